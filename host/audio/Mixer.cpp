@@ -156,66 +156,54 @@ int Mixer::play(SampleId sample, bool paused)
     return handleOf(*channel);
 }
 
-bool Mixer::stop(int handle)
+// Applies `change` to the handle's channel under the lock; false for a stale handle.
+template <class Change>
+bool Mixer::updateChannel(int handle, Change&& change)
 {
     std::lock_guard lock(m_mutex);
     Channel* channel = lookup(handle);
     if (!channel)
         return false;
-    release(*channel);
+    change(*channel);
     return true;
+}
+
+bool Mixer::stop(int handle)
+{
+    return updateChannel(handle, [this](Channel& c) { release(c); });
 }
 
 bool Mixer::setPaused(int handle, bool paused)
 {
-    std::lock_guard lock(m_mutex);
-    Channel* channel = lookup(handle);
-    if (!channel)
-        return false;
-    channel->paused = paused;
-    return true;
+    return updateChannel(handle, [paused](Channel& c) { c.paused = paused; });
 }
 
 bool Mixer::setVolume(int handle, int volume)
 {
-    std::lock_guard lock(m_mutex);
-    Channel* channel = lookup(handle);
-    if (!channel)
-        return false;
-    channel->volume = clampInt(volume, 0, kMaxVolume);
-    channel->absolute = false;
-    return true;
+    return updateChannel(handle, [volume](Channel& c) {
+        c.volume = clampInt(volume, 0, kMaxVolume);
+        c.absolute = false;
+    });
 }
 
 bool Mixer::setVolumeAbsolute(int handle, int volume)
 {
-    std::lock_guard lock(m_mutex);
-    Channel* channel = lookup(handle);
-    if (!channel)
-        return false;
-    channel->volume = clampInt(volume, 0, kMaxVolume);
-    channel->absolute = true;
-    return true;
+    return updateChannel(handle, [volume](Channel& c) {
+        c.volume = clampInt(volume, 0, kMaxVolume);
+        c.absolute = true;
+    });
 }
 
 bool Mixer::setPan(int handle, int pan)
 {
-    std::lock_guard lock(m_mutex);
-    Channel* channel = lookup(handle);
-    if (!channel)
-        return false;
-    channel->pan = clampInt(pan, kPanLeft, kPanRight);
-    return true;
+    return updateChannel(handle, [pan](Channel& c) { c.pan = clampInt(pan, kPanLeft, kPanRight); });
 }
 
 bool Mixer::setFrequency(int handle, int frequency)
 {
-    std::lock_guard lock(m_mutex);
-    Channel* channel = lookup(handle);
-    if (!channel)
-        return false;
-    channel->frequency = clampInt(frequency, kMinFrequency, kMaxFrequency);
-    return true;
+    return updateChannel(handle, [frequency](Channel& c) {
+        c.frequency = clampInt(frequency, kMinFrequency, kMaxFrequency);
+    });
 }
 
 bool Mixer::isPlaying(int handle) const
@@ -345,6 +333,12 @@ StreamId Mixer::openStream(const std::string& path, LoopMode mode)
     return id;
 }
 
+void Mixer::releaseStreamChannel(Stream& stream)
+{
+    if (Channel* channel = lookup(stream.channel))
+        release(*channel);
+}
+
 bool Mixer::closeStream(StreamId id)
 {
     std::unique_ptr<Stream> doomed;
@@ -352,8 +346,7 @@ bool Mixer::closeStream(StreamId id)
     const auto it = m_streams.find(id);
     if (it == m_streams.end())
         return false;
-    if (Channel* channel = lookup(it->second->channel))
-        release(*channel);
+    releaseStreamChannel(*it->second);
     doomed = std::move(it->second);
     m_streams.erase(it);
     return true;
@@ -388,8 +381,7 @@ bool Mixer::stopStream(StreamId id)
     const auto it = m_streams.find(id);
     if (it == m_streams.end())
         return false;
-    if (Channel* channel = lookup(it->second->channel))
-        release(*channel);
+    releaseStreamChannel(*it->second);
     it->second->reset();
     return true;
 }

@@ -136,8 +136,11 @@ private:
     [[nodiscard]] Channel* lookup(int handle);
     [[nodiscard]] const Channel* lookup(int handle) const;
     Channel* allocate();
+    template <class Change>
+    bool updateChannel(int handle, Change&& change);
     int handleOf(const Channel& channel) const;
     void release(Channel& channel);
+    void releaseStreamChannel(Stream& stream);
     SampleId addSample(std::unique_ptr<AudioDecoder> decoder, LoopMode mode);
     void mixChannel(Channel& channel, float* acc, int frames);
     static bool fillStream(Stream& stream, std::uint64_t frame);
