@@ -2,6 +2,7 @@
 
 #include <cfloat>
 
+#include "framework/scene/IntrusiveTree.h"
 #include "framework/scene/KeepAlive.h"
 #include "framework/scene/Modifier.h"
 
@@ -49,32 +50,9 @@ void GameNode::update(int32_t) {}
 
 // --- tree operations -----------------------------------------------------------
 
-bool GameNode::isAncestorOf(const GameNode* node) const
-{
-    for (const GameNode* n = node; n; n = n->parent) {
-        if (n == this)
-            return true;
-    }
-    return false;
-}
+bool GameNode::isAncestorOf(const GameNode* node) const { return tree::isAncestorOf(this, node); }
 
-void GameNode::unlinkFromParent()
-{
-    if (!parent)
-        return;
-    if (parent->firstChild == this) {
-        parent->firstChild = nextSibling;
-    } else {
-        for (GameNode* n = parent->firstChild; n; n = n->nextSibling) {
-            if (n->nextSibling == this) {
-                n->nextSibling = nextSibling;
-                break;
-            }
-        }
-    }
-    parent = nullptr;
-    nextSibling = nullptr;
-}
+void GameNode::unlinkFromParent() { tree::unlink(this); }
 
 void GameNode::removeFromParent(GameNode* node)
 {
@@ -91,15 +69,7 @@ bool GameNode::addChild(GameNode* child, GameNode* parent)
     if (!child || !parent || child->isAncestorOf(parent))
         return false;
     removeFromParent(child);
-    child->parent = parent;
-    if (!parent->firstChild) {
-        parent->firstChild = child;
-    } else {
-        GameNode* last = parent->firstChild;
-        while (last->nextSibling)
-            last = last->nextSibling;
-        last->nextSibling = child;
-    }
+    tree::appendChild(child, parent);
     child->setObsolete(false);
     return true;
 }
@@ -128,42 +98,21 @@ bool GameNode::insertBefore(GameNode* node, GameNode* sibling)
     node->setObsolete(false);
     GameNode* parent = sibling->parent;
     node->parent = parent;
+    tree::replaceInParent(sibling, node);
     node->nextSibling = sibling;
-    if (parent->firstChild == sibling)
-        parent->firstChild = node;
-    else
-        getPreviousSibling(sibling)->nextSibling = node;
     return true;
 }
 
-GameNode* GameNode::getPreviousSibling(GameNode* node)
-{
-    if (!node->parent)
-        return nullptr;
-    GameNode* previous = nullptr;
-    for (GameNode* n = node->parent->firstChild; n && n != node; n = n->nextSibling)
-        previous = n;
-    return previous;
-}
+GameNode* GameNode::getPreviousSibling(GameNode* node) { return tree::previousSibling(node); }
 
 bool GameNode::findInSubtree(void* context, GameNode* root, bool (*test)(GameNode*, void*))
 {
     if (!root || !test)
         return false;
     void* argument = context ? context : root;
-    GameNode* node = root;
-    while (node) {
+    for (GameNode* node = root; node; node = tree::nextPreOrder(node, root)) {
         if (test(node, argument))
             return true;
-        if (node->firstChild) {
-            node = node->firstChild;
-            continue;
-        }
-        while (node && node != root && !node->nextSibling)
-            node = node->parent;
-        if (!node || node == root)
-            return false;
-        node = node->nextSibling;
     }
     return false;
 }
@@ -183,25 +132,7 @@ GameNode* GameNode::findChild(const std::string& childName, bool recursive) cons
     return nullptr;
 }
 
-void GameNode::releaseChildren()
-{
-    // The last sibling goes first and the first child last.
-    while (GameNode* first = firstChild) {
-        GameNode* previous = nullptr;
-        GameNode* last = first;
-        while (last->nextSibling) {
-            previous = last;
-            last = last->nextSibling;
-        }
-        if (previous)
-            previous->nextSibling = nullptr;
-        else
-            firstChild = nullptr;
-        last->parent = nullptr;
-        last->nextSibling = nullptr;
-        last->release();
-    }
-}
+void GameNode::releaseChildren() { tree::releaseChildren(this); }
 
 // --- modifiers -----------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 #include "framework/scene/Modifier.h"
 
 #include "framework/scene/GameNode.h"
+#include "framework/scene/IntrusiveTree.h"
 #include "framework/scene/KeepAlive.h"
 
 namespace QZ2 {
@@ -43,15 +44,7 @@ private:
     static inline ModifierWalk* s_top = nullptr;
 };
 
-Modifier* ModifierWalk::after(Modifier* node) const
-{
-    while (node && node != m_root) {
-        if (node->nextSibling)
-            return node->nextSibling;
-        node = node->parent;
-    }
-    return nullptr;
-}
+Modifier* ModifierWalk::after(Modifier* node) const { return tree::nextAfterSubtree(node, m_root); }
 
 void ModifierWalk::follow(Modifier* modifier, bool childrenMoveUp)
 {
@@ -122,21 +115,7 @@ Modifier::~Modifier()
             ModifierWalk::unlinking(this, false);
         unlinkFromParent();
         dropClientLink();
-        // The last sibling goes first and the first child last.
-        while (Modifier* first = firstChild) {
-            Modifier* previous = nullptr;
-            Modifier* last = first;
-            while (last->nextSibling) {
-                previous = last;
-                last = last->nextSibling;
-            }
-            if (previous)
-                previous->nextSibling = nullptr;
-            else
-                firstChild = nullptr;
-            last->parent = nullptr;
-            last->release();
-        }
+        tree::releaseChildren(this);
     }
 }
 
@@ -152,32 +131,9 @@ void Modifier::describe(std::string& out) const
     }
 }
 
-bool Modifier::isAncestorOf(const Modifier* other) const
-{
-    for (const Modifier* m = other; m; m = m->parent) {
-        if (m == this)
-            return true;
-    }
-    return false;
-}
+bool Modifier::isAncestorOf(const Modifier* other) const { return tree::isAncestorOf(this, other); }
 
-void Modifier::unlinkFromParent()
-{
-    if (!parent)
-        return;
-    if (parent->firstChild == this) {
-        parent->firstChild = nextSibling;
-    } else {
-        for (Modifier* m = parent->firstChild; m; m = m->nextSibling) {
-            if (m->nextSibling == this) {
-                m->nextSibling = nextSibling;
-                break;
-            }
-        }
-    }
-    parent = nullptr;
-    nextSibling = nullptr;
-}
+void Modifier::unlinkFromParent() { tree::unlink(this); }
 
 void Modifier::dropClientLink()
 {
@@ -204,15 +160,7 @@ Modifier* Modifier::addChild(Modifier* modifier, Modifier* parent)
     if (!modifier || !parent || modifier->isAncestorOf(parent))
         return nullptr;
     removeFromParent(modifier);
-    modifier->parent = parent;
-    if (!parent->firstChild) {
-        parent->firstChild = modifier;
-    } else {
-        Modifier* last = parent->firstChild;
-        while (last->nextSibling)
-            last = last->nextSibling;
-        last->nextSibling = modifier;
-    }
+    tree::appendChild(modifier, parent);
     if (modifier->client)
         GameNode::registerModifier(modifier, modifier->client);
     return modifier;
@@ -236,16 +184,7 @@ Modifier* Modifier::unlinkAndRelease(Modifier* modifier, bool dropClient)
     if (lastChild)
         lastChild->nextSibling = after;
 
-    if (parent->firstChild == modifier) {
-        parent->firstChild = replacement;
-    } else {
-        for (Modifier* m = parent->firstChild; m; m = m->nextSibling) {
-            if (m->nextSibling == modifier) {
-                m->nextSibling = replacement;
-                break;
-            }
-        }
-    }
+    tree::replaceInParent(modifier, replacement);
     modifier->parent = nullptr;
     modifier->nextSibling = nullptr;
     modifier->firstChild = nullptr;
@@ -280,17 +219,8 @@ void ModifierContainer::setRemoved(bool value)
 
 void ModifierContainer::removeChildren()
 {
-    Modifier* m = firstChild;
-    while (m) {
+    for (Modifier* m = firstChild; m; m = tree::nextPreOrder<Modifier>(m, this))
         m->removed = true;
-        if (m->firstChild) {
-            m = m->firstChild;
-            continue;
-        }
-        while (m && m != this && !m->nextSibling)
-            m = m->parent;
-        m = (m && m != this) ? m->nextSibling : nullptr;
-    }
 }
 
 AnimTree::AnimTree() : ModifierContainer(false, "Animation Tree") { inTree = true; }

@@ -12,14 +12,7 @@ using QZ2::Modifier;
 using QZ2::SmartPtr;
 using scenetest::ProbeModifier;
 using scenetest::ProbeNode;
-
-std::vector<GameNode*> children(const GameNode* node)
-{
-    std::vector<GameNode*> out;
-    for (GameNode* c = node->firstChild; c; c = c->nextSibling)
-        out.push_back(c);
-    return out;
-}
+using scenetest::children;
 
 class GameNodeTree : public ::testing::Test {
 protected:

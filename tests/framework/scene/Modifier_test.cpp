@@ -14,14 +14,7 @@ using QZ2::ModifierContainer;
 using QZ2::SmartPtr;
 using scenetest::ProbeModifier;
 using scenetest::ProbeNode;
-
-std::vector<Modifier*> children(const Modifier* m)
-{
-    std::vector<Modifier*> out;
-    for (Modifier* c = m->firstChild; c; c = c->nextSibling)
-        out.push_back(c);
-    return out;
-}
+using scenetest::children;
 
 class ModifierTree : public ::testing::Test {
 protected:

@@ -3,12 +3,29 @@
 // to them.
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "framework/core/SmartPtr.h"
 #include "framework/scene/GameNode.h"
 #include "framework/scene/Modifier.h"
 
 namespace scenetest {
+
+// The children of a node or modifier, in list order.
+template <class N>
+auto children(const N* parent)
+{
+    std::vector<decltype(parent->firstChild)> out;
+    for (auto* c = parent->firstChild; c; c = c->nextSibling)
+        out.push_back(c);
+    return out;
+}
+template <class N>
+auto children(const QZ2::SmartPtr<N>& parent)
+{
+    return children(parent.get());
+}
 
 // A node that counts its destruction and runs a hook in its update.
 class ProbeNode : public QZ2::GameNode {
