@@ -287,15 +287,7 @@ void GameNode::tickTree(GameNode* node, int32_t elapsedMs)
 void GameNode::purgeObsolete(GameNode* node)
 {
     KeepAlive<GameNode> keepNode(node);
-    GameNode* child = node->firstChild;
-    while (child) {
-        GameNode* next = child->nextSibling;
-        KeepAlive<GameNode> keepNext(next);
-        purgeObsolete(child);
-        if (next && next->parent != node)
-            next = node->firstChild; // the list changed under us: start over
-        child = next;
-    }
+    tree::visitChildrenForPurge(node, purgeObsolete);
     if (node->obsolete && node->parent) {
         node->unlinkFromParent();
         node->setObsolete(false);

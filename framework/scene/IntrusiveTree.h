@@ -2,6 +2,10 @@
 // Link operations shared by the two intrusive trees of the scene graph (nodes
 // and modifiers): any N with `parent`, `firstChild` and `nextSibling` pointers.
 // They change links only; who holds references is the caller's business.
+#include <type_traits>
+
+#include "framework/scene/KeepAlive.h"
+
 namespace QZ2::tree {
 
 // Whether `node` is `ancestor` or lies below it.
@@ -99,6 +103,24 @@ template <class N>
 N* nextPreOrder(N* node, const N* root)
 {
     return node->firstChild ? node->firstChild : nextAfterSubtree(node, root);
+}
+
+// Calls visit(child) for every child of `node`, taking each next sibling before
+// the visit (which may unlink the child). When a visit moved that sibling away
+// too, the walk starts over at the first child; visits must therefore leave a
+// child they have seen as it is when it stays.
+template <class N, class Visit>
+void visitChildrenForPurge(N* node, Visit visit)
+{
+    auto* child = node->firstChild;
+    while (child) {
+        auto* next = child->nextSibling;
+        KeepAlive<std::remove_pointer_t<decltype(next)>> keepNext(next);
+        visit(child);
+        if (next && next->parent != node)
+            next = node->firstChild;
+        child = next;
+    }
 }
 
 } // namespace QZ2::tree

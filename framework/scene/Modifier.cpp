@@ -247,15 +247,7 @@ void tickModifiers(Modifier* root, int elapsedMs)
 void purgeModifiers(Modifier* node)
 {
     KeepAlive<Modifier> keepNode(node);
-    Modifier* child = node->firstChild;
-    while (child) {
-        Modifier* next = child->nextSibling;
-        KeepAlive<Modifier> keepNext(next);
-        purgeModifiers(child);
-        if (next && next->parent != node)
-            next = node->firstChild; // the list changed under us: start over
-        child = next;
-    }
+    tree::visitChildrenForPurge(node, purgeModifiers);
     if (!node->parent)
         return; // the root, or already taken out by game code
 
