@@ -98,6 +98,13 @@ GlDevice::GlDevice(const Caps& caps, const PresentParameters& parameters)
 
 GlDevice::~GlDevice()
 {
+    dropRenderTargets();
+    deletePending();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlDevice::dropRenderTargets()
+{
     forEachDefaultPoolObject([](Resource& r) {
         if (auto* texture = dynamic_cast<Texture*>(&r)) {
             if (texture->glFramebuffer)
@@ -108,8 +115,6 @@ GlDevice::~GlDevice()
             texture->glName = 0;
         }
     });
-    deletePending();
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void GlDevice::setupContext()
@@ -527,16 +532,7 @@ void GlDevice::evictManagedResources()
 void GlDevice::onDeviceLost()
 {
     // Like a real loss: render targets forget their pictures.
-    forEachDefaultPoolObject([](Resource& r) {
-        if (auto* texture = dynamic_cast<Texture*>(&r)) {
-            if (texture->glFramebuffer)
-                glDeleteFramebuffers(1, &texture->glFramebuffer);
-            if (texture->glName)
-                glDeleteTextures(1, &texture->glName);
-            texture->glFramebuffer = 0;
-            texture->glName = 0;
-        }
-    });
+    dropRenderTargets();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

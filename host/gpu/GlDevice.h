@@ -45,6 +45,7 @@ protected:
 
 private:
     void setupContext();
+    void dropRenderTargets(); // deletes the GL objects of every live render target
     bool bindTarget();
     bool ensureRenderTarget(Texture& texture);
     bool ensureUploaded(Texture& texture);
