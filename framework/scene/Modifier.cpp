@@ -225,6 +225,23 @@ void ModifierContainer::removeChildren()
 
 AnimTree::AnimTree() : ModifierContainer(false, "Animation Tree") { inTree = true; }
 
+AnimTree* AnimTree::createInstance()
+{
+    auto* tree = new AnimTree;
+    tree->addRef();
+    releaseInstance();
+    instance = tree;
+    return tree;
+}
+
+void AnimTree::releaseInstance()
+{
+    if (AnimTree* tree = instance) {
+        instance = nullptr;
+        tree->release();
+    }
+}
+
 // --- the two passes ---------------------------------------------------------------
 
 ModifierContainer* findEnclosingContainer(Modifier* modifier)
