@@ -1,24 +1,13 @@
 #include "framework/scene/GameTree.h"
 
+#include "framework/scene/ServiceInstance.h"
+
 namespace QZ2 {
 
 GameTree::GameTree() : GameNode(std::string()) {}
 
-GameTree* GameTree::createInstance()
-{
-    auto* tree = new GameTree;
-    tree->addRef();
-    releaseInstance();
-    instance = tree;
-    return tree;
-}
+GameTree* GameTree::createInstance() { return service::createInstance<GameTree>(); }
 
-void GameTree::releaseInstance()
-{
-    if (GameTree* tree = instance) {
-        instance = nullptr;
-        tree->release();
-    }
-}
+void GameTree::releaseInstance() { service::releaseInstance<GameTree>(); }
 
 } // namespace QZ2

@@ -3,6 +3,7 @@
 #include "framework/scene/GameNode.h"
 #include "framework/scene/IntrusiveTree.h"
 #include "framework/scene/KeepAlive.h"
+#include "framework/scene/ServiceInstance.h"
 
 namespace QZ2 {
 
@@ -225,22 +226,9 @@ void ModifierContainer::removeChildren()
 
 AnimTree::AnimTree() : ModifierContainer(false, "Animation Tree") { inTree = true; }
 
-AnimTree* AnimTree::createInstance()
-{
-    auto* tree = new AnimTree;
-    tree->addRef();
-    releaseInstance();
-    instance = tree;
-    return tree;
-}
+AnimTree* AnimTree::createInstance() { return service::createInstance<AnimTree>(); }
 
-void AnimTree::releaseInstance()
-{
-    if (AnimTree* tree = instance) {
-        instance = nullptr;
-        tree->release();
-    }
-}
+void AnimTree::releaseInstance() { service::releaseInstance<AnimTree>(); }
 
 // --- the two passes ---------------------------------------------------------------
 
