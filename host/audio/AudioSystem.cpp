@@ -1,0 +1,133 @@
+#include "host/audio/AudioSystem.h"
+
+#include <SDL.h>
+
+namespace kv::audio {
+
+namespace {
+
+struct State {
+    Output output = Output::Device;
+    std::unique_ptr<Mixer> mixer;
+    SDL_AudioDeviceID device = 0;
+    bool sdlAudio = false;
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+void SDLCALL fillDevice(void* userdata, Uint8* stream, int length)
+{
+    auto* mixer = static_cast<Mixer*>(userdata);
+    mixer->mix(reinterpret_cast<std::int16_t*>(stream), length / int(2 * sizeof(std::int16_t)));
+}
+
+bool openDevice(State& s)
+{
+    SDL_AudioSpec want{};
+    want.freq = s.mixer->outputRate();
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    want.callback = fillDevice;
+    want.userdata = s.mixer.get();
+    SDL_AudioSpec have{};
+    // No changes allowed: SDL converts to whatever the hardware wants.
+    s.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (s.device == 0)
+        return false;
+    SDL_PauseAudioDevice(s.device, 0);
+    return true;
+}
+
+void closeDevice(State& s)
+{
+    if (s.device != 0) {
+        SDL_CloseAudioDevice(s.device);
+        s.device = 0;
+    }
+}
+
+} // namespace
+
+int version() { return kVersion; }
+
+void selectOutput(Output output) { state().output = output; }
+
+Output selectedOutput() { return state().output; }
+
+int driverCount()
+{
+    switch (state().output) {
+    case Output::None:
+        return 0;
+    case Output::Null:
+        return 1;
+    case Output::Device:
+        break;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return 0;
+    const int devices = SDL_GetNumAudioDevices(0);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    // Drivers that only know a default device report none or -1 and still play.
+    return devices > 0 ? devices : 1;
+}
+
+bool init(int rate, int channels)
+{
+    shutdown();
+    State& s = state();
+    if (s.output == Output::None)
+        return false;
+    s.mixer = std::make_unique<Mixer>(rate, channels);
+    if (s.output == Output::Null)
+        return true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        s.mixer.reset();
+        return false;
+    }
+    s.sdlAudio = true;
+    if (!openDevice(s)) {
+        shutdown();
+        return false;
+    }
+    return true;
+}
+
+void shutdown()
+{
+    State& s = state();
+    closeDevice(s);
+    if (s.sdlAudio) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        s.sdlAudio = false;
+    }
+    s.mixer.reset();
+}
+
+Mixer* mixer() { return state().mixer.get(); }
+
+bool service()
+{
+    State& s = state();
+    if (!s.mixer || !s.sdlAudio)
+        return true;
+    if (s.device != 0 && SDL_GetAudioDeviceStatus(s.device) != SDL_AUDIO_STOPPED)
+        return true;
+    return reopenDevice();
+}
+
+bool reopenDevice()
+{
+    State& s = state();
+    if (!s.mixer || !s.sdlAudio)
+        return false;
+    closeDevice(s);
+    return openDevice(s);
+}
+
+} // namespace kv::audio
