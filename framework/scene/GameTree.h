@@ -1,0 +1,21 @@
+#pragma once
+// The root of the display tree. One instance, made and held (one reference) by
+// the "gametree" command; the frame tasks tick, purge and draw it.
+// Main thread only.
+#include "framework/scene/GameNode.h"
+
+namespace QZ2 {
+
+class GameTree : public GameNode, public iInstance<GameTree> {
+    QZ2_OBJECT(types::GameTree)
+public:
+    GameTree();
+
+    // The "gametree" command: a new tree becomes the instance, retained once
+    // (an earlier instance is released).
+    static GameTree* createInstance();
+    // Releases the instance (shutdown); safe to repeat.
+    static void releaseInstance();
+};
+
+} // namespace QZ2
