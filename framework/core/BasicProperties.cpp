@@ -1,5 +1,7 @@
 #include "framework/core/BasicProperties.h"
 
+#include "framework/core/Platform.h"
+
 namespace QZ2 {
 
 namespace {
@@ -72,9 +74,7 @@ std::string& BasicProperties::getGameName()
 
 const std::string& BasicProperties::platformSuffix()
 {
-    // The data's platform-specific texts are written for the name "WIN"; keeping
-    // it lets one data set serve every build.
-    static const std::string suffix = "_WIN";
+    static const std::string suffix = "_" + Platform::getPlatformName();
     return suffix;
 }
 
