@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "framework/core/ObjectFactory.h"
+#include "framework/core/PropertyNode.h"
+#include "framework/core/PropertyValue.h"
+#include "framework/core/PropertyVector.h"
 #include "framework/core/SmartPtr.h"
+#include "framework/render/Matrix3x3.h"
 #include "framework/scene/GameNode.h"
 #include "framework/scene/GameTree.h"
 #include "tests/framework/scene/SceneTestSupport.h"
@@ -370,6 +375,127 @@ TEST_F(NodeQueue, NodeDestructionReleasesItsQueue)
     add("B", 1000);
     node = nullptr;
     EXPECT_EQ(destroyed, 2);
+}
+
+} // namespace
+
+// --- nodes from data -------------------------------------------------------------
+
+
+namespace {
+
+using QZ2::PropertyNode;
+using QZ2::PropertyValue;
+using QZ2::PropertyVector;
+
+PropertyNode* nodeOf(const char* type, std::initializer_list<std::pair<const char*, const char*>> values)
+{
+    auto* node = new PropertyNode("", type);
+    for (const auto& [key, text] : values)
+        node->add(new PropertyValue(key, "", text));
+    return node;
+}
+
+QZ2::BaseObject* createProbeModifier(QZ2::AbstractProperty*) { return new ProbeModifier("data", 1000); }
+
+TEST(GameNodeData, ReadsTheNodeKeysInOrder)
+{
+    const struct {
+        const char* key;
+        const char* text;
+        int tag;
+        float x, y;
+        bool suspended, visible;
+    } cases[] = {
+        {"tag", "#1F", 31, 0, 0, false, true},       {"tag", "0x10", 16, 0, 0, false, true},
+        {"tag", "12abc", 12, 0, 0, false, true},     {"x", "2.5", 0, 2.5f, 0, false, true},
+        {"y", "abc", 0, 0, 0, false, true},          {"suspended", "0", 0, 0, 0, true, true},
+        {"suspended", "false", 0, 0, 0, false, true}, {"visible", "", 0, 0, 0, false, false},
+        {"visible", "False", 0, 0, 0, false, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.key) + "=" + k.text);
+        SmartPtr<PropertyNode> data(nodeOf("GameNode", {{"name", "hero"}, {k.key, k.text}}));
+        SmartPtr<GameNode> node(new GameNode(data.get()));
+        EXPECT_EQ(node->name, "hero");
+        EXPECT_EQ(node->tag, k.tag);
+        EXPECT_FLOAT_EQ(node->x, k.x);
+        EXPECT_FLOAT_EQ(node->y, k.y);
+        EXPECT_EQ(node->suspended, k.suspended);
+        EXPECT_EQ(node->visible, k.visible);
+    }
+}
+
+TEST(GameNodeData, BuildsChildrenAndModifiersThroughTheFactory)
+{
+    QZ2::ObjectFactory::get().registerCreator("TestProbeModifier", &createProbeModifier);
+    SmartPtr<PropertyNode> data(nodeOf("GameNode", {{"name", "parent"}}));
+    auto* kids = new PropertyVector("children");
+    kids->add(nodeOf("GameNode", {{"name", "first"}}));
+    kids->add(nodeOf("NoSuchClass", {{"name", "skipped"}}));
+    kids->add(nodeOf("TestProbeModifier", {})); // not a node: dropped
+    kids->add(nodeOf("GameNode", {{"name", "second"}}));
+    data->add(kids);
+    auto* mods = new PropertyVector("modifiers");
+    mods->add(nodeOf("TestProbeModifier", {}));
+    mods->add(nodeOf("GameNode", {})); // not a modifier: dropped
+    data->add(mods);
+
+    SmartPtr<QZ2::BaseObject> built(QZ2::ObjectFactory::get().createObject(data.get()));
+    auto* node = static_cast<GameNode*>(built.get());
+    ASSERT_NE(node, nullptr);
+    ASSERT_TRUE(node->isKindOf(QZ2::types::GameNode));
+    ASSERT_EQ(children(node).size(), 2u);
+    EXPECT_EQ(node->firstChild->name, "first");
+    EXPECT_EQ(node->firstChild->nextSibling->name, "second");
+    EXPECT_EQ(node->firstChild->refCount(), 1);
+    ASSERT_EQ(node->modifierQueue.size(), 1u);
+    EXPECT_EQ(node->modifierQueue.front()->client, node);
+}
+
+TEST(GameNodeData, NullOrNonNodeDataReadsNothing)
+{
+    SmartPtr<GameNode> fromNull(new GameNode(static_cast<const PropertyNode*>(nullptr)));
+    EXPECT_TRUE(fromNull->name.empty());
+    SmartPtr<PropertyValue> value(new PropertyValue("name", "", "x"));
+    SmartPtr<QZ2::BaseObject> built(QZ2::createFromNode<GameNode>(value.get()));
+    EXPECT_TRUE(static_cast<GameNode*>(built.get())->name.empty());
+}
+
+} // namespace
+
+
+namespace {
+
+// A node that doubles the size of what it holds, about its own position.
+class ZoomNode : public QZ2::GameNode {
+public:
+    void getTransform(QZ2::Matrix3x3& out) override { out = QZ2::Matrix3x3(2, 0, x, 0, 2, y); }
+    void getInverseTransform(QZ2::Matrix3x3& out) override { out = QZ2::Matrix3x3(0.5f, 0, -x / 2, 0, 0.5f, -y / 2); }
+};
+
+TEST(GameNodeTransform, AncestorsApplyFromTheRootDown)
+{
+    SmartPtr<GameNode> root(new GameNode);
+    auto* zoom = new ZoomNode;
+    GameNode::addChild(zoom, root);
+    auto* child = new GameNode;
+    GameNode::addChild(child, zoom);
+    root->setPosition(1, 1);
+    zoom->setPosition(10, 0);
+    child->setPosition(5, 3);
+    EXPECT_FLOAT_EQ(GameNode::getGlobalX(child), 21.0f);
+    EXPECT_FLOAT_EQ(GameNode::getGlobalY(child), 7.0f);
+    QZ2::Point_t<float> local = child->globalToLocal(21, 7);
+    EXPECT_FLOAT_EQ(local.x, 0.0f);
+    EXPECT_FLOAT_EQ(local.y, 0.0f);
+    QZ2::Matrix3x3 m;
+    child->accumulateLocalToGlobal(m, zoom, true); // up to the zoom node, exclusive
+    EXPECT_FLOAT_EQ(m.c, 5.0f);
+    m.setIdentity();
+    child->accumulateLocalToGlobal(m, nullptr, false); // from the parent up
+    EXPECT_FLOAT_EQ(m.a, 2.0f);
+    EXPECT_FLOAT_EQ(m.c, 11.0f);
 }
 
 } // namespace
