@@ -13,24 +13,27 @@
 
 namespace QZ2 {
 
-class TaskTickUpdate : public iTask {
-    QZ2_OBJECT(types::TaskTickUpdate)
+// The two trees a frame task works on.
+class TreeTask : public iTask {
 public:
-    TaskTickUpdate(GameNode* root, AnimTree* animTree) : root(root), animTree(animTree) {}
-    void update(int elapsedMs) override;
+    TreeTask(GameNode* gameTree, AnimTree* modifierTree) : root(gameTree), animTree(modifierTree) {}
 
     SmartPtr<GameNode> root;
     SmartPtr<AnimTree> animTree;
 };
 
-class TaskPurge : public iTask {
+class TaskTickUpdate : public TreeTask {
+    QZ2_OBJECT(types::TaskTickUpdate)
+public:
+    using TreeTask::TreeTask;
+    void update(int elapsedMs) override;
+};
+
+class TaskPurge : public TreeTask {
     QZ2_OBJECT(types::TaskPurge)
 public:
-    TaskPurge(GameNode* root, AnimTree* animTree) : root(root), animTree(animTree) {}
+    using TreeTask::TreeTask;
     void update(int elapsedMs) override;
-
-    SmartPtr<GameNode> root;
-    SmartPtr<AnimTree> animTree;
 };
 
 } // namespace QZ2
