@@ -13,8 +13,7 @@
 #include "framework/core/PropertyVector.h"
 #include "framework/resources/FileArchive.h"
 #include "framework/resources/Scrambler.h"
-#include "tests/framework/resources/ZipFixture.h"
-#include "tests/support/TestEnvironment.h"
+#include "tests/framework/resources/FileFixtures.h"
 
 namespace fs = std::filesystem;
 using QZ2::PropertyKind;
@@ -25,13 +24,8 @@ using QZ2::PropertyVector;
 
 namespace {
 
-std::string readBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeBytes(const fs::path& path, const std::string& data) { std::ofstream(path, std::ios::binary) << data; }
+using kv::test::readBytes;
+using kv::test::writeBytes;
 
 std::string scrambled(std::string text)
 {
@@ -80,23 +74,7 @@ void expectFilled(const PropertyStore& store)
     EXPECT_EQ(store.children().items[0]->name(), "player");
 }
 
-class PropertyStoreTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        previous = fs::current_path();
-        dir = kv::test::makeTempDir("store");
-        fs::current_path(dir);
-        QZ2::FileArchive::destroyInstance();
-    }
-    void TearDown() override
-    {
-        QZ2::FileArchive::destroyInstance();
-        QZ2::globalFileMode = QZ2::FILEMODE_ENCRYPTZIP;
-        fs::current_path(previous);
-    }
-    fs::path previous, dir;
-};
+using PropertyStoreTest = kv::test::WorkingFolderTest;
 
 TEST_F(PropertyStoreTest, ElementsMapToEntries)
 {

@@ -8,8 +8,7 @@
 
 #include "framework/resources/FileArchive.h"
 #include "framework/resources/Scrambler.h"
-#include "tests/framework/resources/ZipFixture.h"
-#include "tests/support/TestEnvironment.h"
+#include "tests/framework/resources/FileFixtures.h"
 
 namespace fs = std::filesystem;
 
@@ -21,35 +20,9 @@ std::string scrambled(std::string text)
     return text;
 }
 
-std::string asText(const QZ2::MemoryBuffer_t<unsigned char>& buffer)
-{
-    return std::string(reinterpret_cast<const char*>(buffer.data()), size_t(buffer.size()));
-}
-
-void writeBytes(const fs::path& path, const std::string& data)
-{
-    std::ofstream(path, std::ios::binary) << data;
-}
-
-// Each test runs in a fresh working folder with no archive.
-class ReadFileTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        previous = fs::current_path();
-        dir = kv::test::makeTempDir("readfile");
-        fs::current_path(dir);
-        QZ2::FileArchive::destroyInstance();
-    }
-    void TearDown() override
-    {
-        QZ2::FileArchive::destroyInstance();
-        QZ2::globalFileMode = QZ2::FILEMODE_ENCRYPTZIP;
-        fs::current_path(previous);
-    }
-    fs::path previous, dir;
-    QZ2::MemoryBuffer_t<unsigned char> buffer;
-};
+using ReadFileTest = kv::test::WorkingFolderTest;
+using kv::test::asText;
+using kv::test::writeBytes;
 
 TEST_F(ReadFileTest, LooseFilesPlainAndScrambled)
 {
