@@ -67,7 +67,7 @@ AbstractProperty* PropertyStore::clone() const
     auto* copy = new PropertyStore();
     copy->fileNames = fileNames;
     copy->fileName = fileName;
-    copy->mode = mode;
+    copy->fileMode = fileMode;
     copy->structured = structured;
     copy->condenseWhiteSpace = condenseWhiteSpace;
     copy->keepComments = keepComments;
@@ -85,7 +85,7 @@ void PropertyStore::copyFrom(const AbstractProperty& other)
     const auto& store = static_cast<const PropertyStore&>(other);
     fileNames = store.fileNames;
     fileName = store.fileName;
-    mode = store.mode;
+    fileMode = store.fileMode;
     structured = store.structured;
     condenseWhiteSpace = store.condenseWhiteSpace;
     keepComments = store.keepComments;
@@ -113,7 +113,7 @@ bool PropertyStore::readText(const std::string& name, std::string& text, FileMod
 
 bool PropertyStore::loadFile(const std::string& name)
 {
-    const FileMode resolved = resolveFileMode(mode);
+    const FileMode resolved = resolveFileMode(fileMode);
     std::string text;
     if (resolved == FILEMODE_FILE) {
         std::error_code error;
@@ -143,7 +143,7 @@ bool PropertyStore::loadFromMemory(const std::string& text)
 bool PropertyStore::canLoad(const std::string& name)
 {
     std::string text;
-    if (!readText(name, text, resolveFileMode(mode)))
+    if (!readText(name, text, resolveFileMode(fileMode)))
         return false;
     TiXmlDocument document;
     return parse(text, document);
@@ -285,8 +285,8 @@ bool PropertyStore::save()
     document.Accept(&printer);
     std::string text = printer.Str();
 
-    const std::string stored = makeStoredFileName(mode, fileName);
-    if (isScrambledMode(resolveFileMode(mode)))
+    const std::string stored = makeStoredFileName(fileMode, fileName);
+    if (isScrambledMode(resolveFileMode(fileMode)))
         scrambleBuffer(int32_t(text.size()), reinterpret_cast<unsigned char*>(text.data()));
     // Written whole to a temporary file and renamed: on failure the old file stays.
     const bool saved = kv::host::replaceFileContents(toHostPath(stored), text);

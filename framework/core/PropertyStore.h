@@ -66,8 +66,8 @@ public:
     [[nodiscard]] const QZVector<std::string>& getFileNames() const { return fileNames; }
     void setFileName(const std::string& name) { fileName = name; }
     [[nodiscard]] const std::string& getFileName() const { return fileName; }
-    void setMode(FileMode newMode) { mode = newMode; }
-    [[nodiscard]] FileMode getMode() const { return mode; }
+    void setMode(FileMode newMode) { fileMode = newMode; }
+    [[nodiscard]] FileMode getMode() const { return fileMode; }
     void setStructured(bool on) { structured = on; }
     [[nodiscard]] bool isStructured() const { return structured; }
     void setCondenseWhiteSpace(bool on) { condenseWhiteSpace = on; }
@@ -78,6 +78,9 @@ public:
     // TinyXML's white-space switch is one process-wide flag read during a parse:
     // whoever sets it and parses holds this lock across both.
     static std::mutex& xmlParserLock();
+
+    // How the store's files are stored (0 default: resolved at each read and write).
+    FileMode fileMode = FILEMODE_DEFAULT;
 
 private:
     // Parses the text with the store's white-space setting.
@@ -90,7 +93,6 @@ private:
 
     QZVector<std::string> fileNames;
     std::string fileName;
-    FileMode mode = FILEMODE_DEFAULT;
     bool structured = true;
     bool condenseWhiteSpace = true;
     bool keepComments = false;
