@@ -119,10 +119,12 @@ TEST_F(ResourceManagerTest, QueuedSectionsLoadInTheBackground)
     addSection("level", 3);
     addSection("menu", 2);
     manager->setIndexLoaded();
+    resource("level", 2)->hold(); // the section cannot finish before it is queued again
     EXPECT_TRUE(manager->queueSection("level"));
     EXPECT_TRUE(manager->queueSection("level")); // once
     EXPECT_TRUE(manager->queueSection("menu"));
     EXPECT_EQ(manager->totalWeight, 5);
+    resource("level", 2)->openGate();
     manager->waitForSections();
     EXPECT_TRUE(manager->isLoadingDone());
     EXPECT_FLOAT_EQ(manager->getLoadProgress(), 1.0f);
