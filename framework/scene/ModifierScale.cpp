@@ -46,67 +46,48 @@ void ModifierAlpha::finish()
     write(endAlpha);
 }
 
-// --- scale -----------------------------------------------------------------------------
+// --- scale and skew -------------------------------------------------------------------
+
+ModifierAxisPair::ModifierAxisPair(int durationMs, float sx, float sy, float ex, float ey, bool easeInOut,
+                                   Setter setX, Setter setY)
+    : ModifierFraction(durationMs, easeInOut ? easeInOutCurve : nullptr),
+      startX(sx), startY(sy), endX(ex), endY(ey), m_setX(setX), m_setY(setY)
+{
+}
+
+void ModifierAxisPair::write(float vx, float vy)
+{
+    GraphicsSettings* settings = renderStateOf(client);
+    if (!settings)
+        return;
+    if (applyX)
+        (settings->*m_setX)(vx);
+    if (applyY)
+        (settings->*m_setY)(vy);
+}
+
+void ModifierAxisPair::update(int elapsedMs)
+{
+    ModifierFraction::update(elapsedMs);
+    if (running())
+        write(startX + (endX - startX) * fraction, startY + (endY - startY) * fraction);
+}
+
+void ModifierAxisPair::finish()
+{
+    ModifierFraction::finish();
+    write(endX, endY);
+}
 
 ModifierScale::ModifierScale(int durationMs, float startScale, float endScale, bool easeInOut)
-    : ModifierFraction(durationMs, easeInOut ? easeInOutCurve : nullptr),
-      startX(startScale), startY(startScale), endX(endScale), endY(endScale)
+    : ModifierAxisPair(durationMs, startScale, startScale, endScale, endScale, easeInOut, &GraphicsSettings::setScaleX,
+                       &GraphicsSettings::setScaleY)
 {
 }
-
-void ModifierScale::write(float sx, float sy)
-{
-    GraphicsSettings* settings = renderStateOf(client);
-    if (!settings)
-        return;
-    if (applyX)
-        settings->setScaleX(sx);
-    if (applyY)
-        settings->setScaleY(sy);
-}
-
-void ModifierScale::update(int elapsedMs)
-{
-    ModifierFraction::update(elapsedMs);
-    if (running())
-        write(startX + (endX - startX) * fraction, startY + (endY - startY) * fraction);
-}
-
-void ModifierScale::finish()
-{
-    ModifierFraction::finish();
-    write(endX, endY);
-}
-
-// --- skew ------------------------------------------------------------------------------
 
 ModifierSkew::ModifierSkew(int durationMs, float sx, float sy, float ex, float ey, bool easeInOut)
-    : ModifierFraction(durationMs, easeInOut ? easeInOutCurve : nullptr), startX(sx), startY(sy), endX(ex), endY(ey)
+    : ModifierAxisPair(durationMs, sx, sy, ex, ey, easeInOut, &GraphicsSettings::setSkewX, &GraphicsSettings::setSkewY)
 {
-}
-
-void ModifierSkew::write(float kx, float ky)
-{
-    GraphicsSettings* settings = renderStateOf(client);
-    if (!settings)
-        return;
-    if (applyX)
-        settings->setSkewX(kx);
-    if (applyY)
-        settings->setSkewY(ky);
-}
-
-void ModifierSkew::update(int elapsedMs)
-{
-    ModifierFraction::update(elapsedMs);
-    if (running())
-        write(startX + (endX - startX) * fraction, startY + (endY - startY) * fraction);
-}
-
-void ModifierSkew::finish()
-{
-    ModifierFraction::finish();
-    write(endX, endY);
 }
 
 } // namespace QZ2

@@ -34,10 +34,11 @@ private:
     void write(int value);
 };
 
-class ModifierScale : public ModifierFraction {
-    QZ2_OBJECT(types::ModifierScale)
+// Moves two values of the render state, one per axis, from their starts to
+// their ends; the axes not applied are left alone.
+class ModifierAxisPair : public ModifierFraction {
 public:
-    ModifierScale(int durationMs, float startScale, float endScale, bool easeInOut);
+    using Setter = void (GraphicsSettings::*)(float);
 
     void update(int elapsedMs) override;
     void finish() override;
@@ -46,24 +47,26 @@ public:
     bool applyX = true;
     bool applyY = true;
 
+protected:
+    ModifierAxisPair(int durationMs, float sx, float sy, float ex, float ey, bool easeInOut, Setter setX, Setter setY);
+
 private:
-    void write(float sx, float sy);
+    void write(float vx, float vy);
+    Setter m_setX;
+    Setter m_setY;
 };
 
-class ModifierSkew : public ModifierFraction {
+class ModifierScale : public ModifierAxisPair {
+    QZ2_OBJECT(types::ModifierScale)
+public:
+    // Both axes from the start to the end scale.
+    ModifierScale(int durationMs, float startScale, float endScale, bool easeInOut);
+};
+
+class ModifierSkew : public ModifierAxisPair {
     QZ2_OBJECT(types::ModifierSkew)
 public:
     ModifierSkew(int durationMs, float startSkewX, float startSkewY, float endSkewX, float endSkewY, bool easeInOut);
-
-    void update(int elapsedMs) override;
-    void finish() override;
-
-    float startX, startY, endX, endY;
-    bool applyX = true;
-    bool applyY = true;
-
-private:
-    void write(float kx, float ky);
 };
 
 } // namespace QZ2
