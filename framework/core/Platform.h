@@ -1,0 +1,73 @@
+#pragma once
+// The framework's small platform-bound functions: the platform's name, the program's
+// version, key codes and key state, the one message-box routine through which every
+// user-visible error goes, diagnostic output, display modes and the clipboard.
+// All of them run on the main thread; they stand on the host layer (host/).
+#include <string>
+
+namespace QZ2 {
+
+// The framework's key code, 0 to 76; 0 is a key the framework does not name.
+// Letters, digits and other characters reach input listeners as characters.
+using KeyCode = int;
+
+namespace KeyCodes {
+enum : KeyCode {
+    None = 0, Backspace = 1, Tab = 2, Insert = 3, Delete = 4, Return = 5,
+    Shift = 6, LeftShift = 7, RightShift = 8, Control = 9, LeftControl = 10, RightControl = 11,
+    Alt = 12, LeftAlt = 13, RightAlt = 14, Pause = 15, Escape = 16, Space = 17, End = 18, Home = 19,
+    Left = 20, Up = 21, Right = 22, Down = 23, PageDown = 24, PageUp = 25,
+    Windows = 26, LeftWindows = 27, RightWindows = 28, Apps = 29, CapsLock = 30, NumLock = 31, ScrollLock = 32,
+    Numpad0 = 33, Numpad9 = 42, NumpadMultiply = 43, NumpadAdd = 44, NumpadSeparator = 45, NumpadSubtract = 46,
+    NumpadDecimal = 47, NumpadDivide = 48, Plus = 49, Comma = 50, Minus = 51, Period = 52,
+    F1 = 53, F24 = 76, Count = 77,
+};
+} // namespace KeyCodes
+
+namespace Platform {
+
+// Held by the application as a member; it does no work.
+class FindMemoryLeaks {
+public:
+    virtual ~FindMemoryLeaks() = default;
+};
+
+// "WIN": text constants fall back to their key + "_" + this name.
+const std::string& getPlatformName();
+
+// The program's file version "a.b.c.d"; empty when it has none.
+std::string getVersionString();
+// The text of a fixed file version from its two 32-bit halves; the last number keeps its low 12 bits.
+std::string formatFileVersion(unsigned ms, unsigned ls);
+
+// Whether the key of the code is held down now (as of the last window event handled).
+bool isKeyDown(KeyCode code);
+// The key code of a host virtual key (host/Keyboard.h), 0 for any key without one.
+KeyCode translateKey(int virtualKey);
+// The host virtual key of a code 0 to 76 (0 for code 0 and codes out of range).
+int virtualKeyOf(KeyCode code);
+
+// UTF-8 to UTF-16; malformed bytes become U+FFFD.
+std::u16string toWideString(const std::string& utf8);
+
+// Shows the warning box with one OK button (both texts UTF-8); 0 for OK, 2 Yes, 3 No, 1 anything else.
+int showMessageBox(const std::string& text, const std::string& caption);
+
+// Writes title, "\n\t" and message (the message alone when the title is empty); no line end is added.
+void debugLog(const std::string& title, const std::string& message);
+// printf-style, truncated to 1024 bytes, passed to debugLog with an empty title.
+void debugLogFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Whether the display offers width x height at the current mode's depth and frequency.
+bool isDisplayModeAvailable(int width, int height);
+// The primary display's size; false when it cannot be read.
+bool getScreenSize(int& width, int& height);
+
+std::string getClipboardText();
+void setClipboardText(const std::string& text);
+
+// Opens an http(s) address or an existing file with the desktop's program; false when refused or failed.
+bool shellOpen(const std::string& target);
+
+} // namespace Platform
+} // namespace QZ2

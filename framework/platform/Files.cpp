@@ -1,0 +1,197 @@
+#include "framework/platform/Files.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <sys/stat.h>
+
+#include "framework/core/StringUtils.h"
+#include "framework/resources/FileArchive.h"
+#include "host/SharedFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace QZ2 {
+
+namespace {
+
+// Device names a file name must not be; checked in this order, case-sensitive.
+constexpr const char* kReservedNames[] = {
+    "CON",  "PRN",  "AUX",  "CLOCK$", "NUL",  "COM0", "COM1", "COM2", "COM3", "COM4", "COM5", "COM6",
+    "COM7", "COM8", "COM9", "LPT0",   "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
+
+constexpr std::string_view kForbiddenCharacters = "*+#:?[]|<>/\\\"";
+
+std::string lowerAscii(std::string text)
+{
+    for (char& c : text)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// Removes `path` and everything below it without following links; false when
+// anything could not be removed or listed.
+bool removeTree(const fs::path& path)
+{
+    std::error_code error;
+    fs::directory_iterator it(path, error);
+    if (error)
+        return false;
+    bool ok = true;
+    for (; it != fs::directory_iterator(); it.increment(error)) {
+        const fs::file_status status = it->symlink_status(error);
+        if (!error && fs::is_directory(status))
+            ok = removeTree(it->path()) && ok;
+        else
+            ok = fs::remove(it->path(), error) && ok; // files and links themselves
+    }
+    if (error)
+        ok = false;
+    return fs::remove(path, error) && ok;
+}
+
+} // namespace
+
+std::string toHostPath(const std::string& path)
+{
+    std::string out = path;
+    std::replace(out.begin(), out.end(), '\\', '/');
+    return out;
+}
+
+void makeDirectoryPath(const std::string& path)
+{
+    if (path.empty())
+        return;
+    std::error_code ignored;
+    fs::create_directories(toHostPath(path), ignored);
+}
+
+bool deleteDirectoryTree(const std::string& path)
+{
+    if (path.size() <= 1)
+        return false;
+    std::string folder = toHostPath(path);
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    std::error_code error;
+    // A link named as the tree itself is not a folder of ours to empty.
+    if (!fs::is_directory(fs::symlink_status(folder, error)))
+        return false;
+    return removeTree(folder);
+}
+
+std::string getCurrentFolder()
+{
+    std::error_code error;
+    const fs::path current = fs::current_path(error);
+    return error ? std::string() : current.string();
+}
+
+std::string getModulePath()
+{
+    std::error_code error;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : exe.string();
+}
+
+std::string getExecutableFolder()
+{
+    const std::string path = getModulePath();
+    const size_t split = path.find_last_of("/\\");
+    return split == std::string::npos ? path : path.substr(0, split);
+}
+
+std::string getSharedGamesFolder()
+{
+    static std::once_flag once;
+    static std::string folder;
+    std::call_once(once, [] {
+        std::string base = kv::host::commonAppDataFolder();
+        if (base.empty()) {
+            folder = getExecutableFolder();
+            return;
+        }
+        if (base.back() != '/')
+            base += '/';
+        folder = base + "Quillmoor/Games";
+        makeDirectoryPath(folder);
+    });
+    return folder;
+}
+
+bool grantEveryoneAccess(const std::string& /*fileName*/) { return true; }
+
+std::string makeStoredFileName(FileMode mode, const std::string& path)
+{
+    if (mode == FILEMODE_DEFAULT) {
+        if (!FileArchive::instance)
+            return path;
+        mode = globalFileMode;
+    }
+    return isScrambledMode(mode) ? path + ".!" : path;
+}
+
+std::string makeSafeFileName(const std::string& name)
+{
+    bool reservedPending = false;
+    for (const char* reserved : kReservedNames) {
+        const std::string_view r = reserved;
+        if (name == r || (name.size() > r.size() && name.compare(0, r.size(), r) == 0 && name[r.size()] == '.')) {
+            reservedPending = true;
+            break;
+        }
+    }
+    std::string out;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        const bool plain = !reservedPending && c >= 32 && !(i == 0 && (c == '.' || c == ' ')) &&
+                           kForbiddenCharacters.find(char(c)) == std::string_view::npos;
+        if (plain) {
+            out += char(c);
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "#%X", unsigned(c));
+            out += escaped;
+            reservedPending = false;
+        }
+    }
+    return out;
+}
+
+std::string normalisePath(const std::string& path)
+{
+    std::string out = toHostPath(path);
+    replaceAll("//", out, "/");
+    for (size_t at = out.find("./"); at != std::string::npos; at = out.find("./", at))
+        out.erase(at, 2);
+    return out;
+}
+
+std::string getFolderPart(const std::string& path)
+{
+    const std::string normal = normalisePath(path);
+    const size_t split = normal.rfind('/');
+    return split == std::string::npos ? normal : normal.substr(0, split);
+}
+
+std::string getExtension(const std::string& path)
+{
+    const size_t dot = path.rfind('.');
+    const size_t separator = path.find_last_of("/\\");
+    if (dot == std::string::npos || (separator != std::string::npos && dot < separator))
+        return {};
+    return lowerAscii(path.substr(dot + 1));
+}
+
+std::string makeResourcePath(const std::string& path)
+{
+    std::string out = normalisePath(path);
+    if (!out.empty() && out.front() == '/')
+        out.erase(0, 1);
+    return lowerAscii(out);
+}
+
+} // namespace QZ2

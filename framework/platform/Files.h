@@ -1,0 +1,62 @@
+#pragma once
+// Folders and file names shared by the parts that read and save files.
+//
+// Paths are narrow UTF-8 strings. On this platform "/" separates folders; "\"
+// in a path that reaches these functions is taken as a separator too, so paths
+// joined the Windows way still land in the right place. The shared folders are
+// computed once per process and cached. All functions may be called from the
+// main thread; normalisePath and makeStoredFileName also from the loader thread.
+#include <string>
+
+#include "framework/resources/FileMode.h"
+
+namespace QZ2 {
+
+// Creates every missing folder of the path; failures are silent.
+void makeDirectoryPath(const std::string& path);
+
+// Deletes a folder with everything in it. Symbolic links inside are removed as
+// links, never followed; a path that is itself a link is not deleted. False for
+// paths of one character or less, when the folder cannot be listed, or when any
+// deletion failed (the rest are still deleted).
+bool deleteDirectoryTree(const std::string& path);
+
+// The working folder; empty on failure.
+std::string getCurrentFolder();
+// The executable's full path; empty on failure.
+std::string getModulePath();
+// The module path up to its last separator (the whole path when it has none).
+std::string getExecutableFolder();
+
+// "<common application data>/Quillmoor/Games", created on first use; the
+// executable's folder (not created) when there is no application-data folder.
+std::string getSharedGamesFolder();
+// The shared games folder and the game's safe name below it, created on first
+// use; players, progress and high scores live here.
+std::string getSharedDataFolder();
+
+// Saved files are per user with the default permissions: nothing to grant.
+// Reports success.
+bool grantEveryoneAccess(const std::string& fileName);
+
+// The name a file is stored under: the path + ".!" in the scrambled modes (3, 4,
+// and mode 0 resolving to one of them while an archive exists), else the path.
+std::string makeStoredFileName(FileMode mode, const std::string& path);
+
+// The name with the characters a file name must not hold written as "#%X", and
+// the first character of a reserved device name escaped.
+std::string makeSafeFileName(const std::string& name);
+
+// "\" becomes "/", runs of "/" collapse, and every "./" is removed.
+std::string normalisePath(const std::string& path);
+// The normalised path before its last "/"; the whole path when it has none.
+std::string getFolderPart(const std::string& path);
+// The text after the last "." of the file name, lower-cased; empty without one.
+std::string getExtension(const std::string& path);
+// The normalised path without a leading "/", lower-cased.
+std::string makeResourcePath(const std::string& path);
+
+// The path with every "\" turned into "/", as the file system here wants it.
+std::string toHostPath(const std::string& path);
+
+} // namespace QZ2

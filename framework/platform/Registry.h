@@ -1,0 +1,69 @@
+#pragma once
+// Single settings values written under the current user's registry key (the
+// host's per-user settings store stands in for the registry).
+//
+// A RegistryInt or RegistryString names one value by a path such as
+// "Software\Quillmoor\KAVRIN\fullscreen" ("/" works too): the keys, then the
+// value's name. `set` stores a new value and writes it when it changed (or
+// always, with forceWrite); `write` writes the held value. Failures are not
+// reported: the caller goes on with its settings in memory. Short-lived objects,
+// main thread only.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "host/Registry.h"
+
+namespace QZ2 {
+
+class RegistryBase {
+public:
+    // The only root the host store keeps.
+    enum class Root { CurrentUser };
+
+    RegistryBase(const std::string& path, bool forceWrite);
+    virtual ~RegistryBase() = default;
+
+    [[nodiscard]] const std::string& getKeyPath() const { return keyPath; }
+    [[nodiscard]] const std::string& getValueName() const { return valueName; }
+
+protected:
+    // Opens (creating when missing) the value's key into keyHandle; false when
+    // it cannot be made.
+    bool openKeyForWrite();
+    void closeKey() { keyHandle.reset(); }
+
+    Root rootKey = Root::CurrentUser;
+    std::optional<kv::host::RegistryKey> keyHandle; // open for one write only
+    std::string valueName;
+    std::string keyPath;
+    bool forceWrite;
+};
+
+// A value stored as a 32-bit number (REG_DWORD).
+class RegistryInt : public RegistryBase {
+public:
+    RegistryInt(const std::string& path, bool forceWrite) : RegistryBase(path, forceWrite) {}
+
+    void set(uint32_t newValue);
+    void write();
+    [[nodiscard]] uint32_t get() const { return value; }
+
+private:
+    uint32_t value = 0;
+};
+
+// A value stored as text (REG_SZ), written with its terminating zero.
+class RegistryString : public RegistryBase {
+public:
+    RegistryString(const std::string& path, bool forceWrite) : RegistryBase(path, forceWrite) {}
+
+    void set(const std::string& newValue);
+    void write();
+    [[nodiscard]] const std::string& get() const { return value; }
+
+private:
+    std::string value;
+};
+
+} // namespace QZ2

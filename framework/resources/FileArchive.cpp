@@ -1,0 +1,269 @@
+#include "framework/resources/FileArchive.h"
+
+#include <climits>
+#include <filesystem>
+#include <minizip/unzip.h>
+
+#include "framework/platform/Files.h"
+
+namespace QZ2 {
+
+namespace {
+
+// minizip's own case rule: 1 exact, 2 ASCII letters without regard to case.
+constexpr int kCaseInsensitive = 2;
+
+unzFile zip(void* handle) { return static_cast<unzFile>(handle); }
+
+} // namespace
+
+FileMode resolveFileMode(FileMode mode)
+{
+    if (mode != FILEMODE_DEFAULT)
+        return mode;
+    return FileArchive::instance ? FileMode(globalFileMode) : FILEMODE_FILE;
+}
+
+FileArchive::FileArchive(const std::string& archiveName)
+{
+    close();
+    this->archiveName = archiveName;
+}
+
+FileArchive::~FileArchive()
+{
+    if (isOpenMark)
+        close();
+}
+
+void FileArchive::createInstance(const std::string& name, FileMode mode)
+{
+    std::string archiveName = name;
+    if (archiveName.empty()) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file("data.dat", error)) {
+            archiveName = "data.dat";
+            if (mode != FILEMODE_ENCRYPTZIP)
+                mode = FILEMODE_ZIP;
+        }
+    }
+    auto* archive = new FileArchive(archiveName);
+    archive->addRef();
+    if (instance)
+        instance->release();
+    instance = archive;
+    globalFileMode = mode == FILEMODE_DEFAULT ? FILEMODE_ENCRYPTZIP : mode;
+}
+
+void FileArchive::destroyInstance()
+{
+    if (FileArchive* archive = instance) {
+        instance = nullptr;
+        archive->release();
+    }
+}
+
+void FileArchive::addName(const std::string& name)
+{
+    std::lock_guard guard(lock);
+    names.pushBack(name);
+}
+
+void FileArchive::setArchiveName(const std::string& name)
+{
+    std::lock_guard guard(lock);
+    close();
+    archiveName = name;
+}
+
+std::string FileArchive::getArchiveName()
+{
+    std::lock_guard guard(lock);
+    return archiveName;
+}
+
+void FileArchive::open()
+{
+    std::lock_guard guard(lock);
+    if (isOpenMark)
+        return;
+    handle = archiveName.empty() ? nullptr : unzOpen64(toHostPath(archiveName).c_str());
+    isOpenMark = true;
+}
+
+void FileArchive::close()
+{
+    std::lock_guard guard(lock);
+    if (!isOpenMark)
+        return;
+    if (handle)
+        unzClose(zip(handle));
+    handle = nullptr;
+    isOpenMark = false;
+    isEntryOpenMark = false;
+}
+
+bool FileArchive::gotoFirstEntry()
+{
+    std::lock_guard guard(lock);
+    open();
+    if (!handle || unzGoToFirstFile(zip(handle)) != UNZ_OK)
+        return false;
+    readEntryInfo();
+    return true;
+}
+
+bool FileArchive::gotoNextEntry()
+{
+    std::lock_guard guard(lock);
+    if (!handle || unzGoToNextFile(zip(handle)) != UNZ_OK)
+        return false;
+    readEntryInfo();
+    return true;
+}
+
+bool FileArchive::locateEntry(const std::string& name)
+{
+    std::lock_guard guard(lock);
+    const std::string normal = normalisePath(name);
+    open();
+    if (!handle || unzLocateFile(zip(handle), normal.c_str(), kCaseInsensitive) != UNZ_OK)
+        return false;
+    readEntryInfo();
+    return true;
+}
+
+void FileArchive::openEntryByName(const std::string& name)
+{
+    std::lock_guard guard(lock);
+    locateEntry(name);
+    openEntry();
+}
+
+int FileArchive::openEntry()
+{
+    std::lock_guard guard(lock);
+    closeEntry();
+    const int result = handle ? unzOpenCurrentFile(zip(handle)) : UNZ_PARAMERROR;
+    if (result != UNZ_OK)
+        close();
+    isEntryOpenMark = true;
+    return result;
+}
+
+void FileArchive::readEntryInfo()
+{
+    std::lock_guard guard(lock);
+    if (!handle)
+        return;
+    unz_file_info info{};
+    char name[256] = {};
+    if (unzGetCurrentFileInfo(zip(handle), &info, name, 255, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return;
+    entryInfo.versionMadeBy = uint32_t(info.version);
+    entryInfo.versionNeeded = uint32_t(info.version_needed);
+    entryInfo.flags = uint32_t(info.flag);
+    entryInfo.compressionMethod = uint32_t(info.compression_method);
+    entryInfo.dosDate = uint32_t(info.dosDate);
+    entryInfo.crc = uint32_t(info.crc);
+    entryInfo.compressedSize = uint32_t(info.compressed_size);
+    entryInfo.uncompressedSize = uint32_t(info.uncompressed_size);
+    entryInfo.internalAttributes = uint32_t(info.internal_fa);
+    entryInfo.externalAttributes = uint32_t(info.external_fa);
+    entryInfo.name = name;
+}
+
+void FileArchive::closeEntry()
+{
+    std::lock_guard guard(lock);
+    if (!isEntryOpenMark)
+        return;
+    isEntryOpenMark = false;
+    // A checksum mismatch is reported here, after the last byte was read.
+    if (!handle || unzCloseCurrentFile(zip(handle)) != UNZ_OK)
+        close();
+}
+
+ArchiveEntryInfo* FileArchive::getEntryInfo() { return &entryInfo; }
+
+unsigned char FileArchive::readByte()
+{
+    unsigned char byte = 0;
+    read(&byte, 1);
+    return byte;
+}
+
+int FileArchive::read(void* buffer, int length)
+{
+    std::lock_guard guard(lock);
+    if (!handle)
+        return UNZ_PARAMERROR;
+    const int result = unzReadCurrentFile(zip(handle), buffer, unsigned(length < 0 ? 0 : length));
+    if (result < 0)
+        close();
+    return result;
+}
+
+int FileArchive::readEntry(MemoryBuffer_t<unsigned char>& buffer)
+{
+    std::lock_guard guard(lock);
+    buffer.free();
+    if (entryInfo.uncompressedSize > uint32_t(INT32_MAX))
+        return -1;
+    const int size = int(entryInfo.uncompressedSize);
+    buffer.allocate(size);
+    int done = 0;
+    // The library may deliver less than asked per call; read until the entry ends.
+    while (done < size) {
+        const int result = read(buffer.data() + done, size - done);
+        if (result < 0)
+            return result;
+        if (result == 0)
+            break;
+        done += result;
+    }
+    return done;
+}
+
+bool FileArchive::isEntryEnd()
+{
+    std::lock_guard guard(lock);
+    return handle && unzeof(zip(handle)) == 1;
+}
+
+bool FileArchive::isOpen()
+{
+    std::lock_guard guard(lock);
+    return isOpenMark;
+}
+
+bool FileArchive::isEntryOpen()
+{
+    std::lock_guard guard(lock);
+    return isEntryOpenMark;
+}
+
+bool FileArchive::readWholeEntry(const std::string& name, MemoryBuffer_t<unsigned char>& buffer)
+{
+    std::lock_guard guard(lock);
+    if (!locateEntry(name))
+        return false;
+    if (openEntry() != UNZ_OK) {
+        buffer.free();
+        return false;
+    }
+    const int read = readEntry(buffer);
+    bool ok = read == buffer.size() && read == int(entryInfo.uncompressedSize);
+    // Any byte more than the header promised means the entry is not what it says.
+    if (ok && isOpenMark && handle) {
+        unsigned char extra = 0;
+        ok = unzReadCurrentFile(zip(handle), &extra, 1) == 0;
+    }
+    closeEntry();
+    ok = ok && isOpenMark; // a failed close (checksum) closed the archive
+    if (!ok)
+        buffer.free();
+    return ok;
+}
+
+} // namespace QZ2

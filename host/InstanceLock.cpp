@@ -1,0 +1,91 @@
+#include "host/InstanceLock.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kv::host {
+
+namespace fs = std::filesystem;
+
+InstanceLock::~InstanceLock() { release(); }
+
+fs::path InstanceLock::lockFolder()
+{
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+        std::error_code ec;
+        if (fs::is_directory(runtime, ec))
+            return runtime;
+    }
+    fs::path data;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        data = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        data = fs::path(home) / ".local" / "share";
+    else
+        return {};
+    return data / "Quillmoor";
+}
+
+std::string InstanceLock::safeName(std::string_view name)
+{
+    std::string safe;
+    for (char c : name) {
+        const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                          c == '_' || c == '.';
+        safe += keep ? c : '_';
+    }
+    if (safe.empty() || safe.front() == '.')
+        safe.insert(safe.begin(), '_');
+    return safe;
+}
+
+InstanceLock::Result InstanceLock::acquire(std::string_view name)
+{
+    release();
+    m_error.clear();
+    const fs::path folder = lockFolder();
+    if (folder.empty()) {
+        m_error = "no folder for the instance lock (neither XDG_RUNTIME_DIR nor HOME is set)";
+        return Result::Failed;
+    }
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    m_path = folder / (safeName(name) + ".instance.lock");
+
+    const int fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        m_error = "cannot open " + m_path.string() + ": " + std::strerror(errno);
+        return Result::Failed;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(fd);
+        if (err == EWOULDBLOCK)
+            return Result::HeldElsewhere;
+        m_error = "cannot lock " + m_path.string() + ": " + std::strerror(err);
+        return Result::Failed;
+    }
+    // The file's text names the holder, for whoever looks.
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd, 0) == 0 && ::write(fd, pid.data(), pid.size()) < 0) {
+        // The content is informative only; the lock itself is held.
+    }
+    m_fd = fd;
+    return Result::Acquired;
+}
+
+void InstanceLock::release()
+{
+    if (m_fd < 0)
+        return;
+    ::flock(m_fd, LOCK_UN);
+    ::close(m_fd);
+    m_fd = -1;
+}
+
+} // namespace kv::host

@@ -1,0 +1,44 @@
+#pragma once
+// The single-instance guard: an exclusive lock on a file named after the game,
+// held with flock for as long as this object holds it (the kernel drops it when
+// the process ends, however it ends).
+//
+// The file lives in $XDG_RUNTIME_DIR (private to the user), or in the user's data
+// folder ($XDG_DATA_HOME or ~/.local/share, under "Quillmoor") when there is no
+// runtime folder; never in a shared world-writable folder. The descriptor is
+// close-on-exec, so programs we start never inherit the lock. Main thread only.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace kv::host {
+
+class InstanceLock {
+public:
+    enum class Result { Acquired, HeldElsewhere, Failed };
+
+    InstanceLock() = default;
+    ~InstanceLock();
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+
+    // Takes the lock named `name` (any text; unsafe characters are replaced).
+    // Acquiring again while held releases the old lock first.
+    [[nodiscard]] Result acquire(std::string_view name);
+    void release();
+    [[nodiscard]] bool held() const { return m_fd >= 0; }
+    // The lock file of the last acquire; empty before.
+    [[nodiscard]] const std::filesystem::path& path() const { return m_path; }
+    // Why the last acquire failed; empty after success.
+    [[nodiscard]] const std::string& error() const { return m_error; }
+
+    static std::filesystem::path lockFolder();
+    static std::string safeName(std::string_view name);
+
+private:
+    int m_fd = -1;
+    std::filesystem::path m_path;
+    std::string m_error;
+};
+
+} // namespace kv::host

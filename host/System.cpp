@@ -1,0 +1,101 @@
+#include "host/System.h"
+
+#include <SDL.h>
+#include <dlfcn.h>
+
+#include "kv_version.h"
+
+namespace kv::host {
+
+namespace {
+
+std::string g_privateClipboard;
+
+void keepGlDriverLoaded()
+{
+    // Mesa's driver allocates for the process's lifetime; unloading it when the
+    // video subsystem closes would turn those blocks into leak reports without
+    // symbols. Keeping the libraries mapped is what a long-running program does anyway.
+    static const bool done = [] {
+        dlopen("libEGL_mesa.so.0", RTLD_NOW | RTLD_NODELETE);
+        dlopen("libGLX_mesa.so.0", RTLD_NOW | RTLD_NODELETE);
+        return true;
+    }();
+    (void)done;
+}
+
+DisplayMode toMode(const SDL_DisplayMode& m)
+{
+    return {m.w, m.h, static_cast<int>(SDL_BITSPERPIXEL(m.format)), m.refresh_rate};
+}
+
+} // namespace
+
+FileVersion fileVersion()
+{
+    return {(uint32_t(KV_VERSION_MAJOR) << 16) | (uint32_t(KV_VERSION_MINOR) & 0xFFFF),
+            (uint32_t(KV_VERSION_PATCH) << 16) | (uint32_t(KV_VERSION_TWEAK) & 0xFFFF)};
+}
+
+VideoSubsystem::VideoSubsystem()
+{
+    keepGlDriverLoaded();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+        m_ok = true;
+    else
+        m_error = SDL_GetError();
+}
+
+VideoSubsystem::~VideoSubsystem()
+{
+    if (m_ok)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool currentDisplayMode(DisplayMode& mode)
+{
+    VideoSubsystem video;
+    SDL_DisplayMode m;
+    if (!video.ok() || SDL_GetCurrentDisplayMode(0, &m) != 0)
+        return false;
+    mode = toMode(m);
+    return true;
+}
+
+std::vector<DisplayMode> displayModes()
+{
+    VideoSubsystem video;
+    std::vector<DisplayMode> modes;
+    if (!video.ok())
+        return modes;
+    const int count = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode m;
+        if (SDL_GetDisplayMode(0, i, &m) == 0 && m.w > 0 && m.h > 0)
+            modes.push_back(toMode(m));
+    }
+    return modes;
+}
+
+std::string clipboardText()
+{
+    if (!SDL_WasInit(SDL_INIT_VIDEO))
+        return g_privateClipboard;
+    if (!SDL_HasClipboardText())
+        return {};
+    char* text = SDL_GetClipboardText();
+    std::string result = text ? text : "";
+    SDL_free(text);
+    return result;
+}
+
+bool setClipboardText(const std::string& text)
+{
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        g_privateClipboard = text;
+        return true;
+    }
+    return SDL_SetClipboardText(text.c_str()) == 0;
+}
+
+} // namespace kv::host

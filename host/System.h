@@ -1,0 +1,50 @@
+#pragma once
+// Small services of the operating system: the program's version, the display's
+// modes and size, and the clipboard. Main thread only.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kv::host {
+
+// The program's file version as two 32-bit halves: (major << 16 | minor) and
+// (patch << 16 | build), compiled in from the project version.
+struct FileVersion {
+    uint32_t ms = 0;
+    uint32_t ls = 0;
+};
+FileVersion fileVersion();
+
+struct DisplayMode {
+    int width = 0;
+    int height = 0;
+    int bitsPerPixel = 0;
+    int refreshRate = 0; // Hz, 0 when unknown
+};
+
+// The primary display's current mode; false when it cannot be read.
+bool currentDisplayMode(DisplayMode& mode);
+// Every mode the primary display offers (may be empty).
+std::vector<DisplayMode> displayModes();
+
+// UTF-8 text of the clipboard; empty when there is none. Without an open
+// window the clipboard is private to the process.
+std::string clipboardText();
+bool setClipboardText(const std::string& text);
+
+// Keeps SDL's video subsystem up while held (SDL counts the holders).
+class VideoSubsystem {
+public:
+    VideoSubsystem();
+    ~VideoSubsystem();
+    VideoSubsystem(const VideoSubsystem&) = delete;
+    VideoSubsystem& operator=(const VideoSubsystem&) = delete;
+    [[nodiscard]] bool ok() const { return m_ok; }
+    [[nodiscard]] const std::string& error() const { return m_error; }
+
+private:
+    bool m_ok = false;
+    std::string m_error;
+};
+
+} // namespace kv::host

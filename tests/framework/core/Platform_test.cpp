@@ -1,0 +1,124 @@
+#include "framework/core/Platform.h"
+
+#include <gtest/gtest.h>
+
+#include "host/DebugOutput.h"
+#include "host/Keyboard.h"
+#include "host/MessageBox.h"
+
+namespace {
+
+using namespace QZ2;
+namespace vk = kv::host::vk;
+
+TEST(Platform, TranslatesVirtualKeys)
+{
+    const std::pair<int, KeyCode> cases[] = {
+        {vk::Back, 1},    {vk::F1, 53},      {vk::F24, 76},     {vk::Numpad0, 33}, {vk::Numpad0 + 9, 42},
+        {vk::Shift, 6},   {vk::LeftShift, 7}, {vk::RightAlt, 14}, {vk::LeftMeta, 27}, {vk::RightMeta, 28},
+        {vk::PageDown, 24}, {vk::PageUp, 25}, {vk::Plus, 49},    {vk::Period, 52},  {vk::Menu, 29},
+        {'A', 0},         {'Z', 0},          {'5', 0},          {vk::Semicolon, 0}, {0, 0},
+        {-1, 0},          {300, 0},
+    };
+    for (auto [key, code] : cases)
+        EXPECT_EQ(Platform::translateKey(key), code) << key;
+}
+
+TEST(Platform, KeyTablesAgreeBothWays)
+{
+    EXPECT_EQ(Platform::virtualKeyOf(0), 0);
+    EXPECT_EQ(Platform::virtualKeyOf(26), vk::LeftMeta);
+    EXPECT_EQ(Platform::virtualKeyOf(77), 0);
+    for (KeyCode code = 1; code <= 76; ++code) {
+        if (code != KeyCodes::Windows) {
+            EXPECT_EQ(Platform::translateKey(Platform::virtualKeyOf(code)), code) << code;
+        }
+    }
+}
+
+TEST(Platform, KeyStateFollowsTheHost)
+{
+    kv::host::clearKeyState();
+    kv::host::setVirtualKeyDown({vk::LeftMeta}, true);
+    EXPECT_TRUE(Platform::isKeyDown(KeyCodes::Windows));
+    EXPECT_TRUE(Platform::isKeyDown(KeyCodes::LeftWindows));
+    EXPECT_FALSE(Platform::isKeyDown(KeyCodes::RightWindows));
+    kv::host::setVirtualKeyDown({vk::Control, true}, true);
+    EXPECT_TRUE(Platform::isKeyDown(KeyCodes::Control));
+    EXPECT_TRUE(Platform::isKeyDown(KeyCodes::RightControl));
+    EXPECT_FALSE(Platform::isKeyDown(KeyCodes::LeftControl));
+    kv::host::clearKeyState();
+    EXPECT_FALSE(Platform::isKeyDown(KeyCodes::Windows));
+}
+
+TEST(Platform, VersionText)
+{
+    EXPECT_EQ(Platform::formatFileVersion(0x00030002, 0x00010005), "3.2.1.5");
+    EXPECT_EQ(Platform::formatFileVersion(0x00030002, 0x00011000), "3.2.1.0");
+    EXPECT_EQ(Platform::getPlatformName(), "WIN");
+    EXPECT_FALSE(Platform::getVersionString().empty());
+}
+
+class PlatformDebug : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previous = kv::host::setDebugSink([this](std::string_view t) { written += t; });
+    }
+    void TearDown() override { kv::host::setDebugSink(previous); }
+    std::string written;
+    kv::host::DebugSink previous;
+};
+
+TEST_F(PlatformDebug, DebugLogJoinsTitleAndMessage)
+{
+    Platform::debugLog("X", "Y");
+    EXPECT_EQ(written, "X\n\tY");
+    written.clear();
+    Platform::debugLog("", "only");
+    EXPECT_EQ(written, "only");
+    written.clear();
+    Platform::debugLogFormat("Error: Couldn't find application manifest file %s\n", "a.xml");
+    EXPECT_EQ(written, "Error: Couldn't find application manifest file a.xml\n");
+    written.clear();
+    Platform::debugLogFormat("%s", std::string(3000, 'z').c_str());
+    EXPECT_EQ(written.size(), 1023u);
+}
+
+TEST(Platform, MessageBoxPassesUtf8AndMapsTheAnswer)
+{
+    std::string seen;
+    kv::host::setMessageBoxSink([&](const std::string& text, const std::string& caption) {
+        seen = caption + ":" + text;
+        return kv::host::MessageBoxResult::Ok;
+    });
+    EXPECT_EQ(Platform::showMessageBox("\xD0\x93\xD1\x80\xD0\xB0\xD1\x84\xD0\xB8\xD0\xBA\xD0\xB0", "\xE2\x9A\xA0"), 0);
+    EXPECT_EQ(seen, "\xE2\x9A\xA0:\xD0\x93\xD1\x80\xD0\xB0\xD1\x84\xD0\xB8\xD0\xBA\xD0\xB0");
+    kv::host::setMessageBoxSink([](const std::string&, const std::string&) { return kv::host::MessageBoxResult::No; });
+    EXPECT_EQ(Platform::showMessageBox("a", "b"), 3);
+    kv::host::setMessageBoxSink([](const std::string&, const std::string&) { return kv::host::MessageBoxResult::Other; });
+    EXPECT_EQ(Platform::showMessageBox("a", "b"), 1);
+    kv::host::setMessageBoxSink({});
+}
+
+TEST(Platform, WideStringsAreUtf16)
+{
+    EXPECT_EQ(Platform::toWideString("a\xC3\xA4\xE2\x82\xAC"), u"a\u00E4\u20AC");
+    EXPECT_EQ(Platform::toWideString("\xF0\x9F\x98\x80"), u"\U0001F600");
+    EXPECT_EQ(Platform::toWideString("x\xFFy\xC3"), u"x\uFFFDy\uFFFD");
+    EXPECT_EQ(Platform::toWideString("\xC0\xAF"), u"\uFFFD\uFFFD"); // overlong
+    EXPECT_EQ(Platform::toWideString(""), u"");
+}
+
+TEST(Platform, DisplayModesAndClipboard)
+{
+    int w = 0;
+    int h = 0;
+    ASSERT_TRUE(Platform::getScreenSize(w, h));
+    EXPECT_GT(w, 0);
+    EXPECT_FALSE(Platform::isDisplayModeAvailable(12345, 678));
+    Platform::setClipboardText("kopiert \xC3\xBC");
+    EXPECT_EQ(Platform::getClipboardText(), "kopiert \xC3\xBC");
+}
+
+} // namespace

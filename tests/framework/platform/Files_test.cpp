@@ -1,0 +1,109 @@
+#include "framework/platform/Files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "framework/resources/FileArchive.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TextCase {
+    const char* input;
+    const char* expected;
+};
+void PrintTo(const TextCase& c, std::ostream* os) { *os << '"' << c.input << '"'; }
+
+class SafeFileName : public ::testing::TestWithParam<TextCase> {};
+TEST_P(SafeFileName, Escapes) { EXPECT_EQ(QZ2::makeSafeFileName(GetParam().input), GetParam().expected); }
+INSTANTIATE_TEST_SUITE_P(Names, SafeFileName,
+                         ::testing::Values(TextCase{"LPT1", "#4CPT1"}, TextCase{"CON.txt", "#43ON.txt"},
+                                           TextCase{"LPT10", "LPT10"}, TextCase{"con", "con"},
+                                           TextCase{".hidden", "#2Ehidden"}, TextCase{" x", "#20x"},
+                                           TextCase{"a b", "a b"}, TextCase{"x:y", "x#3Ay"},
+                                           TextCase{"a/b\\c", "a#2Fb#5Cc"},
+                                           TextCase{"CLOCK$", "#43LOCK$"}, TextCase{"Kavrin\xC3\xA9", "Kavrin\xC3\xA9"},
+                                           TextCase{"", ""}));
+
+class NormalisePath : public ::testing::TestWithParam<TextCase> {};
+TEST_P(NormalisePath, Normalises) { EXPECT_EQ(QZ2::normalisePath(GetParam().input), GetParam().expected); }
+INSTANTIATE_TEST_SUITE_P(Paths, NormalisePath,
+                         ::testing::Values(TextCase{"", ""}, TextCase{"a\\b\\c.png", "a/b/c.png"},
+                                           TextCase{"a//b///c", "a/b/c"}, TextCase{"./a/./b", "a/b"},
+                                           TextCase{".\\images\\x.png", "images/x.png"}));
+
+TEST(Files, ResourcePathExtensionAndFolder)
+{
+    EXPECT_EQ(QZ2::makeResourcePath("\\Images\\\\Title.png"), "images/title.png");
+    EXPECT_EQ(QZ2::getExtension("Image.PNG"), "png");
+    EXPECT_EQ(QZ2::getExtension("name."), "");
+    EXPECT_EQ(QZ2::getExtension("dir.v1/file"), "");
+    EXPECT_EQ(QZ2::getFolderPart("fonts\\big\\font.xml"), "fonts/big");
+    EXPECT_EQ(QZ2::getFolderPart("font.xml"), "font.xml");
+    EXPECT_EQ(QZ2::makeSafeFileName("a\x01z"), "a#1z");
+}
+
+TEST(Files, StoredFileNameFollowsMode)
+{
+    QZ2::FileArchive::destroyInstance();
+    EXPECT_EQ(QZ2::makeStoredFileName(3, "p.xml"), "p.xml.!");
+    EXPECT_EQ(QZ2::makeStoredFileName(4, "p.xml"), "p.xml.!");
+    EXPECT_EQ(QZ2::makeStoredFileName(1, "p.xml"), "p.xml");
+    EXPECT_EQ(QZ2::makeStoredFileName(0, "p.xml"), "p.xml"); // no archive
+    QZ2::FileArchive::createInstance("none.dat", 4);
+    EXPECT_EQ(QZ2::makeStoredFileName(0, "p.xml"), "p.xml.!");
+    QZ2::FileArchive::destroyInstance();
+}
+
+TEST(Files, MakeAndDeleteTree)
+{
+    const fs::path root = kv::test::makeTempDir("tree");
+    const std::string deep = (root / "a" / "b").string() + "\\c";
+    QZ2::makeDirectoryPath(deep);
+    ASSERT_TRUE(fs::is_directory(root / "a" / "b" / "c"));
+    std::ofstream(root / "a" / "b" / "c" / "f.txt") << "x";
+    std::ofstream(root / "a" / "g.txt") << "y";
+    EXPECT_TRUE(QZ2::deleteDirectoryTree((root / "a").string() + "/"));
+    EXPECT_FALSE(fs::exists(root / "a"));
+    EXPECT_FALSE(QZ2::deleteDirectoryTree((root / "a").string())); // nothing to list
+    EXPECT_FALSE(QZ2::deleteDirectoryTree("/"));
+}
+
+TEST(Files, DeleteTreeNeverFollowsLinks)
+{
+    const fs::path root = kv::test::makeTempDir("links");
+    fs::create_directories(root / "outside");
+    std::ofstream(root / "outside" / "keep.txt") << "keep";
+    fs::create_directories(root / "tree");
+    fs::create_directory_symlink(root / "outside", root / "tree" / "link");
+    fs::create_directory_symlink(root / "outside", root / "alias");
+
+    EXPECT_FALSE(QZ2::deleteDirectoryTree((root / "alias").string())); // a link is not a tree
+    EXPECT_TRUE(fs::exists(root / "alias"));
+    EXPECT_TRUE(QZ2::deleteDirectoryTree((root / "tree").string()));
+    EXPECT_FALSE(fs::exists(root / "tree"));
+    EXPECT_TRUE(fs::exists(root / "outside" / "keep.txt"));
+}
+
+TEST(Files, SharedGamesFolderIsCreatedBelowDataHome)
+{
+    const std::string expected = std::string(std::getenv("XDG_DATA_HOME")) + "/Quillmoor/Games";
+    EXPECT_EQ(QZ2::getSharedGamesFolder(), expected);
+    EXPECT_TRUE(fs::is_directory(expected));
+}
+
+TEST(Files, ModuleAndCurrentFolders)
+{
+    EXPECT_EQ(QZ2::getCurrentFolder(), fs::current_path().string());
+    EXPECT_TRUE(fs::is_regular_file(QZ2::getModulePath()));
+    EXPECT_EQ(QZ2::getExecutableFolder(), fs::path(QZ2::getModulePath()).parent_path().string());
+    EXPECT_TRUE(QZ2::grantEveryoneAccess("anything"));
+}
+
+} // namespace

@@ -1,0 +1,138 @@
+#include "framework/resources/FileArchive.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/framework/resources/ZipFixture.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string asText(const QZ2::MemoryBuffer_t<unsigned char>& buffer)
+{
+    return std::string(reinterpret_cast<const char*>(buffer.data()), size_t(buffer.size()));
+}
+
+void writeBytes(const fs::path& path, const std::string& data)
+{
+    std::ofstream(path, std::ios::binary) << data;
+}
+
+std::string readBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Each test runs in a fresh working folder with no archive instance.
+class FileArchiveTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previous = fs::current_path();
+        dir = kv::test::makeTempDir("archive");
+        fs::current_path(dir);
+        QZ2::FileArchive::destroyInstance();
+    }
+    void TearDown() override
+    {
+        QZ2::FileArchive::destroyInstance();
+        QZ2::globalFileMode = QZ2::FILEMODE_ENCRYPTZIP;
+        fs::current_path(previous);
+    }
+    fs::path previous, dir;
+    QZ2::MemoryBuffer_t<unsigned char> buffer;
+};
+
+TEST_F(FileArchiveTest, ArchiveModeSelection)
+{
+    QZ2::FileArchive::createInstance("", 1); // no data.dat: a nameless archive
+    EXPECT_EQ(QZ2::FileArchive::instance->getArchiveName(), "");
+    EXPECT_EQ(QZ2::globalFileMode, 1);
+    QZ2::FileArchive::createInstance("", 0);
+    EXPECT_EQ(QZ2::globalFileMode, 4);
+    writeBytes("data.dat", "x");
+    QZ2::FileArchive::createInstance("", 4);
+    EXPECT_EQ(QZ2::globalFileMode, 4);
+    QZ2::FileArchive::createInstance("", 3);
+    EXPECT_EQ(QZ2::globalFileMode, 2);
+    EXPECT_EQ(QZ2::resolveFileMode(0), 2);
+    EXPECT_EQ(QZ2::resolveFileMode(3), 3);
+    // An archive the library cannot open fails every look-up, and is not retried.
+    EXPECT_FALSE(QZ2::FileArchive::instance->readWholeEntry("anything.xml", buffer));
+    EXPECT_TRUE(QZ2::FileArchive::instance->isOpen());
+}
+
+// Offsets of the fields of a zip's one entry, found by their signatures.
+size_t find(const std::string& zip, const char* signature) { return zip.find(std::string(signature, 4)); }
+
+TEST_F(FileArchiveTest, CorruptEntryFailsWithEmptyBuffer)
+{
+    const std::string text(2000, 'a');
+    ASSERT_TRUE(kv::test::writeZip("bad.zip", {{"x.txt", text, true}}));
+    std::string zip = readBytes("bad.zip");
+    zip[find(zip, "PK\x03\x04") + 30 + 5 + 100] ^= 1; // one stored byte flipped: checksum fails
+    writeBytes("bad.zip", zip);
+    QZ2::FileArchive archive("bad.zip");
+    buffer.allocate(3);
+    EXPECT_FALSE(archive.readWholeEntry("x.txt", buffer));
+    EXPECT_TRUE(buffer.empty());
+    // The failure closed the archive; the next look-up opens it again.
+    EXPECT_FALSE(archive.isOpen());
+    EXPECT_TRUE(archive.locateEntry("X.TXT"));
+}
+
+TEST_F(FileArchiveTest, TruncatedEntryFailsWithEmptyBuffer)
+{
+    const std::string text(5000, 'b');
+    ASSERT_TRUE(kv::test::writeZip("short.zip", {{"x.txt", text}, {"y.txt", "fine"}}));
+    std::string zip = readBytes("short.zip");
+    // Promise more bytes than the compressed stream holds, in both headers.
+    auto grow = [&](size_t at) { zip[at] = char(zip[at] + 16); };
+    grow(find(zip, "PK\x03\x04") + 22);
+    grow(find(zip, "PK\x01\x02") + 24);
+    writeBytes("short.zip", zip);
+    QZ2::FileArchive archive("short.zip");
+    EXPECT_FALSE(archive.readWholeEntry("x.txt", buffer));
+    EXPECT_TRUE(buffer.empty());
+    ASSERT_TRUE(archive.readWholeEntry("y.txt", buffer));
+    EXPECT_EQ(asText(buffer), "fine");
+}
+
+TEST_F(FileArchiveTest, WalkingEntries)
+{
+    ASSERT_TRUE(kv::test::writeZip("walk.zip", {{"one", "1"}, {"two", "22"}}));
+    QZ2::FileArchive archive("walk.zip");
+    EXPECT_FALSE(archive.isOpen());
+    ASSERT_TRUE(archive.gotoFirstEntry());
+    EXPECT_EQ(archive.getEntryInfo()->name, "one");
+    ASSERT_TRUE(archive.gotoNextEntry());
+    EXPECT_EQ(archive.getEntryInfo()->name, "two");
+    EXPECT_EQ(archive.getEntryInfo()->uncompressedSize, 2u);
+    EXPECT_FALSE(archive.gotoNextEntry());
+    archive.openEntryByName("ONE");
+    EXPECT_TRUE(archive.isEntryOpen());
+    EXPECT_EQ(archive.readByte(), '1');
+    EXPECT_TRUE(archive.isEntryEnd());
+    archive.closeEntry();
+    EXPECT_FALSE(archive.isEntryOpen());
+    EXPECT_TRUE(archive.isOpen());
+}
+
+TEST_F(FileArchiveTest, MissingEntryLeavesBufferAlone)
+{
+    ASSERT_TRUE(kv::test::writeZip("a.zip", {{"present", "p"}}));
+    QZ2::FileArchive archive("a.zip");
+    buffer.allocate(2);
+    EXPECT_FALSE(archive.readWholeEntry("absent", buffer));
+    EXPECT_EQ(buffer.size(), 2);
+    ASSERT_TRUE(archive.readWholeEntry("PRESENT", buffer));
+    EXPECT_EQ(asText(buffer), "p");
+}
+
+} // namespace

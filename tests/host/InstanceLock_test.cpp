@@ -1,0 +1,75 @@
+#include "host/InstanceLock.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "tests/support/TestEnvironment.h"
+
+namespace {
+
+using kv::host::InstanceLock;
+
+// Runs `body` in a child process and returns its exit code.
+template <class F>
+int inChild(F body)
+{
+    const pid_t pid = fork();
+    if (pid == 0)
+        _exit(body());
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(InstanceLock, SecondProcessFindsTheLockHeld)
+{
+    InstanceLock lock;
+    ASSERT_EQ(lock.acquire("Kavrin Final"), InstanceLock::Result::Acquired);
+    EXPECT_TRUE(lock.held());
+    EXPECT_EQ(lock.path().parent_path(), std::filesystem::path(std::getenv("XDG_RUNTIME_DIR")));
+
+    const int held = inChild([] {
+        InstanceLock other;
+        return other.acquire("Kavrin Final") == InstanceLock::Result::HeldElsewhere ? 0 : 1;
+    });
+    EXPECT_EQ(held, 0);
+
+    lock.release();
+    const int free = inChild([] {
+        InstanceLock other;
+        return other.acquire("Kavrin Final") == InstanceLock::Result::Acquired ? 0 : 1;
+    });
+    EXPECT_EQ(free, 0);
+}
+
+TEST(InstanceLock, DifferentNamesDoNotMeet)
+{
+    InstanceLock a;
+    InstanceLock b;
+    EXPECT_EQ(a.acquire("one"), InstanceLock::Result::Acquired);
+    EXPECT_EQ(b.acquire("two"), InstanceLock::Result::Acquired);
+}
+
+TEST(InstanceLock, FallsBackToTheUserDataFolder)
+{
+    const std::string runtime = std::getenv("XDG_RUNTIME_DIR");
+    unsetenv("XDG_RUNTIME_DIR");
+    InstanceLock lock;
+    const auto result = lock.acquire("../evil/name");
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    ASSERT_EQ(result, InstanceLock::Result::Acquired) << lock.error();
+    EXPECT_EQ(lock.path().parent_path(), std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "Quillmoor");
+    EXPECT_EQ(lock.path().filename(), "_.._evil_name.instance.lock");
+}
+
+TEST(InstanceLock, SafeNamesStayInsideTheFolder)
+{
+    EXPECT_EQ(InstanceLock::safeName("Dig Camp: 2"), "Dig_Camp__2");
+    EXPECT_EQ(InstanceLock::safeName(".."), "_..");
+    EXPECT_EQ(InstanceLock::safeName(""), "_");
+}
+
+} // namespace
