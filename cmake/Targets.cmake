@@ -32,3 +32,38 @@ function(kv_link_cycle)
     endforeach()
   endforeach()
 endfunction()
+
+# kv_link_whole_archive(target): links every static library of ours that the target
+# reaches through its links with --whole-archive, ahead of everything else. Classes
+# register with the object factory from static objects in their own .cpp files, which
+# nothing references by name; a plain static link would drop them. Call it for every
+# executable (game, tools, test programs, benchmarks) after its target_link_libraries.
+function(kv_link_whole_archive target)
+  get_property(ours GLOBAL PROPERTY KV_LIBRARIES)
+  get_target_property(todo ${target} LINK_LIBRARIES)
+  set(reached)
+  while(todo)
+    list(POP_FRONT todo item)
+    if(NOT item IN_LIST ours OR item IN_LIST reached)
+      continue()
+    endif()
+    list(APPEND reached ${item})
+    get_target_property(deps ${item} INTERFACE_LINK_LIBRARIES)
+    if(deps)
+      list(APPEND todo ${deps})
+    endif()
+  endwhile()
+  set(archives)
+  foreach(item ${reached})
+    get_target_property(type ${item} TYPE)
+    if(type STREQUAL "STATIC_LIBRARY")
+      list(APPEND archives "$<TARGET_FILE:${item}>")
+    endif()
+  endforeach()
+  if(archives)
+    list(JOIN archives " " joined)
+    # Whole archives come first, so the normal links after them find every member
+    # already present and pull no second copy.
+    target_link_options(${target} PRIVATE "SHELL:-Wl,--whole-archive ${joined} -Wl,--no-whole-archive")
+  endif()
+endfunction()

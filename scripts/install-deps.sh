@@ -10,6 +10,7 @@ packages=(
   liblua5.1-0-dev libtinyxml-dev zlib1g-dev libminizip-dev
   libpng-dev libjpeg-dev libogg-dev libvorbis-dev
   libfreetype-dev libcairo2-dev fonts-dejavu-core
+  clang libclang-rt-dev
 )
 
 missing=()

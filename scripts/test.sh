@@ -9,3 +9,5 @@ cmake -S . -B "$build" -G Ninja -DKAVRIN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/
 cmake --build "$build" --parallel "$(nproc)"
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 600
+# A short run of every fuzz target keeps them built and working.
+FUZZ_SECONDS=${FUZZ_SECONDS:-5} scripts/fuzz.sh

@@ -1,0 +1,163 @@
+#pragma once
+// A node of the display tree.
+//
+// Every sprite, label, panel, dialog, scene and sound node is a GameNode. The tree
+// is intrusive (parent, first child, next sibling) and its order is the drawing
+// order: a later sibling is drawn after, that is above, an earlier one, and is
+// asked first for input.
+//
+// Ownership: the tree holds exactly one reference to each linked node. The first
+// link of a parentless node takes that reference (removeFromParent retains it);
+// moving a linked node keeps it; the purge releases it when it drops an obsolete
+// node; a destroyed node releases its children. Parent pointers are not
+// references.
+//
+// Each node also runs its own queue of modifiers (one reference per entry) and
+// knows the animation-tree modifiers whose client it is (not retained).
+//
+// Main thread only.
+#include <cstdint>
+#include <list>
+#include <string>
+
+#include "framework/core/BaseObject.h"
+#include "framework/core/Point.h"
+#include "framework/core/TypeRecords.h"
+
+namespace QZ2 {
+
+class Matrix3x3;
+class Modifier;
+class PropertyNode;
+
+// An axis-aligned box given by its edges.
+struct BoundingBox {
+    float left;
+    float top;
+    float right;
+    float bottom;
+
+    // The box that holds nothing: any point widens it.
+    static BoundingBox empty();
+    [[nodiscard]] bool isEmpty() const { return left > right || top > bottom; }
+};
+
+class GameNode : public BaseObject {
+    QZ2_OBJECT(types::GameNode)
+public:
+    explicit GameNode(const std::string& name = std::string());
+    // Reads "name", "tag", "x", "y", "suspended", "visible", then builds the
+    // "children" and "modifiers" vectors through the object factory.
+    explicit GameNode(const PropertyNode* node);
+    GameNode(const GameNode&) = delete;
+    GameNode& operator=(const GameNode&) = delete;
+    ~GameNode() override;
+
+    void describe(std::string& out) const override;
+    void describeShort(std::string& out) const override;
+    using BaseObject::describe;
+
+    virtual float getX() const { return x; }
+    virtual void setX(float value) { x = value; }
+    virtual float getY() const { return y; }
+    virtual void setY(float value) { y = value; }
+    virtual void setPosition(float px, float py);
+    // Root coordinates into this node's coordinates.
+    virtual Point_t<float> globalToLocal(float gx, float gy);
+    // Writes the translation entries (-x, -y) into `out` (an identity from the caller).
+    virtual void getInverseTransform(Matrix3x3& out);
+    // This node's coordinates into root coordinates.
+    virtual Point_t<float> localToGlobal(float lx, float ly);
+    // Writes the translation entries (x, y) into `out` (an identity from the caller).
+    virtual void getTransform(Matrix3x3& out);
+    virtual void getBounds(BoundingBox& out, const Matrix3x3& m);
+    // The point in root coordinates; a plain node is never hit.
+    virtual bool hitTest(float gx, float gy);
+    virtual int32_t getTag() const { return tag; }
+    virtual void setTag(int32_t value) { tag = value; }
+    virtual void setObsolete(bool value) { obsolete = value; }
+    virtual void setVisible(bool value) { visible = value; }
+    // Named commands sent by script animation steps and dialog call-backs.
+    virtual void handleCommand(const std::string& command, GameNode* sender);
+    // The node's own step of each frame, run by tick before its queue.
+    virtual void update(int32_t elapsedMs);
+
+    // --- tree operations -------------------------------------------------------
+    // Each linking operation refuses (answers false, changes nothing) to link a
+    // node relative to itself or into its own subtree, which would make a cycle.
+
+    // Appends `child` as the last child of `parent`.
+    static bool addChild(GameNode* child, GameNode* parent);
+    // Links `node` right after `sibling`, under the sibling's parent.
+    static bool insertAfter(GameNode* node, GameNode* sibling);
+    // Links `node` right before `sibling`, under the sibling's parent.
+    static bool insertBefore(GameNode* node, GameNode* sibling);
+    // The sibling just before `node`, or null when it is the first child.
+    static GameNode* getPreviousSibling(GameNode* node);
+    // Unlinks `node`; the tree's reference passes to the caller. A parentless
+    // node is retained instead (the reference the tree holds once it is linked).
+    static void removeFromParent(GameNode* node);
+    // Pre-order walk of root's subtree until `test` answers true.
+    static bool findInSubtree(void* context, GameNode* root, bool (*test)(GameNode* node, void* context));
+    // A child (or, recursively, a descendant) named exactly `childName`;
+    // obsolete children and their subtrees are skipped.
+    GameNode* findChild(const std::string& childName, bool recursive) const;
+    // Whether `node` is this node or lies below it.
+    bool isAncestorOf(const GameNode* node) const;
+
+    static float getGlobalX(GameNode* node);
+    static float getGlobalY(GameNode* node);
+    // m = T * m for the node (or its parent) and each ancestor below `ancestor`.
+    void accumulateLocalToGlobal(Matrix3x3& m, GameNode* ancestor, bool includeSelf);
+    // m = m * I for the node (or its parent) and each ancestor below `ancestor`.
+    void accumulateGlobalToLocal(Matrix3x3& m, GameNode* ancestor, bool includeSelf);
+
+    // --- modifiers -------------------------------------------------------------
+    // Appends to the node's queue (retained) and makes the node its client.
+    static Modifier* queueModifier(GameNode* node, Modifier* modifier);
+    // Lists an animation-tree modifier acting on the node; true when added.
+    static bool registerModifier(Modifier* modifier, GameNode* node);
+    // Marks the client list removed up to `modifier` and drops that part.
+    static void cancelModifiersUpTo(GameNode* node, Modifier* modifier);
+    // Cancels every animation-tree modifier whose client is the node.
+    static void removeModifiers(GameNode* node);
+    // Releases every entry of the node's queue.
+    static void clearModifierQueue(GameNode* node);
+    // update(), then the queue walk with option bits 1, 2 and 4.
+    static void tick(GameNode* node, int32_t elapsedMs);
+
+    // Unlinks and releases an obsolete node's subtree entries, children first;
+    // the frame's purge task runs it on the game tree.
+    static void purgeObsolete(GameNode* node);
+    // tick() of the node and of every child that is neither suspended nor obsolete.
+    static void tickTree(GameNode* node, int32_t elapsedMs);
+
+    GameNode* parent = nullptr;      // not retained
+    GameNode* nextSibling = nullptr; // drawn after this one
+    GameNode* firstChild = nullptr;  // drawn first
+    float x = 0.0f;
+    float y = 0.0f;
+    int32_t tag = 0;
+    bool obsolete = false;
+    bool suspended = false;
+    bool visible = true;
+    std::list<Modifier*> modifierQueue;   // one reference per entry
+    std::list<Modifier*> clientModifiers; // not retained
+    std::string name;
+    int32_t scriptRef = -2;
+
+protected:
+    // Reads the node keys of `node` (name, tag, position, flags).
+    void readProperties(const PropertyNode& node);
+
+private:
+    void unlinkFromParent();
+    void releaseChildren();
+    void compactQueue();
+
+    // Queue walks in progress on this node: while it is above 0 a dropped queue
+    // entry is nulled in place instead of erased, so the walk's position stays valid.
+    int m_queueWalks = 0;
+};
+
+} // namespace QZ2

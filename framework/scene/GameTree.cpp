@@ -1,0 +1,7 @@
+#include "framework/scene/GameTree.h"
+
+namespace QZ2 {
+
+GameTree::GameTree() : GameNode(std::string()) {}
+
+} // namespace QZ2

@@ -1,0 +1,126 @@
+#pragma once
+// Link operations shared by the two intrusive trees of the scene graph (nodes
+// and modifiers): any N with `parent`, `firstChild` and `nextSibling` pointers.
+// They change links only; who holds references is the caller's business.
+#include <type_traits>
+
+#include "framework/scene/KeepAlive.h"
+
+namespace QZ2::tree {
+
+// Whether `node` is `ancestor` or lies below it.
+template <class N>
+bool isAncestorOf(const N* ancestor, const N* node)
+{
+    for (const N* n = node; n; n = n->parent) {
+        if (n == ancestor)
+            return true;
+    }
+    return false;
+}
+
+// The child just before `node` in its parent's list, or null.
+template <class N>
+N* previousSibling(N* node)
+{
+    N* previous = nullptr;
+    for (N* n = node->parent ? node->parent->firstChild : nullptr; n && n != node; n = n->nextSibling)
+        previous = n;
+    return previous;
+}
+
+// Makes `replacement` stand where `node` stood in its parent's list (null: the
+// node's place closes up). The node's own links are left alone.
+template <class N>
+void replaceInParent(N* node, N* replacement)
+{
+    if (node->parent->firstChild == node)
+        node->parent->firstChild = replacement;
+    else if (N* previous = previousSibling(node))
+        previous->nextSibling = replacement;
+}
+
+// Takes `node` out of its parent's list and clears its parent and next links.
+template <class N>
+void unlink(N* node)
+{
+    if (!node->parent)
+        return;
+    replaceInParent(node, node->nextSibling);
+    node->parent = nullptr;
+    node->nextSibling = nullptr;
+}
+
+// Links a parentless `child` as the last child of `parent`.
+template <class N>
+void appendChild(N* child, N* parent)
+{
+    child->parent = parent;
+    child->nextSibling = nullptr;
+    if (!parent->firstChild) {
+        parent->firstChild = child;
+        return;
+    }
+    N* last = parent->firstChild;
+    while (last->nextSibling)
+        last = last->nextSibling;
+    last->nextSibling = child;
+}
+
+// Detaches and releases every child, the last sibling first and the first child last.
+template <class N>
+void releaseChildren(N* node)
+{
+    while (N* last = node->firstChild) {
+        N* previous = nullptr;
+        while (last->nextSibling) {
+            previous = last;
+            last = last->nextSibling;
+        }
+        if (previous)
+            previous->nextSibling = nullptr;
+        else
+            node->firstChild = nullptr;
+        last->parent = nullptr;
+        last->release();
+    }
+}
+
+// The node after `node`'s subtree in a pre-order walk of `root`'s subtree, or null.
+template <class N>
+N* nextAfterSubtree(N* node, const N* root)
+{
+    while (node && node != root) {
+        if (node->nextSibling)
+            return node->nextSibling;
+        node = node->parent;
+    }
+    return nullptr;
+}
+
+// The next node of a pre-order walk of `root`'s subtree, or null at its end.
+template <class N>
+N* nextPreOrder(N* node, const N* root)
+{
+    return node->firstChild ? node->firstChild : nextAfterSubtree(node, root);
+}
+
+// Calls visit(child) for every child of `node`, taking each next sibling before
+// the visit (which may unlink the child). When a visit moved that sibling away
+// too, the walk starts over at the first child; visits must therefore leave a
+// child they have seen as it is when it stays.
+template <class N, class Visit>
+void visitChildrenForPurge(N* node, Visit visit)
+{
+    auto* child = node->firstChild;
+    while (child) {
+        auto* next = child->nextSibling;
+        KeepAlive<std::remove_pointer_t<decltype(next)>> keepNext(next);
+        visit(child);
+        if (next && next->parent != node)
+            next = node->firstChild;
+        child = next;
+    }
+}
+
+} // namespace QZ2::tree

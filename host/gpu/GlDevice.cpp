@@ -1,0 +1,660 @@
+#include "host/gpu/GlDevice.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace kv::gpu {
+
+namespace {
+
+GLenum glBlendFactor(uint32_t blend)
+{
+    switch (blend) {
+    case BlendZero: return GL_ZERO;
+    case BlendOne: return GL_ONE;
+    case BlendSrcColor: return GL_SRC_COLOR;
+    case BlendInvSrcColor: return GL_ONE_MINUS_SRC_COLOR;
+    case BlendSrcAlpha: return GL_SRC_ALPHA;
+    case BlendInvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+    case BlendDestAlpha: return GL_DST_ALPHA;
+    case BlendInvDestAlpha: return GL_ONE_MINUS_DST_ALPHA;
+    case BlendDestColor: return GL_DST_COLOR;
+    case BlendInvDestColor: return GL_ONE_MINUS_DST_COLOR;
+    default: return GL_ONE;
+    }
+}
+
+GLenum glBlendOperation(uint32_t op)
+{
+    switch (op) {
+    case BlendOpSubtract: return GL_FUNC_SUBTRACT;
+    case BlendOpRevSubtract: return GL_FUNC_REVERSE_SUBTRACT;
+    case BlendOpMin: return GL_MIN;
+    case BlendOpMax: return GL_MAX;
+    default: return GL_FUNC_ADD;
+    }
+}
+
+GLenum glStageSource(uint32_t arg)
+{
+    switch (arg) {
+    case ArgTexture: return GL_TEXTURE;
+    case ArgCurrent: return GL_PREVIOUS;
+    default: return GL_PRIMARY_COLOR;
+    }
+}
+
+GLenum glPrimitive(Primitive type)
+{
+    switch (type) {
+    case Primitive::LineList: return GL_LINES;
+    case Primitive::LineStrip: return GL_LINE_STRIP;
+    case Primitive::TriangleStrip: return GL_TRIANGLE_STRIP;
+    case Primitive::TriangleFan: return GL_TRIANGLE_FAN;
+    default: return GL_TRIANGLES;
+    }
+}
+
+// Vertices a primitive count needs.
+int verticesFor(Primitive type, int primitiveCount)
+{
+    switch (type) {
+    case Primitive::LineList: return primitiveCount * 2;
+    case Primitive::LineStrip: return primitiveCount + 1;
+    case Primitive::TriangleList: return primitiveCount * 3;
+    default: return primitiveCount + 2;
+    }
+}
+
+void drawableSize(int fallbackWidth, int fallbackHeight, int& width, int& height)
+{
+    width = fallbackWidth;
+    height = fallbackHeight;
+    if (SDL_Window* window = SDL_GL_GetCurrentWindow()) {
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window, &w, &h);
+        if (w > 0 && h > 0) {
+            width = w;
+            height = h;
+        }
+    }
+}
+
+} // namespace
+
+// ---- GlDevice ----
+
+GlDevice::GlDevice(const Caps& caps, const PresentParameters& parameters)
+    : Device(caps, parameters), m_releaseQueue(std::make_shared<ReleaseQueue>())
+{
+    setupContext();
+}
+
+GlDevice::~GlDevice()
+{
+    dropRenderTargets();
+    deletePending();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlDevice::dropRenderTargets()
+{
+    forEachDefaultPoolObject([](Resource& r) {
+        if (auto* texture = dynamic_cast<Texture*>(&r)) {
+            if (texture->glFramebuffer)
+                glDeleteFramebuffers(1, &texture->glFramebuffer);
+            if (texture->glName)
+                glDeleteTextures(1, &texture->glName);
+            texture->glFramebuffer = 0;
+            texture->glName = 0;
+        }
+    });
+}
+
+void GlDevice::setupContext()
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_DITHER);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glActiveTexture(GL_TEXTURE0);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    SDL_GL_SetSwapInterval(m_parameters.waitForVerticalSync ? 1 : 0);
+    m_statesDirty = true;
+}
+
+void GlDevice::deletePending()
+{
+    std::vector<unsigned> textures, framebuffers;
+    m_releaseQueue->take(textures, framebuffers);
+    if (!framebuffers.empty())
+        glDeleteFramebuffers(static_cast<GLsizei>(framebuffers.size()), framebuffers.data());
+    if (!textures.empty())
+        glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
+}
+
+bool GlDevice::ensureRenderTarget(Texture& texture)
+{
+    if (texture.glFramebuffer)
+        return true;
+    if (isLost())
+        return false;
+    texture.releaseQueue = m_releaseQueue;
+    glGenTextures(1, &texture.glName);
+    glBindTexture(GL_TEXTURE_2D, texture.glName);
+    const GLint internal = texture.format() == Format::ARGB8 ? GL_RGBA8 : GL_RGB8;
+    glTexImage2D(GL_TEXTURE_2D, 0, internal, texture.width(), texture.height(), 0, GL_BGRA,
+                 GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    std::fill(std::begin(texture.appliedSampler), std::end(texture.appliedSampler), 0u);
+    glGenFramebuffers(1, &texture.glFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, texture.glFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.glName, 0);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete) {
+        glClearColor(0, 0, 0, 0);
+        glDisable(GL_SCISSOR_TEST);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    bindTarget(); // back to the current target
+    if (!complete) {
+        glDeleteFramebuffers(1, &texture.glFramebuffer);
+        glDeleteTextures(1, &texture.glName);
+        texture.glFramebuffer = 0;
+        texture.glName = 0;
+    }
+    return complete;
+}
+
+bool GlDevice::ensureUploaded(Texture& texture)
+{
+    if (texture.pool() == Pool::Default)
+        return ensureRenderTarget(texture);
+    std::lock_guard lock(texture.mutex());
+    if (texture.glName && !texture.dirty)
+        return true;
+    if (texture.lockedWhileHeld())
+        return texture.glName != 0; // being filled elsewhere: draw what was there
+    const bool fresh = texture.glName == 0;
+    if (fresh) {
+        texture.releaseQueue = m_releaseQueue;
+        glGenTextures(1, &texture.glName);
+        std::fill(std::begin(texture.appliedSampler), std::end(texture.appliedSampler), 0u);
+    }
+    glBindTexture(GL_TEXTURE_2D, texture.glName);
+    const GLint internal = texture.format() == Format::ARGB8 ? GL_RGBA8 : GL_RGB8;
+    if (fresh)
+        glTexImage2D(GL_TEXTURE_2D, 0, internal, texture.width(), texture.height(), 0, GL_BGRA,
+                     GL_UNSIGNED_INT_8_8_8_8_REV, texture.pixels().data());
+    else
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture.width(), texture.height(), GL_BGRA,
+                        GL_UNSIGNED_INT_8_8_8_8_REV, texture.pixels().data());
+    texture.dirty = false;
+    return true;
+}
+
+bool GlDevice::bindTarget()
+{
+    Surface* target = renderTarget();
+    if (!target)
+        return false;
+    if (target->kind() == Surface::Kind::BackBuffer) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        int dw = 0, dh = 0;
+        drawableSize(target->width(), target->height(), dw, dh);
+        const int bw = std::max(target->width(), 1), bh = std::max(target->height(), 1);
+        if (dw == bw && dh == bh) {
+            m_viewport[0] = m_viewport[1] = 0;
+            m_viewport[2] = bw;
+            m_viewport[3] = bh;
+        } else {
+            const double scale = std::min(double(dw) / bw, double(dh) / bh);
+            m_viewport[2] = std::max(1, int(bw * scale + 0.5));
+            m_viewport[3] = std::max(1, int(bh * scale + 0.5));
+            m_viewport[0] = (dw - m_viewport[2]) / 2;
+            m_viewport[1] = (dh - m_viewport[3]) / 2;
+        }
+    } else {
+        Texture* texture = target->texture();
+        if (!texture->glFramebuffer)
+            return false;
+        glBindFramebuffer(GL_FRAMEBUFFER, texture->glFramebuffer);
+        m_viewport[0] = m_viewport[1] = 0;
+        m_viewport[2] = texture->width();
+        m_viewport[3] = texture->height();
+    }
+    glViewport(m_viewport[0], m_viewport[1], m_viewport[2], m_viewport[3]);
+    m_statesDirty = true; // the projection depends on the target
+    return true;
+}
+
+Result GlDevice::setRenderTarget(std::shared_ptr<Surface> surface)
+{
+    if (surface && surface->kind() == Surface::Kind::TextureLevel && surface->texture()->isRenderTarget() &&
+        !ensureRenderTarget(*surface->texture()))
+        return isLost() ? Result::DeviceLost : Result::Failed;
+    const Result result = Device::setRenderTarget(std::move(surface));
+    if (result == Result::Ok)
+        bindTarget();
+    return result;
+}
+
+void GlDevice::setRenderState(RenderState state, uint32_t value)
+{
+    Device::setRenderState(state, value);
+    m_statesDirty = true;
+}
+
+void GlDevice::setSamplerState(SamplerState state, uint32_t value)
+{
+    Device::setSamplerState(state, value);
+    m_statesDirty = true;
+}
+
+void GlDevice::setTextureStageState(StageState state, uint32_t value)
+{
+    Device::setTextureStageState(state, value);
+    m_statesDirty = true;
+}
+
+void GlDevice::applyStates()
+{
+    // Blending.
+    if (getRenderState(RenderState::AlphaBlendEnable))
+        glEnable(GL_BLEND);
+    else
+        glDisable(GL_BLEND);
+    const GLenum src = glBlendFactor(getRenderState(RenderState::SrcBlend));
+    const GLenum dst = glBlendFactor(getRenderState(RenderState::DestBlend));
+    const GLenum op = glBlendOperation(getRenderState(RenderState::BlendOp));
+    if (getRenderState(RenderState::SeparateAlphaBlendEnable) && caps().separateAlphaBlend) {
+        glBlendFuncSeparate(src, dst, glBlendFactor(getRenderState(RenderState::SrcBlendAlpha)),
+                            glBlendFactor(getRenderState(RenderState::DestBlendAlpha)));
+        glBlendEquationSeparate(op, glBlendOperation(getRenderState(RenderState::BlendOpAlpha)));
+    } else {
+        glBlendFuncSeparate(src, dst, src, dst);
+        glBlendEquationSeparate(op, op);
+    }
+
+    // Texture stage 0 as a combiner.
+    auto combine = [this](StageState opState, StageState arg1, StageState arg2, GLenum combineName, GLenum src0,
+                          GLenum src1, GLenum operand0, GLenum operand1, GLenum operandValue) {
+        const uint32_t stageOp = getTextureStageState(opState);
+        const GLenum a1 = glStageSource(getTextureStageState(arg1));
+        const GLenum a2 = glStageSource(getTextureStageState(arg2));
+        switch (stageOp) {
+        case StageModulate:
+            glTexEnvi(GL_TEXTURE_ENV, combineName, GL_MODULATE);
+            glTexEnvi(GL_TEXTURE_ENV, src0, static_cast<GLint>(a1));
+            glTexEnvi(GL_TEXTURE_ENV, src1, static_cast<GLint>(a2));
+            break;
+        case StageSelectArg2:
+            glTexEnvi(GL_TEXTURE_ENV, combineName, GL_REPLACE);
+            glTexEnvi(GL_TEXTURE_ENV, src0, static_cast<GLint>(a2));
+            break;
+        case StageDisable:
+            glTexEnvi(GL_TEXTURE_ENV, combineName, GL_REPLACE);
+            glTexEnvi(GL_TEXTURE_ENV, src0, GL_PREVIOUS);
+            break;
+        default: // select argument 1
+            glTexEnvi(GL_TEXTURE_ENV, combineName, GL_REPLACE);
+            glTexEnvi(GL_TEXTURE_ENV, src0, static_cast<GLint>(a1));
+            break;
+        }
+        glTexEnvi(GL_TEXTURE_ENV, operand0, static_cast<GLint>(operandValue));
+        glTexEnvi(GL_TEXTURE_ENV, operand1, static_cast<GLint>(operandValue));
+    };
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    combine(StageState::ColorOp, StageState::ColorArg1, StageState::ColorArg2, GL_COMBINE_RGB, GL_SRC0_RGB,
+            GL_SRC1_RGB, GL_OPERAND0_RGB, GL_OPERAND1_RGB, GL_SRC_COLOR);
+    combine(StageState::AlphaOp, StageState::AlphaArg1, StageState::AlphaArg2, GL_COMBINE_ALPHA, GL_SRC0_ALPHA,
+            GL_SRC1_ALPHA, GL_OPERAND0_ALPHA, GL_OPERAND1_ALPHA, GL_SRC_ALPHA);
+
+    // Projection: the caller's, after the half-pixel shift, flipped for texture targets.
+    Matrix4 shift = Matrix4::identity();
+    shift.m[12] = 0.5f;
+    shift.m[13] = 0.5f;
+    const Matrix4& p = getTransform(TransformKind::Projection);
+    Matrix4 m;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) {
+            float sum = 0;
+            for (int k = 0; k < 4; ++k)
+                sum += shift.m[r * 4 + k] * p.m[k * 4 + c];
+            m.m[r * 4 + c] = sum;
+        }
+    if (renderTarget() && renderTarget()->kind() == Surface::Kind::TextureLevel)
+        for (int r = 0; r < 4; ++r)
+            m.m[r * 4 + 1] = -m.m[r * 4 + 1];
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(m.m.data());
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    m_statesDirty = false;
+}
+
+bool GlDevice::prepareDraw()
+{
+    if (isLost() || !renderTarget())
+        return false;
+    if (m_statesDirty)
+        applyStates();
+    Texture* texture = this->texture();
+    if (texture && ensureUploaded(*texture)) {
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, texture->glName);
+        const uint32_t wanted[4] = {getSamplerState(SamplerState::MagFilter), getSamplerState(SamplerState::MinFilter),
+                                    getSamplerState(SamplerState::AddressU), getSamplerState(SamplerState::AddressV)};
+        if (!std::equal(std::begin(wanted), std::end(wanted), std::begin(texture->appliedSampler))) {
+            auto filter = [](uint32_t f) { return f == FilterLinear ? GL_LINEAR : GL_NEAREST; };
+            auto address = [](uint32_t a) {
+                return a == AddressClamp ? GL_CLAMP_TO_EDGE : a == AddressMirror ? GL_MIRRORED_REPEAT : GL_REPEAT;
+            };
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter(wanted[0]));
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter(wanted[1]));
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, address(wanted[2]));
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, address(wanted[3]));
+            std::copy(std::begin(wanted), std::end(wanted), std::begin(texture->appliedSampler));
+        }
+    } else {
+        glDisable(GL_TEXTURE_2D);
+    }
+    const unsigned char* base = streamSource()->data();
+    glVertexPointer(3, GL_FLOAT, sizeof(Vertex), base);
+    glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(Vertex), base + offsetof(Vertex, colour));
+    glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), base + offsetof(Vertex, u));
+    return true;
+}
+
+Result GlDevice::clear(uint32_t argb)
+{
+    if (isLost())
+        return Result::Ok;
+    if (!renderTarget())
+        return Result::InvalidCall;
+    glClearColor(float((argb >> 16) & 0xFF) / 255.0f, float((argb >> 8) & 0xFF) / 255.0f, float(argb & 0xFF) / 255.0f,
+                 float(argb >> 24) / 255.0f);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(m_viewport[0], m_viewport[1], m_viewport[2], m_viewport[3]);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    return Result::Ok;
+}
+
+Result GlDevice::drawPrimitive(Primitive type, int startVertex, int primitiveCount)
+{
+    const Result checked = Device::drawPrimitive(type, startVertex, primitiveCount);
+    if (checked != Result::Ok)
+        return checked;
+    const int count = verticesFor(type, primitiveCount);
+    const int available = streamSource()->sizeInBytes() / int(sizeof(Vertex));
+    if (startVertex + count > available)
+        return Result::InvalidCall;
+    if (!prepareDraw())
+        return Result::Ok; // a lost device draws nothing and says nothing
+    glDrawArrays(glPrimitive(type), startVertex, count);
+    return Result::Ok;
+}
+
+Result GlDevice::drawIndexedPrimitive(Primitive type, int baseVertex, int minIndex, int vertexCount, int startIndex,
+                                      int primitiveCount)
+{
+    const Result checked = Device::drawIndexedPrimitive(type, baseVertex, minIndex, vertexCount, startIndex, primitiveCount);
+    if (checked != Result::Ok)
+        return checked;
+    const int count = verticesFor(type, primitiveCount);
+    const int availableIndices = indices()->sizeInBytes() / 2;
+    const int availableVertices = streamSource()->sizeInBytes() / int(sizeof(Vertex));
+    if (startIndex + count > availableIndices || baseVertex < 0)
+        return Result::InvalidCall;
+    // Every index must name a vertex inside the buffer: GL would read past it.
+    const auto* index = reinterpret_cast<const uint16_t*>(indices()->data()) + startIndex;
+    for (int i = 0; i < count; ++i)
+        if (baseVertex + index[i] >= availableVertices)
+            return Result::InvalidCall;
+    if (!prepareDraw())
+        return Result::Ok;
+    const unsigned char* base = streamSource()->data() + size_t(baseVertex) * sizeof(Vertex);
+    if (baseVertex != 0) {
+        glVertexPointer(3, GL_FLOAT, sizeof(Vertex), base);
+        glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(Vertex), base + offsetof(Vertex, colour));
+        glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), base + offsetof(Vertex, u));
+    }
+    glDrawRangeElements(glPrimitive(type), GLuint(std::max(minIndex, 0)),
+                        GLuint(std::max(minIndex + vertexCount - 1, 0)), count, GL_UNSIGNED_SHORT, index);
+    return Result::Ok;
+}
+
+Result GlDevice::present()
+{
+    deletePending();
+    if (isLost())
+        return Result::DeviceLost;
+    Surface* back = m_backBuffer.get();
+    int dw = 0, dh = 0;
+    drawableSize(back->width(), back->height(), dw, dh);
+    if (dw != back->width() || dh != back->height()) {
+        // The bars around a letterboxed screen are black.
+        const double scale = std::min(double(dw) / back->width(), double(dh) / back->height());
+        const int vw = int(back->width() * scale + 0.5), vh = int(back->height() * scale + 0.5);
+        const int vx = (dw - vw) / 2, vy = (dh - vh) / 2;
+        auto bar = [](int x, int y, int w, int h) {
+            if (w > 0 && h > 0) {
+                glScissor(x, y, w, h);
+                glClear(GL_COLOR_BUFFER_BIT);
+            }
+        };
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glClearColor(0, 0, 0, 1);
+        glEnable(GL_SCISSOR_TEST);
+        bar(0, 0, vx, dh);
+        bar(vx + vw, 0, dw - vx - vw, dh);
+        bar(vx, 0, vw, vy);
+        bar(vx, vy + vh, vw, dh - vy - vh);
+        glDisable(GL_SCISSOR_TEST);
+        bindTarget();
+    }
+    if (SDL_Window* window = SDL_GL_GetCurrentWindow())
+        SDL_GL_SwapWindow(window);
+    return Result::Ok;
+}
+
+Result GlDevice::updateSurface(Surface& source, Surface& target)
+{
+    const Result checked = Device::updateSurface(source, target);
+    if (checked != Result::Ok)
+        return checked;
+    Texture* texture = target.texture();
+    if (!texture->isRenderTarget() || !ensureRenderTarget(*texture))
+        return isLost() ? Result::DeviceLost : Result::InvalidCall;
+    glBindTexture(GL_TEXTURE_2D, texture->glName);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture->width(), texture->height(), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                    source.pixels().data());
+    return Result::Ok;
+}
+
+Result GlDevice::getRenderTargetData(Surface& source, Surface& target)
+{
+    const Result checked = Device::getRenderTargetData(source, target);
+    if (checked != Result::Ok)
+        return checked;
+    if (source.kind() == Surface::Kind::TextureLevel) {
+        Texture* texture = source.texture();
+        if (!texture->glFramebuffer)
+            return Result::InvalidCall;
+        glBindFramebuffer(GL_FRAMEBUFFER, texture->glFramebuffer);
+        glReadPixels(0, 0, source.width(), source.height(), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                     target.pixels().data());
+        if (texture->format() == Format::XRGB8)
+            for (uint32_t& p : target.pixels())
+                p |= 0xFF000000u;
+    } else {
+        // The back buffer is stored bottom-up; the copy is top-down.
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        int dw = 0, dh = 0;
+        drawableSize(source.width(), source.height(), dw, dh);
+        if (dw != source.width() || dh != source.height()) {
+            bindTarget();
+            return Result::InvalidCall; // scaled screens are not read back
+        }
+        std::vector<uint32_t> rows(target.pixels().size());
+        glReadPixels(0, 0, source.width(), source.height(), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
+        const size_t w = size_t(source.width());
+        for (int y = 0; y < source.height(); ++y)
+            std::memcpy(target.pixels().data() + size_t(y) * w, rows.data() + size_t(source.height() - 1 - y) * w,
+                        w * 4);
+    }
+    bindTarget();
+    return Result::Ok;
+}
+
+void GlDevice::evictManagedResources()
+{
+    // The GL driver pages textures itself; nothing to do.
+}
+
+void GlDevice::onDeviceLost()
+{
+    // Like a real loss: render targets forget their pictures.
+    dropRenderTargets();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlDevice::onReset()
+{
+    deletePending();
+    setupContext();
+    bindTarget();
+}
+
+bool GlDevice::queryCaps(Caps& out)
+{
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    if (!version)
+        return false;
+    int major = 0, minor = 0;
+    if (std::sscanf(version, "%d.%d", &major, &minor) != 2 || major * 10 + minor < 21)
+        return false;
+    if (major < 3 && !SDL_GL_ExtensionSupported("GL_ARB_framebuffer_object"))
+        return false;
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    out.maxTextureWidth = out.maxTextureHeight = maxSize;
+    out.powerOfTwoTextures = false;
+    out.squareTexturesOnly = false;
+    out.separateAlphaBlend = true;
+    out.hardwareTransform = true;
+    return true;
+}
+
+// ---- GlApi ----
+
+bool GlApi::getCaps(Caps& out)
+{
+    return GlDevice::queryCaps(out);
+}
+
+bool GlApi::getAdapterInfo(AdapterInfo& out)
+{
+    const auto* vendor = reinterpret_cast<const char*>(glGetString(GL_VENDOR));
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (!vendor || !renderer)
+        return false;
+    out.driver = vendor;
+    out.description = renderer;
+    return true;
+}
+
+bool GlApi::getDisplayMode(DisplayMode& out)
+{
+    SDL_DisplayMode mode;
+    if (SDL_GetCurrentDisplayMode(0, &mode) != 0)
+        return false;
+    out.width = mode.w;
+    out.height = mode.h;
+    out.bitsPerPixel = int(SDL_BITSPERPIXEL(mode.format)) >= 24 ? 32 : int(SDL_BITSPERPIXEL(mode.format));
+    out.format = Format::XRGB8;
+    return true;
+}
+
+std::vector<DisplayMode> GlApi::displayModes(int limit)
+{
+    std::vector<DisplayMode> modes;
+    const int n = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < n && int(modes.size()) < limit; ++i) {
+        SDL_DisplayMode mode;
+        if (SDL_GetDisplayMode(0, i, &mode) != 0)
+            break;
+        const int bits = int(SDL_BITSPERPIXEL(mode.format));
+        modes.push_back({mode.w, mode.h, bits >= 24 ? 32 : bits, Format::XRGB8});
+    }
+    return modes;
+}
+
+bool GlApi::canRenderToTexture(Format, Format)
+{
+    return true; // framebuffer objects take RGBA8 and RGB8 colour attachments
+}
+
+std::shared_ptr<Device> GlApi::createDevice(const PresentParameters& parameters, uint32_t)
+{
+    Caps caps;
+    if (!GlDevice::queryCaps(caps) || parameters.backBufferWidth <= 0 || parameters.backBufferHeight <= 0)
+        return nullptr;
+    return std::make_shared<GlDevice>(caps, parameters);
+}
+
+// ---- the module ----
+
+namespace {
+
+std::unique_ptr<Api> createGlApi(int version)
+{
+    // The interface needs a current context to answer anything.
+    if (version != kInterfaceVersion || !SDL_GL_GetCurrentContext())
+        return nullptr;
+    return std::make_unique<GlApi>();
+}
+
+class GlLibrary : public Library {
+public:
+    CreateApiFunction findCreateFunction() override { return &createGlApi; }
+};
+
+LibraryLoader& loaderSlot()
+{
+    static LibraryLoader loader;
+    return loader;
+}
+
+} // namespace
+
+std::unique_ptr<Library> loadLibrary()
+{
+    if (loaderSlot())
+        return loaderSlot()();
+    return std::make_unique<GlLibrary>();
+}
+
+void setLibraryLoader(LibraryLoader loader)
+{
+    loaderSlot() = std::move(loader);
+}
+
+} // namespace kv::gpu

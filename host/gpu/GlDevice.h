@@ -1,0 +1,72 @@
+#pragma once
+// The graphics device on OpenGL 2.1 with framebuffer objects, drawing on the GL
+// context that is current on the main thread (the window owns the context).
+//
+// - Managed textures are CPU pixels uploaded at their first use or after a
+//   change; render-target textures are GL textures with a framebuffer object.
+// - Pre-transformed vertices use D3D-style pixel centres (integers); the
+//   projection shifts them by half a pixel so that a quad from -0.5 to n - 0.5
+//   covers exactly n pixels. Render targets are drawn upside down so that their
+//   row 0 is the picture's top row, as in every CPU copy.
+// - The back buffer is the logical screen, scaled to fit the drawable and
+//   letterboxed when their sizes differ.
+// - A lost device is only ever caused by `loseDevice` (OpenGL keeps its objects);
+//   the loss still throws away every render target's contents, like a real one.
+//
+// Main thread only, except what `Device` says about managed textures.
+#include "host/gpu/GpuDevice.h"
+
+namespace kv::gpu {
+
+class GlDevice : public Device {
+public:
+    GlDevice(const Caps& caps, const PresentParameters& parameters);
+    ~GlDevice() override;
+
+    Result updateSurface(Surface& source, Surface& target) override;
+    Result getRenderTargetData(Surface& source, Surface& target) override;
+    void setRenderState(RenderState state, uint32_t value) override;
+    void setSamplerState(SamplerState state, uint32_t value) override;
+    void setTextureStageState(StageState state, uint32_t value) override;
+    Result setRenderTarget(std::shared_ptr<Surface> surface) override;
+    Result clear(uint32_t argb) override;
+    Result drawPrimitive(Primitive type, int startVertex, int primitiveCount) override;
+    Result drawIndexedPrimitive(Primitive type, int baseVertex, int minIndex, int vertexCount, int startIndex,
+                                int primitiveCount) override;
+    Result present() override;
+    void evictManagedResources() override;
+
+    // The capabilities of the current GL context; false without a usable one.
+    static bool queryCaps(Caps& out);
+
+protected:
+    void onDeviceLost() override;
+    void onReset() override;
+
+private:
+    void setupContext();
+    void dropRenderTargets(); // deletes the GL objects of every live render target
+    bool bindTarget();
+    bool ensureRenderTarget(Texture& texture);
+    bool ensureUploaded(Texture& texture);
+    void applyStates();
+    bool prepareDraw();
+    void deletePending();
+
+    std::shared_ptr<ReleaseQueue> m_releaseQueue;
+    bool m_statesDirty = true;
+    int m_viewport[4] = {0, 0, 0, 0};
+};
+
+// The OpenGL graphics interface over the current context.
+class GlApi : public Api {
+public:
+    bool getCaps(Caps& out) override;
+    bool getAdapterInfo(AdapterInfo& out) override;
+    bool getDisplayMode(DisplayMode& out) override;
+    std::vector<DisplayMode> displayModes(int limit) override;
+    bool canRenderToTexture(Format format, Format displayFormat) override;
+    std::shared_ptr<Device> createDevice(const PresentParameters& parameters, uint32_t flags) override;
+};
+
+} // namespace kv::gpu

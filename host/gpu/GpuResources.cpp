@@ -1,0 +1,168 @@
+#include "host/gpu/GpuResources.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace kv::gpu {
+
+// ---- ReleaseQueue ----
+
+void ReleaseQueue::pushTexture(unsigned name)
+{
+    std::lock_guard lock(m_mutex);
+    m_textures.push_back(name);
+}
+
+void ReleaseQueue::pushFramebuffer(unsigned name)
+{
+    std::lock_guard lock(m_mutex);
+    m_framebuffers.push_back(name);
+}
+
+void ReleaseQueue::take(std::vector<unsigned>& textures, std::vector<unsigned>& framebuffers)
+{
+    std::lock_guard lock(m_mutex);
+    textures.swap(m_textures);
+    framebuffers.swap(m_framebuffers);
+    m_textures.clear();
+    m_framebuffers.clear();
+}
+
+// ---- Texture ----
+
+Texture::Texture(int width, int height, Format format, Pool pool, uint32_t usage)
+    : Resource(pool), m_width(width), m_height(height), m_format(format), m_usage(usage)
+{
+    if (pool != Pool::Default)
+        m_pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0u);
+}
+
+Texture::~Texture()
+{
+    if (releaseQueue) {
+        if (glName)
+            releaseQueue->pushTexture(glName);
+        if (glFramebuffer)
+            releaseQueue->pushFramebuffer(glFramebuffer);
+    }
+}
+
+bool Texture::lock(LockedRect& out, uint32_t flags)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_locked || pool() == Pool::Default)
+        return false;
+    m_locked = true;
+    m_readOnlyLock = (flags & LockReadOnly) != 0;
+    out.bits = m_pixels.data();
+    out.pitch = m_width * 4;
+    return true;
+}
+
+bool Texture::unlock()
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_locked)
+        return false;
+    m_locked = false;
+    if (!m_readOnlyLock)
+        dirty = true;
+    return true;
+}
+
+bool Texture::isLocked() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_locked;
+}
+
+void Texture::addDirtyRect()
+{
+    std::lock_guard lock(m_mutex);
+    dirty = true;
+}
+
+std::shared_ptr<Surface> Texture::surfaceLevel0()
+{
+    return std::make_shared<Surface>(shared_from_this());
+}
+
+// ---- Surface ----
+
+Surface::Surface(std::shared_ptr<Texture> texture)
+    : Resource(texture->pool()), m_kind(Kind::TextureLevel), m_width(texture->width()), m_height(texture->height()),
+      m_format(texture->format()), m_texture(std::move(texture))
+{
+}
+
+Surface::Surface(int width, int height, Format format)
+    : Resource(Pool::System), m_kind(Kind::System), m_width(width), m_height(height), m_format(format),
+      m_pixels(static_cast<size_t>(width) * static_cast<size_t>(height), 0u)
+{
+}
+
+Surface::Surface(int width, int height, Format format, Kind kind)
+    : Resource(Pool::Default), m_kind(kind), m_width(width), m_height(height), m_format(format)
+{
+}
+
+bool Surface::lock(LockedRect& out, uint32_t)
+{
+    if (m_kind != Kind::System || m_locked)
+        return false;
+    m_locked = true;
+    out.bits = m_pixels.data();
+    out.pitch = m_width * 4;
+    return true;
+}
+
+bool Surface::unlock()
+{
+    if (!m_locked)
+        return false;
+    m_locked = false;
+    return true;
+}
+
+// ---- Buffer ----
+
+Buffer::Buffer(int sizeInBytes, uint32_t usage, Pool pool)
+    : Resource(pool), m_bytes(static_cast<size_t>(std::max(sizeInBytes, 0)), 0), m_usage(usage)
+{
+}
+
+void* Buffer::lock(uint32_t)
+{
+    // Draws read the CPU memory when they are issued, so neither a discard nor a
+    // no-overwrite lock has to wait for anything.
+    if (m_locked)
+        return nullptr;
+    m_locked = true;
+    return m_bytes.data();
+}
+
+bool Buffer::unlock()
+{
+    if (!m_locked)
+        return false;
+    m_locked = false;
+    return true;
+}
+
+// ---- VertexDeclaration ----
+
+bool VertexDeclaration::isPreTransformedLayout() const
+{
+    bool position = false, colour = false, texcoord = false;
+    for (const VertexElement& e : m_elements) {
+        if (e.usage == ElementUsage::PositionT && e.offset == 0 && e.type == ElementType::Float4)
+            position = true;
+        else if (e.usage == ElementUsage::Colour && e.offset == 16 && e.type == ElementType::Colour)
+            colour = true;
+        else if (e.usage == ElementUsage::TexCoord && e.offset == 20 && e.type == ElementType::Float2 && e.usageIndex == 0)
+            texcoord = true;
+    }
+    return position && colour && texcoord;
+}
+
+} // namespace kv::gpu

@@ -1,0 +1,171 @@
+#pragma once
+// The objects a graphics device makes: textures (with their level-0 surface),
+// system-memory surfaces, the back buffer's surface, vertex and index buffers and
+// vertex declarations. They are held by std::shared_ptr: holding one is holding a
+// reference, and the device counts the live objects of its default pool (a reset
+// refuses to run while any of them is alive, as a lost device demands).
+//
+// Threads: a managed texture may be created, locked and filled on any thread
+// (its pixels are CPU memory under its own lock); everything that touches the
+// device's GL objects happens on the main thread, inside the device. GL names of
+// objects destroyed elsewhere are queued and deleted by the device later.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "host/gpu/GpuTypes.h"
+
+namespace kv::gpu {
+
+class Surface;
+
+// GL names that are waiting for the main thread to delete them.
+class ReleaseQueue {
+public:
+    void pushTexture(unsigned name);
+    void pushFramebuffer(unsigned name);
+    // Takes the queued names (the device deletes them on the main thread).
+    void take(std::vector<unsigned>& textures, std::vector<unsigned>& framebuffers);
+
+private:
+    std::mutex m_mutex;
+    std::vector<unsigned> m_textures;
+    std::vector<unsigned> m_framebuffers;
+};
+
+class Resource {
+public:
+    explicit Resource(Pool pool) : m_pool(pool) {}
+    virtual ~Resource() = default;
+    Resource(const Resource&) = delete;
+    Resource& operator=(const Resource&) = delete;
+
+    [[nodiscard]] Pool pool() const { return m_pool; }
+
+private:
+    Pool m_pool;
+};
+
+struct LockedRect {
+    void* bits = nullptr;
+    int pitch = 0; // bytes per row
+};
+
+// One-level 32-bit texture. Managed textures keep their pixels on the CPU and can
+// be locked; render targets (default pool) live in the device only and are
+// reached through their surface.
+class Texture : public Resource, public std::enable_shared_from_this<Texture> {
+public:
+    Texture(int width, int height, Format format, Pool pool, uint32_t usage);
+    ~Texture() override;
+
+    [[nodiscard]] int width() const { return m_width; }
+    [[nodiscard]] int height() const { return m_height; }
+    [[nodiscard]] Format format() const { return m_format; }
+    [[nodiscard]] bool isRenderTarget() const { return (m_usage & UsageRenderTarget) != 0; }
+
+    // Whole level 0; only textures with CPU pixels can be locked. A lock that is
+    // not read-only marks the texture for upload at its next use.
+    bool lock(LockedRect& out, uint32_t flags);
+    bool unlock();
+    [[nodiscard]] bool isLocked() const;
+    // Marks the whole texture as changed.
+    void addDirtyRect();
+    [[nodiscard]] std::shared_ptr<Surface> surfaceLevel0();
+
+    // ---- for the devices ----
+    std::mutex& mutex() { return m_mutex; }
+    std::vector<uint32_t>& pixels() { return m_pixels; } // width * height, row 0 at the top
+    [[nodiscard]] bool lockedWhileHeld() const { return m_locked; } // caller holds mutex()
+    bool dirty = true;
+    unsigned glName = 0;
+    unsigned glFramebuffer = 0;
+    uint32_t appliedSampler[4] = {0, 0, 0, 0};
+    std::shared_ptr<ReleaseQueue> releaseQueue;
+
+private:
+    int m_width;
+    int m_height;
+    Format m_format;
+    uint32_t m_usage;
+    mutable std::mutex m_mutex;
+    std::vector<uint32_t> m_pixels;
+    bool m_locked = false;
+    bool m_readOnlyLock = false;
+};
+
+// A 2D picture: level 0 of a texture, a lockable system-memory copy, or the
+// back buffer. A texture's surface keeps its texture alive.
+class Surface : public Resource {
+public:
+    enum class Kind { TextureLevel, System, BackBuffer };
+
+    Surface(std::shared_ptr<Texture> texture);            // level 0 of a texture
+    Surface(int width, int height, Format format);         // system memory
+    Surface(int width, int height, Format format, Kind);   // back buffer
+
+    [[nodiscard]] Kind kind() const { return m_kind; }
+    [[nodiscard]] int width() const { return m_width; }
+    [[nodiscard]] int height() const { return m_height; }
+    [[nodiscard]] Format format() const { return m_format; }
+    [[nodiscard]] Texture* texture() const { return m_texture.get(); }
+
+    // System-memory surfaces only.
+    bool lock(LockedRect& out, uint32_t flags);
+    bool unlock();
+    std::vector<uint32_t>& pixels() { return m_pixels; }
+
+private:
+    Kind m_kind;
+    int m_width;
+    int m_height;
+    Format m_format;
+    std::shared_ptr<Texture> m_texture;
+    std::vector<uint32_t> m_pixels;
+    bool m_locked = false;
+};
+
+// A dynamic buffer in CPU memory that draws read from; `Lock` hands out the
+// whole buffer.
+class Buffer : public Resource {
+public:
+    Buffer(int sizeInBytes, uint32_t usage, Pool pool);
+
+    [[nodiscard]] int sizeInBytes() const { return static_cast<int>(m_bytes.size()); }
+    // Null when already locked.
+    void* lock(uint32_t flags);
+    bool unlock();
+    [[nodiscard]] bool isLocked() const { return m_locked; }
+    [[nodiscard]] const unsigned char* data() const { return m_bytes.data(); }
+
+private:
+    std::vector<unsigned char> m_bytes;
+    uint32_t m_usage;
+    bool m_locked = false;
+};
+
+class VertexBuffer : public Buffer {
+public:
+    using Buffer::Buffer;
+};
+
+// 16-bit indices.
+class IndexBuffer : public Buffer {
+public:
+    using Buffer::Buffer;
+};
+
+class VertexDeclaration {
+public:
+    explicit VertexDeclaration(std::vector<VertexElement> elements) : m_elements(std::move(elements)) {}
+    [[nodiscard]] const std::vector<VertexElement>& elements() const { return m_elements; }
+    // True for the 28-byte pre-transformed layout: position at 0, colour at 16,
+    // texture coordinates at 20.
+    [[nodiscard]] bool isPreTransformedLayout() const;
+
+private:
+    std::vector<VertexElement> m_elements;
+};
+
+} // namespace kv::gpu

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and gives each a short run over its seed
+# corpus (fuzz/corpus/<name>). FUZZ_SECONDS sets the run length (default 10).
+# New inputs go to a temporary folder; the seeds in the repository stay as they are.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${KAVRIN_FUZZ_BUILD:-build/fuzz}
+seconds=${FUZZ_SECONDS:-10}
+cmake -S . -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVRIN_FUZZ=ON -DKAVRIN_TESTS=OFF \
+  -DCMAKE_C_FLAGS="-fsanitize=address,fuzzer-no-link" \
+  -DCMAKE_CXX_FLAGS="-fsanitize=address,fuzzer-no-link" >/dev/null
+for corpus in fuzz/corpus/*/; do
+  name=$(basename "$corpus")
+  cmake --build "$build" --target "fuzz_$name" --parallel "$(nproc)" >/dev/null
+  scratch=$(mktemp -d)
+  echo "fuzz: $name for ${seconds}s"
+  "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=0 \
+    "$scratch" "$corpus" 2>&1 | tail -1
+  rm -rf "$scratch"
+done

@@ -1,0 +1,375 @@
+#include <gtest/gtest.h>
+
+#include "framework/core/SmartPtr.h"
+#include "framework/scene/GameNode.h"
+#include "framework/scene/GameTree.h"
+#include "tests/framework/scene/SceneTestSupport.h"
+
+namespace {
+
+using QZ2::GameNode;
+using QZ2::Modifier;
+using QZ2::SmartPtr;
+using scenetest::ProbeModifier;
+using scenetest::ProbeNode;
+using scenetest::children;
+
+class GameNodeTree : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = new GameNode("root");
+        for (auto* n : {&a, &b, &c}) {
+            *n = new ProbeNode("", &destroyed);
+            GameNode::addChild(*n, root);
+        }
+        a->name = "a";
+        b->name = "b";
+        c->name = "c";
+    }
+
+    int destroyed = 0;
+    SmartPtr<GameNode> root;
+    ProbeNode* a = nullptr;
+    ProbeNode* b = nullptr;
+    ProbeNode* c = nullptr;
+};
+
+TEST_F(GameNodeTree, AddChildOfParentlessNodeTakesTheTreeReference)
+{
+    EXPECT_EQ(a->refCount(), 1);
+    EXPECT_EQ(children(root), (std::vector<GameNode*>{a, b, c}));
+    EXPECT_EQ(a->parent, root.get());
+}
+
+TEST_F(GameNodeTree, AddChildToOwnParentMovesToTheEndKeepingTheCount)
+{
+    ASSERT_TRUE(GameNode::addChild(a, root));
+    EXPECT_EQ(children(root), (std::vector<GameNode*>{b, c, a}));
+    EXPECT_EQ(a->refCount(), 1);
+}
+
+TEST_F(GameNodeTree, ObsoleteNodeIsDestroyedByThePurgeAfterItsChildren)
+{
+    auto* grandchild = new ProbeNode("g", &destroyed);
+    GameNode::addChild(grandchild, b);
+    grandchild->setObsolete(true);
+    b->setObsolete(true);
+    GameNode::purgeObsolete(root);
+    EXPECT_EQ(destroyed, 2);
+    EXPECT_EQ(children(root), (std::vector<GameNode*>{a, c}));
+}
+
+TEST_F(GameNodeTree, RelinkingClearsTheObsoleteMark)
+{
+    b->setObsolete(true);
+    GameNode::addChild(b, a);
+    EXPECT_FALSE(b->obsolete);
+    GameNode::purgeObsolete(root);
+    EXPECT_EQ(destroyed, 0);
+    EXPECT_EQ(b->parent, a);
+}
+
+TEST_F(GameNodeTree, RemoveFromParentOfParentlessNodeAddsAReference)
+{
+    SmartPtr<GameNode> loose(new GameNode("loose"));
+    GameNode::removeFromParent(loose);
+    GameNode::removeFromParent(loose);
+    EXPECT_EQ(loose->refCount(), 3);
+    loose->release();
+    loose->release();
+}
+
+TEST_F(GameNodeTree, RemoveFromParentHandsTheReferenceToTheCaller)
+{
+    GameNode::removeFromParent(b);
+    EXPECT_EQ(children(root), (std::vector<GameNode*>{a, c}));
+    EXPECT_EQ(b->parent, nullptr);
+    EXPECT_EQ(b->nextSibling, nullptr);
+    EXPECT_EQ(b->refCount(), 1);
+    b->release();
+    EXPECT_EQ(destroyed, 1);
+}
+
+TEST_F(GameNodeTree, InsertAfterWhereItAlreadyStandsChangesNothing)
+{
+    b->obsolete = true;
+    ASSERT_TRUE(GameNode::insertAfter(b, a));
+    EXPECT_TRUE(b->obsolete);
+    EXPECT_EQ(children(root), (std::vector<GameNode*>{a, b, c}));
+}
+
+TEST_F(GameNodeTree, InsertOperationsPlaceTheNode)
+{
+    struct Case {
+        const char* what;
+        bool after;
+        int node, sibling;
+        std::vector<int> order;
+    };
+    const Case cases[] = {
+        {"after the last", true, 0, 2, {1, 2, 0}},
+        {"after the first", true, 2, 0, {0, 2, 1}},
+        {"before the first", false, 2, 0, {2, 0, 1}},
+        {"before the last", false, 0, 2, {1, 0, 2}},
+        {"before the next (no change)", false, 0, 1, {0, 1, 2}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        SmartPtr<GameNode> parent(new GameNode);
+        std::vector<GameNode*> n;
+        for (int i = 0; i < 3; ++i) {
+            n.push_back(new GameNode);
+            GameNode::addChild(n.back(), parent);
+        }
+        ASSERT_TRUE(k.after ? GameNode::insertAfter(n[k.node], n[k.sibling])
+                            : GameNode::insertBefore(n[k.node], n[k.sibling]));
+        std::vector<GameNode*> expected;
+        for (int i : k.order)
+            expected.push_back(n[i]);
+        EXPECT_EQ(children(parent), expected);
+        for (GameNode* node : n)
+            EXPECT_EQ(node->refCount(), 1);
+    }
+}
+
+TEST_F(GameNodeTree, LinkingIntoItsOwnSubtreeIsRefused)
+{
+    auto* grandchild = new GameNode("g");
+    GameNode::addChild(grandchild, a);
+    EXPECT_FALSE(GameNode::addChild(a, a));
+    EXPECT_FALSE(GameNode::addChild(a, grandchild));
+    EXPECT_FALSE(GameNode::insertAfter(a, a));
+    EXPECT_FALSE(GameNode::insertAfter(a, grandchild));
+    EXPECT_FALSE(GameNode::insertBefore(a, grandchild));
+    EXPECT_FALSE(GameNode::insertAfter(b, root)); // the root has no parent to link under
+    EXPECT_EQ(children(root), (std::vector<GameNode*>{a, b, c}));
+    EXPECT_EQ(children(a), (std::vector<GameNode*>{grandchild}));
+    EXPECT_EQ(a->refCount(), 1);
+    EXPECT_EQ(b->refCount(), 1);
+}
+
+TEST_F(GameNodeTree, PreviousSibling)
+{
+    EXPECT_EQ(GameNode::getPreviousSibling(a), nullptr);
+    EXPECT_EQ(GameNode::getPreviousSibling(c), b);
+}
+
+TEST_F(GameNodeTree, FindChildSkipsObsoleteSubtrees)
+{
+    auto* deep = new GameNode("deep");
+    GameNode::addChild(deep, b);
+    EXPECT_EQ(root->findChild("deep", true), deep);
+    EXPECT_EQ(root->findChild("deep", false), nullptr);
+    EXPECT_EQ(root->findChild("c", false), c);
+    b->obsolete = true;
+    EXPECT_EQ(root->findChild("deep", true), nullptr);
+    EXPECT_EQ(root->findChild("b", false), nullptr);
+    EXPECT_EQ(root->findChild("C", false), nullptr);
+}
+
+TEST_F(GameNodeTree, FindInSubtreeStaysInsideTheRoot)
+{
+    auto* deep = new GameNode("deep");
+    GameNode::addChild(deep, b);
+    std::vector<std::string> seen;
+    auto record = [](GameNode* node, void* context) {
+        static_cast<std::vector<std::string>*>(context)->push_back(node->name);
+        return false;
+    };
+    EXPECT_FALSE(GameNode::findInSubtree(&seen, b, record));
+    EXPECT_EQ(seen, (std::vector<std::string>{"b", "deep"}));
+    seen.clear();
+    EXPECT_FALSE(GameNode::findInSubtree(&seen, root, record));
+    EXPECT_EQ(seen, (std::vector<std::string>{"root", "a", "b", "deep", "c"}));
+    auto isDeep = [](GameNode* node, void*) { return node->name == "deep"; };
+    EXPECT_TRUE(GameNode::findInSubtree(nullptr, root, isDeep));
+}
+
+TEST_F(GameNodeTree, GlobalAndLocalCoordinatesOfPlainNodes)
+{
+    root->setPosition(10, 0);
+    auto* child = new GameNode;
+    GameNode::addChild(child, a);
+    a->setPosition(5, 7);
+    child->setPosition(1, 2);
+    EXPECT_FLOAT_EQ(GameNode::getGlobalX(a), 15.0f);
+    EXPECT_FLOAT_EQ(GameNode::getGlobalY(a), 7.0f);
+    EXPECT_FLOAT_EQ(GameNode::getGlobalX(child), 16.0f);
+    QZ2::Point_t<float> local = child->globalToLocal(20, 20);
+    EXPECT_FLOAT_EQ(local.x, 4.0f);
+    EXPECT_FLOAT_EQ(local.y, 11.0f);
+    QZ2::Point_t<float> global = child->localToGlobal(4, 11);
+    EXPECT_FLOAT_EQ(global.x, 20.0f);
+    EXPECT_FLOAT_EQ(global.y, 20.0f);
+}
+
+TEST_F(GameNodeTree, DestroyingANodeReleasesItsChildren)
+{
+    SmartPtr<GameNode> kept(b); // a second holder keeps b alive
+    root = nullptr;
+    EXPECT_EQ(destroyed, 2);
+    EXPECT_EQ(kept->parent, nullptr);
+    EXPECT_EQ(kept->nextSibling, nullptr);
+    EXPECT_EQ(kept->refCount(), 1);
+}
+
+TEST_F(GameNodeTree, Describe)
+{
+    std::string text;
+    a->describe(text);
+    EXPECT_NE(text.find("; \"a\"; "), std::string::npos) << text;
+    a->describeShort(text);
+    EXPECT_EQ(text.substr(text.size() - 4), " \"a\"");
+}
+
+TEST_F(GameNodeTree, TickTreeSkipsSuspendedAndObsoleteSubtrees)
+{
+    auto* underB = new ProbeNode;
+    GameNode::addChild(underB, b);
+    b->suspended = true;
+    c->obsolete = true;
+    GameNode::tickTree(root, 16);
+    EXPECT_EQ(a->updates.size(), 1u);
+    EXPECT_TRUE(b->updates.empty());
+    EXPECT_TRUE(underB->updates.empty());
+    EXPECT_TRUE(c->updates.empty());
+}
+
+TEST_F(GameNodeTree, TickTreeSurvivesANodeThatRemovesItself)
+{
+    // a drops itself from the tree for good in its own update; b and c still tick.
+    a->onUpdate = [](ProbeNode* self) {
+        GameNode::removeFromParent(self);
+        self->release();
+    };
+    GameNode::tickTree(root, 16);
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(b->updates.size(), 1u);
+    EXPECT_EQ(c->updates.size(), 1u);
+    EXPECT_EQ(children(root), (std::vector<GameNode*>{b, c}));
+}
+
+TEST_F(GameNodeTree, GameTreeIsAnUnnamedNode)
+{
+    SmartPtr<QZ2::GameTree> tree(new QZ2::GameTree);
+    EXPECT_TRUE(tree->name.empty());
+    EXPECT_TRUE(tree->isKindOf(QZ2::types::GameNode));
+}
+
+// --- the node's own queue ------------------------------------------------------
+
+class NodeQueue : public ::testing::Test {
+protected:
+    ProbeModifier* add(const char* label, int duration, int options = 0)
+    {
+        auto* m = new ProbeModifier(label, duration, &log, &destroyed);
+        m->options = options;
+        GameNode::queueModifier(node, m);
+        return m;
+    }
+
+    std::vector<std::string> log;
+    int destroyed = 0;
+    SmartPtr<ProbeNode> node{new ProbeNode("n")};
+};
+
+TEST_F(NodeQueue, BlockingEntryHoldsBackTheRest)
+{
+    add("A", 1000);
+    add("B", 20, Modifier::Blocking);
+    add("C", 1000);
+    GameNode::tick(node, 16);
+    EXPECT_EQ(log, (std::vector<std::string>{"A:16", "B:16"}));
+    log.clear();
+    GameNode::tick(node, 16); // B finishes and leaves; C runs in the same walk
+    EXPECT_EQ(log, (std::vector<std::string>{"A:16", "B:16", "B:finish", "C:16"}));
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(node->modifierQueue.size(), 2u);
+}
+
+TEST_F(NodeQueue, QueueingTheSameModifierTwiceKeepsOneEntry)
+{
+    ProbeModifier* m = add("A", 100);
+    GameNode::queueModifier(node, m);
+    EXPECT_EQ(node->modifierQueue.size(), 1u);
+    EXPECT_EQ(m->refCount(), 1);
+    EXPECT_EQ(m->client, node.get());
+}
+
+TEST_F(NodeQueue, OptionFourFinishesAndDropsEveryEarlierEntryOnce)
+{
+    ProbeModifier* a = add("A", 1000);
+    ProbeModifier* b = add("B", 1000);
+    ProbeModifier* c = add("C", 10, Modifier::CancelEarlier);
+    add("D", 1000);
+    SmartPtr<ProbeModifier> keepA(a), keepB(b), keepC(c);
+    GameNode::tick(node, 16);
+    EXPECT_EQ(a->finishes, 1);
+    EXPECT_EQ(b->finishes, 1);
+    EXPECT_EQ(c->finishes, 1); // finished by its own update, not finished again
+    EXPECT_EQ(node->modifierQueue.size(), 1u);
+    EXPECT_EQ(a->refCount(), 1);
+    EXPECT_EQ(log.back(), "D:16");
+}
+
+TEST_F(NodeQueue, OptionTwoMakesTheNodeObsolete)
+{
+    add("A", 10, Modifier::ObsoleteClient);
+    GameNode::tick(node, 5);
+    EXPECT_FALSE(node->obsolete);
+    GameNode::tick(node, 5);
+    EXPECT_TRUE(node->obsolete);
+    EXPECT_TRUE(node->modifierQueue.empty());
+}
+
+TEST_F(NodeQueue, CallBackThatClearsTheQueueEndsTheWalk)
+{
+    ProbeModifier* a = add("A", 1000);
+    add("B", 1000);
+    a->onUpdate = [this](ProbeModifier*) { GameNode::clearModifierQueue(node); };
+    GameNode::tick(node, 16);
+    EXPECT_EQ(log, (std::vector<std::string>{"A:16"}));
+    EXPECT_EQ(destroyed, 2);
+    EXPECT_TRUE(node->modifierQueue.empty());
+}
+
+TEST_F(NodeQueue, CallBackQueuesAModifierThatRunsInTheSameWalk)
+{
+    ProbeModifier* a = add("A", 10);
+    a->onFinish = [this](ProbeModifier*) { add("late", 1000); };
+    GameNode::tick(node, 16);
+    EXPECT_EQ(log, (std::vector<std::string>{"A:16", "A:finish", "late:16"}));
+    EXPECT_EQ(node->modifierQueue.size(), 1u);
+}
+
+TEST_F(NodeQueue, CallBackThatDropsTheLastReferenceToItsNode)
+{
+    SmartPtr<GameNode> parent(new GameNode);
+    GameNode::addChild(node, parent);
+    int nodeDestroyed = 0;
+    auto* loose = new ProbeNode("", &nodeDestroyed);
+    GameNode::addChild(loose, parent);
+    auto* m = new ProbeModifier("A", 10, &log, &destroyed);
+    GameNode::queueModifier(loose, m);
+    auto* next = new ProbeModifier("B", 1000, &log, &destroyed);
+    GameNode::queueModifier(loose, next);
+    m->onFinish = [loose](ProbeModifier*) {
+        GameNode::removeFromParent(loose);
+        loose->release(); // the node's last holder lets go mid-walk
+    };
+    GameNode::tick(loose, 16);
+    EXPECT_EQ(nodeDestroyed, 1);
+    EXPECT_EQ(destroyed, 2);
+    EXPECT_EQ(log, (std::vector<std::string>{"A:16", "A:finish", "B:16"}));
+}
+
+TEST_F(NodeQueue, NodeDestructionReleasesItsQueue)
+{
+    add("A", 1000);
+    add("B", 1000);
+    node = nullptr;
+    EXPECT_EQ(destroyed, 2);
+}
+
+} // namespace

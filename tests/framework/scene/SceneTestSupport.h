@@ -1,0 +1,103 @@
+#pragma once
+// Small probes for the scene tests: nodes and modifiers that record what happens
+// to them.
+#include <functional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "framework/core/SmartPtr.h"
+#include "framework/scene/GameNode.h"
+#include "framework/scene/Modifier.h"
+
+namespace scenetest {
+
+// The children of a node or modifier, in list order.
+template <class N>
+auto children(const N* parent)
+{
+    std::vector<decltype(parent->firstChild)> out;
+    for (auto* c = parent->firstChild; c; c = c->nextSibling)
+        out.push_back(c);
+    return out;
+}
+template <class N>
+auto children(const QZ2::SmartPtr<N>& parent)
+{
+    return children(parent.get());
+}
+
+// A node that counts its destruction and runs a hook in its update.
+class ProbeNode : public QZ2::GameNode {
+public:
+    explicit ProbeNode(const std::string& nodeName = std::string(), int* destroyed = nullptr)
+        : GameNode(nodeName), m_destroyed(destroyed)
+    {
+    }
+    ~ProbeNode() override
+    {
+        if (m_destroyed)
+            ++*m_destroyed;
+    }
+    void update(int32_t elapsedMs) override
+    {
+        updates.push_back(elapsedMs);
+        if (onUpdate)
+            onUpdate(this);
+    }
+
+    std::vector<int> updates;
+    std::function<void(ProbeNode*)> onUpdate;
+
+private:
+    int* m_destroyed;
+};
+
+// A modifier that runs for `duration` ms (finishing when the time is up), logs
+// every update and finish under its label, and can run a hook in either.
+class ProbeModifier : public QZ2::Modifier {
+public:
+    ProbeModifier(std::string label, int duration, std::vector<std::string>* log = nullptr, int* destroyed = nullptr)
+        : m_label(std::move(label)), m_duration(duration), m_log(log), m_destroyed(destroyed)
+    {
+    }
+    ~ProbeModifier() override
+    {
+        if (m_destroyed)
+            ++*m_destroyed;
+    }
+    void update(int elapsedMs) override
+    {
+        ++updates;
+        elapsed += elapsedMs;
+        if (m_log)
+            m_log->push_back(m_label + ":" + std::to_string(elapsedMs));
+        if (onUpdate)
+            onUpdate(this);
+        if (elapsed >= m_duration && !finishedBit())
+            finish();
+    }
+    void finish() override
+    {
+        ++finishes;
+        if (m_log)
+            m_log->push_back(m_label + ":finish");
+        Modifier::finish();
+        if (onFinish)
+            onFinish(this);
+    }
+
+    int updates = 0;
+    int finishes = 0;
+    int elapsed = 0;
+    std::function<void(ProbeModifier*)> onUpdate;
+    std::function<void(ProbeModifier*)> onFinish;
+
+private:
+    std::string m_label;
+    int m_duration;
+    std::vector<std::string>* m_log;
+    int* m_destroyed;
+};
+
+} // namespace scenetest

@@ -1,0 +1,324 @@
+// The OpenGL device drawn for real under the offscreen driver, read back pixel by pixel.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <thread>
+
+#include "tests/host/GlTestContext.h"
+
+using namespace kv::gpu;
+using kv::test::GlTestContext;
+
+namespace {
+
+int channel(uint32_t argb, int shift) { return int((argb >> shift) & 0xFF); }
+
+bool near(uint32_t a, uint32_t b, int tolerance = 1)
+{
+    for (int shift : {0, 8, 16, 24})
+        if (std::abs(channel(a, shift) - channel(b, shift)) > tolerance)
+            return false;
+    return true;
+}
+
+// The renderer's usual pipeline on a device: shared buffers, screen projection,
+// linear clamped sampling, vertex colour combined with the texture.
+struct Pipeline {
+    std::shared_ptr<Device> device = GlTestContext::makeDevice();
+    std::shared_ptr<VertexBuffer> vertices;
+    std::shared_ptr<IndexBuffer> indices;
+    int used = 0;
+    int usedIndices = 0;
+
+    Pipeline()
+    {
+        vertices = device->createVertexBuffer(256 * 28, UsageDynamic | UsageWriteOnly);
+        indices = device->createIndexBuffer(384 * 2, UsageDynamic | UsageWriteOnly);
+        device->setStreamSource(vertices, 28);
+        device->setIndices(indices);
+        device->setSamplerState(SamplerState::MagFilter, FilterLinear);
+        device->setSamplerState(SamplerState::MinFilter, FilterLinear);
+        device->setSamplerState(SamplerState::AddressU, AddressClamp);
+        device->setSamplerState(SamplerState::AddressV, AddressClamp);
+        device->setTextureStageState(StageState::ColorArg2, ArgDiffuse);
+        device->setTextureStageState(StageState::AlphaArg2, ArgDiffuse);
+        device->setTextureStageState(StageState::AlphaOp, StageModulate);
+        device->setRenderState(RenderState::AlphaBlendEnable, 1);
+        device->setRenderState(RenderState::SrcBlend, BlendSrcAlpha);
+        device->setRenderState(RenderState::DestBlend, BlendInvSrcAlpha);
+        target(device->getBackBuffer());
+    }
+
+    void target(const std::shared_ptr<Surface>& surface)
+    {
+        ASSERT_EQ(device->setRenderTarget(surface), Result::Ok);
+        device->setTransform(TransformKind::Projection,
+                             Matrix4::orthographic(float(surface->width()), float(surface->height()), -2, 10));
+    }
+
+    // Untextured pixels only: flat colour.
+    void flat()
+    {
+        device->setTextureStageState(StageState::ColorOp, StageSelectArg1);
+        device->setTextureStageState(StageState::ColorArg1, ArgDiffuse);
+        device->setTextureStageState(StageState::AlphaOp, StageSelectArg1);
+        device->setTextureStageState(StageState::AlphaArg1, ArgDiffuse);
+    }
+
+    // A quad covering pixels [x, x + w) x [y, y + h), drawn as an indexed list.
+    void quad(float x, float y, float w, float h, uint32_t colour)
+    {
+        auto* v = static_cast<Vertex*>(vertices->lock(LockNoOverwrite)) + used;
+        const float x0 = x - 0.5f, y0 = y - 0.5f, x1 = x + w - 0.5f, y1 = y + h - 0.5f;
+        v[0] = {x0, y0, 0, 1, colour, 0, 0};
+        v[1] = {x1, y0, 0, 1, colour, 1, 0};
+        v[2] = {x1, y1, 0, 1, colour, 1, 1};
+        v[3] = {x0, y1, 0, 1, colour, 0, 1};
+        vertices->unlock();
+        auto* i = static_cast<uint16_t*>(indices->lock(LockNoOverwrite)) + usedIndices;
+        const auto f = uint16_t(used);
+        const uint16_t list[6] = {f, uint16_t(f + 1), uint16_t(f + 2), f, uint16_t(f + 2), uint16_t(f + 3)};
+        std::copy(std::begin(list), std::end(list), i);
+        indices->unlock();
+        ASSERT_EQ(device->beginScene(), Result::Ok);
+        ASSERT_EQ(device->drawIndexedPrimitive(Primitive::TriangleList, 0, used, 4, usedIndices, 2), Result::Ok);
+        ASSERT_EQ(device->endScene(), Result::Ok);
+        used += 4;
+        usedIndices += 6;
+    }
+
+    std::vector<uint32_t> pixels(Surface& surface) { return kv::test::readPixels(*device, surface); }
+};
+
+std::shared_ptr<Texture> makeTexture(Device& device, int w, int h, const std::vector<uint32_t>& texels)
+{
+    auto texture = device.createTexture(w, h, UsageNone, Format::ARGB8, Pool::Managed);
+    LockedRect rect;
+    EXPECT_TRUE(texture->lock(rect, LockNone));
+    for (int y = 0; y < h; ++y)
+        std::copy_n(texels.begin() + y * w, w, reinterpret_cast<uint32_t*>(static_cast<char*>(rect.bits) + y * rect.pitch));
+    texture->unlock();
+    return texture;
+}
+
+} // namespace
+
+TEST(GlDevice, TexturedQuadCoversExactlyItsPixelsWithLinearFiltering)
+{
+    KV_REQUIRE_GL();
+    Pipeline p;
+    const std::vector<uint32_t> texels = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF,
+                                          0xFF102030, 0xFF405060, 0xFF708090, 0xFFA0B0C0,
+                                          0xFF808080, 0xFF000000, 0xFFFFFF00, 0xFF00FFFF};
+    auto texture = makeTexture(*p.device, 4, 3, texels);
+    p.device->clear(0xFF000000 | 0x123456);
+    p.device->setTexture(texture);
+    p.quad(10, 7, 4, 3, 0xFFFFFFFF);
+    const auto pixels = p.pixels(*p.device->getBackBuffer());
+    ASSERT_EQ(pixels.size(), size_t(GlTestContext::kWidth * GlTestContext::kHeight));
+    auto at = [&](int x, int y) { return pixels[size_t(y * GlTestContext::kWidth + x)]; };
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_TRUE(near(at(10 + x, 7 + y), texels[size_t(y * 4 + x)]))
+                << x << "," << y << ": " << std::hex << at(10 + x, 7 + y);
+    for (auto [x, y] : {std::pair{9, 7}, {14, 7}, {10, 6}, {10, 10}, {13, 9 + 1}})
+        EXPECT_EQ(at(x, y) & 0xFFFFFF, 0x123456u) << x << "," << y;
+}
+
+struct BlendCase {
+    const char* name;
+    uint32_t src, dst, op;
+    bool separateMax;
+    uint32_t expected; // source 0x80FF0000 over destination 0x400000FF
+};
+
+class GlDeviceBlend : public ::testing::TestWithParam<BlendCase> {};
+
+TEST_P(GlDeviceBlend, CombinesSourceAndTargetByTheFactors)
+{
+    KV_REQUIRE_GL();
+    const BlendCase& c = GetParam();
+    Pipeline p;
+    auto target = p.device->createTexture(8, 8, UsageRenderTarget, Format::ARGB8, Pool::Default);
+    p.target(target->surfaceLevel0());
+    p.flat();
+    p.device->clear(0x400000FF);
+    p.device->setRenderState(RenderState::SrcBlend, c.src);
+    p.device->setRenderState(RenderState::DestBlend, c.dst);
+    p.device->setRenderState(RenderState::BlendOp, c.op);
+    p.device->setRenderState(RenderState::SeparateAlphaBlendEnable, c.separateMax ? 1 : 0);
+    p.device->setRenderState(RenderState::BlendOpAlpha, BlendOpMax);
+    p.quad(2, 2, 4, 4, 0x80FF0000);
+    const auto pixels = p.pixels(*target->surfaceLevel0());
+    EXPECT_TRUE(near(pixels[size_t(3 * 8 + 3)], c.expected, 2)) << std::hex << pixels[size_t(3 * 8 + 3)];
+    EXPECT_EQ(pixels[0], 0x400000FFu); // outside the quad
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Factors, GlDeviceBlend,
+    ::testing::Values(
+        // alpha 0x80 = 0.502: colour = src*0.502 + dst*0.498, alpha likewise
+        BlendCase{"SrcAlphaInvSrcAlpha", BlendSrcAlpha, BlendInvSrcAlpha, BlendOpAdd, false, 0x607F007F},
+        BlendCase{"SrcAlphaOne", BlendSrcAlpha, BlendOne, BlendOpAdd, false, 0x808000FF},
+        BlendCase{"DestColorZero", BlendDestColor, BlendZero, BlendOpAdd, false, 0x20000000},
+        BlendCase{"OneZero", BlendOne, BlendZero, BlendOpAdd, false, 0x80FF0000},
+        // separate alpha with MAX: colour blends, alpha is the larger one
+        BlendCase{"SeparateAlphaMax", BlendSrcAlpha, BlendInvSrcAlpha, BlendOpAdd, true, 0x807F007F}),
+    [](const ::testing::TestParamInfo<BlendCase>& info) { return std::string(info.param.name); });
+
+TEST(GlDevice, StageModesCombineTextureAndVertexColour)
+{
+    KV_REQUIRE_GL();
+    struct Mode {
+        uint32_t colorOp, colorArg1, alphaOp, alphaArg1;
+        uint32_t expected; // texel 0x80FF8000 (modulated by 0xFF00FFFF over an opaque black target, no blending)
+    };
+    const Mode modes[] = {
+        {StageModulate, ArgTexture, StageModulate, ArgTexture, 0x80008000},     // texture x diffuse
+        {StageSelectArg1, ArgDiffuse, StageSelectArg1, ArgDiffuse, 0xFF00FFFF}, // diffuse only
+        {StageSelectArg1, ArgDiffuse, StageModulate, ArgTexture, 0x8000FFFF},   // alpha mask tinted
+    };
+    for (const Mode& m : modes) {
+        Pipeline p;
+        auto target = p.device->createTexture(4, 4, UsageRenderTarget, Format::ARGB8, Pool::Default);
+        p.target(target->surfaceLevel0());
+        p.device->clear(0xFF000000);
+        p.device->setRenderState(RenderState::AlphaBlendEnable, 0);
+        p.device->setTextureStageState(StageState::ColorOp, m.colorOp);
+        p.device->setTextureStageState(StageState::ColorArg1, m.colorArg1);
+        p.device->setTextureStageState(StageState::AlphaOp, m.alphaOp);
+        p.device->setTextureStageState(StageState::AlphaArg1, m.alphaArg1);
+        p.device->setTexture(makeTexture(*p.device, 1, 1, {0x80FF8000}));
+        p.quad(0, 0, 4, 4, 0xFF00FFFF);
+        const auto pixels = p.pixels(*target->surfaceLevel0());
+        EXPECT_TRUE(near(pixels[5], m.expected, 2)) << std::hex << pixels[5] << " wanted " << m.expected;
+    }
+}
+
+TEST(GlDevice, RenderTargetWithoutAlphaIsSampledOpaque)
+{
+    KV_REQUIRE_GL();
+    Pipeline p;
+    auto opaque = p.device->createTexture(4, 4, UsageRenderTarget, Format::XRGB8, Pool::Default);
+    auto copy = p.device->createOffscreenPlainSurface(4, 4, Format::XRGB8);
+    std::fill(copy->pixels().begin(), copy->pixels().end(), 0x0000C000u); // alpha 0 in memory
+    ASSERT_EQ(p.device->updateSurface(*copy, *opaque->surfaceLevel0()), Result::Ok);
+    p.device->clear(0xFF000000);
+    p.device->setTexture(opaque);
+    p.quad(0, 0, 4, 4, 0xFFFFFFFF);
+    const auto pixels = p.pixels(*p.device->getBackBuffer());
+    EXPECT_TRUE(near(pixels[0], 0xFF00C000)) << std::hex << pixels[0];
+}
+
+TEST(GlDevice, LosingTheDeviceDropsRenderTargetsAndResetWantsThemReleased)
+{
+    KV_REQUIRE_GL();
+    Pipeline p;
+    auto target = p.device->createTexture(4, 4, UsageRenderTarget, Format::ARGB8, Pool::Default);
+    p.target(target->surfaceLevel0());
+    p.device->clear(0xFF00FF00);
+    p.device->loseDevice(false);
+    EXPECT_EQ(p.device->testCooperativeLevel(), Result::DeviceLost);
+    EXPECT_EQ(p.device->present(), Result::DeviceLost);
+    EXPECT_EQ(p.device->reset(p.device->presentParameters()), Result::DeviceLost);
+    p.device->setReadyForReset(true);
+    EXPECT_EQ(p.device->testCooperativeLevel(), Result::DeviceNotReset);
+    EXPECT_EQ(p.device->reset(p.device->presentParameters()), Result::InvalidCall); // buffers and target alive
+    p.vertices.reset();
+    p.indices.reset();
+    target.reset();
+    EXPECT_EQ(p.device->liveDefaultPoolObjects(), 0);
+    EXPECT_EQ(p.device->reset(p.device->presentParameters()), Result::Ok);
+    EXPECT_EQ(p.device->testCooperativeLevel(), Result::Ok);
+    EXPECT_EQ(p.device->getRenderState(RenderState::AlphaBlendEnable), 0u); // states back to their defaults
+
+    // A fresh target after the reset starts empty, not with the lost picture.
+    auto fresh = p.device->createTexture(4, 4, UsageRenderTarget, Format::ARGB8, Pool::Default);
+    ASSERT_EQ(p.device->setRenderTarget(fresh->surfaceLevel0()), Result::Ok);
+    EXPECT_EQ(p.pixels(*fresh->surfaceLevel0())[0], 0u);
+}
+
+TEST(GlDevice, LinesAndStripsAndFansCoverTheirPixels)
+{
+    KV_REQUIRE_GL();
+    Pipeline p;
+    auto target = p.device->createTexture(16, 16, UsageRenderTarget, Format::ARGB8, Pool::Default);
+    p.target(target->surfaceLevel0());
+    p.flat();
+    p.device->clear(0);
+    auto* v = static_cast<Vertex*>(p.vertices->lock(LockDiscard));
+    // A horizontal line strip through pixel centres (lines are not shifted).
+    v[0] = {2, 2, 0, 1, 0xFFFF0000, 0, 0};
+    v[1] = {6, 2, 0, 1, 0xFFFF0000, 0, 0};
+    // A fan and a strip, each a 2 x 2 square.
+    v[2] = {1.5f, 5.5f, 0, 1, 0xFF00FF00, 0, 0};
+    v[3] = {3.5f, 5.5f, 0, 1, 0xFF00FF00, 0, 0};
+    v[4] = {3.5f, 7.5f, 0, 1, 0xFF00FF00, 0, 0};
+    v[5] = {1.5f, 7.5f, 0, 1, 0xFF00FF00, 0, 0};
+    v[6] = {7.5f, 5.5f, 0, 1, 0xFF0000FF, 0, 0};
+    v[7] = {9.5f, 5.5f, 0, 1, 0xFF0000FF, 0, 0};
+    v[8] = {7.5f, 7.5f, 0, 1, 0xFF0000FF, 0, 0};
+    v[9] = {9.5f, 7.5f, 0, 1, 0xFF0000FF, 0, 0};
+    p.vertices->unlock();
+    ASSERT_EQ(p.device->beginScene(), Result::Ok);
+    EXPECT_EQ(p.device->drawPrimitive(Primitive::LineStrip, 0, 1), Result::Ok);
+    EXPECT_EQ(p.device->drawPrimitive(Primitive::TriangleFan, 2, 2), Result::Ok);
+    EXPECT_EQ(p.device->drawPrimitive(Primitive::TriangleStrip, 6, 2), Result::Ok);
+    EXPECT_EQ(p.device->drawPrimitive(Primitive::TriangleStrip, 250, 10), Result::InvalidCall); // past the end
+    ASSERT_EQ(p.device->endScene(), Result::Ok);
+    const auto px = p.pixels(*target->surfaceLevel0());
+    auto at = [&](int x, int y) { return px[size_t(y * 16 + x)]; };
+    for (int x = 2; x < 6; ++x)
+        EXPECT_EQ(at(x, 2), 0xFFFF0000u) << x;
+    EXPECT_EQ(at(3, 1), 0u);
+    EXPECT_EQ(at(3, 3), 0u);
+    for (int y = 6; y < 8; ++y)
+        for (int x = 2; x < 4; ++x)
+            EXPECT_EQ(at(x, y), 0xFF00FF00u) << x << "," << y;
+    EXPECT_EQ(at(4, 6), 0u);
+    EXPECT_EQ(at(8, 6), 0xFF0000FFu);
+    EXPECT_EQ(at(9, 7), 0xFF0000FFu);
+    EXPECT_EQ(at(10, 7), 0u);
+}
+
+TEST(GlDevice, IndexPastTheVertexBufferIsRefused)
+{
+    KV_REQUIRE_GL();
+    Pipeline p;
+    auto* i = static_cast<uint16_t*>(p.indices->lock(LockDiscard));
+    i[0] = 0;
+    i[1] = 1;
+    i[2] = 300; // the buffer holds 256 vertices
+    p.indices->unlock();
+    ASSERT_EQ(p.device->beginScene(), Result::Ok);
+    EXPECT_EQ(p.device->drawIndexedPrimitive(Primitive::TriangleList, 0, 0, 3, 0, 1), Result::InvalidCall);
+    p.device->endScene();
+}
+
+TEST(GlDevice, ManagedTextureFilledOnAnotherThreadIsUploadedAtFirstUse)
+{
+    KV_REQUIRE_GL();
+    Pipeline p;
+    std::shared_ptr<Texture> texture;
+    std::thread loader([&] {
+        texture = p.device->createTexture(2, 2, UsageNone, Format::ARGB8, Pool::Managed);
+        LockedRect rect;
+        if (texture->lock(rect, LockNone)) {
+            std::fill_n(static_cast<uint32_t*>(rect.bits), 4, 0xFF3366CCu);
+            texture->unlock();
+        }
+    });
+    loader.join();
+    p.device->clear(0xFF000000);
+    p.device->setTexture(texture);
+    p.quad(0, 0, 2, 2, 0xFFFFFFFF);
+    EXPECT_EQ(p.pixels(*p.device->getBackBuffer())[1] & 0xFFFFFF, 0x3366CCu);
+
+    // A later change is uploaded too.
+    LockedRect rect;
+    ASSERT_TRUE(texture->lock(rect, LockNone));
+    std::fill_n(static_cast<uint32_t*>(rect.bits), 4, 0xFF102030u);
+    texture->unlock();
+    p.quad(0, 0, 2, 2, 0xFFFFFFFF);
+    EXPECT_EQ(p.pixels(*p.device->getBackBuffer())[1] & 0xFFFFFF, 0x102030u);
+}
