@@ -1,6 +1,7 @@
 #include "framework/sound/Sound.h"
 
 #include <cmath>
+#include <cstdint>
 #include <span>
 
 #include "framework/resources/MemoryBuffer.h"
@@ -64,7 +65,9 @@ int Sound::getLength() const
     const kv::audio::Mixer* mixer = availableMixer();
     if (!mixer)
         return 0;
-    return static_cast<int>(mixer->sampleLength(sample) * 1000u / static_cast<unsigned>(mixer->outputRate()));
+    // 64-bit, so samples longer than 97 s do not wrap round.
+    return static_cast<int>(std::uint64_t(mixer->sampleLength(sample)) * 1000u /
+                            static_cast<std::uint64_t>(mixer->outputRate()));
 }
 
 int Sound::play(float volumeFactor, float panFactor, float pitchFactor, bool loop)

@@ -35,9 +35,10 @@ public:
     // own; the channel, or -1 without sound, sample or free channel.
     int play(float volume, float pan, float pitch, bool loop);
 
+    // The factors are neutral until the sound resource sets its declared ones.
     kv::audio::SampleId sample = 0; // 0 until loaded
     float volume = 1.0f;
-    float pan = 0.0f;
+    float pan = 1.0f;
     float pitch = 1.0f;
 };
 

@@ -55,7 +55,7 @@ void SoundManager::createInstance()
 SoundManager::SoundManager()
 {
     if (GameWindow* window = GameWindow::instance)
-        window->messageHandler->addListener(this);
+        window->messageHandler.addListener(this);
 }
 
 SoundManager::~SoundManager()
@@ -257,16 +257,17 @@ void SoundManager::applyVolumes()
             mixer->setVolumeAbsolute(music->channel, 0);
 }
 
-void SoundManager::handleMessage(Message* message)
+bool SoundManager::handleMessage(Message* message)
 {
-    if (!message || (message->kind != 517 && message->kind != 518))
-        return;
-    const auto* data = dynamic_cast<const TemplateMessageData<bool>*>(message->data.get());
+    if (!message || (message->kind != MessageType::Minimised && message->kind != MessageType::Focus))
+        return false;
+    // The record test cannot tell the bool payload from other template payloads.
+    const auto* data = dynamic_cast<const BoolMessageData*>(message->data.get());
     if (!data)
-        return;
-    const bool value = data->value;
-    inactive = message->kind == 517 ? value : !value;
+        return false;
+    inactive = message->kind == MessageType::Minimised ? data->value : !data->value;
     applyVolumes();
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -10,8 +10,9 @@
 // Main thread only.
 #include "framework/core/BaseObject.h"
 #include "framework/core/TypeRecords.h"
-#include "framework/platform/MessageHandler.h"
+#include "framework/platform/Message.h"
 #include "framework/platform/TaskManager.h"
+#include "framework/platform/iMessageListener.h"
 #include "framework/sound/SoundStream.h"
 
 namespace QZ2 {
@@ -72,7 +73,8 @@ public:
     void setStreamVolume(SoundStream* stream, float fadeLevel);
     void applyVolumes();
 
-    void handleMessage(Message* message) override;
+    // Mutes while minimised (517) or without focus (518); other kinds are ignored.
+    bool handleMessage(Message* message) override;
     void update(int elapsedMs) override;
 
     bool muted = false;     // the player's mute switch
