@@ -7,6 +7,7 @@
 #include <string>
 
 #include "framework/core/SmartPtr.h"
+#include "framework/platform/GameWindow.h"
 #include "framework/sound/Sound.h"
 #include "framework/sound/SoundManager.h"
 #include "framework/sound/SoundStream.h"
@@ -15,6 +16,29 @@
 #include "tests/support/TestEnvironment.h"
 
 namespace QZ2::test {
+
+// A game window without a host window: its bus and its size are all the sound
+// code uses.
+class TestWindow : public GameWindow {
+public:
+    explicit TestWindow(int w = 800, int h = 600)
+    {
+        width = w;
+        height = h;
+    }
+    void destroyWindow() override {}
+    void show() override {}
+    void hide() override {}
+    void setFullScreen(bool) override {}
+    WindowRect getClientRect() override { return {0, 0, width, height}; }
+    void setAcceptFiles(bool) override {}
+    void updateCursor() override {}
+    bool recreate() override { return true; }
+    bool create() override { return true; }
+    void fill(unsigned) override {}
+    void moveToRect() override {}
+    WindowRect getWindowRect() override { return {0, 0, width, height}; }
+};
 
 class SoundFixture : public ::testing::Test {
 protected:

@@ -339,5 +339,33 @@ TEST_F(SoundManagerTest, StreamGoingAwayLeavesTheMusicSlots)
     EXPECT_EQ(mixer->playingChannelCount(), 0);
 }
 
+TEST(SoundManagerOnTheBus, WindowMessagesMuteAndRestore)
+{
+    SmartPtr<TestWindow> window(new TestWindow());
+    GameWindow::instance = window;
+    kv::audio::selectOutput(kv::audio::Output::Null);
+    SoundManager::createInstance();
+    SoundManager* manager = SoundManager::instance;
+    ASSERT_TRUE(SoundManager::soundAvailable);
+    kv::audio::Mixer* mixer = kv::audio::mixer();
+    manager->setSoundVolume(0.6f);
+
+    window->setMinimised(true);
+    EXPECT_TRUE(manager->inactive);
+    EXPECT_EQ(mixer->effectsMasterVolume(), 0);
+    window->setMinimised(false);
+    EXPECT_EQ(mixer->effectsMasterVolume(), 153);
+    window->setActive(false);
+    EXPECT_EQ(mixer->effectsMasterVolume(), 0);
+    window->setActive(true);
+    EXPECT_FALSE(manager->inactive);
+    EXPECT_EQ(mixer->effectsMasterVolume(), 153);
+
+    manager->release(); // leaves the bus
+    window->setMinimised(true);
+    GameWindow::instance = nullptr;
+    kv::audio::selectOutput(kv::audio::Output::Device);
+}
+
 } // namespace
 } // namespace QZ2::test
