@@ -36,9 +36,15 @@ endfunction()
 # kv_link_whole_archive(target): links every static library of ours that the target
 # reaches through its links with --whole-archive, ahead of everything else. Classes
 # register with the object factory from static objects in their own .cpp files, which
-# nothing references by name; a plain static link would drop them. Call it for every
-# executable (game, tools, test programs, benchmarks) after its target_link_libraries.
+# nothing references by name; a plain static link would drop them. Every executable
+# of the build gets this automatically at the end of configuration (below); nobody
+# needs to call it.
 function(kv_link_whole_archive target)
+  get_target_property(done ${target} KV_WHOLE_ARCHIVE)
+  if(done)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES KV_WHOLE_ARCHIVE ON)
   get_property(ours GLOBAL PROPERTY KV_LIBRARIES)
   get_target_property(todo ${target} LINK_LIBRARIES)
   set(reached)
@@ -67,3 +73,22 @@ function(kv_link_whole_archive target)
     target_link_options(${target} PRIVATE "SHELL:-Wl,--whole-archive ${joined} -Wl,--no-whole-archive")
   endif()
 endfunction()
+
+# Applies kv_link_whole_archive to every executable below `dir`.
+function(kv_link_whole_archive_below dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      kv_link_whole_archive(${target})
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir ${subdirs})
+    kv_link_whole_archive_below(${subdir})
+  endforeach()
+endfunction()
+
+# Runs once the whole project is configured, so executables added anywhere (game,
+# tools, tests, benchmarks) are covered with their final links.
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL kv_link_whole_archive_below ${CMAKE_SOURCE_DIR})

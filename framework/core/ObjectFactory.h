@@ -3,13 +3,14 @@
 //
 // Classes register a creator under a factory name at static initialisation, with
 // a CreatorRegistration object in their own .cpp:
-//     static const QZ2::CreatorRegistration registration("Sprite", &createSprite);
-// Every program links the framework's and the game's libraries whole (see
-// kv_link_whole_archive in cmake/Targets.cmake), so these objects are never dropped
+//     static const QZ2::CreatorRegistration registration("Sprite", &QZ2::createFromNode<Sprite>);
+// Every executable of the build links our libraries whole (kv_link_whole_archive in
+// cmake/Targets.cmake, applied automatically), so these objects are never dropped
 // by the linker. The factory is made by the first registration or look-up and
 // lives until the process ends. Registration happens before main; look-ups may
 // come from any thread afterwards.
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 
 #include "framework/core/AbstractProperty.h"
@@ -54,11 +55,15 @@ public:
 };
 
 // The usual creator: T built from the entry as a node (the shared empty node when
-// the entry is not one).
+// the entry is not one), through T(PropertyNode*) or T(PropertyNode&).
 template <class T>
 BaseObject* createFromNode(AbstractProperty* property)
 {
-    return new T(property->nodeOrEmpty());
+    PropertyNode* node = property->nodeOrEmpty();
+    if constexpr (std::is_constructible_v<T, PropertyNode*>)
+        return new T(node);
+    else
+        return new T(*node);
 }
 
 } // namespace QZ2

@@ -17,7 +17,15 @@ public:
     bool fromEmpty;
 };
 
+// The other constructor form: from a node reference.
+class BuiltFromReference : public BaseObject {
+public:
+    explicit BuiltFromReference(PropertyNode& node) : name(node.name()) {}
+    std::string name;
+};
+
 const CreatorRegistration registerBuilt("TestBuilt", &createFromNode<Built>);
+const CreatorRegistration registerByReference("TestByReference", &createFromNode<BuiltFromReference>);
 
 TEST(ObjectFactory, IsMadeOnceAndHeldForever)
 {
@@ -50,6 +58,16 @@ TEST(ObjectFactory, NodeCreatorsGetTheEmptyNodeForOtherKinds)
     SmartPtr<BaseObject> built(ObjectFactory::get().createObject(value));
     ASSERT_NE(built, nullptr);
     EXPECT_TRUE(static_cast<Built*>(built.get())->fromEmpty);
+}
+
+TEST(ObjectFactory, BuildsThroughEitherConstructorForm)
+{
+    SmartPtr<PropertyNode> node(new PropertyNode("named", "TestByReference"));
+    SmartPtr<BaseObject> built(ObjectFactory::get().createObject(node));
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(static_cast<BuiltFromReference*>(built.get())->name, "named");
+    SmartPtr<PropertyVector> vector(new PropertyVector("v"));
+    EXPECT_EQ(ObjectFactory::get().createObject(vector), nullptr); // "Vector" stores, builds nothing
 }
 
 TEST(ObjectFactory, LaterRegistrationReplaces)

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "framework/core/ObjectFactory.h"
+#include "framework/core/PropertyNode.h"
+#include "framework/core/PropertyValue.h"
+#include "framework/core/PropertyVector.h"
 #include "framework/core/SmartPtr.h"
 #include "framework/scene/GameNode.h"
 #include "framework/scene/GameTree.h"
@@ -370,6 +374,91 @@ TEST_F(NodeQueue, NodeDestructionReleasesItsQueue)
     add("B", 1000);
     node = nullptr;
     EXPECT_EQ(destroyed, 2);
+}
+
+} // namespace
+
+// --- nodes from data -------------------------------------------------------------
+
+
+namespace {
+
+using QZ2::PropertyNode;
+using QZ2::PropertyValue;
+using QZ2::PropertyVector;
+
+PropertyNode* nodeOf(const char* type, std::initializer_list<std::pair<const char*, const char*>> values)
+{
+    auto* node = new PropertyNode("", type);
+    for (const auto& [key, text] : values)
+        node->add(new PropertyValue(key, "", text));
+    return node;
+}
+
+QZ2::BaseObject* createProbeModifier(QZ2::AbstractProperty*) { return new ProbeModifier("data", 1000); }
+
+TEST(GameNodeData, ReadsTheNodeKeysInOrder)
+{
+    const struct {
+        const char* key;
+        const char* text;
+        int tag;
+        float x, y;
+        bool suspended, visible;
+    } cases[] = {
+        {"tag", "#1F", 31, 0, 0, false, true},       {"tag", "0x10", 16, 0, 0, false, true},
+        {"tag", "12abc", 12, 0, 0, false, true},     {"x", "2.5", 0, 2.5f, 0, false, true},
+        {"y", "abc", 0, 0, 0, false, true},          {"suspended", "0", 0, 0, 0, true, true},
+        {"suspended", "false", 0, 0, 0, false, true}, {"visible", "", 0, 0, 0, false, false},
+        {"visible", "False", 0, 0, 0, false, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.key) + "=" + k.text);
+        SmartPtr<PropertyNode> data(nodeOf("GameNode", {{"name", "hero"}, {k.key, k.text}}));
+        SmartPtr<GameNode> node(new GameNode(data.get()));
+        EXPECT_EQ(node->name, "hero");
+        EXPECT_EQ(node->tag, k.tag);
+        EXPECT_FLOAT_EQ(node->x, k.x);
+        EXPECT_FLOAT_EQ(node->y, k.y);
+        EXPECT_EQ(node->suspended, k.suspended);
+        EXPECT_EQ(node->visible, k.visible);
+    }
+}
+
+TEST(GameNodeData, BuildsChildrenAndModifiersThroughTheFactory)
+{
+    QZ2::ObjectFactory::get().registerCreator("TestProbeModifier", &createProbeModifier);
+    SmartPtr<PropertyNode> data(nodeOf("GameNode", {{"name", "parent"}}));
+    auto* kids = new PropertyVector("children");
+    kids->add(nodeOf("GameNode", {{"name", "first"}}));
+    kids->add(nodeOf("NoSuchClass", {{"name", "skipped"}}));
+    kids->add(nodeOf("TestProbeModifier", {})); // not a node: dropped
+    kids->add(nodeOf("GameNode", {{"name", "second"}}));
+    data->add(kids);
+    auto* mods = new PropertyVector("modifiers");
+    mods->add(nodeOf("TestProbeModifier", {}));
+    mods->add(nodeOf("GameNode", {})); // not a modifier: dropped
+    data->add(mods);
+
+    SmartPtr<QZ2::BaseObject> built(QZ2::ObjectFactory::get().createObject(data.get()));
+    auto* node = static_cast<GameNode*>(built.get());
+    ASSERT_NE(node, nullptr);
+    ASSERT_TRUE(node->isKindOf(QZ2::types::GameNode));
+    ASSERT_EQ(children(node).size(), 2u);
+    EXPECT_EQ(node->firstChild->name, "first");
+    EXPECT_EQ(node->firstChild->nextSibling->name, "second");
+    EXPECT_EQ(node->firstChild->refCount(), 1);
+    ASSERT_EQ(node->modifierQueue.size(), 1u);
+    EXPECT_EQ(node->modifierQueue.front()->client, node);
+}
+
+TEST(GameNodeData, NullOrNonNodeDataReadsNothing)
+{
+    SmartPtr<GameNode> fromNull(new GameNode(static_cast<const PropertyNode*>(nullptr)));
+    EXPECT_TRUE(fromNull->name.empty());
+    SmartPtr<PropertyValue> value(new PropertyValue("name", "", "x"));
+    SmartPtr<QZ2::BaseObject> built(QZ2::createFromNode<GameNode>(value.get()));
+    EXPECT_TRUE(static_cast<GameNode*>(built.get())->name.empty());
 }
 
 } // namespace
