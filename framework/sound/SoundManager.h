@@ -11,7 +11,7 @@
 #include "framework/core/BaseObject.h"
 #include "framework/core/TypeRecords.h"
 #include "framework/platform/Message.h"
-#include "framework/platform/TaskManager.h"
+#include "framework/platform/iTask.h"
 #include "framework/platform/iMessageListener.h"
 #include "framework/sound/SoundStream.h"
 
