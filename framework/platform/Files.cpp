@@ -7,6 +7,7 @@
 #include <mutex>
 #include <sys/stat.h>
 
+#include "framework/core/BasicProperties.h"
 #include "framework/core/StringUtils.h"
 #include "framework/resources/FileArchive.h"
 #include "host/SharedFolder.h"
@@ -118,6 +119,22 @@ std::string getSharedGamesFolder()
             base += '/';
         folder = base + "Quillmoor/Games";
         makeDirectoryPath(folder);
+    });
+    return folder;
+}
+
+std::string getSharedDataFolder()
+{
+    static std::once_flag once;
+    static std::string folder;
+    std::call_once(once, [] {
+        folder = getSharedGamesFolder();
+        // Without an application-data folder everything stays beside the executable.
+        if (kv::host::commonAppDataFolder().empty())
+            return;
+        folder += "/" + makeSafeFileName(BasicProperties::getGameName());
+        std::error_code ignored;
+        fs::create_directory(folder, ignored);
     });
     return folder;
 }

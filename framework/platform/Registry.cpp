@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "framework/core/BasicProperties.h"
+
 namespace QZ2 {
 
 RegistryBase::RegistryBase(const std::string& path, bool forceWrite) : forceWrite(forceWrite)
@@ -57,5 +59,7 @@ void RegistryString::write()
     (void)keyHandle->setValue(valueName, kv::host::RegistryType::String, value.c_str(), value.size() + 1);
     closeKey();
 }
+
+std::string getGameRegistryKey() { return "Software\\Quillmoor\\" + BasicProperties::getGameId(); }
 
 } // namespace QZ2

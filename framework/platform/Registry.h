@@ -66,4 +66,8 @@ private:
     std::string value;
 };
 
+// "Software\Quillmoor\" followed by the game's identifier ("GAME_ID"): the key of
+// the game's settings.
+std::string getGameRegistryKey();
+
 } // namespace QZ2

@@ -1,39 +1,76 @@
-// Coordinates of game nodes. A plain node is placed by its position alone, so
-// its mappings are sums of the positions up the tree.
+// Coordinates of game nodes: the matrix builders and the mappings between root
+// and local coordinates.
+#include "framework/render/Matrix3x3.h"
 #include "framework/scene/GameNode.h"
 
 namespace QZ2 {
 
-// The matrix forms need the affine matrix of the drawing code; until it is part
-// of the build, plain nodes keep to translations and leave the matrix as given.
-void GameNode::getInverseTransform(Matrix3x3&) {}
+namespace {
 
-void GameNode::getTransform(Matrix3x3&) {}
+Point_t<float> apply(const Matrix3x3& m, float px, float py)
+{
+    m.apply(px, py);
+    return Point_t<float>(px, py);
+}
+
+} // namespace
+
+void GameNode::getInverseTransform(Matrix3x3& out)
+{
+    out.c = -x;
+    out.f = -y;
+}
+
+void GameNode::getTransform(Matrix3x3& out)
+{
+    out.c = x;
+    out.f = y;
+}
 
 Point_t<float> GameNode::globalToLocal(float gx, float gy)
 {
-    for (GameNode* node = this; node; node = node->parent) {
-        gx -= node->getX();
-        gy -= node->getY();
-    }
-    return Point_t<float>(gx, gy);
+    Matrix3x3 m;
+    accumulateGlobalToLocal(m, nullptr, true);
+    return apply(m, gx, gy);
 }
 
 Point_t<float> GameNode::localToGlobal(float lx, float ly)
 {
-    for (GameNode* node = this; node; node = node->parent) {
-        lx += node->getX();
-        ly += node->getY();
-    }
-    return Point_t<float>(lx, ly);
+    Matrix3x3 m;
+    accumulateLocalToGlobal(m, nullptr, true);
+    return apply(m, lx, ly);
 }
 
-void GameNode::accumulateLocalToGlobal(Matrix3x3&, GameNode*, bool) {}
+void GameNode::accumulateLocalToGlobal(Matrix3x3& m, GameNode* ancestor, bool includeSelf)
+{
+    for (GameNode* node = includeSelf ? this : parent; node && node != ancestor; node = node->parent) {
+        Matrix3x3 t;
+        node->getTransform(t);
+        m = t * m;
+    }
+}
 
-void GameNode::accumulateGlobalToLocal(Matrix3x3&, GameNode*, bool) {}
+void GameNode::accumulateGlobalToLocal(Matrix3x3& m, GameNode* ancestor, bool includeSelf)
+{
+    for (GameNode* node = includeSelf ? this : parent; node && node != ancestor; node = node->parent) {
+        Matrix3x3 inverse;
+        node->getInverseTransform(inverse);
+        m *= inverse;
+    }
+}
 
-float GameNode::getGlobalX(GameNode* node) { return node->localToGlobal(0, 0).x; }
+float GameNode::getGlobalX(GameNode* node)
+{
+    Matrix3x3 m;
+    node->accumulateLocalToGlobal(m, nullptr, true);
+    return m.c;
+}
 
-float GameNode::getGlobalY(GameNode* node) { return node->localToGlobal(0, 0).y; }
+float GameNode::getGlobalY(GameNode* node)
+{
+    Matrix3x3 m;
+    node->accumulateLocalToGlobal(m, nullptr, true);
+    return m.f;
+}
 
 } // namespace QZ2

@@ -107,3 +107,47 @@ TEST(Files, ModuleAndCurrentFolders)
 }
 
 } // namespace
+
+#include "framework/core/BasicProperties.h"
+#include "framework/platform/Registry.h"
+
+namespace {
+
+// The basic properties with the game's name and identifier, as the data sets them.
+class WithGameTexts : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        properties = new QZ2::BasicProperties();
+        properties->addRef();
+        QZ2::BasicProperties::instance = properties;
+        properties->setString("GAME_NAME", ".Kavrin: Dig?");
+        properties->setString("GAME_ID", "KAVRIN");
+    }
+    void TearDown() override
+    {
+        QZ2::BasicProperties::instance = nullptr;
+        properties->release();
+    }
+    QZ2::BasicProperties* properties = nullptr;
+};
+
+TEST_F(WithGameTexts, SharedDataFolderIsTheSafeGameNameCreatedOnFirstUse)
+{
+    const std::string expected = std::string(std::getenv("XDG_DATA_HOME")) + "/Quillmoor/Games/#2EKavrin#3A Dig#3F";
+    EXPECT_FALSE(fs::exists(expected));
+    EXPECT_EQ(QZ2::getSharedDataFolder(), expected);
+    EXPECT_TRUE(fs::is_directory(expected));
+    properties->setString("GAME_NAME", "Other");
+    EXPECT_EQ(QZ2::getSharedDataFolder(), expected); // computed once
+}
+
+TEST_F(WithGameTexts, GameRegistryKeyNamesTheGame)
+{
+    EXPECT_EQ(QZ2::getGameRegistryKey(), "Software\\Quillmoor\\KAVRIN");
+    QZ2::RegistryString value(QZ2::getGameRegistryKey() + "\\fullscreen", true);
+    value.set("true");
+    EXPECT_TRUE(fs::is_regular_file(std::string(std::getenv("XDG_CONFIG_HOME")) + "/Quillmoor/KAVRIN/registry.values"));
+}
+
+} // namespace

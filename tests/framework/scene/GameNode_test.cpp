@@ -5,6 +5,7 @@
 #include "framework/core/PropertyValue.h"
 #include "framework/core/PropertyVector.h"
 #include "framework/core/SmartPtr.h"
+#include "framework/render/Matrix3x3.h"
 #include "framework/scene/GameNode.h"
 #include "framework/scene/GameTree.h"
 #include "tests/framework/scene/SceneTestSupport.h"
@@ -459,6 +460,42 @@ TEST(GameNodeData, NullOrNonNodeDataReadsNothing)
     SmartPtr<PropertyValue> value(new PropertyValue("name", "", "x"));
     SmartPtr<QZ2::BaseObject> built(QZ2::createFromNode<GameNode>(value.get()));
     EXPECT_TRUE(static_cast<GameNode*>(built.get())->name.empty());
+}
+
+} // namespace
+
+
+namespace {
+
+// A node that doubles the size of what it holds, about its own position.
+class ZoomNode : public QZ2::GameNode {
+public:
+    void getTransform(QZ2::Matrix3x3& out) override { out = QZ2::Matrix3x3(2, 0, x, 0, 2, y); }
+    void getInverseTransform(QZ2::Matrix3x3& out) override { out = QZ2::Matrix3x3(0.5f, 0, -x / 2, 0, 0.5f, -y / 2); }
+};
+
+TEST(GameNodeTransform, AncestorsApplyFromTheRootDown)
+{
+    SmartPtr<GameNode> root(new GameNode);
+    auto* zoom = new ZoomNode;
+    GameNode::addChild(zoom, root);
+    auto* child = new GameNode;
+    GameNode::addChild(child, zoom);
+    root->setPosition(1, 1);
+    zoom->setPosition(10, 0);
+    child->setPosition(5, 3);
+    EXPECT_FLOAT_EQ(GameNode::getGlobalX(child), 21.0f);
+    EXPECT_FLOAT_EQ(GameNode::getGlobalY(child), 7.0f);
+    QZ2::Point_t<float> local = child->globalToLocal(21, 7);
+    EXPECT_FLOAT_EQ(local.x, 0.0f);
+    EXPECT_FLOAT_EQ(local.y, 0.0f);
+    QZ2::Matrix3x3 m;
+    child->accumulateLocalToGlobal(m, zoom, true); // up to the zoom node, exclusive
+    EXPECT_FLOAT_EQ(m.c, 5.0f);
+    m.setIdentity();
+    child->accumulateLocalToGlobal(m, nullptr, false); // from the parent up
+    EXPECT_FLOAT_EQ(m.a, 2.0f);
+    EXPECT_FLOAT_EQ(m.c, 11.0f);
 }
 
 } // namespace

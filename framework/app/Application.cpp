@@ -1,0 +1,199 @@
+#include "framework/app/Application.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "framework/core/BasicProperties.h"
+#include "framework/core/PropertyVector.h"
+#include "framework/platform/Files.h"
+#include "framework/platform/GameWindow.h"
+#include "framework/platform/TaskManager.h"
+#include "host/Clock.h"
+
+#if __has_include("framework/core/PropertyStore.h")
+#include "framework/core/PropertyStore.h"
+#define KV_HAS_PROPERTY_STORE 1
+#endif
+
+namespace QZ2 {
+
+namespace {
+
+bool canLoadManifest([[maybe_unused]] const std::string& path)
+{
+#ifdef KV_HAS_PROPERTY_STORE
+    PropertyStore store("");
+    store.fileMode = 0;
+    return store.canLoad(path);
+#else
+    return false;
+#endif
+}
+
+} // namespace
+
+Application::Application(std::string manifestPath_) : manifestPath(std::move(manifestPath_))
+{
+    instance = this;
+    std::srand(kv::host::milliseconds());
+}
+
+Application::~Application()
+{
+    saveState();
+    Application::shutdown();
+    instanceMutex.release();
+    startupCursor.setActive(false);
+    if (instance == this)
+        instance = nullptr;
+}
+
+void Application::run()
+{
+    initialize();
+    runCommands();
+    if (running) {
+        onStart();
+        mainLoop();
+        saveState();
+    }
+    shutdown();
+}
+
+void Application::initialize()
+{
+    if (dataFolderCandidates.empty())
+        dataFolderCandidates = {getExecutableFolder(), "../data", "../../data"};
+    for (const std::string& candidate : dataFolderCandidates) {
+        workingFolder = candidate;
+        // A failed change keeps the current folder; the relative candidates then
+        // still reach the parent's and the grandparent's data folder.
+        if (::chdir(candidate.c_str()) != 0) {
+        }
+        if (canLoadManifest(manifestPath)) {
+            Platform::debugLog("", "Selected working directory: " + candidate + "\n");
+            return;
+        }
+    }
+    Platform::debugLogFormat("Error: Couldn't find application manifest file %s\n", manifestPath.c_str());
+    running = false;
+}
+
+void Application::runCommands()
+{
+#ifdef KV_HAS_PROPERTY_STORE
+    PropertyStore manifest(manifestPath);
+    manifest.fileMode = 0;
+    manifest.loadAll();
+    runCommands(manifest);
+#endif
+}
+
+void Application::runCommands(const PropertyNode& manifest)
+{
+    const PropertyVector* commands = manifest.getVector("commands");
+    for (int i = 0; i < commands->count(); ++i) {
+        const AbstractProperty* item = commands->getItem(i);
+        const PropertyNode* entry = item ? item->nodeOrEmpty() : &emptyPropertyNode();
+        if (!isEntryEnabled(entry))
+            continue;
+        executeCommand(*entry);
+        if (!running)
+            return;
+    }
+}
+
+void Application::executeCommand(const PropertyNode& entry)
+{
+    if (const CommandFunction function = ApplicationServices::findCommand(entry.getString("name")))
+        function(*this, entry);
+}
+
+bool Application::parseFlag(const std::string& text) { return !text.empty() && text != "false"; }
+
+bool Application::isEntryEnabled(const AbstractProperty* entry)
+{
+    const auto* node = entry && entry->kind() == PropertyKind::Node ? static_cast<const PropertyNode*>(entry) : nullptr;
+    if (!node)
+        return true;
+    return !parseFlag(node->getString("onlyeditor"));
+}
+
+void Application::mainLoop()
+{
+    while (running) {
+        GameWindow* window = GameWindow::instance;
+        if (window && window->dispatchPendingEvent())
+            continue;
+        if (window && window->minimised) {
+            kv::host::sleepMilliseconds(40);
+            continue;
+        }
+        TaskManager* tasks = TaskManager::instance;
+        if (!tasks) {
+            // Without a task manager no frame could ever run: end instead of spinning.
+            Platform::debugLog("", "Error: the manifest created no task manager\n");
+            running = false;
+            break;
+        }
+        tasks->stampTime();
+        tasks->runFrame();
+    }
+}
+
+void Application::createTasks()
+{
+    TaskManager* manager = TaskManager::instance;
+    if (!manager)
+        return;
+    for (int slot = 0; slot < int(TaskSlot::Count); ++slot) {
+        const TaskFunction make = ApplicationServices::taskFunction(TaskSlot(slot));
+        if (!make)
+            continue;
+        if (iTask* task = make()) {
+            manager->addTask(task);
+            task->active = true;
+        }
+    }
+}
+
+void Application::saveState()
+{
+    for (int slot = 0; slot < int(SaveSlot::Count); ++slot) {
+        if (const ServiceFunction save = ApplicationServices::saveFunction(SaveSlot(slot)))
+            save();
+    }
+}
+
+void Application::shutdown()
+{
+    for (int slot = 0; slot < int(ShutdownSlot::Count); ++slot) {
+        if (const ServiceFunction release = ApplicationServices::shutdownFunction(ShutdownSlot(slot)))
+            release();
+    }
+}
+
+bool Application::checkSingleInstance()
+{
+    using Result = kv::host::InstanceLock::Result;
+    const std::string& name = BasicProperties::getGameName();
+    switch (instanceMutex.acquire(name.empty() ? "game" : name)) {
+    case Result::Acquired: return false;
+    case Result::HeldElsewhere: return true;
+    case Result::Failed: break;
+    }
+    // Without a usable lock folder the guard cannot work; the game runs unguarded.
+    Platform::debugLog("", "Warning: " + instanceMutex.error() + "\n");
+    return false;
+}
+
+void Application::requestQuit()
+{
+    if (GameWindow* window = GameWindow::instance)
+        window->messageHandler.send(Message(nullptr, MessageType::QuitRequest));
+    else
+        running = false;
+}
+
+} // namespace QZ2

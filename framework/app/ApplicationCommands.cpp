@@ -1,0 +1,158 @@
+// The manifest commands of the services that the application itself starts: the
+// start-up cursor and the instance guard, the constants, the archive and the log,
+// the trees, the game window and the task manager, plus the names that do nothing.
+// Each other service registers its own command next to its class.
+#include <string_view>
+
+#include "framework/app/Application.h"
+#include "framework/app/ApplicationServices.h"
+#include "framework/core/BasicProperties.h"
+#include "framework/core/StringUtils.h"
+#include "framework/platform/GameWindowWin32.h"
+#include "framework/platform/Log.h"
+#include "framework/platform/TaskmanagerTimed.h"
+#include "framework/resources/FileArchive.h"
+#include "framework/scene/GameTree.h"
+#include "framework/scene/Modifier.h"
+
+namespace QZ2 {
+
+namespace {
+
+int intKey(const PropertyNode& entry, const char* key, int fallback)
+{
+    return entry.hasProperty(key) ? parseInt(entry.getString(key)) : fallback;
+}
+
+int wordIndex(const std::string& word, std::initializer_list<std::string_view> words, int fallback)
+{
+    int index = 0;
+    for (std::string_view w : words) {
+        if (word == w)
+            return index;
+        ++index;
+    }
+    return fallback;
+}
+
+void nothing(Application&, const PropertyNode&) {}
+
+void appStartCursor(Application& app, const PropertyNode&) { app.startupCursor.setActive(false); }
+
+void checkInstance(Application& app, const PropertyNode&)
+{
+    if (app.checkSingleInstance())
+        Application::running = false;
+}
+
+void basicProperties(Application&, const PropertyNode&) { createInstance<BasicProperties>(); }
+
+void gameTree(Application&, const PropertyNode&) { createInstance<GameTree>(); }
+
+void animTree(Application&, const PropertyNode&) { createInstance<AnimTree>(); }
+
+void createScenes(Application& app, const PropertyNode&) { app.createScenes(); }
+
+void startLog(Application&, const PropertyNode& entry)
+{
+    const int priority = wordIndex(entry.getString("priority"), {"info", "warning", "error", "critical"}, 0);
+    const int output = wordIndex(entry.getString("output"), {"screen", "file", "all"}, 2);
+    Log::getInstance(output + 1, priority, entry.getString("name"));
+}
+
+void fileArchive(Application&, const PropertyNode& entry)
+{
+    FileMode mode = FILEMODE_FILE;
+    if (entry.hasProperty("type")) {
+        const std::string type = entry.getString("type");
+        mode = type.empty() ? FILEMODE_DEFAULT
+                            : wordIndex(type, {"", "file", "zip", "encryptfile", "encryptzip"}, FILEMODE_FILE);
+    }
+    FileArchive::createInstance(entry.getString("file"), mode);
+}
+
+void gameWindow(Application& app, const PropertyNode& entry)
+{
+    const int width = intKey(entry, "width", 0);
+    const int height = intKey(entry, "height", 0);
+    const int icon = intKey(entry, "icon", 0);
+
+    const bool available = Platform::isDisplayModeAvailable(width, height);
+    int screenWidth = 0;
+    int screenHeight = 0;
+    const bool fits = Platform::getScreenSize(screenWidth, screenHeight) && screenWidth > width &&
+                      screenHeight > height;
+    app.fullScreen = available;
+    if (available && fits) {
+        const WindowSettingsHooks& hooks = ApplicationServices::windowSettingsHooks();
+        bool stored = true;
+        if (hooks.storedFullScreen && hooks.storedFullScreen(stored))
+            app.fullScreen = stored;
+        else if (entry.hasProperty("fullscreen"))
+            app.fullScreen = Application::parseFlag(entry.getString("fullscreen"));
+    }
+
+    if (!BasicProperties::instance || !BasicProperties::instance->hasString("GAME_NAME")) {
+        Application::running = false;
+        return;
+    }
+    GameWindowWin32* window = GameWindowWin32::createInstance(BasicProperties::getGameName(), width, height,
+                                                              available && fits, icon, app.parentWindow);
+    if (!window->hasWindow()) {
+        // Nothing can be shown or drawn without the window.
+        Platform::debugLog("", "Error: the game window could not be opened: " + window->hostWindow().error() + "\n");
+        Application::running = false;
+        return;
+    }
+    if (const auto listener = ApplicationServices::windowSettingsHooks().listener) {
+        if (iMessageListener* settings = listener())
+            window->messageHandler.addListener(settings);
+    }
+}
+
+void taskManager(Application& app, const PropertyNode& entry)
+{
+    TaskmanagerTimed* manager = TaskmanagerTimed::createInstance();
+    manager->period = TaskmanagerTimed::periodForFps(intKey(entry, "max_fps", 60));
+    app.createTasks();
+}
+
+void releaseGameWindow()
+{
+    if (GameWindow* window = GameWindow::instance) {
+        GameWindow::instance = nullptr;
+        window->destroyWindow();
+        window->release();
+    }
+}
+
+const ApplicationCommandRegistration kCommands[] = {
+    {"appstartcursor", &appStartCursor},
+    {"checkinstance", &checkInstance},
+    {"basicproperties", &basicProperties},
+    {"gametree", &gameTree},
+    {"animtree", &animTree},
+    {"createscenes", &createScenes},
+    {"log", &startLog},
+    {"filearchive", &fileArchive},
+    {"gamewindow", &gameWindow},
+    {"taskmanager", &taskManager},
+    {"datagather", &nothing},
+    {"debugmenu", &nothing},
+    {"componentmover", &nothing},
+    {"betafilearchive", &nothing},
+    {"classproperties", &nothing},
+};
+
+const ApplicationShutdownRegistration kReleases[] = {
+    {ShutdownSlot::GameWindow, &releaseGameWindow},
+    {ShutdownSlot::BasicProperties, &releaseInstance<BasicProperties>},
+    {ShutdownSlot::FileArchive, &FileArchive::destroyInstance},
+    {ShutdownSlot::AnimTree, &releaseInstance<AnimTree>},
+    {ShutdownSlot::GameTree, &releaseInstance<GameTree>},
+    {ShutdownSlot::TaskManager, &releaseInstance<TaskManager>},
+};
+
+} // namespace
+
+} // namespace QZ2

@@ -1,0 +1,107 @@
+#pragma once
+// The table through which each service plugs itself into the application's
+// start-up, frame and shutdown, from its own source file:
+//
+//   - a manifest command:   static const ApplicationCommandRegistration r("soundmanager", &startSoundManager);
+//   - its frame task:       static const ApplicationTaskRegistration t(TaskSlot::SoundManager, &soundManagerTask);
+//   - its release:          static const ApplicationShutdownRegistration s(ShutdownSlot::SoundManager,
+//                                                                            &releaseInstance<SoundManager>);
+//   - saving at the end:    static const ApplicationSaveRegistration v(SaveSlot::Players, &savePlayers);
+//
+// The slots fix the order in which tasks run, state is saved and services are
+// released, whoever registers first. Registrations happen at static
+// initialisation (executables link our libraries whole, so nothing needs to name
+// them); reading happens on the main thread afterwards.
+#include <string>
+
+#include "framework/core/PropertyNode.h"
+
+namespace QZ2 {
+
+class Application;
+class iTask;
+class iMessageListener;
+
+// Runs one manifest command; `entry` is the command's node (its keys are its children).
+using CommandFunction = void (*)(Application& app, const PropertyNode& entry);
+// The service's frame task, or null when the service does not exist.
+using TaskFunction = iTask* (*)();
+using ServiceFunction = void (*)();
+
+// Frame order: input, scene switching, idle render targets, music fades, tick, purge, draw.
+enum class TaskSlot : int { InputHandler, SceneManager, ImageManager, SoundManager, TickUpdate, Purge, Render, Count };
+
+// Release order at shutdown.
+enum class ShutdownSlot : int {
+    CheatManager, InputHandler, PlayerManager, HighScoreManager, SettingsManager, SceneManager, DataManager,
+    GameWindow, ResourceManager, BasicProperties, FileArchive, AnimTree, GameTree, Random, SoundManager,
+    ImageManager, TaskManager, Tooltip, Renderer, Count
+};
+
+// Saving order after the main loop: the high scores, then the players.
+enum class SaveSlot : int { HighScores, Players, Count };
+
+// What the "gamewindow" command asks of the settings service, when one exists.
+struct WindowSettingsHooks {
+    // Fills the stored full-screen choice; false when there is no settings service.
+    bool (*storedFullScreen)(bool& fullScreen) = nullptr;
+    // The settings service's listener for the window's bus, or null.
+    iMessageListener* (*listener)() = nullptr;
+};
+
+namespace ApplicationServices {
+
+// A later registration of the same name or slot replaces the earlier one.
+void registerCommand(const std::string& name, CommandFunction function);
+[[nodiscard]] CommandFunction findCommand(const std::string& name);
+void registerTask(TaskSlot slot, TaskFunction function);
+[[nodiscard]] TaskFunction taskFunction(TaskSlot slot);
+void registerShutdown(ShutdownSlot slot, ServiceFunction function);
+[[nodiscard]] ServiceFunction shutdownFunction(ShutdownSlot slot);
+void registerSave(SaveSlot slot, ServiceFunction function);
+[[nodiscard]] ServiceFunction saveFunction(SaveSlot slot);
+void setWindowSettingsHooks(const WindowSettingsHooks& hooks);
+[[nodiscard]] const WindowSettingsHooks& windowSettingsHooks();
+
+} // namespace ApplicationServices
+
+struct ApplicationCommandRegistration {
+    ApplicationCommandRegistration(const char* name, CommandFunction function)
+    {
+        ApplicationServices::registerCommand(name, function);
+    }
+};
+struct ApplicationTaskRegistration {
+    ApplicationTaskRegistration(TaskSlot slot, TaskFunction function) { ApplicationServices::registerTask(slot, function); }
+};
+struct ApplicationShutdownRegistration {
+    ApplicationShutdownRegistration(ShutdownSlot slot, ServiceFunction function)
+    {
+        ApplicationServices::registerShutdown(slot, function);
+    }
+};
+struct ApplicationSaveRegistration {
+    ApplicationSaveRegistration(SaveSlot slot, ServiceFunction function) { ApplicationServices::registerSave(slot, function); }
+};
+
+// The usual release step: clears the global pointer, then releases the object.
+template <class T>
+void releaseInstance()
+{
+    if (T* object = T::instance) {
+        T::instance = nullptr;
+        object->release();
+    }
+}
+
+// The usual creation step: a new object becomes the global instance, retained once.
+template <class T>
+T* createInstance()
+{
+    T* object = new T();
+    T::instance = object;
+    object->addRef();
+    return object;
+}
+
+} // namespace QZ2

@@ -1,0 +1,63 @@
+#include "framework/platform/GameWindow.h"
+
+#include "framework/platform/RunningFlag.h"
+
+namespace QZ2 {
+
+GameWindow::GameWindow() { messageHandler.addListener(this); }
+
+GameWindow::~GameWindow()
+{
+    // Listeners destroyed after the window must not reach its bus.
+    if (instance == this)
+        instance = nullptr;
+}
+
+void GameWindow::sendBool(int kind, bool value) { messageHandler.send(Message(new BoolMessageData(value), kind)); }
+
+void GameWindow::setMinimised(bool on)
+{
+    if (on == minimised)
+        return;
+    minimised = on;
+    sendBool(MessageType::Minimised, on);
+}
+
+void GameWindow::setActive(bool on)
+{
+    if (on == active)
+        return;
+    active = on;
+    sendBool(MessageType::Focus, on);
+}
+
+void GameWindow::requestFullScreen(bool) {}
+
+void GameWindow::setTitle(const std::string& text) { title = text; }
+
+void GameWindow::setFullScreenFlag(bool on) { fullScreen = on; }
+
+void GameWindow::screenToLogical(float& px, float& py) const
+{
+    px = (px - offsetX) * scale;
+    py = (py - offsetY) * scale;
+    auto clampAxis = [](float& v, int size) {
+        if (v > 60000.0f || v < 0.0f)
+            v = -1.0f;
+        else if (v >= float(size))
+            v = float(size);
+    };
+    clampAxis(px, width);
+    clampAxis(py, height);
+}
+
+bool GameWindow::handleMessage(Message* message)
+{
+    if (message && message->kind == MessageType::QuitRequest) {
+        RunningFlag::running = false;
+        return true;
+    }
+    return false;
+}
+
+} // namespace QZ2

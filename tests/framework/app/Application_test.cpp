@@ -1,0 +1,288 @@
+#include "framework/app/Application.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/core/BasicProperties.h"
+#include "framework/core/PropertyValue.h"
+#include "framework/core/PropertyVector.h"
+#include "framework/platform/GameWindowWin32.h"
+#include "framework/platform/Log.h"
+#include "framework/platform/TaskmanagerTimed.h"
+#include "framework/resources/FileArchive.h"
+#include "host/Clock.h"
+#include "host/InstanceLock.h"
+
+namespace {
+
+using namespace QZ2;
+
+std::vector<std::string> g_log;
+
+// A manifest built in memory: one node per command, keys as untyped values.
+class Manifest {
+public:
+    Manifest() : m_root(new PropertyNode("", "root")), m_commands(new PropertyVector("commands"))
+    {
+        m_root->add(m_commands);
+    }
+    Manifest& command(const std::string& name, std::initializer_list<std::pair<const char*, const char*>> keys = {})
+    {
+        auto* node = new PropertyNode("command", "Node");
+        node->add(new PropertyValue("name", name, true));
+        for (const auto& [key, value] : keys)
+            node->add(new PropertyValue(key, value, true));
+        m_commands->add(node);
+        return *this;
+    }
+    Manifest& plainValue()
+    {
+        m_commands->add(new PropertyValue("stray", "x", true));
+        return *this;
+    }
+    const PropertyNode& root() const { return *m_root; }
+
+private:
+    SmartPtr<PropertyNode> m_root;
+    PropertyVector* m_commands;
+};
+
+void record(Application&, const PropertyNode& entry) { g_log.push_back("cmd:" + entry.getString("tag")); }
+void stop(Application&, const PropertyNode&)
+{
+    g_log.push_back("stop");
+    Application::running = false;
+}
+
+struct CountingTask : iTask {
+    void update(int elapsed) override
+    {
+        ++frames;
+        g_log.push_back("frame:" + std::to_string(elapsed));
+        if (onFrame)
+            onFrame(frames);
+    }
+    int frames = 0;
+    std::function<void(int)> onFrame;
+};
+
+SmartPtr<CountingTask> g_task;
+iTask* makeCountingTask() { return g_task.get(); }
+
+class ApplicationTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_log.clear();
+        Application::running = true;
+        ApplicationServices::registerCommand("test.record", &record);
+        ApplicationServices::registerCommand("test.stop", &stop);
+        savedRender = ApplicationServices::taskFunction(TaskSlot::Render);
+        app = new Application("properties/application.xml");
+        app->addRef();
+    }
+    void TearDown() override
+    {
+        app->release();
+        ApplicationServices::registerTask(TaskSlot::Render, savedRender);
+        g_task.reset();
+        Application::running = true;
+        EXPECT_EQ(GameWindow::instance, nullptr);
+        EXPECT_EQ(TaskManager::instance, nullptr);
+    }
+    static void nameTheGame()
+    {
+        if (!BasicProperties::instance)
+            createInstance<BasicProperties>();
+        BasicProperties::instance->setString("GAME_NAME", "Kavrin Test");
+    }
+
+    Application* app = nullptr;
+    TaskFunction savedRender = nullptr;
+};
+
+TEST_F(ApplicationTest, CommandsRunInOrderThroughTheFilter)
+{
+    Manifest m;
+    m.command("test.record", {{"tag", "1"}})
+        .command("test.record", {{"tag", "editor"}, {"onlyeditor", "true"}})
+        .command("test.record", {{"tag", "2"}, {"onlyeditor", "false"}})
+        .command("test.record", {{"tag", "3"}, {"onlyeditor", ""}})
+        .plainValue()
+        .command("no.such.command")
+        .command("test.stop")
+        .command("test.record", {{"tag", "never"}});
+    app->runCommands(m.root());
+    EXPECT_EQ(g_log, (std::vector<std::string>{"cmd:1", "cmd:2", "cmd:3", "stop"}));
+}
+
+TEST_F(ApplicationTest, EntryFilter)
+{
+    struct Case {
+        const char* value;
+        bool enabled;
+    };
+    for (const Case c : {Case{"true", false}, Case{"1", false}, Case{"false", true}, Case{"", true}}) {
+        PropertyNode entry("e", "Node");
+        entry.add(new PropertyValue("onlyeditor", c.value, true));
+        EXPECT_EQ(app->isEntryEnabled(&entry), c.enabled) << c.value;
+    }
+    PropertyNode withVector("e", "Node");
+    withVector.add(new PropertyVector("onlyeditor"));
+    EXPECT_TRUE(app->isEntryEnabled(&withVector));
+    EXPECT_TRUE(app->isEntryEnabled(nullptr));
+}
+
+TEST_F(ApplicationTest, ShutdownReleasesInTheFixedOrder)
+{
+    std::vector<ServiceFunction> saved;
+    for (int slot = 0; slot < int(ShutdownSlot::Count); ++slot)
+        saved.push_back(ApplicationServices::shutdownFunction(ShutdownSlot(slot)));
+    ApplicationServices::registerShutdown(ShutdownSlot::Renderer, [] { g_log.push_back("renderer"); });
+    ApplicationServices::registerShutdown(ShutdownSlot::CheatManager, [] { g_log.push_back("cheats"); });
+    ApplicationServices::registerShutdown(ShutdownSlot::GameWindow, [] { g_log.push_back("window"); });
+    ApplicationServices::registerShutdown(ShutdownSlot::SettingsManager, [] { g_log.push_back("settings"); });
+    ApplicationServices::registerShutdown(ShutdownSlot::TaskManager, [] { g_log.push_back("tasks"); });
+    ApplicationServices::registerSave(SaveSlot::Players, [] { g_log.push_back("save players"); });
+    ApplicationServices::registerSave(SaveSlot::HighScores, [] { g_log.push_back("save scores"); });
+
+    app->saveState();
+    app->shutdown();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"save scores", "save players", "cheats", "settings", "window", "tasks",
+                                               "renderer"}));
+    for (int slot = 0; slot < int(ShutdownSlot::Count); ++slot)
+        ApplicationServices::registerShutdown(ShutdownSlot(slot), saved[slot]);
+    ApplicationServices::registerSave(SaveSlot::Players, nullptr);
+    ApplicationServices::registerSave(SaveSlot::HighScores, nullptr);
+}
+
+TEST_F(ApplicationTest, TaskManagerPeriodAndTasks)
+{
+    struct Case {
+        const char* fps;
+        int64_t period;
+    };
+    for (const Case c : {Case{nullptr, 16}, Case{"30", 33}, Case{"0", 16}, Case{"-4", 16}}) {
+        Manifest m;
+        if (c.fps)
+            m.command("taskmanager", {{"max_fps", c.fps}});
+        else
+            m.command("taskmanager");
+        app->runCommands(m.root());
+        ASSERT_NE(TaskManager::instance, nullptr);
+        EXPECT_EQ(TaskManager::instance->period, c.period) << (c.fps ? c.fps : "absent");
+        app->shutdown();
+    }
+
+    g_task = new CountingTask();
+    ApplicationServices::registerTask(TaskSlot::Render, &makeCountingTask);
+    app->runCommands(Manifest().command("taskmanager").root());
+    ASSERT_EQ(TaskManager::instance->tasks.count, 1);
+    EXPECT_TRUE(g_task->active);
+    app->shutdown();
+}
+
+TEST_F(ApplicationTest, LogAndArchiveCommandsReadTheirWords)
+{
+    app->runCommands(Manifest().command("log", {{"priority", "error"}}).root());
+    Log* log = Log::getInstance(0, 0, "");
+    EXPECT_EQ(log->getOutput(), 3);
+    EXPECT_EQ(log->getPriority(), 2);
+
+    app->runCommands(Manifest().command("filearchive").root());
+    EXPECT_NE(FileArchive::instance, nullptr);
+    EXPECT_EQ(globalFileMode.load(), FILEMODE_FILE);
+    app->runCommands(Manifest().command("filearchive", {{"type", "zip"}}).root());
+    EXPECT_EQ(globalFileMode.load(), FILEMODE_ZIP);
+    app->shutdown();
+    EXPECT_EQ(FileArchive::instance, nullptr);
+}
+
+TEST_F(ApplicationTest, GameWindowNeedsTheGameName)
+{
+    app->runCommands(Manifest().command("basicproperties").command("gamewindow", {{"width", "800"}}).root());
+    EXPECT_FALSE(Application::running);
+    EXPECT_EQ(GameWindow::instance, nullptr);
+    app->shutdown();
+    EXPECT_EQ(BasicProperties::instance, nullptr);
+}
+
+TEST_F(ApplicationTest, SecondInstanceStopsTheStart)
+{
+    nameTheGame();
+    kv::host::InstanceLock other;
+    ASSERT_EQ(other.acquire("Kavrin Test"), kv::host::InstanceLock::Result::Acquired);
+    app->runCommands(Manifest().command("checkinstance").command("test.record", {{"tag", "after"}}).root());
+    EXPECT_FALSE(Application::running);
+    EXPECT_TRUE(g_log.empty());
+    other.release();
+
+    Application::running = true;
+    app->runCommands(Manifest().command("checkinstance").root());
+    EXPECT_TRUE(Application::running);
+    EXPECT_TRUE(Application::instanceMutex.held());
+    app->shutdown();
+}
+
+TEST_F(ApplicationTest, RequestQuitWithoutWindowClearsTheFlag)
+{
+    Application::requestQuit();
+    EXPECT_FALSE(Application::running);
+}
+
+// A clock whose 40 ms sleeps (the minimised loop) restore the window.
+struct RestoringClock : kv::host::ManualClock {
+    void sleep(uint32_t ms) override
+    {
+        ManualClock::sleep(ms);
+        if (ms == 40) {
+            kv::host::Event restore;
+            restore.type = kv::host::EventType::Restored;
+            static_cast<GameWindowWin32*>(GameWindow::instance)->hostWindow().pushEvent(restore);
+        }
+    }
+};
+
+TEST_F(ApplicationTest, MainLoopIsDrivenByClockAndInjectedEvents)
+{
+    nameTheGame();
+    RestoringClock clock;
+    kv::host::ScopedTimeSource scope(&clock);
+    g_task = new CountingTask();
+    ApplicationServices::registerTask(TaskSlot::Render, &makeCountingTask);
+    g_task->onFrame = [](int frame) {
+        auto* window = static_cast<GameWindowWin32*>(GameWindow::instance);
+        kv::host::Event e;
+        if (frame == 2) {
+            e.type = kv::host::EventType::Minimised;
+            window->hostWindow().pushEvent(e);
+        } else if (frame == 4) {
+            Application::requestQuit();
+        }
+    };
+
+    app->runCommands(Manifest()
+                         .command("gamewindow", {{"width", "800"}, {"height", "600"}})
+                         .command("taskmanager", {{"max_fps", "50"}})
+                         .command("appstartcursor")
+                         .root());
+    ASSERT_TRUE(Application::running);
+    ASSERT_NE(GameWindow::instance, nullptr);
+    EXPECT_FALSE(GameWindow::instance->isFullScreenAllowed());
+    EXPECT_FALSE(app->startupCursor.isActive());
+    TaskManager::instance->now = clock.peek();
+
+    app->mainLoop();
+    EXPECT_FALSE(Application::running);
+    EXPECT_EQ(g_task->frames, 4);
+    // Frames sleep out their 20 ms period; the minimised pass sleeps 40 ms and runs no
+    // frame, so the frame after it is already due and receives the 40 ms.
+    EXPECT_EQ(clock.sleeps, (std::vector<uint32_t>{20, 20, 40, 20}));
+    EXPECT_EQ(g_log, (std::vector<std::string>{"frame:20", "frame:20", "frame:40", "frame:20"}));
+    app->shutdown();
+    EXPECT_EQ(BasicProperties::instance, nullptr);
+}
+
+} // namespace
