@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "framework/core/PropertyStore.h"
+#include "framework/core/PropertyValue.h"
+#include "framework/core/PropertyVector.h"
 #include "framework/platform/GameWindow.h"
 #include "host/audio/AudioSystem.h"
 
@@ -203,6 +206,22 @@ void SoundManager::fadeMusicTo(float target)
         return;
     SoundStream* music = crossFading && incomingMusic ? incomingMusic : currentMusic;
     setFade(music, music->fadeVolume, target, MUSIC_FADE_MS);
+}
+
+bool SoundManager::loadSyncPoints(SoundStream* stream)
+{
+    if (!stream)
+        return false;
+    SmartPtr<PropertyStore> store(new PropertyStore(stream->syncPointsFile));
+    store->loadAll();
+    for (const SmartPtr<AbstractProperty>& item : store->getVector("SyncPoints")->items()) {
+        if (!item || item->kind() != PropertyKind::Node)
+            continue;
+        const auto* point = static_cast<const PropertyNode*>(item.get());
+        if (point->hasProperty("value"))
+            stream->syncPoints.pushBack(static_cast<unsigned int>(point->getValue("value")->getInt()));
+    }
+    return true;
 }
 
 bool SoundManager::stopChannel(int channel)

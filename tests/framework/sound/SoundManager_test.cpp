@@ -339,6 +339,30 @@ TEST_F(SoundManagerTest, StreamGoingAwayLeavesTheMusicSlots)
     EXPECT_EQ(mixer->playingChannelCount(), 0);
 }
 
+TEST_F(SoundManagerTest, SyncPointsComeFromTheNodesOfTheirVector)
+{
+    const auto file = dir / "sync.xml";
+    const std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root>\n"
+                            "  <Vector id=\"SyncPoints\">\n"
+                            "    <SyncPoint value=\"1000\"/>\n"
+                            "    <SyncPoint other=\"5\"/>\n"
+                            "    <Integer value=\"7\"/>\n"
+                            "    <SyncPoint value=\"0x800\"/>\n"
+                            "  </Vector>\n</root>\n";
+    kv::test::writeBytes(file, std::vector<std::uint8_t>(xml.begin(), xml.end()));
+    SmartPtr<SoundStream> a = music("a.wav");
+    a->syncPointsFile = file.string();
+    EXPECT_TRUE(SoundManager::loadSyncPoints(a));
+    ASSERT_EQ(a->syncPoints.count, 2);
+    EXPECT_EQ(a->syncPoints.items[0], 1000u);
+    EXPECT_EQ(a->syncPoints.items[1], 2048u);
+
+    SmartPtr<SoundStream> b = music("b.wav");
+    b->syncPointsFile = (dir / "missing.xml").string();
+    EXPECT_TRUE(SoundManager::loadSyncPoints(b));
+    EXPECT_EQ(b->syncPoints.count, 0);
+}
+
 TEST(SoundManagerOnTheBus, WindowMessagesMuteAndRestore)
 {
     SmartPtr<TestWindow> window(new TestWindow());
