@@ -23,8 +23,9 @@ namespace {
 bool canLoadManifest([[maybe_unused]] const std::string& path)
 {
 #ifdef KV_HAS_PROPERTY_STORE
-    PropertyStore store("");
-    store.fileMode = 0;
+    // No archive exists yet: the manifest is a loose file.
+    PropertyStore store;
+    store.setMode(FILEMODE_DEFAULT);
     return store.canLoad(path);
 #else
     return false;
@@ -84,7 +85,7 @@ void Application::runCommands()
 {
 #ifdef KV_HAS_PROPERTY_STORE
     PropertyStore manifest(manifestPath);
-    manifest.fileMode = 0;
+    manifest.setMode(FILEMODE_DEFAULT);
     manifest.loadAll();
     runCommands(manifest);
 #endif

@@ -92,7 +92,7 @@ std::string formatFileVersion(unsigned ms, unsigned ls)
            std::to_string(ls & 0xFFF);
 }
 
-std::string getVersionString()
+UTF8String getVersionString()
 {
     const kv::host::FileVersion version = kv::host::fileVersion();
     if (version.ms == 0 && version.ls == 0)

@@ -5,6 +5,8 @@
 // All of them run on the main thread; they stand on the host layer (host/).
 #include <string>
 
+#include "framework/core/UTF8String.h"
+
 namespace QZ2 {
 
 // The framework's key code, 0 to 76; 0 is a key the framework does not name.
@@ -36,7 +38,7 @@ public:
 const std::string& getPlatformName();
 
 // The program's file version "a.b.c.d"; empty when it has none.
-std::string getVersionString();
+UTF8String getVersionString();
 // The text of a fixed file version from its two 32-bit halves; the last number keeps its low 12 bits.
 std::string formatFileVersion(unsigned ms, unsigned ls);
 

@@ -59,7 +59,8 @@ public:
     [[nodiscard]] int getEnum(const std::string& name, const std::string_view* table, int count,
                               int defaultValue) const;
 
-    // The children in order.
+    // The children in order. Every child is also found by its name, so this is
+    // the order to use wherever children are taken "by name" one after another.
     [[nodiscard]] const QZVector<SmartPtr<AbstractProperty>>& children() const { return m_ordered; }
 
 protected:

@@ -7,6 +7,7 @@
 // look-ups; it cannot be changed and is never destroyed.
 #include <concepts>
 #include <string>
+#include <utility>
 
 #include "framework/core/AbstractProperty.h"
 

@@ -168,6 +168,7 @@ TEST(Message, PayloadClassesAndKindOf)
     EXPECT_EQ(key.text, "q");
     EXPECT_EQ(KeyboardMessageData(0, 53, false, 0, 53).text, "");
     EXPECT_EQ(KeyboardMessageData(0x20AC, 0, false, 0, 0).text, "\xE2\x82\xAC");
+    EXPECT_EQ(KeyboardMessageData(0xC9, 0, false, 0, 0).text, "\xC3\xA9"); // the lower case of a capital E acute
 
     Message copy = mouse;
     EXPECT_EQ(copy.data.get(), mouse.data.get());

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the game, lays out its data folder and starts it
+# in a window.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+build=${KAVRIN_RUN_BUILD:-build/release}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVRIN_TESTS=OFF >/dev/null
+cmake --build "$build" --parallel "$(nproc)" --target Kavrin_Final
+exec "$build/bin/Kavrin_Final"
