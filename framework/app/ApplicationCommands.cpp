@@ -3,10 +3,12 @@
 // the trees, the game window and the task manager, plus the names that do nothing.
 // Each other service registers its own command next to its class.
 #include <string_view>
+#include <utility>
 
 #include "framework/app/Application.h"
 #include "framework/app/ApplicationServices.h"
 #include "framework/core/BasicProperties.h"
+#include "framework/core/Rand.h"
 #include "framework/core/StringUtils.h"
 #include "framework/platform/GameWindowWin32.h"
 #include "framework/platform/Log.h"
@@ -14,6 +16,7 @@
 #include "framework/resources/FileArchive.h"
 #include "framework/scene/GameTree.h"
 #include "framework/scene/Modifier.h"
+#include "host/Clock.h"
 
 namespace QZ2 {
 
@@ -46,6 +49,13 @@ void checkInstance(Application& app, const PropertyNode&)
 }
 
 void basicProperties(Application&, const PropertyNode&) { createInstance<BasicProperties>(); }
+
+void randomNumbers(Application&, const PropertyNode&)
+{
+    auto* generator = new Random(kv::host::milliseconds(), 0);
+    Random::instance = generator;
+    generator->addRef();
+}
 
 void gameTree(Application&, const PropertyNode&) { createInstance<GameTree>(); }
 
@@ -117,10 +127,26 @@ void taskManager(Application& app, const PropertyNode& entry)
     app.createTasks();
 }
 
+// The window leaves at its place in the order (hidden, no longer the game window),
+// but its GL context lives until the renderer has released its GL objects.
+GameWindow* g_closingWindow = nullptr;
+
 void releaseGameWindow()
 {
     if (GameWindow* window = GameWindow::instance) {
         GameWindow::instance = nullptr;
+        window->hide();
+        if (g_closingWindow) {
+            g_closingWindow->destroyWindow();
+            g_closingWindow->release();
+        }
+        g_closingWindow = window;
+    }
+}
+
+void closeGameWindow()
+{
+    if (GameWindow* window = std::exchange(g_closingWindow, nullptr)) {
         window->destroyWindow();
         window->release();
     }
@@ -130,6 +156,7 @@ const ApplicationCommandRegistration kCommands[] = {
     {"appstartcursor", &appStartCursor},
     {"checkinstance", &checkInstance},
     {"basicproperties", &basicProperties},
+    {"random", &randomNumbers},
     {"gametree", &gameTree},
     {"animtree", &animTree},
     {"createscenes", &createScenes},
@@ -150,7 +177,9 @@ const ApplicationShutdownRegistration kReleases[] = {
     {ShutdownSlot::FileArchive, &FileArchive::destroyInstance},
     {ShutdownSlot::AnimTree, &releaseInstance<AnimTree>},
     {ShutdownSlot::GameTree, &releaseInstance<GameTree>},
+    {ShutdownSlot::Random, &releaseInstance<Random>},
     {ShutdownSlot::TaskManager, &releaseInstance<TaskManager>},
+    {ShutdownSlot::CloseWindow, &closeGameWindow},
 };
 
 } // namespace

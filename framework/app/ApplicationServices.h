@@ -11,7 +11,8 @@
 // The slots fix the order in which tasks run, state is saved and services are
 // released, whoever registers first. Registrations happen at static
 // initialisation (executables link our libraries whole, so nothing needs to name
-// them); reading happens on the main thread afterwards.
+// them); reading happens on the main thread afterwards. Task, save and release
+// functions do nothing when their service does not exist.
 #include <string>
 
 #include "framework/core/PropertyNode.h"
@@ -31,11 +32,12 @@ using ServiceFunction = void (*)();
 // Frame order: input, scene switching, idle render targets, music fades, tick, purge, draw.
 enum class TaskSlot : int { InputHandler, SceneManager, ImageManager, SoundManager, TickUpdate, Purge, Render, Count };
 
-// Release order at shutdown.
+// Release order at shutdown. The game window is released at its place but its
+// window (and GL context) closes last, after the renderer has released its GL objects.
 enum class ShutdownSlot : int {
     CheatManager, InputHandler, PlayerManager, HighScoreManager, SettingsManager, SceneManager, DataManager,
     GameWindow, ResourceManager, BasicProperties, FileArchive, AnimTree, GameTree, Random, SoundManager,
-    ImageManager, TaskManager, Tooltip, Renderer, Count
+    ImageManager, TaskManager, Tooltip, Renderer, CloseWindow, Count
 };
 
 // Saving order after the main loop: the high scores, then the players.

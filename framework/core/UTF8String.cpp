@@ -39,6 +39,8 @@ int UTF8String::length() const
 
 int UTF8String::byteOffset(int index) const
 {
+    if (index < 0)
+        return 0;
     const int size = static_cast<int>(text.size());
     int seen = 0;
     for (int i = 0; i < size; ++i) {
@@ -240,21 +242,37 @@ void UTF8String::splitLines(QZVector<UTF8String>& out) const
         out.pushBack(UTF8String(text.substr(start)));
 }
 
+namespace {
+
+// The table row of a code point, found by bisection, or null.
+const LowerCaseRow* findLowerCaseRow(uint32_t codePoint)
+{
+    const LowerCaseRow* end = lowerCaseTable + lowerCaseTableSize;
+    const LowerCaseRow* row = std::lower_bound(lowerCaseTable, end, codePoint,
+                                               [](const LowerCaseRow& r, uint32_t cp) { return r.codePoint < cp; });
+    return row != end && row->codePoint == codePoint ? row : nullptr;
+}
+
+void appendMapping(const LowerCaseRow& row, std::string& out)
+{
+    for (uint32_t result : row.result) {
+        if (result == 0)
+            break;
+        out += UTF8String::encodeCodePoint(result);
+    }
+}
+
+} // namespace
+
 std::string UTF8String::toLowerCodePoint(uint32_t codePoint)
 {
     if (codePoint == 0)
         return {};
-    const LowerCaseRow* end = lowerCaseTable + lowerCaseTableSize;
-    const LowerCaseRow* row = std::lower_bound(lowerCaseTable, end, codePoint,
-                                               [](const LowerCaseRow& r, uint32_t cp) { return r.codePoint < cp; });
-    if (row == end || row->codePoint != codePoint)
+    const LowerCaseRow* row = findLowerCaseRow(codePoint);
+    if (!row)
         return encodeCodePoint(codePoint);
     std::string out;
-    for (uint32_t result : row->result) {
-        if (result == 0)
-            break;
-        out += encodeCodePoint(result);
-    }
+    appendMapping(*row, out);
     return out;
 }
 
@@ -265,17 +283,23 @@ std::string UTF8String::toLower(const std::string& bytes)
     std::string out;
     out.reserve(bytes.size());
     for (int at = 0; at < size;) {
-        const int n = leadByteLength(static_cast<unsigned char>(bytes[at]));
-        bool wellFormed = at + n <= size && (n > 1 || static_cast<unsigned char>(bytes[at]) < 0x80);
-        for (int k = 1; wellFormed && k < n; ++k)
-            wellFormed = isContinuation(static_cast<unsigned char>(bytes[at + k]));
-        if (wellFormed && bytes[at] != 0) {
-            out += toLowerCodePoint(source.decodeAt(at));
-            at += n;
-        } else {
-            out += bytes[at]; // malformed bytes and NUL pass through untouched
-            ++at;
-        }
+        // Only a complete, shortest-form sequence is looked up; everything else,
+        // and every character without a mapping, keeps its own bytes.
+        int n = leadByteLength(static_cast<unsigned char>(bytes[at]));
+        bool complete = at + n <= size && (n > 1 || static_cast<unsigned char>(bytes[at]) < 0x80);
+        for (int k = 1; complete && k < n; ++k)
+            complete = isContinuation(static_cast<unsigned char>(bytes[at + k]));
+        const uint32_t codePoint = complete ? source.decodeAt(at) : 0;
+        static constexpr uint32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
+        complete = complete && codePoint >= shortest[n];
+        const LowerCaseRow* row = complete ? findLowerCaseRow(codePoint) : nullptr;
+        if (!complete)
+            n = 1;
+        if (row)
+            appendMapping(*row, out);
+        else
+            out.append(bytes, static_cast<size_t>(at), static_cast<size_t>(n));
+        at += n;
     }
     return out;
 }

@@ -9,8 +9,7 @@ namespace {
 
 Point_t<float> apply(const Matrix3x3& m, float px, float py)
 {
-    m.apply(px, py);
-    return Point_t<float>(px, py);
+    return m.map(px, py);
 }
 
 } // namespace

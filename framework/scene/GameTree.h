@@ -10,12 +10,6 @@ class GameTree : public GameNode, public iInstance<GameTree> {
     QZ2_OBJECT(types::GameTree)
 public:
     GameTree();
-
-    // The "gametree" command: a new tree becomes the instance, retained once
-    // (an earlier instance is released).
-    static GameTree* createInstance();
-    // Releases the instance (shutdown); safe to repeat.
-    static void releaseInstance();
 };
 
 } // namespace QZ2

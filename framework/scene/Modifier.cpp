@@ -3,7 +3,6 @@
 #include "framework/scene/GameNode.h"
 #include "framework/scene/IntrusiveTree.h"
 #include "framework/scene/KeepAlive.h"
-#include "framework/scene/ServiceInstance.h"
 
 namespace QZ2 {
 
@@ -225,10 +224,6 @@ void ModifierContainer::removeChildren()
 }
 
 AnimTree::AnimTree() : ModifierContainer(false, "Animation Tree") { inTree = true; }
-
-AnimTree* AnimTree::createInstance() { return service::createInstance<AnimTree>(); }
-
-void AnimTree::releaseInstance() { service::releaseInstance<AnimTree>(); }
 
 // --- the two passes ---------------------------------------------------------------
 

@@ -118,12 +118,6 @@ class AnimTree : public ModifierContainer, public iInstance<AnimTree> {
 public:
     AnimTree();
     bool isFinished() const override { return false; }
-
-    // The "animtree" command: a new tree becomes the instance, retained once
-    // (an earlier instance is released).
-    static AnimTree* createInstance();
-    // Releases the instance (shutdown); safe to repeat.
-    static void releaseInstance();
 };
 
 // The nearest ModifierContainer above `modifier` (AnimTree included), or null.

@@ -6,14 +6,18 @@
 #include <vector>
 
 #include "framework/core/BasicProperties.h"
+#include "framework/core/Rand.h"
 #include "framework/core/PropertyValue.h"
 #include "framework/core/PropertyVector.h"
 #include "framework/platform/GameWindowWin32.h"
 #include "framework/platform/Log.h"
 #include "framework/platform/TaskmanagerTimed.h"
 #include "framework/resources/FileArchive.h"
+#include "framework/scene/GameTree.h"
+#include "framework/scene/Modifier.h"
 #include "host/Clock.h"
 #include "host/InstanceLock.h"
+#include "host/Window.h"
 
 namespace {
 
@@ -200,6 +204,21 @@ TEST_F(ApplicationTest, LogAndArchiveCommandsReadTheirWords)
     EXPECT_EQ(FileArchive::instance, nullptr);
 }
 
+TEST_F(ApplicationTest, ServicesAreCreatedOnceAndReleasedAtShutdown)
+{
+    app->runCommands(Manifest().command("random").command("gametree").command("animtree").command("basicproperties").root());
+    EXPECT_NE(Random::instance, nullptr);
+    EXPECT_NE(GameTree::instance, nullptr);
+    EXPECT_NE(AnimTree::instance, nullptr);
+    EXPECT_NE(BasicProperties::instance, nullptr);
+    app->shutdown();
+    EXPECT_EQ(Random::instance, nullptr);
+    EXPECT_EQ(GameTree::instance, nullptr);
+    EXPECT_EQ(AnimTree::instance, nullptr);
+    EXPECT_EQ(BasicProperties::instance, nullptr);
+    app->shutdown(); // safe to repeat
+}
+
 TEST_F(ApplicationTest, GameWindowNeedsTheGameName)
 {
     app->runCommands(Manifest().command("basicproperties").command("gamewindow", {{"width", "800"}}).root());
@@ -274,6 +293,15 @@ TEST_F(ApplicationTest, MainLoopIsDrivenByClockAndInjectedEvents)
     EXPECT_FALSE(app->startupCursor.isActive());
     TaskManager::instance->now = clock.peek();
 
+    // The renderer releases its GL objects after the window left, in a live context.
+    const ServiceFunction savedRenderer = ApplicationServices::shutdownFunction(ShutdownSlot::Renderer);
+    ApplicationServices::registerShutdown(ShutdownSlot::Renderer, [] {
+        EXPECT_EQ(GameWindow::instance, nullptr);
+        ASSERT_NE(kv::host::Window::primary(), nullptr);
+        EXPECT_NE(kv::host::Window::primary()->glContext(), nullptr);
+        g_log.push_back("renderer");
+    });
+
     app->mainLoop();
     EXPECT_FALSE(Application::running);
     EXPECT_EQ(g_task->frames, 4);
@@ -282,6 +310,9 @@ TEST_F(ApplicationTest, MainLoopIsDrivenByClockAndInjectedEvents)
     EXPECT_EQ(clock.sleeps, (std::vector<uint32_t>{20, 20, 40, 20}));
     EXPECT_EQ(g_log, (std::vector<std::string>{"frame:20", "frame:20", "frame:40", "frame:20"}));
     app->shutdown();
+    ApplicationServices::registerShutdown(ShutdownSlot::Renderer, savedRenderer);
+    EXPECT_EQ(g_log.back(), "renderer");
+    EXPECT_EQ(kv::host::Window::primary(), nullptr);
     EXPECT_EQ(BasicProperties::instance, nullptr);
 }
 

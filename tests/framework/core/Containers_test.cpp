@@ -3,9 +3,11 @@
 #include <string>
 
 #include "framework/core/BaseObject.h"
+#include "framework/core/Geometry.h"
 #include "framework/core/Point.h"
 #include "framework/core/QZVector.h"
 #include "framework/core/SmartPtr.h"
+#include "framework/core/UTF8String.h"
 
 namespace {
 
@@ -169,6 +171,35 @@ TEST(QZVector, ResizeAndSizedConstruction)
     QZVector<int> reserved(QZVector<int>::Reserve{8});
     EXPECT_EQ(reserved.count, 0);
     EXPECT_EQ(reserved.capacity, 8);
+}
+
+TEST(QZVector, TextsKeepTheirCountsThroughMoves)
+{
+    QZVector<QZ2::UTF8String> v;
+    for (int i = 0; i < 20; ++i)
+        v.pushBack(QZ2::UTF8String("\xC3\xA9" + std::to_string(i)));
+    EXPECT_EQ(v[0].length(), 2); // counted before the vector grows
+    v.erase(0, 1);
+    ASSERT_EQ(v.count, 19);
+    EXPECT_EQ(v[0].text, "\xC3\xA9"
+                         "1");
+    EXPECT_EQ(v[18].length(), 3);
+    v.clear();
+    EXPECT_EQ(v.capacity, 32);
+}
+
+TEST(QZVector, ResizedPolygonPointsTakeTheirDefaults)
+{
+    QZVector<QZ2::PolygonPointF> points;
+    points.resize(3);
+    ASSERT_EQ(points.count, 3);
+    for (const QZ2::PolygonPointF& p : points) {
+        EXPECT_EQ(p.x, 0.0f);
+        EXPECT_EQ(p.y, 0.0f);
+        EXPECT_EQ(p.color, 0xFFFFFFFFu);
+        EXPECT_EQ(p.u, 0.0f);
+        EXPECT_EQ(p.v, 0.0f);
+    }
 }
 
 TEST(QZVector, CopyAssignmentKeepsBufferWhenLargeEnough)

@@ -128,6 +128,9 @@ TEST(UTF8String, EditingByCharacters)
     EXPECT_EQ(s.length(), 3);
     s.insert("X", 1);
     EXPECT_EQ(s.text, "aXé\xF0\x9D\x84\x9E");
+    s.insert("<", -3); // before the start means at the start
+    EXPECT_EQ(s.text, "<aXé\xF0\x9D\x84\x9E");
+    s.erase(0, 1);
     s.insert("!", 99);
     EXPECT_EQ(s.text, "aXé\xF0\x9D\x84\x9E!");
     s.erase(2, 2);
@@ -234,6 +237,8 @@ TEST(UTF8String, LowerCase)
         {"\xF0\x90\x90\x80", "\xF0\x90\x90\xA8"}, // Deseret U+10400 -> U+10428
         {"abc 123 \xE2\x82\xAC", "abc 123 \xE2\x82\xAC"},
         {"A\x80\xC3", "a\x80\xC3"},         // malformed bytes pass through
+        {"\xE0\x81\x81Q", "\xE0\x81\x81q"},  // an overlong form is not a letter
+        {std::string("x\0Y", 3), std::string("x\0y", 3)}, // NUL is kept
         {"", ""},
     };
     for (const auto& c : cases)

@@ -6,48 +6,16 @@
 #include <fstream>
 #include <string>
 
-#include "tests/framework/resources/ZipFixture.h"
-#include "tests/support/TestEnvironment.h"
+#include "tests/framework/resources/FileFixtures.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string asText(const QZ2::MemoryBuffer_t<unsigned char>& buffer)
-{
-    return std::string(reinterpret_cast<const char*>(buffer.data()), size_t(buffer.size()));
-}
-
-void writeBytes(const fs::path& path, const std::string& data)
-{
-    std::ofstream(path, std::ios::binary) << data;
-}
-
-std::string readBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Each test runs in a fresh working folder with no archive instance.
-class FileArchiveTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        previous = fs::current_path();
-        dir = kv::test::makeTempDir("archive");
-        fs::current_path(dir);
-        QZ2::FileArchive::destroyInstance();
-    }
-    void TearDown() override
-    {
-        QZ2::FileArchive::destroyInstance();
-        QZ2::globalFileMode = QZ2::FILEMODE_ENCRYPTZIP;
-        fs::current_path(previous);
-    }
-    fs::path previous, dir;
-    QZ2::MemoryBuffer_t<unsigned char> buffer;
-};
+using FileArchiveTest = kv::test::WorkingFolderTest;
+using kv::test::asText;
+using kv::test::readBytes;
+using kv::test::writeBytes;
 
 TEST_F(FileArchiveTest, ArchiveModeSelection)
 {

@@ -470,8 +470,8 @@ namespace {
 // A node that doubles the size of what it holds, about its own position.
 class ZoomNode : public QZ2::GameNode {
 public:
-    void getTransform(QZ2::Matrix3x3& out) override { out = QZ2::Matrix3x3(2, 0, x, 0, 2, y); }
-    void getInverseTransform(QZ2::Matrix3x3& out) override { out = QZ2::Matrix3x3(0.5f, 0, -x / 2, 0, 0.5f, -y / 2); }
+    void getTransform(QZ2::Matrix3x3& out) override { out = QZ2::Matrix3x3(2, 0, x, 0, 2, y, 0, 0, 1); }
+    void getInverseTransform(QZ2::Matrix3x3& out) override { out = QZ2::Matrix3x3(0.5f, 0, -x / 2, 0, 0.5f, -y / 2, 0, 0, 1); }
 };
 
 TEST(GameNodeTransform, AncestorsApplyFromTheRootDown)

@@ -2,7 +2,6 @@
 
 #include "framework/core/SmartPtr.h"
 #include "framework/scene/GameNode.h"
-#include "framework/scene/GameTree.h"
 #include "framework/scene/Modifier.h"
 #include "tests/framework/scene/SceneTestSupport.h"
 
@@ -286,30 +285,6 @@ TEST(TimingCurves, Values)
         EXPECT_FLOAT_EQ(QZ2::linearCurve(k.t), k.linear);
         EXPECT_FLOAT_EQ(QZ2::easeInOutCurve(k.t), k.ease);
     }
-}
-
-} // namespace
-
-namespace {
-
-TEST(TreeInstances, CommandsMakeOneHeldInstanceEach)
-{
-    QZ2::AnimTree* first = QZ2::AnimTree::createInstance();
-    EXPECT_EQ(QZ2::AnimTree::instance, first);
-    EXPECT_EQ(first->refCount(), 1);
-    EXPECT_EQ(first->name, "Animation Tree");
-    EXPECT_FALSE(first->isFinished());
-    QZ2::AnimTree* second = QZ2::AnimTree::createInstance(); // the first is released
-    EXPECT_EQ(QZ2::AnimTree::instance, second);
-    QZ2::AnimTree::releaseInstance();
-    QZ2::AnimTree::releaseInstance();
-    EXPECT_EQ(QZ2::AnimTree::instance, nullptr);
-
-    QZ2::GameTree* tree = QZ2::GameTree::createInstance();
-    EXPECT_EQ(QZ2::GameTree::instance, tree);
-    EXPECT_EQ(tree->refCount(), 1);
-    QZ2::GameTree::releaseInstance();
-    EXPECT_EQ(QZ2::GameTree::instance, nullptr);
 }
 
 } // namespace

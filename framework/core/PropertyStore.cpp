@@ -1,0 +1,297 @@
+#include "framework/core/PropertyStore.h"
+
+#include <filesystem>
+#include <string_view>
+#include <tinyxml.h>
+
+#include "framework/core/Platform.h"
+#include "framework/core/PropertyValue.h"
+#include "framework/core/PropertyVector.h"
+#include "framework/platform/Files.h"
+#include "framework/resources/ReadFile.h"
+#include "framework/resources/Scrambler.h"
+#include "host/SharedFolder.h"
+
+namespace QZ2 {
+
+namespace {
+
+bool isValueTag(std::string_view tag)
+{
+    return tag == "Integer" || tag == "Double" || tag == "Float" || tag == "Boolean" || tag == "String";
+}
+
+// CR LF and lone CR become LF before parsing, as when the parser reads a file itself.
+std::string withUnixLineEnds(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            out += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+const TiXmlText* firstText(const TiXmlElement* element)
+{
+    for (const TiXmlNode* child = element->FirstChild(); child; child = child->NextSibling())
+        if (const TiXmlText* text = child->ToText())
+            return text;
+    return nullptr;
+}
+
+} // namespace
+
+std::mutex& PropertyStore::xmlParserLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+PropertyStore::PropertyStore(const std::string& fileName) : PropertyNode(std::string(), "root"), fileName(fileName)
+{
+    if (!fileName.empty())
+        fileNames.pushBack(fileName);
+}
+
+PropertyStore::~PropertyStore() = default;
+
+AbstractProperty* PropertyStore::clone() const
+{
+    auto* copy = new PropertyStore();
+    copy->fileNames = fileNames;
+    copy->fileName = fileName;
+    copy->fileMode = fileMode;
+    copy->structured = structured;
+    copy->condenseWhiteSpace = condenseWhiteSpace;
+    copy->keepComments = keepComments;
+    for (const SmartPtr<AbstractProperty>& child : children())
+        if (child)
+            copy->add(child->clone());
+    return copy;
+}
+
+void PropertyStore::copyFrom(const AbstractProperty& other)
+{
+    PropertyNode::copyFrom(other);
+    if (!other.isKindOf(types::PropertyStore))
+        return;
+    const auto& store = static_cast<const PropertyStore&>(other);
+    fileNames = store.fileNames;
+    fileName = store.fileName;
+    fileMode = store.fileMode;
+    structured = store.structured;
+    condenseWhiteSpace = store.condenseWhiteSpace;
+    keepComments = store.keepComments;
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+bool PropertyStore::loadAll()
+{
+    bool all = true;
+    for (const std::string& name : fileNames)
+        all = loadFile(name) && all;
+    return all;
+}
+
+bool PropertyStore::readText(const std::string& name, std::string& text, FileMode resolved) const
+{
+    MemoryBuffer_t<unsigned char> buffer;
+    if (!readFile(resolved, name, buffer))
+        return false;
+    text.assign(reinterpret_cast<const char*>(buffer.data()), size_t(buffer.size()));
+    return true;
+}
+
+bool PropertyStore::loadFile(const std::string& name)
+{
+    const FileMode resolved = resolveFileMode(fileMode);
+    std::string text;
+    if (resolved == FILEMODE_FILE) {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(toHostPath(name), error)) {
+            Platform::debugLog(std::string(), "The file '" + name + "' could not be found.\n");
+            return false;
+        }
+        if (!readText(name, text, resolved))
+            return false; // empty or unreadable: it cannot parse
+    } else if (!readText(name, text, resolved)) {
+        Platform::debugLogFormat("The %s file '%s' wasn't found.\n",
+                                 resolved == FILEMODE_ENCRYPTFILE ? "ENCRYPTED" : "ZIP", name.c_str());
+        return false;
+    }
+    return loadFromMemory(text);
+}
+
+bool PropertyStore::loadFromMemory(const std::string& text)
+{
+    TiXmlDocument document;
+    if (!parse(text, document))
+        return false;
+    readDocument(document);
+    return true;
+}
+
+bool PropertyStore::canLoad(const std::string& name)
+{
+    std::string text;
+    if (!readText(name, text, resolveFileMode(fileMode)))
+        return false;
+    TiXmlDocument document;
+    return parse(text, document);
+}
+
+bool PropertyStore::parse(const std::string& text, TiXmlDocument& document) const
+{
+    const std::string normal = withUnixLineEnds(text);
+    std::lock_guard lock(xmlParserLock());
+    TiXmlBase::SetCondenseWhiteSpace(condenseWhiteSpace);
+    document.Parse(normal.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
+    return !document.Error();
+}
+
+void PropertyStore::readDocument(const TiXmlDocument& document)
+{
+    for (const TiXmlElement* top = document.FirstChildElement(); top; top = top->NextSiblingElement())
+        for (const TiXmlNode* child = top->FirstChild(); child; child = child->NextSibling())
+            if (AbstractProperty* entry = readNode(child))
+                add(entry);
+}
+
+AbstractProperty* PropertyStore::readNode(const TiXmlNode* node)
+{
+    if (const TiXmlElement* element = node->ToElement())
+        return readElement(element);
+    if (const TiXmlComment* comment = node->ToComment())
+        return keepComments ? new PropertyValue(PropertyValue::comment, comment->ValueStr()) : nullptr;
+    return nullptr;
+}
+
+AbstractProperty* PropertyStore::readElement(const TiXmlElement* element)
+{
+    const std::string& tag = element->ValueStr();
+    const char* id = element->Attribute("id");
+    const std::string name = id ? id : "";
+    const TiXmlText* text = firstText(element);
+
+    if (tag == "Vector") {
+        auto* vector = new PropertyVector(name);
+        for (const TiXmlNode* child = element->FirstChild(); child; child = child->NextSibling())
+            if (AbstractProperty* entry = readNode(child))
+                vector->add(entry);
+        return vector;
+    }
+
+    // Unstructured stores read a leaf element of another tag as an untyped value
+    // named after the tag.
+    const TiXmlNode* first = element->FirstChild();
+    const bool leaf = !first || first->ToText();
+    if (isValueTag(tag) || (!structured && leaf)) {
+        auto* value = isValueTag(tag) ? new PropertyValue(name, tag, std::string())
+                                      : new PropertyValue(tag, std::string(), std::string());
+        if (const char* attribute = element->Attribute("value"))
+            value->setText(attribute);
+        if (text)
+            value->setText(text->ValueStr());
+        return value;
+    }
+
+    auto* node = new PropertyNode(name, tag);
+    for (const TiXmlAttribute* attribute = element->FirstAttribute(); attribute; attribute = attribute->Next()) {
+        if (attribute->NameTStr() != "id")
+            node->add(new PropertyValue(attribute->NameTStr(), std::string(), attribute->ValueStr()));
+    }
+    if (text && structured)
+        node->add(new PropertyValue("value", "String", text->ValueStr()));
+    for (const TiXmlNode* child = element->FirstChild(); child; child = child->NextSibling())
+        if (AbstractProperty* entry = readNode(child))
+            node->add(entry);
+    return node;
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+void PropertyStore::writeXml(const AbstractProperty* entry, TiXmlNode* parent, bool attributeContext)
+{
+    if (!entry || !parent)
+        return;
+    const PropertyKind kind = entry->kind();
+    if (kind == PropertyKind::Comment) {
+        if (keepComments) {
+            TiXmlComment comment;
+            comment.SetValue(static_cast<const PropertyValue*>(entry)->text());
+            parent->InsertEndChild(comment);
+        }
+        return;
+    }
+
+    std::string text;
+    if (kind == PropertyKind::Value)
+        entry->getString(text);
+
+    const bool untyped = kind == PropertyKind::Value && entry->typeName().empty();
+    if (untyped && attributeContext) {
+        if (!structured) {
+            TiXmlElement element(entry->name());
+            element.InsertEndChild(TiXmlText(text));
+            parent->InsertEndChild(element);
+        } else if (TiXmlElement* element = parent->ToElement()) {
+            element->SetAttribute(entry->name(), text);
+        }
+        return;
+    }
+    if (!structured && kind == PropertyKind::Value) {
+        parent->InsertEndChild(TiXmlText(text));
+        return;
+    }
+
+    // An untyped value outside a node has no tag of its own; it is written as a
+    // text so that the file stays well-formed and the value is kept.
+    TiXmlElement element(untyped ? std::string("String") : entry->typeName());
+    if (!entry->name().empty())
+        element.SetAttribute("id", entry->name());
+    TiXmlNode* added = parent->InsertEndChild(element);
+    if (!added)
+        return;
+    if (kind == PropertyKind::Value) {
+        added->ToElement()->SetAttribute("value", text);
+    } else if (kind == PropertyKind::Vector) {
+        for (const SmartPtr<AbstractProperty>& item : static_cast<const PropertyVector*>(entry)->items())
+            writeXml(item.get(), added, false);
+    } else if (kind == PropertyKind::Node) {
+        for (const SmartPtr<AbstractProperty>& child : static_cast<const PropertyNode*>(entry)->children())
+            writeXml(child.get(), added, true);
+    }
+}
+
+bool PropertyStore::save()
+{
+    TiXmlDocument document;
+    document.InsertEndChild(TiXmlDeclaration("1.0", "utf-8", ""));
+    writeXml(this, &document, false);
+
+    TiXmlPrinter printer;
+    printer.SetIndent("    ");
+    printer.SetLineBreak("\n");
+    document.Accept(&printer);
+    std::string text = printer.Str();
+
+    const std::string stored = makeStoredFileName(fileMode, fileName);
+    if (isScrambledMode(resolveFileMode(fileMode)))
+        scrambleBuffer(int32_t(text.size()), reinterpret_cast<unsigned char*>(text.data()));
+    // Written whole to a temporary file and renamed: on failure the old file stays.
+    const bool saved = kv::host::replaceFileContents(toHostPath(stored), text);
+    grantEveryoneAccess(stored);
+    return saved;
+}
+
+} // namespace QZ2

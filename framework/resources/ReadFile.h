@@ -1,0 +1,18 @@
+#pragma once
+// Whole-file reads of data files, loose or from the archive, plain or scrambled.
+#include <string>
+
+#include "framework/resources/FileMode.h"
+#include "framework/resources/MemoryBuffer.h"
+
+namespace QZ2 {
+
+// Reads the file `path` stored in `mode` whole into `buffer`: archive entries for
+// modes 2 and 4, loose files for 1 and 3, under the path + ".!" and descrambled
+// for 3 and 4. There is no fallback between archive and disk. True only when
+// every byte was read; a missing or empty loose file or a missing entry leaves
+// the buffer as it was, a damaged one leaves it empty. An empty archive entry
+// reads as an empty buffer. Main thread and loader thread.
+[[nodiscard]] bool readFile(FileMode mode, const std::string& path, MemoryBuffer_t<unsigned char>& buffer);
+
+} // namespace QZ2
