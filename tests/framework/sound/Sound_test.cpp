@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/resources/Scrambler.h"
 #include "tests/framework/sound/SoundFixture.h"
 
 namespace QZ2::test {
@@ -16,6 +17,21 @@ TEST_F(SoundTest, LoadsAFileAndKnowsItsLengthAtTheOutputRate)
     EXPECT_NE(sound->sample, 0u);
     // 11025 frames counted at the 44100 Hz output rate.
     EXPECT_EQ(sound->getLength(), 250);
+}
+
+TEST_F(SoundTest, ScrambledFileLoadsThroughMemory)
+{
+    auto bytes = kv::test::makeOggVorbis(kv::test::sineWave(441, 44100, 8820), 1, 44100);
+    scrambleBuffer(static_cast<int32_t>(bytes.size()), bytes.data());
+    kv::test::writeBytes(dir / "hidden.ogg.!", bytes);
+    SmartPtr<Sound> sound(new Sound());
+    ASSERT_EQ(Sound::load((dir / "hidden.ogg").string(), sound, FILEMODE_ENCRYPTFILE), 0);
+    EXPECT_EQ(sound->getLength(), 200);
+    // Mode 0 without an archive reads the loose file.
+    ASSERT_EQ(Sound::load((dir / "plain.wav", toneFile("plain.wav", 4410)), sound, FILEMODE_DEFAULT), 0);
+    EXPECT_EQ(sound->getLength(), 100);
+    EXPECT_EQ(Sound::load((dir / "missing.ogg").string(), sound, FILEMODE_ENCRYPTFILE), -1);
+    EXPECT_EQ(sound->getLength(), 100); // a failed load keeps the sample it had
 }
 
 TEST_F(SoundTest, UnloadableFilesGiveMinusOne)
