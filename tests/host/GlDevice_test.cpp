@@ -132,6 +132,11 @@ struct BlendCase {
     uint32_t expected; // source 0x80FF0000 over destination 0x400000FF
 };
 
+void PrintTo(const BlendCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class GlDeviceBlend : public ::testing::TestWithParam<BlendCase> {};
 
 TEST_P(GlDeviceBlend, CombinesSourceAndTargetByTheFactors)

@@ -47,7 +47,7 @@ TEST_F(FileArchiveTest, CorruptEntryFailsWithEmptyBuffer)
     zip[find(zip, "PK\x03\x04") + 30 + 5 + 100] ^= 1; // one stored byte flipped: checksum fails
     writeBytes("bad.zip", zip);
     QZ2::FileArchive archive("bad.zip");
-    buffer.allocate(3);
+    ASSERT_TRUE(buffer.allocate(3));
     EXPECT_FALSE(archive.readWholeEntry("x.txt", buffer));
     EXPECT_TRUE(buffer.empty());
     // The failure closed the archive; the next look-up opens it again.
@@ -96,7 +96,7 @@ TEST_F(FileArchiveTest, MissingEntryLeavesBufferAlone)
 {
     ASSERT_TRUE(kv::test::writeZip("a.zip", {{"present", "p"}}));
     QZ2::FileArchive archive("a.zip");
-    buffer.allocate(2);
+    ASSERT_TRUE(buffer.allocate(2));
     EXPECT_FALSE(archive.readWholeEntry("absent", buffer));
     EXPECT_EQ(buffer.size(), 2);
     ASSERT_TRUE(archive.readWholeEntry("PRESENT", buffer));

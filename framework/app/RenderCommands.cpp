@@ -1,0 +1,37 @@
+// The renderer's and the image manager's place in the application: their manifest
+// commands, the image manager's frame task and their release at shutdown. Kept
+// here because the application sits above the renderer.
+#include "framework/app/Application.h"
+#include "framework/app/ApplicationServices.h"
+#include "framework/render/Renderer.h"
+#include "framework/resources/ImageManager.h"
+
+namespace QZ2 {
+
+namespace {
+
+void startRenderer(Application& app, const PropertyNode& entry)
+{
+    if (!runRendererCommand(entry, app.fullScreen))
+        Application::running = false;
+}
+
+void startImageManager(Application&, const PropertyNode&)
+{
+    ImageManager::createInstance();
+}
+
+iTask* imageManagerTask()
+{
+    return ImageManager::instance;
+}
+
+const ApplicationCommandRegistration rendererCommand("renderer", &startRenderer);
+const ApplicationCommandRegistration imageManagerCommand("imagemanager", &startImageManager);
+const ApplicationTaskRegistration imageManagerTaskSlot(TaskSlot::ImageManager, &imageManagerTask);
+const ApplicationShutdownRegistration imageManagerShutdown(ShutdownSlot::ImageManager, &ImageManager::destroyInstance);
+const ApplicationShutdownRegistration rendererShutdown(ShutdownSlot::Renderer, &destroyRenderer);
+
+} // namespace
+
+} // namespace QZ2

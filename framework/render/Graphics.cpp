@@ -1,0 +1,501 @@
+#include "framework/render/Graphics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "framework/render/ImageDataD3D.h"
+#include "framework/render/Renderer.h"
+#include "framework/render/iRenderTarget.h"
+#include "framework/resources/Image.h"
+#include "framework/resources/ImageFrame.h"
+
+namespace QZ2 {
+
+namespace {
+
+constexpr int kMaskTextured = 0x3C; // texture coordinates and colours
+constexpr int kMaskColours = 0x0C;
+
+enum Relation : int { NoClip = -1, Inside = 0, Disjoint = 1, Overlapping = 2, ClipInside = 3 };
+
+uint32_t argb(uint32_t colour, int32_t alpha)
+{
+    return (uint32_t(alpha) << 24) + (colour & 0xFFFFFF);
+}
+
+RectF rectOf(float x, float y, float width, float height)
+{
+    RectF r;
+    r.x = x;
+    r.y = y;
+    r.width = width;
+    r.height = height;
+    return r;
+}
+
+bool adjacent(const VertexBufferSlice& a, const VertexBufferSlice& b)
+{
+    return b.firstVertex == a.firstVertex + a.vertexCount && b.firstIndex == a.firstIndex + a.indexCount;
+}
+
+// Neighbours that one draw call can take.
+bool mergeable(const VertexBufferSlice& a, const VertexBufferSlice& b)
+{
+    if (a.vertexBuffer != b.vertexBuffer || a.indexBuffer != b.indexBuffer || a.kind != b.kind)
+        return false;
+    if (a.kind == VertexBufferSlice::Clear)
+        return a.clearColour == b.clearColour;
+    // Ranges must meet: a nested pass reserves between an enclosing pass's records.
+    return a.texture == b.texture && a.blendMode == b.blendMode && a.alphaBlend == b.alphaBlend && a.primitive == 0 &&
+           b.primitive == 0 && adjacent(a, b);
+}
+
+} // namespace
+
+Graphics::Graphics(iRenderTarget* target_) : target(target_) {}
+
+Graphics::~Graphics()
+{
+    if (inPass)
+        passStack().removeValue(this);
+}
+
+QZVector<Graphics*>& Graphics::passStack()
+{
+    static QZVector<Graphics*> stack;
+    return stack;
+}
+
+void* Graphics::queryInterface(const TypeRecord* record)
+{
+    if (record == &types::GraphicsSettings)
+        return static_cast<GraphicsSettings*>(this);
+    return BaseObject::queryInterface(record);
+}
+
+void Graphics::copyFrom(const GraphicsSettings& other)
+{
+    GraphicsSettings::copyFrom(other);
+    position = PointF(other.getOwnerX(), other.getOwnerY());
+}
+
+void Graphics::reset()
+{
+    GraphicsSettings::reset();
+    position = PointF(0, 0);
+}
+
+bool Graphics::applyTransform(Matrix3x3& m)
+{
+    bool changed = false;
+    if (transformStack.count > 0) {
+        m = transformStack.back();
+        changed = true;
+    }
+    return GraphicsSettings::applyTransform(m) || changed;
+}
+
+iRenderTarget* Graphics::currentTarget() const
+{
+    if (target)
+        return target;
+    return Renderer::instance ? static_cast<iRenderTarget*>(Renderer::instance->screenTarget) : nullptr;
+}
+
+bool Graphics::begin()
+{
+    inPass = true;
+    Renderer* renderer = Renderer::instance;
+    if (passStack().empty() && renderer && renderer->vertexBuffer && renderer->indexBuffer) {
+        const bool vertices = renderer->vertexBuffer->lock(true);
+        const bool indices = renderer->indexBuffer->lock(true);
+        if (!vertices || !indices)
+            renderer->setDeviceLost();
+    }
+    sliceCount = 0;
+    passStack().pushBack(this);
+    targetRect = rectOf(0, 0, 0, 0);
+    if (iRenderTarget* t = currentTarget()) {
+        if (ImageData* data = t->getImageData())
+            targetRect = rectOf(0, 0, float(data->width), float(data->height));
+        else if (auto* buffer = dynamic_cast<BufferD3D*>(t))
+            targetRect = rectOf(0, 0, float(buffer->width), float(buffer->height));
+    }
+    return true;
+}
+
+bool Graphics::end()
+{
+    inPass = false;
+    Renderer* renderer = Renderer::instance;
+    if (renderer && renderer->vertexBuffer && renderer->indexBuffer) {
+        const bool vertices = renderer->vertexBuffer->unlock();
+        const bool indices = renderer->indexBuffer->unlock();
+        if (!vertices || !indices)
+            renderer->setDeviceLost();
+    }
+    bool result = false;
+    bool sceneFailed = false;
+    lastDrawCalls = 0;
+    iRenderTarget* t = currentTarget();
+    if (renderer && sliceCount > 0 && t && t->isReady()) {
+        renderer->setRenderTarget(t);
+        renderer->beginScene();
+        t->beforeDraw();
+        flush();
+        result = renderer->endScene();
+        sceneFailed = !result;
+        if (result)
+            t->afterDraw();
+    }
+    sliceCount = 0;
+    QZVector<Graphics*>& stack = passStack();
+    if (!stack.empty() && stack.back() == this)
+        stack.erase(stack.count - 1, stack.count);
+    else
+        stack.removeValue(this);
+    if (renderer) {
+        if (!stack.empty()) {
+            // Without discard, the enclosing pass keeps its earlier vertices.
+            if (renderer->vertexBuffer && renderer->indexBuffer) {
+                const bool vertices = renderer->vertexBuffer->lock(sceneFailed);
+                const bool indices = renderer->indexBuffer->lock(sceneFailed);
+                if (!vertices || !indices)
+                    renderer->setDeviceLost();
+            }
+        } else if (renderer->screenTarget) {
+            renderer->setRenderTarget(renderer->screenTarget);
+        }
+    }
+    return result;
+}
+
+VertexBufferSlice* Graphics::reserveSlice(unsigned vertices, unsigned indices)
+{
+    if (sliceCount >= unsigned(slices.count))
+        slices.resize(int(sliceCount) + kPoolGrowth);
+    VertexBufferSlice& slice = slices[int(sliceCount)];
+    slice = VertexBufferSlice();
+    Renderer* renderer = Renderer::instance;
+    VertexBuffer* vb = renderer ? renderer->vertexBuffer.get() : nullptr;
+    IndexBuffer* ib = renderer ? renderer->indexBuffer.get() : nullptr;
+    // An unlocked buffer (a failed lock) takes nothing either.
+    if (!vb || !vb->getData() || unsigned(vb->used) + vertices > unsigned(vb->capacity) ||
+        (indices > 0 && (!ib || !ib->getData() || unsigned(ib->used) + indices >= unsigned(ib->capacity))))
+        return &slice;
+    slice.firstVertex = unsigned(vb->used);
+    slice.vertexCount = vertices;
+    slice.vertexBuffer = vb;
+    vb->used += int(vertices);
+    if (indices > 0) {
+        slice.firstIndex = unsigned(ib->used);
+        slice.indexCount = indices;
+        slice.indexBuffer = ib;
+        ib->used += int(indices);
+    }
+    ++sliceCount;
+    return &slice;
+}
+
+void Graphics::emitPolygon(PolygonF& polygon, ImageFrame* frame, bool alphaBlend)
+{
+    const int n = polygon.points.count;
+    if (n < 3)
+        return;
+    VertexBufferSlice* slice = reserveSlice(unsigned(n), unsigned(3 * n - 6));
+    if (!slice->vertexBuffer)
+        return;
+    slice->texture = frame ? frame->imageData.get() : nullptr;
+    slice->blendMode = blendMode;
+    slice->alphaBlend = alphaBlend;
+    slice->kind = VertexBufferSlice::Triangles;
+    slice->primitive = 0;
+    auto* out = static_cast<float*>(slice->vertexBuffer->getData()) + size_t(slice->firstVertex) * 7;
+    for (const PolygonPointF& p : polygon.points) {
+        // Texel centres fall on pixel centres.
+        out[0] = p.x - 0.5f;
+        out[1] = p.y - 0.5f;
+        out[2] = 0.0f;
+        out[3] = 1.0f;
+        const uint32_t c = p.color;
+        std::memcpy(&out[4], &c, 4);
+        out[5] = p.u;
+        out[6] = p.v;
+        out += 7;
+    }
+    Renderer* renderer = Renderer::instance;
+    renderer->onSliceWritten(slice, currentTarget());
+    if (renderer->isDeviceLost())
+        return;
+    auto* index = static_cast<uint16_t*>(slice->indexBuffer->getData()) + slice->firstIndex;
+    const auto first = uint16_t(slice->firstVertex);
+    for (int k = 0; k <= n - 3; ++k) {
+        *index++ = first;
+        *index++ = uint16_t(first + k + 1);
+        *index++ = uint16_t(first + k + 2);
+    }
+}
+
+int Graphics::clipRelation(PolygonF& polygon)
+{
+    if (clipStack.empty())
+        return NoClip;
+    return polygon.relationTo(clipStack.back());
+}
+
+void Graphics::emitClipped(PolygonF& polygon, int relation, ImageFrame* frame, bool alphaBlend, int mask)
+{
+    switch (relation) {
+    case NoClip:
+    case Inside:
+        emitPolygon(polygon, frame, alphaBlend);
+        break;
+    case Overlapping: {
+        PolygonF result;
+        clipStack.back().intersect(polygon, result, mask);
+        emitPolygon(result, frame, alphaBlend);
+        break;
+    }
+    case ClipInside: {
+        PolygonF clip(clipStack.back());
+        clip.interpolateAttributes(polygon, mask);
+        emitPolygon(clip, frame, alphaBlend);
+        break;
+    }
+    default: break;
+    }
+}
+
+void Graphics::drawImage()
+{
+    if (solidFill) {
+        fillShape();
+        return;
+    }
+    if (alpha == 0 || !shape || !frame)
+        return;
+    getTransformedShape(scratch);
+    scratch.updateBounds();
+    const RectF& b = scratch.bounds;
+    if (!targetRect.intersects(b.x, b.y, b.width, b.height))
+        return;
+    const int relation = clipRelation(scratch);
+    if (relation == Disjoint)
+        return;
+    ImageData* data = frame->imageData.get();
+    const float us = data ? data->uScale : 1.0f, vs = data ? data->vScale : 1.0f;
+    const float u0 = frame->u * us, v0 = frame->v * vs, du = frame->du * us, dv = frame->dv * vs;
+    const bool flipH = (flipFlags & FlipHorizontal) != 0, flipV = (flipFlags & FlipVertical) != 0;
+    auto whole = [](float value, float expected) { return std::fabs(value - expected) <= 0.001f; };
+    if (flipH || flipV || !(whole(u0, 0) && whole(v0, 0) && whole(du, 1) && whole(dv, 1)))
+        scratch.mapTextureCoordinates(flipV, u0, v0, du, dv, flipH);
+    scratch.modulateColor(argb(colour, alpha));
+    bool blend;
+    if (blendMode == 0 || blendMode == 3)
+        blend = (data && data->useAlpha) || alpha < 255;
+    else if (blendMode == 4)
+        blend = alpha < 255;
+    else
+        blend = useAlphaChannel || alpha < 255;
+    emitClipped(scratch, relation, frame, blend, kMaskTextured);
+}
+
+void Graphics::drawImageOffset(float dx, float dy)
+{
+    transformDirty = true;
+    position.x += dx;
+    position.y += dy;
+    drawImage();
+    transformDirty = true;
+    position.x -= dx;
+    position.y -= dy;
+}
+
+void Graphics::fillRect(float x, float y, float width, float height)
+{
+    scratch = PolygonF(rectOf(x, y, width, height));
+    Matrix3x3 m;
+    if (applyTransform(m))
+        scratch.transform(m);
+    const int relation = clipRelation(scratch);
+    if (relation == Disjoint)
+        return;
+    for (PolygonPointF& p : scratch.points)
+        p.color = argb(colour, alpha);
+    emitClipped(scratch, relation, nullptr, true, kMaskColours);
+}
+
+void Graphics::fillShape()
+{
+    if (!getTransformedShape(scratch) || scratch.points.count < 3)
+        return;
+    const int relation = clipRelation(scratch);
+    if (relation == Disjoint)
+        return;
+    scratch.modulateColor(argb(colour, alpha));
+    emitClipped(scratch, relation, nullptr, true, kMaskColours);
+}
+
+void Graphics::drawPolygonOutline()
+{
+    if (!shape || shape->points.count < 3)
+        return;
+    getTransformedShape(scratch);
+    const int n = scratch.points.count;
+    if (n < 3)
+        return;
+    const unsigned vertices = unsigned(scratch.isClosed ? n + 1 : n);
+    VertexBufferSlice* slice = reserveSlice(vertices, 0);
+    if (!slice->vertexBuffer)
+        return;
+    slice->texture = nullptr;
+    slice->blendMode = blendMode;
+    slice->kind = VertexBufferSlice::Lines;
+    slice->primitive = 1;
+    slice->alphaBlend = true;
+    auto* out = static_cast<float*>(slice->vertexBuffer->getData()) + size_t(slice->firstVertex) * 7;
+    const uint32_t c = argb(colour, alpha);
+    for (unsigned i = 0; i < vertices; ++i) {
+        const PolygonPointF& p = scratch.points[int(i % unsigned(n))];
+        out[0] = p.x;
+        out[1] = p.y;
+        out[2] = 0.0f;
+        out[3] = 1.0f;
+        std::memcpy(&out[4], &c, 4);
+        out[5] = p.u;
+        out[6] = p.v;
+        out += 7;
+    }
+}
+
+void Graphics::clear()
+{
+    VertexBufferSlice* slice = reserveSlice(0, 0);
+    slice->kind = VertexBufferSlice::Clear;
+    slice->clearColour = argb(colour, alpha);
+}
+
+void Graphics::pushClip(const PolygonF& polygon)
+{
+    PolygonF copy(polygon);
+    if (transformStack.count > 0)
+        copy.transform(transformStack.back());
+    if (clipStack.empty() || copy.relationTo(clipStack.back()) == Inside) {
+        clipStack.pushBack(std::move(copy));
+        return;
+    }
+    PolygonF both;
+    clipStack.back().intersect(copy, both, 0);
+    clipStack.pushBack(std::move(both));
+}
+
+void Graphics::popClip()
+{
+    if (clipStack.count > 0)
+        clipStack.erase(clipStack.count - 1, clipStack.count);
+}
+
+void Graphics::pushTransform(const Matrix3x3& matrix)
+{
+    if (transformStack.empty())
+        transformStack.pushBack(matrix);
+    else
+        transformStack.pushBack(transformStack.back() * matrix);
+}
+
+void Graphics::popTransform()
+{
+    if (transformStack.count > 0)
+        transformStack.erase(transformStack.count - 1, transformStack.count);
+}
+
+void Graphics::flush()
+{
+    Renderer* renderer = Renderer::instance;
+    for (unsigned i = 0; i < sliceCount;) {
+        VertexBufferSlice merged = slices[int(i)];
+        unsigned j = i + 1;
+        for (; j < sliceCount && mergeable(merged, slices[int(j)]); ++j) {
+            merged.vertexCount += slices[int(j)].vertexCount;
+            merged.indexCount += slices[int(j)].indexCount;
+        }
+        renderer->drawSlice(merged);
+        ++lastDrawCalls;
+        i = j;
+    }
+}
+
+// ---- pixel copies between frames ----
+
+namespace {
+
+// Clamps a block of width x height at (sx, sy) in `a` and (tx, ty) in `b` to both pictures.
+bool clampBlock(const ImageData& a, int sx, int sy, const ImageData& b, int tx, int ty, int& width, int& height)
+{
+    if (sx < 0 || sy < 0 || tx < 0 || ty < 0)
+        return false;
+    width = std::min({width, a.width - sx, b.width - tx});
+    height = std::min({height, a.height - sy, b.height - ty});
+    return width > 0 && height > 0;
+}
+
+template <class Copy>
+void forFramePixels(ImageFrame* source, int rowOffset, int width, int height, ImageFrame* target, Copy copy)
+{
+    if (!source || !target || !source->imageData || !target->imageData)
+        return;
+    ImageData& from = *source->imageData;
+    ImageData& to = *target->imageData;
+    const int sx = source->x, sy = source->y + rowOffset, tx = target->x, ty = target->y;
+    if (!clampBlock(from, sx, sy, to, tx, ty, width, height))
+        return;
+    if (!from.beginAccess(true))
+        return;
+    if (!to.beginAccess(false)) {
+        from.endAccess();
+        return;
+    }
+    auto* fromBits = static_cast<unsigned char*>(from.getBits());
+    auto* toBits = static_cast<unsigned char*>(to.getBits());
+    if (fromBits && toBits) {
+        for (int row = 0; row < height; ++row) {
+            const auto* s = reinterpret_cast<const uint32_t*>(fromBits + size_t(sy + row) * size_t(from.pitch)) + sx;
+            auto* t = reinterpret_cast<uint32_t*>(toBits + size_t(ty + row) * size_t(to.pitch)) + tx;
+            copy(s, t, width);
+        }
+    }
+    to.endAccess();
+    from.endAccess();
+}
+
+} // namespace
+
+void maskFrameAlpha(ImageFrame* source, int sourceRowOffset, int width, int height, ImageFrame* target)
+{
+    forFramePixels(source, sourceRowOffset, width, height, target, [](const uint32_t* s, uint32_t* t, int n) {
+        for (int i = 0; i < n; ++i)
+            if ((s[i] >> 24) < (t[i] >> 24))
+                t[i] = (t[i] & 0x00FFFFFFu) | (s[i] & 0xFF000000u);
+    });
+}
+
+void copyFramePixels(ImageFrame* source, int width, int height, ImageFrame* target)
+{
+    forFramePixels(source, 0, width, height, target,
+                   [](const uint32_t* s, uint32_t* t, int n) { std::copy_n(s, n, t); });
+}
+
+// ---- Image's drawing context (declared with the image) ----
+
+Graphics* Image::createGraphics() const
+{
+    ImageFrame* first = getFirstFrame();
+    if (first && first->imageData) {
+        if (auto* rt = static_cast<iRenderTarget*>(first->imageData->queryInterface(&types::iRenderTarget)))
+            return rt->createGraphics();
+    }
+    return new Graphics(nullptr);
+}
+
+} // namespace QZ2

@@ -1,0 +1,99 @@
+#pragma once
+// The immediate-mode 2D drawing context of one render target. A drawable copies
+// its graphics settings into the context and asks it to draw the image, fill a
+// rectangle or shape, or outline it. Each request becomes a polygon in target
+// pixels (transform stack, culling against the target, clip stack) whose
+// vertices and indices go straight into the renderer's locked shared buffers,
+// with one batched record per polygon. Ending the pass merges neighbouring
+// records with equal states and adjacent ranges and draws them into the target.
+// Passes nest: a pass into an off-screen texture may run inside the screen pass.
+//
+// Ownership: reference counted; the renderer holds the screen's context, labels
+// and dialogs hold theirs. The target is not owned (a null target means the
+// renderer's screen target, looked up at each pass). Main thread only.
+#include <cstdint>
+
+#include "framework/core/BaseObject.h"
+#include "framework/core/Point.h"
+#include "framework/core/PolygonF.h"
+#include "framework/core/QZVector.h"
+#include "framework/core/TypeRecords.h"
+#include "framework/render/GraphicsSettings.h"
+#include "framework/render/Matrix3x3.h"
+#include "framework/render/VertexBufferSlice.h"
+
+namespace QZ2 {
+
+class iRenderTarget;
+
+class Graphics : public BaseObject, public GraphicsSettings {
+    QZ2_OBJECT(types::Graphics)
+public:
+    static constexpr int kPoolGrowth = 100;
+
+    explicit Graphics(iRenderTarget* target);
+    ~Graphics() override;
+
+    // The GraphicsSettings part for that record.
+    void* queryInterface(const TypeRecord* record) override;
+
+    // Settings, then the other's owner position becomes this context's position.
+    void copyFrom(const GraphicsSettings& other) override;
+    void reset() override;
+    // m = top of the transform stack, then the settings' placement.
+    bool applyTransform(Matrix3x3& m) override;
+    float getOwnerX() const override { return position.x; }
+    float getOwnerY() const override { return position.y; }
+
+    // Starts a pass; always true.
+    bool begin();
+    // Ends the pass and draws it; true when records were drawn and the scene ended well.
+    bool end();
+    void drawImage();
+    // drawImage with the position moved by (dx, dy) for this call only.
+    void drawImageOffset(float dx, float dy);
+    void fillRect(float x, float y, float width, float height);
+    void fillShape();
+    void drawPolygonOutline();
+    // Queues a clear of the whole target to the colour and alpha.
+    void clear();
+    void pushClip(const PolygonF& polygon);
+    void popClip();
+    void pushTransform(const Matrix3x3& matrix);
+    void popTransform();
+    // A record with `vertices` and `indices` reserved in the shared buffers; when
+    // they do not fit, an uncounted record without buffers (draw nothing into it).
+    VertexBufferSlice* reserveSlice(unsigned vertices, unsigned indices);
+
+    // The contexts whose pass is open, innermost last.
+    static QZVector<Graphics*>& passStack();
+
+    iRenderTarget* target = nullptr; // not owned; null = the renderer's screen target
+    QZVector<PolygonF> clipStack;
+    QZVector<Matrix3x3> transformStack;
+    RectF targetRect;
+    PolygonF scratch;
+    QZVector<VertexBufferSlice> slices{20};
+    unsigned sliceCount = 0;
+    bool inPass = false;
+    PointF position;
+    // Draw calls the last end() sent (after merging).
+    int lastDrawCalls = 0;
+
+private:
+    iRenderTarget* currentTarget() const;
+    void emitPolygon(PolygonF& polygon, ImageFrame* frame, bool alphaBlend);
+    // Emits `polygon` as the clip stack allows, attributes interpolated with `mask`.
+    void emitClipped(PolygonF& polygon, int relation, ImageFrame* frame, bool alphaBlend, int mask);
+    int clipRelation(PolygonF& polygon);
+    void flush();
+};
+
+// Lowers each target pixel's alpha to the source pixel's where that is lower,
+// from the source frame's position moved down by `sourceRowOffset` rows. Sizes
+// are clamped to both pictures.
+void maskFrameAlpha(ImageFrame* source, int sourceRowOffset, int width, int height, ImageFrame* target);
+// Copies width x height 32-bit pixels between the frames' positions, clamped to both pictures.
+void copyFramePixels(ImageFrame* source, int width, int height, ImageFrame* target);
+
+} // namespace QZ2

@@ -1,0 +1,333 @@
+#include "framework/render/GraphicsSettings.h"
+
+#include <cmath>
+
+#include "framework/core/PolygonF.h"
+#include "framework/resources/ImageFrame.h"
+
+namespace QZ2 {
+
+namespace {
+
+constexpr float kTolerance = 0.001f;
+constexpr float kTwoPi = 6.2831855f;
+
+bool differs(float a, float b)
+{
+    return std::fabs(a - b) > kTolerance;
+}
+
+template <class T>
+void hold(T*& slot, T* object)
+{
+    if (object)
+        object->addRef();
+    T* old = slot;
+    slot = object;
+    if (old)
+        old->release();
+}
+
+} // namespace
+
+// ---- AnchorPoint ----
+
+const char* const AnchorPoint::names[10] = {"topleft",    "top",    "topright",    "left", "center",
+                                            "right",      "bottomleft", "bottom", "bottomright", nullptr};
+
+void AnchorPoint::update(float width, float height)
+{
+    if (kind < TopLeft || kind > BottomRight)
+        return;
+    const float xs[3] = {0.0f, width / 2.0f, width};
+    const float ys[3] = {0.0f, height / 2.0f, height};
+    point.x = xs[kind % 3];
+    point.y = ys[kind / 3];
+    if (roundDown) {
+        point.x = std::floor(point.x);
+        point.y = std::floor(point.y);
+    }
+}
+
+bool AnchorPoint::sameAs(const AnchorPoint& other) const
+{
+    return kind == other.kind && (kind != Explicit || point == other.point);
+}
+
+// ---- GraphicsSettings ----
+
+GraphicsSettings::~GraphicsSettings()
+{
+    hold<ImageFrame>(frame, nullptr);
+    hold<PolygonF>(shape, nullptr);
+}
+
+void GraphicsSettings::copyFrom(const GraphicsSettings& other)
+{
+    colour = other.colour;
+    alpha = other.alpha;
+    factorX = other.factorX;
+    factorY = other.factorY;
+    flipFlags = other.flipFlags;
+    blendMode = other.blendMode;
+    useAlphaChannel = other.useAlphaChannel;
+    solidFill = other.solidFill;
+    hold(frame, other.frame);
+    hold(shape, other.shape);
+    shapeShared = true;
+    skewX = other.skewX;
+    skewY = other.skewY;
+    scaleX = other.scaleX;
+    scaleY = other.scaleY;
+    rotation = other.rotation;
+    if (&other != this) {
+        anchor.kind = other.anchor.kind;
+        anchor.point = other.anchor.point;
+        anchor.roundDown = other.anchor.roundDown;
+        pivot.kind = other.pivot.kind;
+        pivot.point = other.pivot.point;
+        pivot.roundDown = other.pivot.roundDown;
+    }
+    transformDirty = true;
+    pivotFollowsAnchor = other.pivotFollowsAnchor;
+}
+
+void GraphicsSettings::reset()
+{
+    scaleX = scaleY = 1.0f;
+    colour = 0xFFFFFF;
+    alpha = 255;
+    factorX = factorY = 1.0f;
+    flipFlags = 0;
+    blendMode = 0;
+    useAlphaChannel = true;
+    solidFill = false;
+    hold<ImageFrame>(frame, nullptr);
+    hold<PolygonF>(shape, nullptr);
+    skewX = skewY = 0.0f;
+    rotation = 0.0f;
+    shapeShared = false;
+    anchor.kind = pivot.kind = AnchorPoint::TopLeft;
+    anchor.point = pivot.point = PointF(0, 0);
+    pivotFollowsAnchor = true;
+    transformDirty = true;
+}
+
+void GraphicsSettings::setFlipHorizontal(bool on)
+{
+    flipFlags = on ? (flipFlags | FlipHorizontal) : (flipFlags & ~uint32_t(FlipHorizontal));
+}
+
+void GraphicsSettings::setFlipVertical(bool on)
+{
+    flipFlags = on ? (flipFlags | FlipVertical) : (flipFlags & ~uint32_t(FlipVertical));
+}
+
+int32_t GraphicsSettings::getFrameWidth()
+{
+    return frame ? frame->width : 0;
+}
+
+int32_t GraphicsSettings::getFrameHeight()
+{
+    return frame ? frame->height : 0;
+}
+
+void GraphicsSettings::updateTransform()
+{
+    if (!transformDirty)
+        return;
+    const float ownerX = getOwnerX(), ownerY = getOwnerY();
+    float turn = std::fmod(rotation, kTwoPi);
+    if (turn < 0)
+        turn += kTwoPi;
+    transformNeeded = std::fabs(ownerX) > kTolerance || std::fabs(ownerY) > kTolerance ||
+                      std::fabs(skewX) > kTolerance || std::fabs(skewY) > kTolerance || differs(scaleX, 1.0f) ||
+                      differs(scaleY, 1.0f) || turn > kTolerance;
+    if (!transformNeeded) {
+        transform.setIdentity();
+        inverseTransform.setIdentity();
+    } else {
+        const float px = pivot.point.x - anchor.point.x, py = pivot.point.y - anchor.point.y;
+        transform.setTransform(PointF(px, py), ownerX, ownerY, rotation, scaleX, scaleY, skewX, skewY);
+        inverseTransform.setInverseTransform(PointF(px, py), ownerX, ownerY, rotation, scaleX, scaleY, skewX, skewY);
+    }
+    transformDirty = false;
+}
+
+bool GraphicsSettings::isTransformed()
+{
+    updateTransform();
+    return transformNeeded;
+}
+
+bool GraphicsSettings::applyTransform(Matrix3x3& m)
+{
+    bool changed = false;
+    if (isTransformed()) {
+        m *= transform;
+        changed = true;
+    }
+    if (std::fabs(anchor.point.x) > kTolerance || std::fabs(anchor.point.y) > kTolerance) {
+        m *= Matrix3x3(1, 0, -anchor.point.x, 0, 1, -anchor.point.y, 0, 0, 1);
+        changed = true;
+    }
+    return changed;
+}
+
+void GraphicsSettings::setSkewX(float value)
+{
+    if (value != skewX) {
+        skewX = value;
+        transformDirty = true;
+    }
+}
+
+void GraphicsSettings::setSkewY(float value)
+{
+    if (value != skewY) {
+        skewY = value;
+        transformDirty = true;
+    }
+}
+
+void GraphicsSettings::setScaleX(float value)
+{
+    if (value != scaleX) {
+        scaleX = value;
+        transformDirty = true;
+    }
+}
+
+void GraphicsSettings::setScaleY(float value)
+{
+    if (value != scaleY) {
+        scaleY = value;
+        transformDirty = true;
+    }
+}
+
+void GraphicsSettings::setScale(float value)
+{
+    setScaleX(value);
+    setScaleY(value);
+}
+
+void GraphicsSettings::setRotation(float radians)
+{
+    if (radians != rotation) {
+        rotation = radians;
+        transformDirty = true;
+    }
+}
+
+void GraphicsSettings::setAnchor(int32_t kind)
+{
+    transformDirty = true;
+    anchor.kind = kind;
+    anchor.update(float(getFrameWidth()), float(getFrameHeight()));
+    if (pivotFollowsAnchor) {
+        pivot.kind = kind;
+        pivot.update(float(getFrameWidth()), float(getFrameHeight()));
+    }
+}
+
+void GraphicsSettings::setAnchor(const AnchorPoint& a)
+{
+    if (a.sameAs(anchor))
+        return;
+    transformDirty = true;
+    anchor.kind = a.kind;
+    anchor.point = a.point;
+    anchor.roundDown = a.roundDown;
+    if (pivotFollowsAnchor) {
+        pivot.kind = a.kind;
+        pivot.point = a.point;
+        pivot.roundDown = a.roundDown;
+    }
+}
+
+void GraphicsSettings::setAnchorPoint(float x, float y)
+{
+    if (anchor.kind == AnchorPoint::Explicit && anchor.point == PointF(x, y))
+        return;
+    transformDirty = true;
+    anchor.kind = AnchorPoint::Explicit;
+    anchor.point = PointF(x, y);
+    if (pivotFollowsAnchor) {
+        pivot.kind = AnchorPoint::Explicit;
+        pivot.point = PointF(x, y);
+    }
+}
+
+void GraphicsSettings::setPivot(int32_t kind)
+{
+    transformDirty = true;
+    pivot.kind = kind;
+    pivot.update(float(getFrameWidth()), float(getFrameHeight()));
+    pivotFollowsAnchor = false;
+}
+
+void GraphicsSettings::setPivot(const AnchorPoint& a)
+{
+    if (!pivotFollowsAnchor && a.sameAs(pivot))
+        return;
+    transformDirty = true;
+    pivotFollowsAnchor = false;
+    pivot.kind = a.kind;
+    pivot.point = a.point;
+    pivot.roundDown = a.roundDown;
+}
+
+void GraphicsSettings::setPivotPoint(float x, float y)
+{
+    if (!pivotFollowsAnchor && pivot.kind == AnchorPoint::Explicit && pivot.point == PointF(x, y))
+        return;
+    transformDirty = true;
+    pivotFollowsAnchor = false;
+    pivot.kind = AnchorPoint::Explicit;
+    pivot.point = PointF(x, y);
+}
+
+void GraphicsSettings::setBounds(float x, float y, float width, float height)
+{
+    RectF rect;
+    rect.x = x;
+    rect.y = y;
+    rect.width = width;
+    rect.height = height;
+    if (shape && !shapeShared) {
+        shape->bounds = rect;
+        shape->buildRectangle();
+        return;
+    }
+    hold(shape, new PolygonF(rect));
+    shapeShared = false;
+}
+
+bool GraphicsSettings::getTransformedShape(PolygonF& out)
+{
+    if (!shape) {
+        out.points.clear();
+        return false;
+    }
+    out = *shape;
+    Matrix3x3 m;
+    if (applyTransform(m))
+        out.transform(m);
+    return true;
+}
+
+void GraphicsSettings::setImageFrame(ImageFrame* newFrame)
+{
+    hold(frame, newFrame);
+    setBounds(0, 0, float(getFrameWidth()), float(getFrameHeight()));
+}
+
+void GraphicsSettings::setShape(PolygonF* polygon)
+{
+    hold(shape, polygon);
+    shapeShared = true;
+}
+
+} // namespace QZ2

@@ -1,0 +1,131 @@
+#pragma once
+// The render state a sprite carries and the drawing context takes over before
+// each draw: the image frame, the shape (normally the frame's rectangle), colour
+// and alpha, flips, blend mode, alpha-channel and solid-fill switches, and the
+// placement: skew, scale, rotation about a pivot, and an anchor that ties the
+// shape to the owner's position. The placement's matrix and its inverse are
+// cached and rebuilt only after a change.
+//
+// An interface part: a sprite embeds one and answers it to queryInterface; the
+// drawing context embeds one as its current state. The owner's position comes
+// from getOwnerX/getOwnerY (0 here). Holds one reference on its frame and one on
+// its shape. Main thread only.
+//
+// Kept with the drawing context (which derives from it) rather than with the
+// scene graph, because the scene graph builds on the renderer.
+#include <cstdint>
+
+#include "framework/core/BaseObject.h"
+#include "framework/core/Point.h"
+#include "framework/core/TypeRecords.h"
+#include "framework/render/Matrix3x3.h"
+
+namespace QZ2 {
+
+class ImageFrame;
+class PolygonF;
+
+// A point of a rectangle named by one of nine kinds, or an explicit point (kind 9).
+class AnchorPoint {
+public:
+    enum Kind : int {
+        TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight, Explicit
+    };
+    // "topleft" ... "bottomright", null-terminated; a name's index is its kind.
+    static const char* const names[10];
+
+    virtual const TypeRecord* getTypeRecord() const { return &types::AnchorPoint; }
+    virtual ~AnchorPoint() = default;
+
+    // Named kinds take their point of a width x height rectangle (floored with
+    // roundDown); the explicit kind keeps its point.
+    void update(float width, float height);
+    // Same kind and, for the explicit kind, the same point.
+    [[nodiscard]] bool sameAs(const AnchorPoint& other) const;
+
+    int kind = TopLeft;
+    PointF point;
+    bool roundDown = true;
+};
+
+class GraphicsSettings : public Interface {
+    QZ2_INTERFACE(types::GraphicsSettings)
+public:
+    enum FlipFlags : uint32_t { FlipHorizontal = 1, FlipVertical = 2 };
+
+    GraphicsSettings() = default;
+    GraphicsSettings(const GraphicsSettings&) = delete;
+    GraphicsSettings& operator=(const GraphicsSettings&) = delete;
+    ~GraphicsSettings() override;
+
+    virtual void copyFrom(const GraphicsSettings& other);
+    virtual void reset();
+    virtual void setColor(uint32_t rgb) { colour = rgb; }
+    virtual void setAlpha(int32_t value) { alpha = value; }
+    virtual void setFactorX(float value) { factorX = value; }
+    virtual void setFactorY(float value) { factorY = value; }
+    virtual void setFlipHorizontal(bool on);
+    virtual void setFlipVertical(bool on);
+    virtual void setBlendMode(int32_t mode) { blendMode = mode; }
+    virtual void setUseAlphaChannel(bool on) { useAlphaChannel = on; }
+    virtual void setSolidFill(bool on) { solidFill = on; }
+    virtual ImageFrame* getImageFrame() { return frame; }
+    virtual int32_t getFrameWidth();
+    virtual int32_t getFrameHeight();
+    // Rebuilds the cached matrices when dirty.
+    virtual void updateTransform();
+    virtual bool isTransformed();
+    // m = m x placement, then m x T(-anchor); true when m changed.
+    virtual bool applyTransform(Matrix3x3& m);
+    virtual float getOwnerX() const { return 0.0f; }
+    virtual float getOwnerY() const { return 0.0f; }
+    virtual void setSkewX(float value);
+    virtual void setSkewY(float value);
+    virtual void setScaleX(float value);
+    virtual void setScaleY(float value);
+    virtual void setScale(float value);
+    virtual void setRotation(float radians);
+    virtual void setAnchor(int32_t kind);
+    virtual void setAnchor(const AnchorPoint& anchorPoint);
+    virtual void setAnchorPoint(float x, float y);
+    virtual void setPivot(int32_t kind);
+    virtual void setPivot(const AnchorPoint& pivotPoint);
+    virtual void setPivotPoint(float x, float y);
+    virtual bool isPivotFollowingAnchor() { return pivotFollowsAnchor; }
+    virtual void setPivotFollowsAnchor(bool on) { pivotFollowsAnchor = on; }
+
+    // The shape becomes that rectangle: changed in place when owned, else a new polygon.
+    void setBounds(float x, float y, float width, float height);
+    // `out` = the shape placed by applyTransform; false (and empty) without a shape.
+    bool getTransformedShape(PolygonF& out);
+    // Holds `frame` (releasing the one before) and makes the shape its rectangle.
+    void setImageFrame(ImageFrame* newFrame);
+    // Holds `polygon` as a shared shape (releasing the one before).
+    void setShape(PolygonF* polygon);
+
+    float skewX = 0.0f;
+    float skewY = 0.0f;
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    float rotation = 0.0f;
+    AnchorPoint anchor;
+    AnchorPoint pivot;
+    bool pivotFollowsAnchor = true;
+    Matrix3x3 transform;
+    Matrix3x3 inverseTransform;
+    bool transformNeeded = false;
+    bool transformDirty = true;
+    uint32_t colour = 0xFFFFFF;
+    int32_t alpha = 255;
+    float factorX = 1.0f;
+    float factorY = 1.0f;
+    uint32_t flipFlags = 0;
+    int32_t blendMode = 0;
+    bool useAlphaChannel = true;
+    bool solidFill = false;
+    ImageFrame* frame = nullptr; // one reference held
+    PolygonF* shape = nullptr;   // one reference held
+    bool shapeShared = true;
+};
+
+} // namespace QZ2

@@ -1,0 +1,43 @@
+#pragma once
+// The two shared dynamic buffers every drawing pass writes into: vertices (28
+// bytes each, pre-transformed) and 16-bit indices. `used` counts the elements
+// handed out since the last discard; the drawing context hands out the ranges.
+// A discarding lock starts over; a lock without discard keeps earlier ranges.
+//
+// Ownership: the renderer holds both (re-created with the device). Main thread only.
+#include "framework/core/BaseObject.h"
+#include "framework/core/TypeRecords.h"
+
+namespace QZ2 {
+
+class VertexBuffer : public BaseObject {
+    QZ2_OBJECT(types::VertexBuffer)
+public:
+    // False when already locked (the lock stays) or when the device refuses.
+    virtual bool lock(bool discard) = 0;
+    virtual bool unlock() = 0;
+    // The locked memory, null when not locked.
+    virtual void* getData() = 0;
+
+    int stride = 28;
+    int sizeInBytes = 0;
+    int capacity = 0;
+    int used = 0;
+    bool locked = false;
+};
+
+class IndexBuffer : public BaseObject {
+    QZ2_OBJECT(types::IndexBuffer)
+public:
+    virtual bool lock(bool discard) = 0;
+    virtual bool unlock() = 0;
+    virtual void* getData() = 0;
+
+    int stride = 2;
+    int sizeInBytes = 0;
+    int capacity = 0;
+    int used = 0;
+    bool locked = false;
+};
+
+} // namespace QZ2

@@ -1,0 +1,281 @@
+// The drawing context against the recording device: records, merging, nested
+// passes, culling, clipping and the alpha-blend rule.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "framework/resources/Image.h"
+#include "tests/framework/render/RenderTestSupport.h"
+
+using namespace QZ2;
+using kv::test::RenderServices;
+
+namespace {
+
+struct Sprite {
+    SmartPtr<ImageData> data;
+    SmartPtr<ImageFrame> frame;
+};
+
+Sprite makeSprite(Renderer& renderer, int w, int h)
+{
+    Sprite s;
+    s.data = renderer.createTexture(w, h);
+    s.frame = new ImageFrame(s.data.get());
+    return s;
+}
+
+void draw(Graphics& g, const Sprite& s, float x, float y)
+{
+    g.setImageFrame(s.frame);
+    g.position = PointF(x, y);
+    g.transformDirty = true;
+    g.drawImage();
+}
+
+const kv::gpu::Vertex* vertices(Renderer& r)
+{
+    return static_cast<const kv::gpu::Vertex*>(r.vertexBuffer->getData());
+}
+
+int count(const std::vector<std::string>& log, const std::string& prefix)
+{
+    return int(std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+}
+
+} // namespace
+
+TEST(Graphics, SpritesSharingTextureAndStatesGoOutInOneDrawCall)
+{
+    RenderServices services(true);
+    Graphics& g = *services.renderer->screenGraphics;
+    const Sprite a = makeSprite(*services.renderer, 16, 16);
+    const Sprite b = makeSprite(*services.renderer, 16, 16);
+    services.device->log.clear();
+    g.begin();
+    draw(g, a, 0, 0);
+    draw(g, a, 20, 0);
+    draw(g, b, 40, 0);
+    draw(g, a, 60, 0);
+    EXPECT_EQ(g.sliceCount, 4u);
+    EXPECT_TRUE(g.end());
+    EXPECT_EQ(g.lastDrawCalls, 3);
+    const auto& log = services.device->log;
+    EXPECT_NE(std::find(log.begin(), log.end(), "drawIndexedPrimitive 4 0 0 8 0 4"), log.end());
+    EXPECT_EQ(count(log, "drawIndexedPrimitive"), 3);
+    EXPECT_EQ(count(log, "beginScene"), 1);
+}
+
+TEST(Graphics, NestedPassKeepsTheEnclosingRangesApart)
+{
+    RenderServices services(true);
+    Renderer& r = *services.renderer;
+    Graphics& screen = *r.screenGraphics;
+    const Sprite a = makeSprite(r, 16, 16);
+    SmartPtr<Image> label = r.createRenderTargetImage(64, 64, true);
+    SmartPtr<Graphics> nested = label->createGraphics();
+    ASSERT_NE(nested->target, nullptr);
+    services.device->log.clear();
+    screen.begin();
+    draw(screen, a, 0, 0);
+    nested->begin();
+    draw(*nested, a, 4, 4);
+    EXPECT_TRUE(nested->end());
+    draw(screen, a, 20, 0);
+    EXPECT_TRUE(screen.end());
+    // Same texture and states, but the nested pass's quad lies between them.
+    EXPECT_EQ(screen.lastDrawCalls, 2);
+    const auto& log = services.device->log;
+    const std::vector<std::string> draws = [&] {
+        std::vector<std::string> d;
+        for (const auto& l : log)
+            if (l.rfind("drawIndexedPrimitive", 0) == 0 || l.rfind("setRenderTarget", 0) == 0)
+                d.push_back(l);
+        return d;
+    }();
+    const std::vector<std::string> expected = {
+        "setRenderTarget texture", "drawIndexedPrimitive 4 0 4 4 6 2", "setRenderTarget back",
+        "drawIndexedPrimitive 4 0 0 4 0 2", "drawIndexedPrimitive 4 0 8 4 12 2"};
+    EXPECT_EQ(draws, expected);
+    EXPECT_EQ(count(log, "getRenderTargetData"), 1); // the texture target keeps its system copy
+    EXPECT_TRUE(Graphics::passStack().empty());
+}
+
+TEST(Graphics, NothingDrawnWhenOutsideTheTargetOrWithoutRequests)
+{
+    RenderServices services(true, {}, 100, 100);
+    Graphics& g = *services.renderer->screenGraphics;
+    const Sprite a = makeSprite(*services.renderer, 16, 16);
+    services.device->log.clear();
+    g.begin();
+    draw(g, a, 100, 0);
+    draw(g, a, -16, 50);
+    EXPECT_EQ(services.renderer->vertexBuffer->used, 0);
+    EXPECT_FALSE(g.end());
+    EXPECT_EQ(count(services.device->log, "beginScene"), 0);
+    g.begin();
+    g.setAlpha(0);
+    draw(g, a, 0, 0);
+    EXPECT_FALSE(g.end());
+}
+
+TEST(Graphics, DrawImageOffsetMovesOneDrawOnly)
+{
+    RenderServices services(true);
+    Graphics& g = *services.renderer->screenGraphics;
+    const Sprite a = makeSprite(*services.renderer, 8, 8);
+    g.begin();
+    draw(g, a, 5, 5);
+    g.drawImageOffset(10, 0);
+    const kv::gpu::Vertex* v = vertices(*services.renderer);
+    EXPECT_FLOAT_EQ(v[0].x, 4.5f); // half a pixel up and left
+    EXPECT_FLOAT_EQ(v[0].y, 4.5f);
+    EXPECT_FLOAT_EQ(v[4].x, 14.5f);
+    EXPECT_FLOAT_EQ(v[6].x, 22.5f);
+    EXPECT_EQ(g.position, PointF(5, 5));
+    g.end();
+}
+
+TEST(Graphics, ClipRelationsDecideWhatIsEmitted)
+{
+    RenderServices services(true);
+    Graphics& g = *services.renderer->screenGraphics;
+    const Sprite a = makeSprite(*services.renderer, 100, 100);
+    g.begin();
+    // The clip inside the sprite: exactly the clip, textured from the image.
+    g.pushClip(PolygonF(RectF{10, 20, 30, 40}));
+    draw(g, a, 0, 0);
+    ASSERT_EQ(services.renderer->vertexBuffer->used, 4);
+    const kv::gpu::Vertex* v = vertices(*services.renderer);
+    EXPECT_FLOAT_EQ(v[0].x, 9.5f);
+    EXPECT_FLOAT_EQ(v[0].y, 19.5f);
+    EXPECT_NEAR(v[0].u, 0.1f, 1e-4);
+    EXPECT_NEAR(v[2].v, 0.6f, 1e-4);
+    // Disjoint: nothing.
+    draw(g, a, 200, 200);
+    EXPECT_EQ(services.renderer->vertexBuffer->used, 4);
+    g.popClip();
+    // Overlapping: the intersection.
+    g.pushClip(PolygonF(RectF{50, 50, 100, 100}));
+    draw(g, a, 0, 0);
+    ASSERT_EQ(services.renderer->vertexBuffer->used, 8);
+    float minX = 1e9f, maxX = -1e9f, minU = 1e9f;
+    for (int i = 4; i < 8; ++i) {
+        minX = std::min(minX, v[i].x);
+        maxX = std::max(maxX, v[i].x);
+        minU = std::min(minU, v[i].u);
+    }
+    EXPECT_FLOAT_EQ(minX, 49.5f);
+    EXPECT_FLOAT_EQ(maxX, 99.5f);
+    EXPECT_NEAR(minU, 0.5f, 1e-3);
+    // A nested clip that does not lie inside the first is cut to it.
+    g.pushClip(PolygonF(RectF{0, 0, 60, 60}));
+    EXPECT_EQ(g.clipStack.count, 2);
+    g.clipStack.back().updateBounds();
+    EXPECT_FLOAT_EQ(g.clipStack.back().bounds.width, 10.0f);
+    g.popClip();
+    g.popClip();
+    EXPECT_TRUE(g.clipStack.empty());
+    g.end();
+}
+
+TEST(Graphics, TransformStackMultipliesAndPlacesShapes)
+{
+    RenderServices services(true);
+    Graphics& g = *services.renderer->screenGraphics;
+    g.begin();
+    g.pushTransform(Matrix3x3(1, 0, 100, 0, 1, 50, 0, 0, 1));
+    g.pushTransform(Matrix3x3(2, 0, 0, 0, 2, 0, 0, 0, 1));
+    g.setColor(0x102030);
+    g.setAlpha(128);
+    g.fillRect(1, 1, 2, 2);
+    const kv::gpu::Vertex* v = vertices(*services.renderer);
+    EXPECT_FLOAT_EQ(v[0].x, 101.5f);
+    EXPECT_FLOAT_EQ(v[2].y, 55.5f);
+    EXPECT_EQ(v[0].colour, 0x80102030u);
+    g.popTransform();
+    g.popTransform();
+    EXPECT_TRUE(g.transformStack.empty());
+    g.end();
+}
+
+TEST(Graphics, OutlineIsAClosedLineStripAtExactPositions)
+{
+    RenderServices services(true);
+    Graphics& g = *services.renderer->screenGraphics;
+    g.reset();
+    g.setBounds(2, 3, 4, 5);
+    g.begin();
+    g.drawPolygonOutline();
+    ASSERT_EQ(g.sliceCount, 1u);
+    EXPECT_EQ(g.slices[0].kind, VertexBufferSlice::Lines);
+    EXPECT_EQ(g.slices[0].vertexCount, 5u);
+    const kv::gpu::Vertex* v = vertices(*services.renderer);
+    EXPECT_FLOAT_EQ(v[0].x, 2.0f);
+    EXPECT_FLOAT_EQ(v[4].x, 2.0f);
+    EXPECT_FLOAT_EQ(v[2].y, 8.0f);
+    g.clear();
+    EXPECT_EQ(g.slices[1].kind, VertexBufferSlice::Clear);
+    EXPECT_TRUE(g.end());
+    EXPECT_EQ(count(services.device->log, "drawPrimitive 3 0 4"), 1);
+    EXPECT_EQ(count(services.device->log, "clear FFFFFFFF"), 1);
+}
+
+TEST(Graphics, FullBuffersDropThePolygonSilently)
+{
+    RenderServices services(true);
+    services.renderer->setVertexCount(6);
+    ASSERT_EQ(services.renderer->resetDevice(), 0);
+    Graphics& g = *services.renderer->screenGraphics;
+    const Sprite a = makeSprite(*services.renderer, 8, 8);
+    g.begin();
+    draw(g, a, 0, 0);
+    draw(g, a, 10, 0); // no room for four more vertices
+    EXPECT_EQ(g.sliceCount, 1u);
+    VertexBufferSlice* none = g.reserveSlice(3, 0);
+    EXPECT_EQ(none->vertexBuffer, nullptr);
+    EXPECT_TRUE(g.end());
+}
+
+TEST(Graphics, PoolGrowsByAHundredAndIsKept)
+{
+    RenderServices services(true);
+    Graphics& g = *services.renderer->screenGraphics;
+    EXPECT_EQ(g.slices.count, 20);
+    g.begin();
+    for (int i = 0; i < 21; ++i)
+        g.clear();
+    EXPECT_EQ(g.slices.count, 120);
+    EXPECT_TRUE(g.end());
+    EXPECT_EQ(g.lastDrawCalls, 1); // equal clears merge
+    EXPECT_EQ(g.slices.count, 120);
+}
+
+TEST(Graphics, AlphaBlendingFollowsTheBlendModeRule)
+{
+    RenderServices services(true);
+    Graphics& g = *services.renderer->screenGraphics;
+    const Sprite opaque = makeSprite(*services.renderer, 8, 8);
+    opaque.data->useAlpha = false;
+    struct Case {
+        int mode;
+        int alpha;
+        bool useAlphaChannel;
+        bool expected;
+    };
+    const Case cases[] = {{0, 255, true, false}, {0, 200, true, true},  {3, 255, true, false},
+                          {4, 255, true, false}, {4, 254, false, true}, {1, 255, true, true},
+                          {1, 255, false, false}, {5, 100, false, true}};
+    for (const Case& c : cases) {
+        g.begin();
+        g.setBlendMode(c.mode);
+        g.setAlpha(c.alpha);
+        g.setUseAlphaChannel(c.useAlphaChannel);
+        draw(g, opaque, 0, 0);
+        ASSERT_EQ(g.sliceCount, 1u);
+        EXPECT_EQ(g.slices[0].alphaBlend, c.expected) << c.mode << " " << c.alpha;
+        EXPECT_EQ(g.slices[0].blendMode, c.mode);
+        g.end();
+    }
+    g.reset();
+}

@@ -1,0 +1,82 @@
+#pragma once
+// Fixtures of the renderer tests: a renderer on the recording device (or on the
+// OpenGL device of the test context), the image manager and a task manager
+// whose frame time the test sets, and a game window stand-in whose full-screen
+// and minimised flags the test sets.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "framework/platform/GameWindow.h"
+#include "framework/platform/TaskManager.h"
+#include "framework/render/Graphics.h"
+#include "framework/render/ImageDataD3D.h"
+#include "framework/render/RendererD3D.h"
+#include "framework/resources/ImageManager.h"
+#include "host/gpu/RecordingDevice.h"
+
+namespace kv::test {
+
+class FakeWindow : public QZ2::GameWindow {
+public:
+    void destroyWindow() override {}
+    void show() override {}
+    void hide() override {}
+    void setFullScreen(bool on) override { fullScreen = on; }
+    QZ2::WindowRect getClientRect() override { return {}; }
+    void setAcceptFiles(bool) override {}
+    void updateCursor() override {}
+    bool recreate() override { return true; }
+    bool create() override { return true; }
+    void fill(unsigned) override {}
+    void moveToRect() override {}
+    QZ2::WindowRect getWindowRect() override { return {}; }
+};
+
+// The services a renderer test needs, made in order and released in reverse.
+class RenderServices {
+public:
+    // `recording`: the recording device under `options`; else the OpenGL device.
+    explicit RenderServices(bool recording, const gpu::RecordingOptions& options = {}, int width = 800,
+                            int height = 600, bool withWindow = false)
+    {
+        tasks = new QZ2::TaskManager();
+        QZ2::TaskManager::instance = tasks.get();
+        QZ2::ImageManager::createInstance();
+        if (withWindow) {
+            window = new FakeWindow();
+            QZ2::GameWindow::instance = window.get();
+        }
+        if (recording)
+            gpu::installRecordingLibrary(options, &device);
+        renderer = new QZ2::RendererD3D();
+        QZ2::Renderer::instance = renderer.get();
+        code = renderer->initialize(width, height);
+    }
+
+    ~RenderServices()
+    {
+        if (renderer)
+            renderer->releaseResources();
+        QZ2::Renderer::instance = nullptr;
+        renderer = nullptr;
+        gpu::setLibraryLoader({});
+        if (window) {
+            QZ2::GameWindow::instance = nullptr;
+            window = nullptr;
+        }
+        QZ2::ImageManager::destroyInstance();
+        QZ2::TaskManager::instance = nullptr;
+        tasks = nullptr;
+    }
+
+    [[nodiscard]] gpu::Device& gpuDevice() const { return *renderer->device; }
+
+    QZ2::SmartPtr<QZ2::TaskManager> tasks;
+    QZ2::SmartPtr<FakeWindow> window;
+    std::shared_ptr<gpu::RecordingDevice> device; // the recording device, when recording
+    QZ2::SmartPtr<QZ2::RendererD3D> renderer;
+    int code = -1;
+};
+
+} // namespace kv::test
