@@ -182,8 +182,13 @@ std::string normalisePath(const std::string& path)
 {
     std::string out = toHostPath(path);
     replaceAll("//", out, "/");
-    for (size_t at = out.find("./"); at != std::string::npos; at = out.find("./", at))
-        out.erase(at, 2);
+    // Only a whole "." part goes: "name./" and "../" are names, not the current folder.
+    for (size_t at = out.find("./"); at != std::string::npos; at = out.find("./", at)) {
+        if (at == 0 || out[at - 1] == '/')
+            out.erase(at, 2);
+        else
+            at += 2;
+    }
     return out;
 }
 

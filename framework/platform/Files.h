@@ -47,7 +47,8 @@ std::string makeStoredFileName(FileMode mode, const std::string& path);
 // the first character of a reserved device name escaped.
 std::string makeSafeFileName(const std::string& name);
 
-// "\" becomes "/", runs of "/" collapse, and every "./" is removed.
+// "\" becomes "/", runs of "/" collapse, and every "./" part is removed ("../"
+// and names ending in "." stay).
 std::string normalisePath(const std::string& path);
 // The normalised path before its last "/"; the whole path when it has none.
 std::string getFolderPart(const std::string& path);

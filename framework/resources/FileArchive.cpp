@@ -211,7 +211,8 @@ int FileArchive::readEntry(MemoryBuffer_t<unsigned char>& buffer)
     if (entryInfo.uncompressedSize > uint32_t(INT32_MAX))
         return -1;
     const int size = int(entryInfo.uncompressedSize);
-    buffer.allocate(size);
+    if (!buffer.allocate(size))
+        return -1;
     int done = 0;
     // The library may deliver less than asked per call; read until the entry ends.
     while (done < size) {

@@ -5,6 +5,7 @@
 // One thread at a time.
 #include <cstdint>
 #include <memory>
+#include <new>
 
 #include "framework/core/BaseObject.h"
 #include "framework/core/TypeRecords.h"
@@ -19,15 +20,18 @@ public:
     MemoryBuffer_t(const MemoryBuffer_t&) = delete;
     MemoryBuffer_t& operator=(const MemoryBuffer_t&) = delete;
 
-    // Drops the contents and makes room for `count` uninitialised elements
-    // (none for 0 or less).
-    void allocate(int32_t count)
+    // Drops the contents and makes room for `count` uninitialised elements (none
+    // for 0 or less). False, with the buffer empty, when memory runs out.
+    [[nodiscard]] bool allocate(int32_t count)
     {
         free();
         if (count <= 0)
-            return;
-        m_data = std::make_unique_for_overwrite<T[]>(static_cast<size_t>(count));
+            return true;
+        m_data.reset(new (std::nothrow) T[static_cast<size_t>(count)]);
+        if (!m_data)
+            return false;
         m_size = count;
+        return true;
     }
     void free()
     {

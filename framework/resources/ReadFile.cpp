@@ -20,7 +20,8 @@ bool readLooseFile(const std::string& name, MemoryBuffer_t<unsigned char>& buffe
     const long length = std::ftell(file.get());
     if (length <= 0 || length > INT32_MAX || std::fseek(file.get(), 0, SEEK_SET) != 0)
         return false;
-    buffer.allocate(int32_t(length));
+    if (!buffer.allocate(int32_t(length)))
+        return false;
     if (std::fread(buffer.data(), 1, size_t(length), file.get()) != size_t(length)) {
         buffer.free(); // a short read hands over nothing half-filled
         return false;

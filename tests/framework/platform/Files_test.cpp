@@ -36,7 +36,9 @@ TEST_P(NormalisePath, Normalises) { EXPECT_EQ(QZ2::normalisePath(GetParam().inpu
 INSTANTIATE_TEST_SUITE_P(Paths, NormalisePath,
                          ::testing::Values(TextCase{"", ""}, TextCase{"a\\b\\c.png", "a/b/c.png"},
                                            TextCase{"a//b///c", "a/b/c"}, TextCase{"./a/./b", "a/b"},
-                                           TextCase{".\\images\\x.png", "images/x.png"}));
+                                           TextCase{".\\images\\x.png", "images/x.png"},
+                                           TextCase{"../data/./x", "../data/x"},
+                                           TextCase{"Kavrin./players", "Kavrin./players"}));
 
 TEST(Files, ResourcePathExtensionAndFolder)
 {
