@@ -5,31 +5,24 @@
 #include <cstdlib>
 
 #include "framework/core/BasicProperties.h"
+#include "framework/core/PropertyStore.h"
 #include "framework/core/PropertyVector.h"
 #include "framework/platform/Files.h"
 #include "framework/platform/GameWindow.h"
 #include "framework/platform/TaskManager.h"
 #include "host/Clock.h"
 
-#if __has_include("framework/core/PropertyStore.h")
-#include "framework/core/PropertyStore.h"
-#define KV_HAS_PROPERTY_STORE 1
-#endif
 
 namespace QZ2 {
 
 namespace {
 
-bool canLoadManifest([[maybe_unused]] const std::string& path)
+bool canLoadManifest(const std::string& path)
 {
-#ifdef KV_HAS_PROPERTY_STORE
     // No archive exists yet: the manifest is a loose file.
     PropertyStore store;
     store.setMode(FILEMODE_DEFAULT);
     return store.canLoad(path);
-#else
-    return false;
-#endif
 }
 
 } // namespace
@@ -83,12 +76,10 @@ void Application::initialize()
 
 void Application::runCommands()
 {
-#ifdef KV_HAS_PROPERTY_STORE
     PropertyStore manifest(manifestPath);
     manifest.setMode(FILEMODE_DEFAULT);
     manifest.loadAll();
     runCommands(manifest);
-#endif
 }
 
 void Application::runCommands(const PropertyNode& manifest)

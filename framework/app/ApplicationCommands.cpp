@@ -8,6 +8,8 @@
 #include "framework/app/Application.h"
 #include "framework/app/ApplicationServices.h"
 #include "framework/core/BasicProperties.h"
+#include "framework/core/DataManager.h"
+#include "framework/core/PropertyVector.h"
 #include "framework/core/Rand.h"
 #include "framework/core/StringUtils.h"
 #include "framework/platform/GameWindowWin32.h"
@@ -79,6 +81,18 @@ void fileArchive(Application&, const PropertyNode& entry)
                             : wordIndex(type, {"", "file", "zip", "encryptfile", "encryptzip"}, FILEMODE_FILE);
     }
     FileArchive::createInstance(entry.getString("file"), mode);
+}
+
+void dataManager(Application& app, const PropertyNode& entry)
+{
+    DataManager* manager = DataManager::createInstance();
+    const PropertyVector* files = entry.getVector("files");
+    for (int i = 0; i < files->count(); ++i) {
+        const AbstractProperty* item = files->getItem(i);
+        if (app.isEntryEnabled(item))
+            manager->addFileName(item->nodeOrEmpty()->getString("file"));
+    }
+    manager->reload();
 }
 
 void gameWindow(Application& app, const PropertyNode& entry)
@@ -162,6 +176,7 @@ const ApplicationCommandRegistration kCommands[] = {
     {"createscenes", &createScenes},
     {"log", &startLog},
     {"filearchive", &fileArchive},
+    {"datamanager", &dataManager},
     {"gamewindow", &gameWindow},
     {"taskmanager", &taskManager},
     {"datagather", &nothing},
@@ -172,6 +187,7 @@ const ApplicationCommandRegistration kCommands[] = {
 };
 
 const ApplicationShutdownRegistration kReleases[] = {
+    {ShutdownSlot::DataManager, &DataManager::destroyInstance},
     {ShutdownSlot::GameWindow, &releaseGameWindow},
     {ShutdownSlot::BasicProperties, &releaseInstance<BasicProperties>},
     {ShutdownSlot::FileArchive, &FileArchive::destroyInstance},

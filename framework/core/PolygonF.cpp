@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <vector>
 
 namespace QZ2 {
 
@@ -306,24 +307,105 @@ void PolygonF::intersect(PolygonF& other, PolygonF& result, int mask)
         return; // no area to share
     if (!(a.testRectangle() && b.testRectangle()) && (!a.updateConvexity() || !b.updateConvexity()))
         return;
+    // Disjoint bounds share nothing, however close: the crossing test's tolerance
+    // would otherwise start a walk at a near miss.
+    if (!a.updateBounds().intersects(b.updateBounds()))
+        return;
     int j0 = 0, i0 = 0;
     if (findFirstCrossing(a, b, j0, i0) != Crossing::CROSSING) {
         copyIntersectionOfNested(b, result, mask);
         return;
     }
+    const int before = result.points.count;
+    walkOutlines(b, result, mask, j0, i0);
+    if (result.points.count - before >= 3 && appendedPointsLieWithin(result, before, a, b))
+        return;
+    // The crossing test measures its tolerance along the edges, so an outline that
+    // passes a corner by a hair can start the walk where the outlines never meet.
+    // Plain clipping, edge by edge, answers those cases.
+    result.points.resize(before);
+    result.markDirty();
+    clipByOutline(b, result, mask);
+}
 
+namespace {
+
+void appendUnlessRepeated(PolygonF& result, const PolygonPointF& point)
+{
+    if (result.points.count > 0 && (pointsEqual(AttributeMask::POSITION, point, result.points.back()) ||
+                                    pointsEqual(AttributeMask::POSITION, point, result.points[0])))
+        return;
+    result.addPoint(point);
+}
+
+// Farther than this outside an edge, a point of an intersection is wrong.
+constexpr float kOutsideSlack = 0.05f;
+
+bool liesWithin(const PolygonF& polygon, const PointF& p)
+{
+    const int n = polygon.points.count;
+    for (int k = 0; k < n; ++k) {
+        const PolygonPointF& e0 = polygon.points[k];
+        const PolygonPointF& e1 = polygon.points[(k + 1) % n];
+        const float length = std::hypot(e1.x - e0.x, e1.y - e0.y);
+        if (length > 0 && crossAround(p, e0, e1) < -kOutsideSlack * length)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool PolygonF::appendedPointsLieWithin(const PolygonF& result, int first, const PolygonF& a, const PolygonF& b)
+{
+    for (int k = first; k < result.points.count; ++k)
+        if (!liesWithin(a, result.points[k]) || !liesWithin(b, result.points[k]))
+            return false;
+    return true;
+}
+
+void PolygonF::clipByOutline(const PolygonF& other, PolygonF& result, int mask) const
+{
+    std::vector<PolygonPointF> current(other.points.begin(), other.points.end());
+    std::vector<PolygonPointF> next;
+    const int n = points.count;
+    for (int e = 0; e < n && !current.empty(); ++e) {
+        const PolygonPointF& a0 = points[e];
+        const PolygonPointF& a1 = points[(e + 1) % n];
+        next.clear();
+        for (size_t k = 0; k < current.size(); ++k) {
+            const PolygonPointF& previous = current[(k + current.size() - 1) % current.size()];
+            const PolygonPointF& here = current[k];
+            const float dPrevious = crossAround(previous, a0, a1);
+            const float dHere = crossAround(here, a0, a1);
+            if ((dPrevious >= 0) != (dHere >= 0)) {
+                // The crossing, with the attributes of the edge it cuts.
+                const float weight = dHere / (dHere - dPrevious); // share of `previous`
+                PolygonPointF crossing(previous.x * weight + here.x * (1 - weight),
+                                       previous.y * weight + here.y * (1 - weight));
+                if (mask != 0)
+                    interpolateOnEdge(previous, here, weight, mask, crossing);
+                next.push_back(crossing);
+            }
+            if (dHere >= 0)
+                next.push_back(here);
+        }
+        current.swap(next);
+    }
+    for (const PolygonPointF& point : current)
+        appendUnlessRepeated(result, point);
+}
+
+void PolygonF::walkOutlines(const PolygonF& other, PolygonF& result, int mask, int j0, int i0) const
+{
+    const PolygonF& a = *this;
+    const PolygonF& b = other;
     // Walk both outlines from the first crossing, one polygon advancing at a time:
     // index 0 is this clip (a), 1 the shape (b).
     const PolygonF* polygon[2] = {&a, &b};
     int index[2] = {j0, i0};
     const int start[2] = {j0, i0};
     int advancing = 0;
-    auto addUnlessRepeated = [&result](const PolygonPointF& point) {
-        if (result.points.count > 0 && (pointsEqual(AttributeMask::POSITION, point, result.points.back()) ||
-                                        pointsEqual(AttributeMask::POSITION, point, result.points[0])))
-            return;
-        result.addPoint(point);
-    };
     const int nb = b.points.count;
     for (int pass = 0; pass < 1000; ++pass) {
         const QZVector<PolygonPointF>& p = polygon[advancing]->points;
@@ -346,7 +428,7 @@ void PolygonF::intersect(PolygonF& other, PolygonF& result, int mask)
                     const float weight = advancing == 0 ? crossing.weightOnSecond : crossing.weightOnFirst;
                     interpolateOnEdge(b.points[bi], b.points[(bi + 1) % nb], weight, mask, point);
                 }
-                addUnlessRepeated(point);
+                appendUnlessRepeated(result, point);
             }
             advancing = 1 - advancing;
         } else {
@@ -354,7 +436,7 @@ void PolygonF::intersect(PolygonF& other, PolygonF& result, int mask)
             PolygonPointF vertex(q[qi]);
             if (advancing == 1 && mask != 0) // a vertex of the clip lies inside the shape
                 attributesAt(b, vertex, mask, vertex);
-            addUnlessRepeated(vertex);
+            appendUnlessRepeated(result, vertex);
         }
         if (pass > 0 && index[1 - advancing] == start[1 - advancing])
             break;

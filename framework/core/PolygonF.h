@@ -84,7 +84,10 @@ public:
     static int findFirstCrossing(const PolygonF& p, const PolygonF& q, int& j, int& i);
 
 private:
+    void walkOutlines(const PolygonF& other, PolygonF& result, int mask, int j0, int i0) const;
     void copyIntersectionOfNested(PolygonF& other, PolygonF& result, int mask);
+    void clipByOutline(const PolygonF& other, PolygonF& result, int mask) const;
+    static bool appendedPointsLieWithin(const PolygonF& result, int first, const PolygonF& a, const PolygonF& b);
 };
 
 } // namespace QZ2

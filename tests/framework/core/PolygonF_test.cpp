@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "framework/core/PolygonF.h"
+#include "framework/core/Rand.h"
 #include "framework/core/SmartPtr.h"
 
 namespace {
@@ -320,6 +322,119 @@ TEST(PolygonF, HeldBySmartPointers)
     EXPECT_TRUE(held->isKindOf(types::PolygonF));
     EXPECT_TRUE(held->isKindOf(types::BaseObject));
     EXPECT_EQ(held->getTypeRecord()->name, "PolygonF");
+}
+
+} // namespace
+
+namespace {
+
+// Independent reference: Sutherland-Hodgman clipping of `subject` by the convex `clip`.
+std::vector<QZ2::PointF> clipReference(const QZ2::PolygonF& clip, const QZ2::PolygonF& subject)
+{
+    std::vector<QZ2::PointF> out;
+    for (const auto& p : subject.points)
+        out.emplace_back(p.x, p.y);
+    const int n = clip.points.count;
+    for (int e = 0; e < n && !out.empty(); ++e) {
+        const QZ2::PointF a(clip.points[e].x, clip.points[e].y);
+        const QZ2::PointF b(clip.points[(e + 1) % n].x, clip.points[(e + 1) % n].y);
+        auto inside = [&](const QZ2::PointF& p) { return (a.x - p.x) * (b.y - p.y) - (a.y - p.y) * (b.x - p.x) >= 0; };
+        std::vector<QZ2::PointF> in = out;
+        out.clear();
+        for (size_t k = 0; k < in.size(); ++k) {
+            const QZ2::PointF& cur = in[k];
+            const QZ2::PointF& prev = in[(k + in.size() - 1) % in.size()];
+            auto crossing = [&]() {
+                const float d1 = (b.x - a.x) * (prev.y - a.y) - (b.y - a.y) * (prev.x - a.x);
+                const float d2 = (b.x - a.x) * (cur.y - a.y) - (b.y - a.y) * (cur.x - a.x);
+                const float t = d1 / (d1 - d2);
+                return QZ2::PointF(prev.x + t * (cur.x - prev.x), prev.y + t * (cur.y - prev.y));
+            };
+            if (inside(cur)) {
+                if (!inside(prev))
+                    out.push_back(crossing());
+                out.push_back(cur);
+            } else if (inside(prev)) {
+                out.push_back(crossing());
+            }
+        }
+    }
+    return out;
+}
+
+template <class Points>
+float areaOf(const Points& points, int count)
+{
+    float twice = 0;
+    for (int k = 0; k < count; ++k) {
+        const auto& p = points[k];
+        const auto& q = points[(k + 1) % count];
+        twice += p.x * q.y - q.x * p.y;
+    }
+    return std::fabs(twice) / 2;
+}
+
+// A rectangle of the given size turned by `angle` about its centre, in the standard winding.
+QZ2::PolygonF turnedRect(float cx, float cy, float w, float h, float angle)
+{
+    QZ2::PolygonF p(QZ2::RectF{-w / 2, -h / 2, w, h});
+    QZ2::Matrix3x3 m(std::cos(angle), -std::sin(angle), cx, std::sin(angle), std::cos(angle), cy, 0, 0, 1);
+    p.transform(m);
+    return p;
+}
+
+TEST(PolygonF, IntersectAgreesWithAnIndependentClipper)
+{
+    QZ2::Rand rand(99, 0);
+    int overlapping = 0;
+    for (int round = 0; round < 3000; ++round) {
+        auto value = [&](float lo, float hi) { return rand.nextFloat(lo, hi); };
+        QZ2::PolygonF clip = turnedRect(value(0, 100), value(0, 100), value(5, 80), value(5, 80),
+                                        round % 3 == 0 ? 0.0f : value(0, 6.28f));
+        const float cx = value(0, 100), cy = value(0, 100), w = value(5, 80), h = value(5, 80);
+        const float angle = round % 5 == 0 ? 0.0f : value(0, 6.28f);
+        QZ2::PolygonF shape = turnedRect(cx, cy, w, h, angle);
+        QZ2::PolygonF result;
+        clip.intersect(shape, result, 0x3C);
+        const std::vector<QZ2::PointF> expected = clipReference(clip, shape);
+        const float expectedArea = expected.size() >= 3 ? areaOf(expected, static_cast<int>(expected.size())) : 0;
+        const float area = result.points.count >= 3 ? areaOf(result.points, result.points.count) : 0;
+        // The crossing test's tolerance may shave off a sliver below a square pixel.
+        EXPECT_NEAR(area, expectedArea, 0.5f) << "round " << round;
+        overlapping += expectedArea > 1;
+
+        // The shape's texture coordinates are an affine function of the position;
+        // every point of the intersection carries the shape's value at its place.
+        for (const QZ2::PolygonPointF& p : result.points) {
+            const float dx = p.x - cx, dy = p.y - cy;
+            const float localX = std::cos(angle) * dx + std::sin(angle) * dy;
+            const float localY = -std::sin(angle) * dx + std::cos(angle) * dy;
+            EXPECT_NEAR(p.u, localX / w + 0.5f, 0.01f) << "round " << round;
+            EXPECT_NEAR(p.v, localY / h + 0.5f, 0.01f) << "round " << round;
+        }
+    }
+    EXPECT_GT(overlapping, 500); // the cases are not all disjoint
+}
+
+TEST(PolygonF, NearMissesShareNothing)
+{
+    const struct {
+        const char* name;
+        PolygonF clip, shape;
+    } cases[] = {
+        {"corner a hair left of the clip",
+         polygonOf({{15.0716f, 24.4502f}, {36.3303f, 24.4502f}, {36.3303f, 80.2012f}, {15.0716f, 80.2012f}}),
+         polygonOf({{-12.2137f, 45.5534f}, {-0.3614f, 25.6537f}, {15.0599f, 34.8386f}, {3.2076f, 54.7384f}})},
+        {"corner a hair outside a turned clip",
+         polygonOf({{-13.44f, 28.4085f}, {41.4263f, -10.928f}, {50.4743f, 1.6921f}, {-4.3921f, 41.0286f}}),
+         polygonOf({{65.9528f, 54.4773f}, {54.6727f, 65.759f}, {17.482f, 28.5739f}, {28.762f, 17.2921f}})},
+    };
+    for (auto c : cases) {
+        PolygonF result;
+        c.clip.intersect(c.shape, result, 0x3C);
+        const float area = result.points.count >= 3 ? areaOf(result.points, result.points.count) : 0;
+        EXPECT_LT(area, 0.01f) << c.name;
+    }
 }
 
 } // namespace

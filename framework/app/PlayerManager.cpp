@@ -1,0 +1,263 @@
+#include "framework/app/PlayerManager.h"
+
+#include <filesystem>
+
+#include "framework/app/Application.h"
+#include "framework/app/ApplicationServices.h"
+#include "framework/app/PropertyFields.h"
+#include "framework/core/BasicProperties.h"
+#include "framework/core/ObjectFactory.h"
+#include "framework/core/Platform.h"
+#include "framework/core/PropertyNode.h"
+#include "framework/core/PropertyStore.h"
+#include "framework/core/PropertyValue.h"
+#include "framework/core/PropertyVector.h"
+#include "framework/platform/Files.h"
+
+namespace QZ2 {
+
+namespace {
+
+void startPlayerManager(Application&, const PropertyNode& entry)
+{
+    PlayerManager::createInstance(entry.getString("version"))->loadPlayers();
+}
+
+void savePlayers()
+{
+    if (PlayerManager* manager = PlayerManager::instance)
+        manager->savePlayers();
+}
+
+const ApplicationCommandRegistration kCommand("playermanager", &startPlayerManager);
+const ApplicationSaveRegistration kSave(SaveSlot::Players, &savePlayers);
+const ApplicationShutdownRegistration kRelease(ShutdownSlot::PlayerManager, &releaseInstance<PlayerManager>);
+
+} // namespace
+
+PlayerManager* PlayerManager::createInstance(const std::string& version)
+{
+    auto* manager = new PlayerManager();
+    instance = manager;
+    manager->addRef();
+    manager->scramble = true;
+    manager->version = version;
+    if (version.empty() && BasicProperties::instance)
+        manager->version = BasicProperties::instance->getString("PLAYERS_VERSION");
+    return manager;
+}
+
+PlayerManager::~PlayerManager()
+{
+    if (instance == this)
+        instance = nullptr;
+}
+
+std::string PlayerManager::getPlayerListPath() const
+{
+    const std::string folder = getSharedDataFolder() + "/" + playersFolder;
+    makeDirectoryPath(folder);
+    return folder + "/players.plrs";
+}
+
+std::string PlayerManager::getPlayerFilePath(const std::string& name) const
+{
+    const std::string folder = getSharedDataFolder() + "/" + playersFolder;
+    makeDirectoryPath(folder);
+    return folder + "/" + makeSafeFileName(name) + ".plr";
+}
+
+std::string PlayerManager::getSaveGamePath(const std::string& saveName, const std::string& playerName) const
+{
+    const std::string folder = getSharedDataFolder() + "/" + saveGamesFolder + "/" + makeSafeFileName(playerName);
+    makeDirectoryPath(folder);
+    return folder + "/" + saveName + ".sav";
+}
+
+bool PlayerManager::deleteSaveGames(const std::string& name)
+{
+    const std::string safeName = makeSafeFileName(name);
+    // An empty safe name would name the folder of every player's progress.
+    if (safeName.empty())
+        return false;
+    const std::string folder = getSharedDataFolder() + "/" + saveGamesFolder + "/" + safeName;
+    std::error_code error;
+    if (!std::filesystem::exists(toHostPath(folder), error))
+        return true;
+    return deleteDirectoryTree(folder);
+}
+
+void PlayerManager::loadPlayers()
+{
+    SmartPtr<PropertyStore> store(new PropertyStore());
+    store->setMode(getFileMode());
+    const std::string path = getPlayerListPath();
+    if (!store->canLoad(path))
+        return;
+    store->addFileName(path);
+    store->loadAll();
+    PropertyNode* node = store->getNode("players");
+    if (node->getString("version") == version)
+        readList(*node);
+    if (players.count > 0 && currentPlayer)
+        loadPlayer(currentPlayer);
+}
+
+void PlayerManager::readList(PropertyNode& node)
+{
+    if (node.hasProperty("playernames")) {
+        for (const SmartPtr<AbstractProperty>& item : node.getVector("playernames")->items()) {
+            // Held at once, so an object of another kind is freed when it is dropped.
+            const SmartPtr<BaseObject> object(ObjectFactory::get().createObject(item.get()));
+            if (!object || !object->isKindOf(types::AbstractPlayer)) {
+                Platform::debugLog("", "Warning: a player entry of type \"" + item->typeName() + "\" is skipped\n");
+                continue;
+            }
+            auto* player = static_cast<AbstractPlayer*>(object.get());
+            if (makeSafeFileName(player->name).empty()) {
+                Platform::debugLog("", "Warning: a player entry without a name is skipped\n");
+                continue;
+            }
+            players.pushBack(SmartPtr<AbstractPlayer>(player));
+        }
+    }
+    if (players.count > 0) {
+        const int found = findPlayer(node.getString("currentplayer"));
+        currentPlayer = found < players.count ? players[found].get() : nullptr;
+    }
+}
+
+void PlayerManager::writeList(PropertyNode& node)
+{
+    addStringField(node, "version", version);
+    if (currentPlayer)
+        addStringField(node, "currentplayer", currentPlayer->name);
+    auto* names = new PropertyVector("playernames");
+    node.add(names);
+    for (const SmartPtr<AbstractPlayer>& player : players) {
+        auto* entry = new PropertyNode("", "");
+        names->add(entry);
+        player->writeListEntry(*entry);
+    }
+}
+
+void PlayerManager::savePlayers()
+{
+    SmartPtr<PropertyStore> store(new PropertyStore());
+    store->setMode(getFileMode());
+    auto* node = new PropertyNode("players", "Players");
+    store->add(node);
+    writeList(*node);
+    store->setFileName(getPlayerListPath());
+    store->save();
+    if (currentPlayer)
+        savePlayer(currentPlayer);
+}
+
+AbstractPlayer* PlayerManager::addPlayer(AbstractPlayer* player)
+{
+    if (!player)
+        return nullptr;
+    players.pushBack(SmartPtr<AbstractPlayer>(player));
+    if (players.count == 1)
+        currentPlayer = player;
+    return player;
+}
+
+bool PlayerManager::deletePlayer(const std::string& name)
+{
+    if (makeSafeFileName(name).empty())
+        return false;
+    const SmartPtr<AbstractPlayer> current(currentPlayer);
+    if (current && makeSafeFileName(current->name) == makeSafeFileName(name)) {
+        current->onDeselect();
+        currentPlayer = nullptr;
+    }
+    deleteSaveGames(name);
+    std::error_code ignored;
+    std::filesystem::remove(toHostPath(makeStoredFileName(getFileMode(), getPlayerFilePath(name))), ignored);
+    const int found = findPlayer(name);
+    if (found < players.count)
+        players.remove(found);
+    savePlayers();
+    return true;
+}
+
+bool PlayerManager::hasPlayer(const std::string& name) const { return findPlayer(name) < players.count; }
+
+int PlayerManager::findPlayer(const std::string& name) const
+{
+    const std::string safeName = makeSafeFileName(name);
+    for (int i = 0; i < players.count; ++i) {
+        if (makeSafeFileName(players[i]->name) == safeName)
+            return i;
+    }
+    return players.count;
+}
+
+void PlayerManager::selectPlayer(const std::string& name)
+{
+    if (currentPlayer) {
+        savePlayer(currentPlayer);
+        currentPlayer->onDeselect();
+    }
+    const int found = findPlayer(name);
+    currentPlayer = found < players.count ? players[found].get() : nullptr;
+    if (currentPlayer)
+        loadPlayer(currentPlayer);
+}
+
+void PlayerManager::loadPlayer(AbstractPlayer* player)
+{
+    if (!player)
+        return;
+    SmartPtr<PropertyStore> store(new PropertyStore());
+    store->setMode(getFileMode());
+    const std::string path = getPlayerFilePath(player->name);
+    if (!store->canLoad(path))
+        return;
+    store->addFileName(path);
+    store->loadAll();
+    if (store->hasProperty("version") && store->getString("version") == version)
+        player->readFromNode(*store->getNode("player"));
+}
+
+void PlayerManager::savePlayer(AbstractPlayer* player)
+{
+    if (!player)
+        return;
+    SmartPtr<PropertyNode> node(new PropertyNode("player", "Player"));
+    player->writeToNode(*node);
+    // A player with nothing to keep leaves its file as it is.
+    if (node->children().count == 0)
+        return;
+    SmartPtr<PropertyStore> store(new PropertyStore());
+    store->setMode(getFileMode());
+    store->add(new PropertyValue("version", version, false));
+    store->add(node.get());
+    store->setFileName(getPlayerFilePath(player->name));
+    store->save();
+}
+
+bool PlayerManager::loadSaveGame(PropertyStore& store, const std::string& saveName, const std::string& playerName)
+{
+    if (makeSafeFileName(playerName).empty())
+        return false;
+    const std::string path = getSaveGamePath(saveName, playerName);
+    store.setMode(getFileMode());
+    store.addFileName(path);
+    store.setFileName(path);
+    return store.loadFile(path);
+}
+
+bool PlayerManager::saveSaveGame(PropertyStore& store, const std::string& saveName, const std::string& playerName)
+{
+    if (makeSafeFileName(playerName).empty())
+        return false;
+    const std::string path = getSaveGamePath(saveName, playerName);
+    store.setMode(getFileMode());
+    store.setFileName(path);
+    return store.save();
+}
+
+} // namespace QZ2
