@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace kv::audio {
 
@@ -142,6 +143,13 @@ void Mixer::release(Channel& channel)
 
 int Mixer::play(SampleId sample, bool paused)
 {
+    const int channel = startSample(sample, paused);
+    note(channel > 0, paused ? "play paused" : "play");
+    return channel;
+}
+
+int Mixer::startSample(SampleId sample, bool paused)
+{
     std::lock_guard lock(m_mutex);
     const auto it = m_samples.find(sample);
     if (it == m_samples.end())
@@ -170,40 +178,46 @@ bool Mixer::updateChannel(int handle, Change&& change)
 
 bool Mixer::stop(int handle)
 {
-    return updateChannel(handle, [this](Channel& c) { release(c); });
+    return note(updateChannel(handle, [this](Channel& c) { release(c); }), "stop");
 }
 
 bool Mixer::setPaused(int handle, bool paused)
 {
-    return updateChannel(handle, [paused](Channel& c) { c.paused = paused; });
+    return note(updateChannel(handle, [paused](Channel& c) { c.paused = paused; }),
+                paused ? "paused 1" : "paused 0");
 }
 
 bool Mixer::setVolume(int handle, int volume)
 {
-    return updateChannel(handle, [volume](Channel& c) {
-        c.volume = clampInt(volume, 0, kMaxVolume);
-        c.absolute = false;
-    });
+    volume = clampInt(volume, 0, kMaxVolume);
+    return note(updateChannel(handle, [volume](Channel& c) {
+                    c.volume = volume;
+                    c.absolute = false;
+                }),
+                "volume " + std::to_string(volume));
 }
 
 bool Mixer::setVolumeAbsolute(int handle, int volume)
 {
-    return updateChannel(handle, [volume](Channel& c) {
-        c.volume = clampInt(volume, 0, kMaxVolume);
-        c.absolute = true;
-    });
+    volume = clampInt(volume, 0, kMaxVolume);
+    return note(updateChannel(handle, [volume](Channel& c) {
+                    c.volume = volume;
+                    c.absolute = true;
+                }),
+                "volume absolute " + std::to_string(volume));
 }
 
 bool Mixer::setPan(int handle, int pan)
 {
-    return updateChannel(handle, [pan](Channel& c) { c.pan = clampInt(pan, kPanLeft, kPanRight); });
+    pan = clampInt(pan, kPanLeft, kPanRight);
+    return note(updateChannel(handle, [pan](Channel& c) { c.pan = pan; }), "pan " + std::to_string(pan));
 }
 
 bool Mixer::setFrequency(int handle, int frequency)
 {
-    return updateChannel(handle, [frequency](Channel& c) {
-        c.frequency = clampInt(frequency, kMinFrequency, kMaxFrequency);
-    });
+    frequency = clampInt(frequency, kMinFrequency, kMaxFrequency);
+    return note(updateChannel(handle, [frequency](Channel& c) { c.frequency = frequency; }),
+                "frequency " + std::to_string(frequency));
 }
 
 bool Mixer::isPlaying(int handle) const
@@ -232,8 +246,12 @@ int Mixer::playingChannelCount() const
 
 void Mixer::setEffectsMasterVolume(int volume)
 {
-    std::lock_guard lock(m_mutex);
-    m_effectsMaster = clampInt(volume, 0, kMaxVolume);
+    volume = clampInt(volume, 0, kMaxVolume);
+    {
+        std::lock_guard lock(m_mutex);
+        m_effectsMaster = volume;
+    }
+    note(true, "master " + std::to_string(volume));
 }
 
 int Mixer::effectsMasterVolume() const
@@ -287,6 +305,7 @@ void Mixer::freeSample(SampleId sample)
     const auto it = m_samples.find(sample);
     if (it == m_samples.end())
         return;
+    note(true, "free sample");
     for (Channel& channel : m_channels)
         if (channel.inUse && channel.sample == it->second)
             release(channel);
@@ -300,7 +319,7 @@ bool Mixer::setSampleMode(SampleId sample, LoopMode mode)
     if (it == m_samples.end())
         return false;
     it->second->mode = mode;
-    return true;
+    return note(true, mode == LoopMode::Loop ? "sample mode loop" : "sample mode once");
 }
 
 std::uint32_t Mixer::sampleLength(SampleId sample) const
@@ -330,6 +349,7 @@ StreamId Mixer::openStream(const std::string& path, LoopMode mode)
     std::lock_guard lock(m_mutex);
     const StreamId id = m_nextStream++;
     m_streams.emplace(id, std::move(stream));
+    note(true, "open stream");
     return id;
 }
 
@@ -349,10 +369,17 @@ bool Mixer::closeStream(StreamId id)
     releaseStreamChannel(*it->second);
     doomed = std::move(it->second);
     m_streams.erase(it);
-    return true;
+    return note(true, "close stream");
 }
 
 int Mixer::playStream(StreamId id, bool paused)
+{
+    const int channel = startStream(id, paused);
+    note(channel > 0, paused ? "play stream paused" : "play stream");
+    return channel;
+}
+
+int Mixer::startStream(StreamId id, bool paused)
 {
     std::lock_guard lock(m_mutex);
     const auto it = m_streams.find(id);
@@ -383,7 +410,7 @@ bool Mixer::stopStream(StreamId id)
         return false;
     releaseStreamChannel(*it->second);
     it->second->reset();
-    return true;
+    return note(true, "stop stream");
 }
 
 bool Mixer::setStreamPosition(StreamId id, std::uint32_t frame)
@@ -406,7 +433,7 @@ bool Mixer::setStreamPosition(StreamId id, std::uint32_t frame)
     stream.sequenceOrigin = frame - left;
     if (Channel* channel = lookup(stream.channel))
         channel->position = 0.0;
-    return true;
+    return note(true, "stream position " + std::to_string(frame));
 }
 
 std::uint32_t Mixer::streamPosition(StreamId id) const
@@ -432,7 +459,7 @@ bool Mixer::addSyncPoint(StreamId id, std::uint32_t frame, std::string name)
     if (it == m_streams.end())
         return false;
     it->second->syncPoints.push_back(SyncPoint{frame, std::move(name)});
-    return true;
+    return note(true, "sync point " + std::to_string(frame));
 }
 
 std::vector<SyncPoint> Mixer::syncPoints(StreamId id) const
@@ -474,6 +501,30 @@ bool Mixer::fillStream(Stream& stream, std::uint64_t frame)
         stream.buffer.insert(stream.buffer.end(), stream.block.begin(), stream.block.begin() + got * channels);
     }
     return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Recording
+
+void Mixer::startRecording()
+{
+    std::lock_guard lock(m_recordMutex);
+    m_recording = true;
+    m_record.clear();
+}
+
+std::vector<std::string> Mixer::takeRecording()
+{
+    std::lock_guard lock(m_recordMutex);
+    return std::exchange(m_record, {});
+}
+
+bool Mixer::note(bool ok, std::string line)
+{
+    std::lock_guard lock(m_recordMutex);
+    if (ok && m_recording)
+        m_record.push_back(std::move(line));
+    return ok;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -123,6 +123,13 @@ public:
     [[nodiscard]] std::vector<SyncPoint> syncPoints(StreamId stream) const;
     [[nodiscard]] int streamChannel(StreamId stream) const;
 
+    // --- Recording ------------------------------------------------------------------
+    // From startRecording() on, every operation that changes a sound and succeeds is
+    // noted as one line ("play paused", "volume 127", "pan 128", "stop", ...), so
+    // tests can check which calls were made and in what order.
+    void startRecording();
+    [[nodiscard]] std::vector<std::string> takeRecording();
+
     // --- Output -------------------------------------------------------------------
     // Mixes `frames` stereo frames (interleaved left, right) and advances every
     // playing channel by that much.
@@ -141,9 +148,12 @@ private:
     int handleOf(const Channel& channel) const;
     void release(Channel& channel);
     void releaseStreamChannel(Stream& stream);
+    int startSample(SampleId sample, bool paused);
+    int startStream(StreamId stream, bool paused);
     SampleId addSample(std::unique_ptr<AudioDecoder> decoder, LoopMode mode);
     void mixChannel(Channel& channel, float* acc, int frames);
     static bool fillStream(Stream& stream, std::uint64_t frame);
+    bool note(bool ok, std::string line);
 
     const int m_outputRate;
     mutable std::mutex m_mutex;
@@ -154,6 +164,9 @@ private:
     StreamId m_nextStream = 1;
     int m_effectsMaster = kMaxVolume;
     std::vector<float> m_accumulator;
+    std::mutex m_recordMutex;
+    bool m_recording = false;
+    std::vector<std::string> m_record;
 };
 
 } // namespace kv::audio

@@ -276,3 +276,27 @@ TEST(Mixer, SamplesLoadOnAnotherThreadWhileMixing)
 
 } // namespace
 } // namespace kv::audio
+
+namespace kv::audio {
+namespace {
+
+TEST(MixerRecording, NotesSuccessfulCallsInOrder)
+{
+    Mixer mixer;
+    const SampleId tone = loadTone(mixer, 441, 441, LoopMode::Once);
+    mixer.startRecording();
+    const int channel = mixer.play(tone, true);
+    mixer.setVolume(channel, 300);
+    mixer.setPan(channel, 128);
+    mixer.setFrequency(channel, 50);
+    mixer.setPaused(channel, false);
+    mixer.stop(channel);
+    mixer.stop(channel); // stale: not noted
+    mixer.setEffectsMasterVolume(10);
+    EXPECT_EQ(mixer.takeRecording(), (std::vector<std::string>{"play paused", "volume 255", "pan 128",
+                                                               "frequency 100", "paused 0", "stop", "master 10"}));
+    EXPECT_TRUE(mixer.takeRecording().empty());
+}
+
+} // namespace
+} // namespace kv::audio
