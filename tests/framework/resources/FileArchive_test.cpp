@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "tests/framework/resources/FileFixtures.h"
 
@@ -90,6 +91,41 @@ TEST_F(FileArchiveTest, WalkingEntries)
     archive.closeEntry();
     EXPECT_FALSE(archive.isEntryOpen());
     EXPECT_TRUE(archive.isOpen());
+}
+
+TEST_F(FileArchiveTest, EntriesOf2GiBOrMoreAreRefused)
+{
+    ASSERT_TRUE(kv::test::writeZip("huge.zip", {{"x.txt", "small", true}}));
+    std::string zip = readBytes("huge.zip");
+    // The uncompressed size the central directory claims becomes 0x80000000.
+    const size_t size = find(zip, "PK\x01\x02") + 24;
+    zip.replace(size, 4, std::string("\x00\x00\x00\x80", 4));
+    writeBytes("huge.zip", zip);
+    QZ2::FileArchive archive("huge.zip");
+    ASSERT_TRUE(archive.locateEntry("x.txt"));
+    EXPECT_EQ(archive.getEntryInfo()->uncompressedSize, 0x80000000u);
+    EXPECT_FALSE(archive.readWholeEntry("x.txt", buffer));
+    EXPECT_TRUE(buffer.empty());
+}
+
+TEST_F(FileArchiveTest, ReadsFromTwoThreadsDoNotMix)
+{
+    const std::string a(3000, 'a'), b(5000, 'b');
+    ASSERT_TRUE(kv::test::writeZip("two.zip", {{"a", a}, {"b", b}}));
+    QZ2::FileArchive archive("two.zip");
+    auto run = [&archive](const char* name, const std::string& expected, bool& ok) {
+        ok = true;
+        QZ2::MemoryBuffer_t<unsigned char> own;
+        for (int i = 0; i < 200; ++i)
+            ok = archive.readWholeEntry(name, own) && asText(own) == expected && ok;
+    };
+    bool okA = false, okB = false;
+    std::thread first([&] { run("a", a, okA); });
+    std::thread second([&] { run("b", b, okB); });
+    first.join();
+    second.join();
+    EXPECT_TRUE(okA);
+    EXPECT_TRUE(okB);
 }
 
 TEST_F(FileArchiveTest, MissingEntryLeavesBufferAlone)

@@ -1,0 +1,293 @@
+// The renderer and the drawing context on the OpenGL device under the offscreen
+// driver, checked pixel by pixel.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "framework/resources/Image.h"
+#include "tests/framework/render/RenderTestSupport.h"
+#include "tests/host/GlTestContext.h"
+
+using namespace QZ2;
+using kv::test::GlTestContext;
+using kv::test::RenderServices;
+
+namespace {
+
+constexpr int W = GlTestContext::kWidth;
+
+bool near(uint32_t a, uint32_t b, int tolerance = 2)
+{
+    for (int shift : {0, 8, 16, 24})
+        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance)
+            return false;
+    return true;
+}
+
+struct GlServices : RenderServices {
+    GlServices() : RenderServices(false, {}, GlTestContext::kWidth, GlTestContext::kHeight) {}
+};
+
+// A managed texture filled with `texels` (row by row).
+SmartPtr<ImageData> texture(Renderer& r, int w, int h, std::initializer_list<uint32_t> texels)
+{
+    SmartPtr<ImageData> data = r.createTexture(w, h);
+    if (texels.size() != size_t(w * h))
+        return data; // left as made: transparent white
+    EXPECT_TRUE(data->beginAccess(false));
+    auto it = texels.begin();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            reinterpret_cast<uint32_t*>(static_cast<char*>(data->getBits()) + y * data->pitch)[x] = *it++;
+    data->endAccess();
+    return data;
+}
+
+uint32_t pixelOf(ImageData& data, int x, int y)
+{
+    if (!data.beginAccess(true))
+        return 0xDEADBEEF;
+    const uint32_t p = reinterpret_cast<const uint32_t*>(static_cast<const char*>(data.getBits()) + y * data.pitch)[x];
+    data.endAccess();
+    return p;
+}
+
+std::vector<uint32_t> screen(RenderServices& s)
+{
+    return kv::test::readPixels(s.gpuDevice(), *s.gpuDevice().getBackBuffer());
+}
+
+void drawFrame(Graphics& g, ImageFrame* frame, float x, float y, int blendMode = 0)
+{
+    g.reset();
+    g.setImageFrame(frame);
+    g.setBlendMode(blendMode);
+    g.position = PointF(x, y);
+    g.drawImage();
+}
+
+} // namespace
+
+TEST(RenderPixels, SixBlendModesOnKnownColours)
+{
+    KV_REQUIRE_GL();
+    GlServices s;
+    ASSERT_EQ(s.code, 0);
+    // Source 0xFF0000 at alpha 0x80 over a target of 0x400000FF.
+    const uint32_t expected[6] = {0x607F007F, 0x808000FF, 0x20000000, 0x80FF0000, 0x80FF0000, 0x807F007F};
+    for (int mode = 0; mode < 6; ++mode) {
+        SmartPtr<Image> target = s.renderer->createRenderTargetImage(8, 8, true);
+        SmartPtr<Graphics> g = target->createGraphics();
+        g->begin();
+        g->setColor(0x0000FF);
+        g->setAlpha(0x40);
+        g->clear();
+        g->setColor(0xFF0000);
+        g->setAlpha(0x80);
+        g->setBlendMode(mode);
+        g->fillRect(2, 2, 4, 4);
+        ASSERT_TRUE(g->end());
+        ImageData& data = *target->getFirstFrame()->imageData;
+        EXPECT_TRUE(near(pixelOf(data, 3, 3), expected[mode])) << "mode " << mode << ": " << std::hex
+                                                               << pixelOf(data, 3, 3);
+        EXPECT_EQ(pixelOf(data, 0, 0), 0x400000FFu) << "mode " << mode;
+    }
+}
+
+TEST(RenderPixels, ThreeStageModesCombineTexelAndColour)
+{
+    KV_REQUIRE_GL();
+    GlServices s;
+    SmartPtr<ImageData> plain = texture(*s.renderer, 1, 1, {0x80FF8000});
+    SmartPtr<ImageData> mask = texture(*s.renderer, 1, 1, {0x80FF8000});
+    mask->alphaOnly = true;
+    SmartPtr<ImageFrame> plainFrame = new ImageFrame(plain.get());
+    SmartPtr<ImageFrame> maskFrame = new ImageFrame(mask.get());
+    SmartPtr<Image> target = s.renderer->createRenderTargetImage(8, 8, true);
+    SmartPtr<Graphics> g = target->createGraphics();
+    g->begin();
+    g->setColor(0);
+    g->setAlpha(255);
+    g->clear();
+    for (auto [frame, x] : {std::pair{plainFrame.get(), 0.0f}, std::pair{maskFrame.get(), 2.0f}}) {
+        drawFrame(*g, frame, x, 0, 3); // copy: the stage's output lands unblended
+        g->setColor(0x00FFFF);
+    }
+    g->reset();
+    g->setColor(0x00FFFF);
+    g->setImageFrame(plainFrame);
+    g->setColor(0x00FFFF);
+    g->setBlendMode(3);
+    g->position = PointF(0, 0);
+    g->transformDirty = true;
+    g->drawImageOffset(0, 2);
+    g->setBlendMode(3);
+    g->fillRect(4, 4, 1, 1); // no texture: the colour alone
+    ASSERT_TRUE(g->end());
+    ImageData& data = *target->getFirstFrame()->imageData;
+    EXPECT_TRUE(near(pixelOf(data, 0, 0), 0x80FF8000)) << std::hex << pixelOf(data, 0, 0);  // texel x white
+    EXPECT_TRUE(near(pixelOf(data, 0, 2), 0x80008000)) << std::hex << pixelOf(data, 0, 2);  // texel x cyan
+    EXPECT_TRUE(near(pixelOf(data, 2, 0), 0x80FFFFFF)) << std::hex << pixelOf(data, 2, 0);  // mask tinted white
+    EXPECT_TRUE(near(pixelOf(data, 4, 4), 0xFF00FFFF)) << std::hex << pixelOf(data, 4, 4);  // colour only
+}
+
+TEST(RenderPixels, SpriteCoversExactlyItsPixels)
+{
+    KV_REQUIRE_GL();
+    GlServices s;
+    SmartPtr<ImageData> data = texture(*s.renderer, 4, 3,
+                                       {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF, 0xFF102030, 0xFF405060,
+                                        0xFF708090, 0xFFA0B0C0, 0xFF808080, 0xFF000000, 0xFFFFFF00, 0xFF00FFFF});
+    SmartPtr<ImageFrame> frame = new ImageFrame(data.get());
+    Graphics& g = *s.renderer->screenGraphics;
+    g.begin();
+    g.reset();
+    g.setColor(0x123456);
+    g.clear();
+    drawFrame(g, frame, 10, 7);
+    ASSERT_TRUE(g.end());
+    const auto px = screen(s);
+    auto at = [&](int x, int y) { return px[size_t(y * W + x)]; };
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_TRUE(near(at(10 + x, 7 + y), pixelOf(*data, x, y), 1)) << x << "," << y;
+    for (auto [x, y] : {std::pair{9, 7}, {14, 7}, {10, 6}, {10, 10}})
+        EXPECT_EQ(at(x, y) & 0xFFFFFF, 0x123456u) << x << "," << y;
+}
+
+TEST(RenderPixels, LinearFilteringClampsAtTheEdges)
+{
+    KV_REQUIRE_GL();
+    GlServices s;
+    SmartPtr<ImageData> data = texture(*s.renderer, 2, 1, {0xFF000000, 0xFFFFFFFF});
+    SmartPtr<ImageFrame> frame = new ImageFrame(data.get());
+    Graphics& g = *s.renderer->screenGraphics;
+    g.begin();
+    g.reset();
+    g.setImageFrame(frame);
+    g.setScaleX(8);
+    g.position = PointF(0, 0);
+    g.drawImage(); // 16 pixels wide
+    ASSERT_TRUE(g.end());
+    const auto px = screen(s);
+    EXPECT_EQ(px[0] & 0xFFFFFF, 0x000000u);  // clamped: nothing of the far texel
+    EXPECT_EQ(px[15] & 0xFFFFFF, 0xFFFFFFu);
+    const int middle = int(px[7] & 0xFF);
+    EXPECT_GT(middle, 0x20);                  // filtered between the two
+    EXPECT_LT(middle, 0xE0);
+    EXPECT_LT(int(px[6] & 0xFF), middle);     // and rising left to right
+}
+
+TEST(RenderPixels, RenderTargetsWithAndWithoutAlpha)
+{
+    KV_REQUIRE_GL();
+    GlServices s;
+    for (bool withAlpha : {true, false}) {
+        SmartPtr<Image> target = s.renderer->createRenderTargetImage(4, 4, withAlpha);
+        ImageData& data = *target->getFirstFrame()->imageData;
+        EXPECT_EQ(data.useAlpha, withAlpha);
+        SmartPtr<Graphics> into = target->createGraphics();
+        into->begin();
+        into->setColor(0x00FF00);
+        into->setAlpha(0x40);
+        into->setBlendMode(3);
+        into->fillRect(0, 0, 4, 4);
+        ASSERT_TRUE(into->end());
+        Graphics& g = *s.renderer->screenGraphics;
+        g.begin();
+        g.reset();
+        g.setColor(0xFF0000);
+        g.clear();
+        drawFrame(g, target->getFirstFrame(), 0, 0);
+        ASSERT_TRUE(g.end());
+        const uint32_t p = screen(s)[0] & 0xFFFFFF;
+        // Without alpha the target is opaque when drawn; with alpha it lets the red through.
+        EXPECT_TRUE(near(p, withAlpha ? 0xBF3F00 : 0x00FF00, 3)) << withAlpha << " " << std::hex << p;
+    }
+}
+
+TEST(RenderPixels, ReleasedRenderTargetIsRestoredWithItsPicture)
+{
+    KV_REQUIRE_GL();
+    GlServices s;
+    SmartPtr<Image> target = s.renderer->createRenderTargetImage(4, 4, false);
+    SmartPtr<Graphics> into = target->createGraphics();
+    into->begin();
+    into->setColor(0x0000FF);
+    into->fillRect(0, 0, 4, 4);
+    ASSERT_TRUE(into->end());
+    ImageData& data = *target->getFirstFrame()->imageData;
+    s.tasks->now = 100000; // not drawn for long: the image manager gives it up
+    ImageManager::instance->update(16);
+    ASSERT_TRUE(data.released);
+    Graphics& g = *s.renderer->screenGraphics;
+    g.begin();
+    g.reset();
+    g.clear();
+    drawFrame(g, target->getFirstFrame(), 0, 0);
+    ASSERT_TRUE(g.end());
+    EXPECT_FALSE(data.released);
+    EXPECT_EQ(screen(s)[W + 1] & 0xFFFFFF, 0x0000FFu);
+}
+
+TEST(RenderPixels, LostDeviceIsResetAndRenderTargetsComeBackIntact)
+{
+    KV_REQUIRE_GL();
+    GlServices s;
+    SmartPtr<Image> target = s.renderer->createRenderTargetImage(4, 4, true);
+    SmartPtr<Graphics> into = target->createGraphics();
+    into->begin();
+    into->setColor(0xFFFF00);
+    into->fillRect(0, 0, 4, 4);
+    ASSERT_TRUE(into->end());
+    SmartPtr<ImageData> plain = texture(*s.renderer, 1, 1, {0xFF00FFFF});
+    SmartPtr<ImageFrame> plainFrame = new ImageFrame(plain.get());
+
+    s.gpuDevice().loseDevice(true);
+    Graphics& g = *s.renderer->screenGraphics;
+    g.begin();
+    g.reset();
+    g.clear();
+    EXPECT_FALSE(g.end()); // the scene ends lost; the reset runs now
+    EXPECT_FALSE(s.renderer->isDeviceLost());
+    EXPECT_FALSE(s.gpuDevice().isLost());
+
+    g.begin();
+    g.reset();
+    g.clear();
+    drawFrame(g, target->getFirstFrame(), 0, 0);
+    drawFrame(g, plainFrame, 8, 0); // managed textures survive too
+    ASSERT_TRUE(g.end());
+    const auto px = screen(s);
+    EXPECT_EQ(px[W + 1] & 0xFFFFFF, 0xFFFF00u);
+    EXPECT_EQ(px[8] & 0xFFFFFF, 0x00FFFFu);
+}
+
+TEST(RenderPixels, FramePixelCopiesAreClampedToBothPictures)
+{
+    KV_REQUIRE_GL();
+    GlServices s;
+    SmartPtr<ImageData> source = texture(*s.renderer, 2, 2, {0x10111111, 0xFF222222, 0x80333333, 0x00444444});
+    SmartPtr<ImageData> target = texture(*s.renderer, 3, 3, {});
+    SmartPtr<ImageFrame> from = new ImageFrame(source.get());
+    SmartPtr<ImageFrame> to = new ImageFrame(target.get(), FrameRect{1, 1, 2, 2});
+    copyFramePixels(from, 50, 50, to); // far larger than either picture
+    EXPECT_EQ(pixelOf(*target, 1, 1), 0x10111111u);
+    EXPECT_EQ(pixelOf(*target, 2, 2), 0x00444444u);
+    EXPECT_EQ(pixelOf(*target, 0, 0), 0x00FFFFFFu); // untouched: still cleared
+    EXPECT_EQ(target->lockCount, 0);
+    EXPECT_EQ(source->lockCount, 0);
+
+    SmartPtr<ImageData> picture = texture(*s.renderer, 2, 2, {0xFFAA0000, 0xFFAA0000, 0xFFAA0000, 0x20AA0000});
+    SmartPtr<ImageFrame> pictureFrame = new ImageFrame(picture.get());
+    maskFrameAlpha(from, 0, 2, 2, pictureFrame);
+    EXPECT_EQ(pixelOf(*picture, 0, 0), 0x10AA0000u); // lowered to the mask
+    EXPECT_EQ(pixelOf(*picture, 1, 0), 0xFFAA0000u);
+    EXPECT_EQ(pixelOf(*picture, 0, 1), 0x80AA0000u);
+    EXPECT_EQ(pixelOf(*picture, 1, 1), 0x00AA0000u);
+    // One source row is left below the offset: only the target's first row changes.
+    maskFrameAlpha(from, 1, 2, 5, pictureFrame);
+    EXPECT_EQ(pixelOf(*picture, 1, 0), 0x00AA0000u);
+    EXPECT_EQ(pixelOf(*picture, 0, 0), 0x10AA0000u);
+    EXPECT_EQ(pixelOf(*picture, 0, 1), 0x80AA0000u);
+}
