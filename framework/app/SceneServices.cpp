@@ -1,10 +1,11 @@
 // How the scene graph's services plug into the application: the "inputhandler"
-// command, the input, tick and purge tasks of every frame, and the input
+// command, the input, tick, purge and draw tasks of every frame, and the input
 // handler's release at shutdown.
 #include "framework/app/ApplicationServices.h"
 #include "framework/scene/FrameTasks.h"
 #include "framework/scene/GameTree.h"
 #include "framework/scene/InputHandler.h"
+#include "framework/scene/TaskRender.h"
 
 namespace QZ2 {
 
@@ -27,11 +28,14 @@ iTask* tickTask() { return anyTree() ? new TaskTickUpdate(GameTree::instance, An
 
 iTask* purgeTask() { return anyTree() ? new TaskPurge(GameTree::instance, AnimTree::instance) : nullptr; }
 
+iTask* renderTask() { return GameTree::instance ? new TaskRender(GameTree::instance) : nullptr; }
+
 const ApplicationCommandRegistration kCommand("inputhandler", &inputHandler);
 const ApplicationTaskRegistration kTasks[] = {
     {TaskSlot::InputHandler, &inputTask},
     {TaskSlot::TickUpdate, &tickTask},
     {TaskSlot::Purge, &purgeTask},
+    {TaskSlot::Render, &renderTask},
 };
 const ApplicationShutdownRegistration kRelease(ShutdownSlot::InputHandler, &releaseInstance<InputHandler>);
 

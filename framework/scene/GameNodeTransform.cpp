@@ -5,15 +5,6 @@
 
 namespace QZ2 {
 
-namespace {
-
-Point_t<float> apply(const Matrix3x3& m, float px, float py)
-{
-    return m.map(px, py);
-}
-
-} // namespace
-
 void GameNode::getInverseTransform(Matrix3x3& out)
 {
     out.c = -x;
@@ -30,14 +21,14 @@ Point_t<float> GameNode::globalToLocal(float gx, float gy)
 {
     Matrix3x3 m;
     accumulateGlobalToLocal(m, nullptr, true);
-    return apply(m, gx, gy);
+    return m.map(gx, gy);
 }
 
 Point_t<float> GameNode::localToGlobal(float lx, float ly)
 {
     Matrix3x3 m;
     accumulateLocalToGlobal(m, nullptr, true);
-    return apply(m, lx, ly);
+    return m.map(lx, ly);
 }
 
 void GameNode::accumulateLocalToGlobal(Matrix3x3& m, GameNode* ancestor, bool includeSelf)

@@ -82,6 +82,21 @@ TEST_F(HighScoreManagerTest, TablesRoundTripThroughTheScrambledFile)
     EXPECT_EQ(HighScoreEntry("new", 1).uid, 123456) << "new rows carry the file's installation number";
 }
 
+TEST_F(HighScoreManagerTest, FileLayoutInTheClear)
+{
+    HighScoreManager* manager = make("1.0");
+    manager->scramble = false;
+    manager->uid = 42;
+    addTable(*manager, "default", true, {100});
+    ASSERT_TRUE(manager->save());
+    const std::string text = stored(manager->getScoresPath());
+    for (const char* part : {"<HighScoreTables id=\"highscoretables\" version=\"1.0\" uid=\"42\">", "<Vector id=\"scoretables\">",
+                             "<ScoreTable id=\"default\" descending=\"true\" maxentries=\"10\" lastscore=\"0\">",
+                             "<Vector id=\"entries\">",
+                             "<HighScoreEntry scorevalue=\"100\" playername=\"p100\" isprefilledscore=\"false\""})
+        EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+}
+
 TEST_F(HighScoreManagerTest, AnotherVersionIsReplacedAtOnce)
 {
     HighScoreManager* old = make("1.0");

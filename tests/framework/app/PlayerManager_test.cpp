@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "AppServicesFixture.h"
 #include "framework/app/PropertyFields.h"
@@ -126,6 +128,28 @@ TEST_F(PlayerManagerTest, PlayersAndProgressRoundTripInScrambledFiles)
     EXPECT_EQ(player(*second, 1)->deselected, 1);
     second->selectPlayer("Nobody");
     EXPECT_EQ(second->getCurrentPlayer(), nullptr);
+}
+
+TEST_F(PlayerManagerTest, FileLayoutInTheClear)
+{
+    PlayerManager* manager = make();
+    manager->scramble = false;
+    add(*manager, "Ann", 3);
+    manager->savePlayers();
+    const auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string list = read(manager->getPlayerListPath());
+    for (const char* part : {"<Players id=\"players\" version=\"1.0\" currentplayer=\"Ann\">", "<Vector id=\"playernames\">",
+                             "<TestPlayer name=\"Ann\""})
+        EXPECT_NE(list.find(part), std::string::npos) << part << "\n" << list;
+    const std::string file = read(manager->getPlayerFilePath("Ann"));
+    const size_t version = file.find("<String id=\"version\" value=\"1.0\"");
+    const size_t player = file.find("<Player id=\"player\" level=\"3\"");
+    EXPECT_NE(version, std::string::npos) << file;
+    EXPECT_NE(player, std::string::npos) << file;
+    EXPECT_LT(version, player) << "the version comes first";
 }
 
 TEST_F(PlayerManagerTest, PlayerWithNothingToKeepLeavesItsFile)

@@ -101,3 +101,27 @@ private:
 };
 
 } // namespace scenetest
+
+#include "framework/resources/Image.h"
+#include "framework/resources/ImageData.h"
+
+namespace scenetest {
+
+// Image data kept in memory, for images that need no graphics device.
+class MemoryImageData : public QZ2::ImageData {
+public:
+    MemoryImageData(int w, int h) : ImageData(w, h, w, h, true), pixels(size_t(w) * size_t(h), 0u) {}
+    void* getBits() override { return pixels.data(); }
+    bool lock(bool) override { return true; }
+    bool unlock() override { return true; }
+    std::vector<uint32_t> pixels;
+};
+
+// An image of `frames` frames side by side, each width x height.
+inline QZ2::SmartPtr<QZ2::Image> imageOf(int width, int height, int frames)
+{
+    QZ2::SmartPtr<QZ2::ImageData> data(new MemoryImageData(width * frames, height));
+    return QZ2::SmartPtr<QZ2::Image>(new QZ2::Image(data.get(), frames, frames));
+}
+
+} // namespace scenetest

@@ -1,0 +1,66 @@
+#include "framework/scene/TaskRender.h"
+
+#include <cmath>
+
+#include "framework/render/Graphics.h"
+#include "framework/render/GraphicsSettings.h"
+#include "framework/render/Renderer.h"
+#include "framework/scene/iClippable.h"
+#include "framework/scene/iRenderable.h"
+
+namespace QZ2 {
+
+bool TaskRender::isDrawn(GameNode* node) { return node->visible && !node->obsolete; }
+
+void TaskRender::drawNode(GameNode* node, Graphics& graphics)
+{
+    if (iRenderable* renderable = node->queryInterface<iRenderable>())
+        renderable->render(graphics);
+}
+
+void TaskRender::renderTree(GameNode* node, Graphics& graphics, Filter filter, Visitor visitor)
+{
+    if (!filter(node))
+        return;
+    bool clipped = false;
+    if (iClippable* clippable = node->queryInterface<iClippable>()) {
+        if (PolygonF* clip = clippable->getClipObject()) {
+            graphics.pushClip(*clip);
+            clipped = true;
+        }
+    }
+    visitor(node, graphics);
+
+    bool moved = true;
+    GraphicsSettings* settings = node->queryInterface<GraphicsSettings>();
+    if (settings && settings->isTransformed()) {
+        graphics.pushTransform(settings->transform);
+    } else if (std::fabs(node->getX()) > 0.001f || std::fabs(node->getY()) > 0.001f) {
+        Matrix3x3 translation;
+        translation.c = node->getX();
+        translation.f = node->getY();
+        graphics.pushTransform(translation);
+    } else {
+        moved = false;
+    }
+    for (GameNode* child = node->firstChild; child; child = child->nextSibling)
+        renderTree(child, graphics, filter, visitor);
+    if (moved)
+        graphics.popTransform();
+    if (clipped)
+        graphics.popClip();
+}
+
+void TaskRender::update(int)
+{
+    Renderer* renderer = Renderer::instance;
+    if (!renderer || !renderer->screenGraphics || !root)
+        return;
+    Graphics& graphics = *renderer->screenGraphics;
+    graphics.begin();
+    renderTree(root, graphics, &isDrawn, &drawNode);
+    if (graphics.end())
+        renderer->present();
+}
+
+} // namespace QZ2

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include "framework/core/ObjectFactory.h"
+#include "framework/core/PropertyNode.h"
+#include "framework/core/PropertyValue.h"
+#include "framework/core/SmartPtr.h"
+#include "framework/scene/ModifierFrame.h"
+#include "framework/scene/Sprite.h"
+
+namespace {
+
+using namespace QZ2;
+
+// A sprite that records every frame it is asked to show.
+class FrameProbe : public Sprite {
+public:
+    FrameProbe() : Sprite(0, 0, 10, 10) {}
+    void setFrame(int32_t index) override
+    {
+        shown.push_back(index);
+        Sprite::setFrame(index);
+    }
+    std::vector<int> shown;
+};
+
+struct Played {
+    std::vector<int> shown; // frames asked for, one entry per update
+    int finishedAt = 0;     // 1-based update, 0: not finished
+};
+
+Played play(ModifierFrame* m, int updates, int frameMs)
+{
+    SmartPtr<FrameProbe> probe(new FrameProbe);
+    SmartPtr<ModifierFrame> keep(m);
+    m->setClient(probe);
+    Played run;
+    for (int i = 1; i <= updates && !run.finishedAt; ++i) {
+        probe->shown.clear();
+        m->update(frameMs);
+        run.shown.push_back(probe->shown.empty() ? -1 : probe->shown.back());
+        if (m->isFinished())
+            run.finishedAt = i;
+    }
+    return run;
+}
+
+TEST(ModifierFrame, DirectionsLoopsAndTheFinishFrame)
+{
+    // Each update adds 100 ms, so update k shows the frame of time k x 100.
+    const struct {
+        const char* what;
+        int first, last, direction, loops;
+        std::vector<int> shown;
+        int finishedAt;
+    } cases[] = {
+        {"forward x2", 0, 3, 0, 2, {1, 2, 3, 0, 1, 2, 3, 3}, 8},
+        {"switch x2", 0, 3, 2, 2, {1, 2, 3, 2, 1, 0, 0}, 7},
+        {"switch x1", 0, 3, 2, 1, {1, 2, 3, 3}, 4},
+        {"switch x3 ends at the far end", 0, 2, 2, 3, {1, 2, 1, 0, 1, 2, 2}, 7},
+        {"backward from 7", 7, 10, 1, 1, {9, 8, 7, 7}, 4},
+        {"one frame", 5, 5, 0, 2, {5, 5}, 2},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        auto* m = new ModifierFrame(100, k.first, k.last, k.direction);
+        m->loopCount = k.loops;
+        Played run = play(m, 20, 100);
+        EXPECT_EQ(run.shown, k.shown);
+        EXPECT_EQ(run.finishedAt, k.finishedAt);
+    }
+}
+
+TEST(ModifierFrame, FrameListAndEndlessLoop)
+{
+    auto* m = new ModifierFrame(100, 0, 0, 0);
+    SmartPtr<ModifierFrame> held(m);
+    m->frameCount = -1;
+    m->loopCount = -1;
+    for (int f : {5, 9, 2})
+        m->frames.pushBack(f);
+    Played run = play(m, 7, 100);
+    EXPECT_EQ(run.shown, (std::vector<int>{9, 2, 5, 9, 2, 5, 9}));
+    EXPECT_EQ(run.finishedAt, 0);
+    m->setClient(nullptr); // its sprite is gone
+    std::string text;
+    m->describe(text);
+    EXPECT_TRUE(text.ends_with("[5, 9, 2] looped forward")) << text;
+}
+
+TEST(ModifierFrame, DoesNothingWithoutSpriteFrameTimeOrFrames)
+{
+    SmartPtr<GameNode> plain(new GameNode);
+    SmartPtr<ModifierFrame> notSprite(new ModifierFrame(1, 100, 0));
+    notSprite->setClient(plain);
+    notSprite->update(1000);
+    EXPECT_FALSE(notSprite->isFinished());
+
+    auto* zeroTime = new ModifierFrame(0, 0, 3, 0);
+    Played run = play(zeroTime, 3, 100);
+    EXPECT_EQ(run.shown, (std::vector<int>{-1, -1, -1}));
+
+    auto* noFrames = new ModifierFrame(1, 100, 0); // the probe has no image: one frame
+    run = play(noFrames, 2, 100);
+    EXPECT_EQ(run.finishedAt, 1);
+}
+
+TEST(ModifierFrame, FromData)
+{
+    SmartPtr<PropertyNode> node(new PropertyNode("", "ModifierFrame"));
+    node->add(new PropertyValue("loopcount", "", "0x3"));
+    node->add(new PropertyValue("frametime", "", "40"));
+    node->add(new PropertyValue("framedirection", "", "switch"));
+    SmartPtr<BaseObject> built(ObjectFactory::get().createObject(node));
+    ASSERT_NE(built.get(), nullptr);
+    auto* m = static_cast<ModifierFrame*>(built.get());
+    EXPECT_EQ(m->loopCount, 3);
+    EXPECT_EQ(m->frameTime, 40);
+    EXPECT_EQ(m->direction, ModifierFrame::Switch);
+    SmartPtr<PropertyNode> empty(new PropertyNode("", "ModifierFrame"));
+    empty->add(new PropertyValue("framedirection", "", "sideways"));
+    SmartPtr<BaseObject> defaults(ObjectFactory::get().createObject(empty));
+    auto* d = static_cast<ModifierFrame*>(defaults.get());
+    EXPECT_EQ(d->loopCount, -1);
+    EXPECT_EQ(d->frameTime, 100);
+    EXPECT_EQ(d->direction, ModifierFrame::Forward);
+}
+
+} // namespace
