@@ -6,7 +6,7 @@
 #include "framework/core/PropertyVector.h"
 #include "framework/platform/Files.h"
 #include "framework/render/FontBitmap.h"
-#include "framework/render/FontLayer.h"
+#include "framework/resources/Image.h"
 #include "framework/core/PropertyStore.h"
 #include "framework/resources/ResourceImage.h"
 
@@ -43,8 +43,11 @@ void ResourceFont::load()
         image->storageMode = storageMode;
         image->load();
         if (image->errorCode == kErrorNone) {
-            font->addLayer(new FontLayer(layer.getValue("padding")->getFloat(), layer.getValue("color")->getInt(),
-                                         image->getFirstImage()));
+            auto* fontLayer = new FontLayer();
+            fontLayer->padding = layer.getValue("padding")->getFloat();
+            fontLayer->colour = layer.getValue("color")->getInt();
+            fontLayer->image = image->getFirstImage();
+            font->addLayer(fontLayer);
         } else {
             setError(image->errorCode);
         }

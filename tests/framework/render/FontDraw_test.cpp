@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "framework/render/FontBitmap.h"
-#include "framework/render/FontLayer.h"
+#include "framework/core/PropertyNode.h"
+#include "framework/core/PropertyValue.h"
+#include "framework/core/PropertyVector.h"
 #include "framework/resources/Image.h"
 #include "tests/framework/render/RenderTestSupport.h"
 #include "tests/host/GlTestContext.h"
@@ -41,14 +43,19 @@ TEST(FontDraw, GlyphsInTheBlockColourAndBoxesForMissingCharacters)
     KV_REQUIRE_GL();
     RenderServices s(false, {}, GlTestContext::kWidth, GlTestContext::kHeight);
     ASSERT_EQ(s.code, 0);
-    SmartPtr<FontBitmap> font = new FontBitmap();
-    FontBitmap::Glyph a;
-    a.sw = a.sh = 4;
-    a.advance = 6;
-    font->setGlyph('A', a);
-    font->setSpaceWidth(3);
-    font->finishGlyphs();
-    font->addLayer(new FontLayer(0, 0x00FF00, glyphGrid(*s.renderer)));
+    SmartPtr<PropertyNode> description = new PropertyNode("font", "");
+    description->add(new PropertyValue("spacewidth", "", "3"));
+    auto* chars = new PropertyVector("chars");
+    auto* a = new PropertyNode("", "char");
+    for (const auto& [key, value] : {std::pair{"c", "65"}, {"sw", "4"}, {"sh", "4"}, {"width", "6"}})
+        a->add(new PropertyValue(key, "", value));
+    chars->add(a);
+    description->add(chars);
+    SmartPtr<FontBitmap> font = new FontBitmap(*description);
+    auto* layer = new FontLayer();
+    layer->colour = 0x00FF00;
+    layer->image = glyphGrid(*s.renderer);
+    font->addLayer(layer);
 
     FontText text;
     FontLine line;

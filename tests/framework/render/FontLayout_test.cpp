@@ -5,7 +5,7 @@
 #include "framework/core/PropertyVector.h"
 #include "framework/core/SmartPtr.h"
 #include "framework/render/FontBitmap.h"
-#include "framework/render/FontLayer.h"
+#include "framework/resources/Image.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ SmartPtr<PropertyNode> fontNode(std::initializer_list<GlyphSpec> glyphs,
     return font;
 }
 
-TEST(FontBitmap, DescriptionKeys)
+TEST(FontLayout, DescriptionKeys)
 {
     auto node = fontNode({{"65", 10, 15, 12, 1, 2}, {"0x42", 8, 20, 9, 0, 3}},
                          {{"charspacing", "1.5"}, {"spacewidth", "6"}, {"baseline", "14"}});
@@ -66,14 +66,14 @@ TEST(FontBitmap, DescriptionKeys)
     EXPECT_FLOAT_EQ(font.getGlyph(0x20).advance, 6);
     EXPECT_FLOAT_EQ(font.getGlyph(0xA0).sw, 6);
     EXPECT_FLOAT_EQ(font.getGlyph(0x2002).advance, 3);
-    EXPECT_FLOAT_EQ(font.getDefaultGlyph().advance, 12); // twice the space
-    EXPECT_FLOAT_EQ(font.getDefaultGlyph().bearing.x, 0.2f); // mean over 5 glyphs
+    EXPECT_FLOAT_EQ(font.defaultGlyph.advance, 12); // twice the space
+    EXPECT_FLOAT_EQ(font.defaultGlyph.bearing.x, 0.2f); // mean over 5 glyphs
     EXPECT_TRUE(font.hasGlyph('B'));
     EXPECT_EQ(font.getLayerCount(), 0);
     EXPECT_EQ(font.getTopLayerColour(), 0);
 }
 
-TEST(FontBitmap, LayoutPlacesFirstCharacterAtThePadAndKerns)
+TEST(FontLayout, LayoutPlacesFirstCharacterAtThePadAndKerns)
 {
     auto node = fontNode({{"65", 10, 15, 12, 1, 2}, {"86", 9, 15, 11, -1, 2}}, {{"charspacing", "1"}},
                          {{"#0#41#56#57", "-2"}});
@@ -99,20 +99,20 @@ TEST(FontBitmap, LayoutPlacesFirstCharacterAtThePadAndKerns)
     EXPECT_FLOAT_EQ(unkerned.items[1].x, 13); // pen 12, bearing 1
 }
 
-TEST(FontBitmap, MeasureRanges)
+TEST(FontLayout, MeasureRanges)
 {
     auto node = fontNode({{"65", 10, 15, 12, 0, 0}});
     FontBitmap font(*node);
     const UTF8String text("AAA");
-    EXPECT_FLOAT_EQ(font.measure(text, 0, FontBitmap::kMeasureNextPen, 0, -1), 36);
-    EXPECT_FLOAT_EQ(font.measure(text, 0, FontBitmap::kMeasureNextPen, 1, 99), 24);
-    EXPECT_FLOAT_EQ(font.measure(text, 2, FontBitmap::kMeasureNextPen, 0, 1), 14);
-    EXPECT_FLOAT_EQ(font.measure(text, 0, FontBitmap::kMeasureRight, 5, -1), 0);
-    EXPECT_FLOAT_EQ(font.measure(text, 0, FontBitmap::kMeasureRight, 0, 0), 0);
-    EXPECT_FLOAT_EQ(font.measure(UTF8String(""), 0, FontBitmap::kMeasureRight, 0, -1), 0);
+    EXPECT_FLOAT_EQ(font.measure(text, 0, FontBitmap::MeasureNextPen, 0, -1), 36);
+    EXPECT_FLOAT_EQ(font.measure(text, 0, FontBitmap::MeasureNextPen, 1, 99), 24);
+    EXPECT_FLOAT_EQ(font.measure(text, 2, FontBitmap::MeasureNextPen, 0, 1), 14);
+    EXPECT_FLOAT_EQ(font.measure(text, 0, FontBitmap::MeasureRight, 5, -1), 0);
+    EXPECT_FLOAT_EQ(font.measure(text, 0, FontBitmap::MeasureRight, 0, 0), 0);
+    EXPECT_FLOAT_EQ(font.measure(UTF8String(""), 0, FontBitmap::MeasureRight, 0, -1), 0);
 }
 
-TEST(FontBitmap, SubstitutesWhiteSpaceAndMissingGlyphs)
+TEST(FontLayout, SubstitutesWhiteSpaceAndMissingGlyphs)
 {
     auto node = fontNode({{"0x22", 4, 5, 5, 0, 0}, {"65", 10, 15, 12, 0, 0}});
     FontBitmap font(*node);
@@ -125,13 +125,13 @@ TEST(FontBitmap, SubstitutesWhiteSpaceAndMissingGlyphs)
     EXPECT_FLOAT_EQ(font.getGlyph(0x201C).advance, 5);
 
     // No space glyph: a space and a missing character take the default glyph (advance 0).
-    EXPECT_FLOAT_EQ(font.measure(UTF8String("A A"), 0, FontBitmap::kMeasureNextPen, 0, -1), 24);
-    EXPECT_FLOAT_EQ(font.measure(UTF8String("AZ"), 0, FontBitmap::kMeasureNextPen, 0, -1), 12);
+    EXPECT_FLOAT_EQ(font.measure(UTF8String("A A"), 0, FontBitmap::MeasureNextPen, 0, -1), 24);
+    EXPECT_FLOAT_EQ(font.measure(UTF8String("AZ"), 0, FontBitmap::MeasureNextPen, 0, -1), 12);
     // Multi-byte text counts characters, not bytes.
-    EXPECT_FLOAT_EQ(font.measure(UTF8String("\xE2\x80\x9C" "A"), 0, FontBitmap::kMeasureNextPen, 1, 1), 12);
+    EXPECT_FLOAT_EQ(font.measure(UTF8String("\xE2\x80\x9C" "A"), 0, FontBitmap::MeasureNextPen, 1, 1), 12);
 }
 
-TEST(FontBitmap, WhiteSpaceCellReachesBackToThePreviousGlyph)
+TEST(FontLayout, WhiteSpaceCellReachesBackToThePreviousGlyph)
 {
     auto node = fontNode({{"65", 10, 15, 14, 0, 0}}, {{"spacewidth", "6"}});
     FontBitmap font(*node);
@@ -142,23 +142,26 @@ TEST(FontBitmap, WhiteSpaceCellReachesBackToThePreviousGlyph)
     EXPECT_FLOAT_EQ(positions.items[1].right, 16);
 }
 
-TEST(FontBitmap, KerningCodesBeforeAGroupPairWithCodePointZero)
+TEST(FontLayout, KerningCodesBeforeAGroupPairWithCodePointZero)
 {
-    FontBitmap font;
-    font.addKerning("#41#42", 3);
-    font.addKerning("\x01#43#44", 3); // a byte 1 at the read position starts a group
+    auto node = fontNode({}, {}, {{"#41#42", "3"}, {"\x01#43#44", "3"}}); // a byte 1 at the read position starts a group
+    FontBitmap font(*node);
     EXPECT_FLOAT_EQ(FontBitmap::getKerning(font.glyphs[0], 0x41), 3);
     EXPECT_FLOAT_EQ(FontBitmap::getKerning(font.glyphs[0], 0x42), 3);
     EXPECT_FLOAT_EQ(FontBitmap::getKerning(font.glyphs[0x43], 0x44), 3);
     EXPECT_FLOAT_EQ(FontBitmap::getKerning(font.glyphs[0x43], 0x45), 0);
 }
 
-TEST(FontBitmap, LayersRaiseThePaddingAndShiftTheLayout)
+TEST(FontLayout, LayersRaiseThePaddingAndShiftTheLayout)
 {
     auto node = fontNode({{"65", 10, 15, 12, 3, 2}});
     FontBitmap font(*node);
-    font.addLayer(new QZ2::FontLayer(2, 0x112233, nullptr));
-    font.addLayer(new QZ2::FontLayer(1, 0x445566, nullptr));
+    for (const auto& [padding, colour] : {std::pair{2.0f, 0x112233}, std::pair{1.0f, 0x445566}}) {
+        auto* layer = new QZ2::FontLayer();
+        layer->padding = padding;
+        layer->colour = colour;
+        font.addLayer(layer);
+    }
     EXPECT_FLOAT_EQ(font.getMaxPadding(), 2);
     EXPECT_FLOAT_EQ(font.getLineHeight(), 4 + 17);
     EXPECT_EQ(font.getTopLayerColour(), 0x445566);
