@@ -1,8 +1,9 @@
 // The renderer's and the image manager's place in the application: their manifest
-// commands, the image manager's frame task and their release at shutdown. Kept
+// commands (with the hardware check's), the image manager's frame task and their release at shutdown. Kept
 // here because the application sits above the renderer.
 #include "framework/app/Application.h"
 #include "framework/app/ApplicationServices.h"
+#include "framework/platform/HardwareCheck.h"
 #include "framework/render/Renderer.h"
 #include "framework/resources/ImageManager.h"
 
@@ -13,6 +14,13 @@ namespace {
 void startRenderer(Application& app, const PropertyNode& entry)
 {
     if (!runRendererCommand(entry, app.fullScreen))
+        Application::running = false;
+}
+
+// The check has shown its message when it fails.
+void hardwareCheck(Application&, const PropertyNode&)
+{
+    if (!Platform::checkHardware())
         Application::running = false;
 }
 
@@ -27,6 +35,7 @@ iTask* imageManagerTask()
 }
 
 const ApplicationCommandRegistration rendererCommand("renderer", &startRenderer);
+const ApplicationCommandRegistration hardwareCheckCommand("hardwarecheck", &hardwareCheck);
 const ApplicationCommandRegistration imageManagerCommand("imagemanager", &startImageManager);
 const ApplicationTaskRegistration imageManagerTaskSlot(TaskSlot::ImageManager, &imageManagerTask);
 const ApplicationShutdownRegistration imageManagerShutdown(ShutdownSlot::ImageManager, &ImageManager::destroyInstance);

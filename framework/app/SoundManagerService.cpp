@@ -1,15 +1,25 @@
 // The sound manager's place in the application: the manifest's "soundmanager"
 // command, its frame task (music fades) and its release at shutdown.
 #include "framework/app/ApplicationServices.h"
+#include "framework/app/GameSettings.h"
+#include "framework/app/SettingsManager.h"
 #include "framework/sound/SoundManager.h"
 
 namespace QZ2 {
 
 namespace {
 
-// The settings' stored volumes are applied here once a settings service exists;
-// until then the manager keeps its defaults of full volume.
-void startSoundManager(Application&, const PropertyNode&) { SoundManager::createInstance(); }
+// Starts sound, then applies the player's stored volumes when settings exist.
+void startSoundManager(Application&, const PropertyNode&)
+{
+    SoundManager::createInstance();
+    const SettingsManager* settingsManager = SettingsManager::instance;
+    const GameSettings* settings = settingsManager ? settingsManager->getSettings() : nullptr;
+    if (!settings)
+        return;
+    SoundManager::instance->setMusicVolume(settings->getMusicVolume());
+    SoundManager::instance->setSoundVolume(settings->getSoundVolume());
+}
 
 iTask* soundManagerTask() { return SoundManager::instance; }
 

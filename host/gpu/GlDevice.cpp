@@ -72,6 +72,14 @@ int verticesFor(Primitive type, int primitiveCount)
     }
 }
 
+// Bits per pixel of a display format; a display that does not say (SDL's
+// offscreen driver) is drawn through 32-bit surfaces.
+int displayBits(uint32_t format)
+{
+    const int bits = int(SDL_BITSPERPIXEL(format));
+    return bits == 0 || bits >= 24 ? 32 : bits;
+}
+
 void drawableSize(int fallbackWidth, int fallbackHeight, int& width, int& height)
 {
     width = fallbackWidth;
@@ -565,6 +573,35 @@ bool GlDevice::queryCaps(Caps& out)
 
 // ---- GlApi ----
 
+GlApi::~GlApi()
+{
+    if (m_context) {
+        SDL_GL_MakeCurrent(nullptr, nullptr);
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_context));
+    }
+    if (m_window)
+        SDL_DestroyWindow(static_cast<SDL_Window*>(m_window));
+}
+
+bool GlApi::openHiddenContext()
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return false;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    SDL_Window* window = SDL_CreateWindow("", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!window)
+        return false;
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (!context) {
+        SDL_DestroyWindow(window);
+        return false;
+    }
+    m_window = window;
+    m_context = context;
+    return true;
+}
+
 bool GlApi::getCaps(Caps& out)
 {
     return GlDevice::queryCaps(out);
@@ -588,7 +625,7 @@ bool GlApi::getDisplayMode(DisplayMode& out)
         return false;
     out.width = mode.w;
     out.height = mode.h;
-    out.bitsPerPixel = int(SDL_BITSPERPIXEL(mode.format)) >= 24 ? 32 : int(SDL_BITSPERPIXEL(mode.format));
+    out.bitsPerPixel = displayBits(mode.format);
     out.format = Format::XRGB8;
     return true;
 }
@@ -601,8 +638,7 @@ std::vector<DisplayMode> GlApi::displayModes(int limit)
         SDL_DisplayMode mode;
         if (SDL_GetDisplayMode(0, i, &mode) != 0)
             break;
-        const int bits = int(SDL_BITSPERPIXEL(mode.format));
-        modes.push_back({mode.w, mode.h, bits >= 24 ? 32 : bits, Format::XRGB8});
+        modes.push_back({mode.w, mode.h, displayBits(mode.format), Format::XRGB8});
     }
     return modes;
 }
@@ -626,10 +662,13 @@ namespace {
 
 std::unique_ptr<Api> createGlApi(int version)
 {
-    // The interface needs a current context to answer anything.
-    if (version != kInterfaceVersion || !SDL_GL_GetCurrentContext())
+    if (version != kInterfaceVersion)
         return nullptr;
-    return std::make_unique<GlApi>();
+    auto api = std::make_unique<GlApi>();
+    // The interface needs a current context to answer anything.
+    if (!SDL_GL_GetCurrentContext() && !api->openHiddenContext())
+        return nullptr;
+    return api;
 }
 
 class GlLibrary : public Library {

@@ -58,15 +58,28 @@ private:
     int m_viewport[4] = {0, 0, 0, 0};
 };
 
-// The OpenGL graphics interface over the current context.
+// The OpenGL graphics interface over the current context. Made where no context
+// is current (a check before the game window exists), it opens a hidden window
+// with a context of its own, current while it lives.
 class GlApi : public Api {
 public:
+    GlApi() = default;
+    ~GlApi() override;
+    GlApi(const GlApi&) = delete;
+    GlApi& operator=(const GlApi&) = delete;
+    // A hidden window and context; false (nothing made) when there is no display.
+    bool openHiddenContext();
+
     bool getCaps(Caps& out) override;
     bool getAdapterInfo(AdapterInfo& out) override;
     bool getDisplayMode(DisplayMode& out) override;
     std::vector<DisplayMode> displayModes(int limit) override;
     bool canRenderToTexture(Format format, Format displayFormat) override;
     std::shared_ptr<Device> createDevice(const PresentParameters& parameters, uint32_t flags) override;
+
+private:
+    void* m_window = nullptr;  // SDL_Window of the hidden context
+    void* m_context = nullptr; // its SDL_GLContext
 };
 
 } // namespace kv::gpu

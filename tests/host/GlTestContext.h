@@ -29,6 +29,9 @@ public:
         return context;
     }
 
+    // Makes the test context current again (after a test released it).
+    void makeCurrent() { SDL_GL_MakeCurrent(m_window, m_context); }
+
     // A fresh device drawing on the window's back buffer.
     static std::shared_ptr<gpu::Device> makeDevice(int width = kWidth, int height = kHeight)
     {

@@ -6,6 +6,7 @@
 #include "framework/core/PropertyValue.h"
 #include "framework/platform/Message.h"
 #include "framework/resources/Image.h"
+#include "host/MessageBox.h"
 #include "tests/framework/render/RenderTestSupport.h"
 
 using namespace QZ2;
@@ -336,4 +337,39 @@ TEST(Renderer, SharedBuffersLockWithDiscardOrKeepTheirRanges)
     ASSERT_TRUE(vb.lock(true));
     EXPECT_EQ(vb.used, 0);
     vb.unlock();
+}
+
+TEST(Renderer, CommandShowsTheFailureAndClampsVertices)
+{
+    std::vector<std::string> shown;
+    auto previous = kv::host::setMessageBoxSink([&](const std::string& text, const std::string& caption) {
+        shown.push_back(caption + "|" + text);
+        return kv::host::MessageBoxResult::Ok;
+    });
+    SmartPtr<PropertyNode> entry = new PropertyNode("renderer", "Command");
+    entry->add(new PropertyValue("width", "Integer", "320"));
+    entry->add(new PropertyValue("height", "Integer", "200"));
+    entry->add(new PropertyValue("vertices", "Integer", "70000"));
+
+    RecordingOptions broken;
+    broken.capsReadable = false;
+    kv::gpu::installRecordingLibrary(broken);
+    EXPECT_FALSE(runRendererCommand(*entry, false));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "Graphics initialization failed|5 [Failed to read the device capabilities].\n"
+                        "Be sure DirectX is enabled.");
+    destroyRenderer();
+
+    std::shared_ptr<kv::gpu::RecordingDevice> device;
+    kv::gpu::installRecordingLibrary({}, &device);
+    EXPECT_TRUE(runRendererCommand(*entry, false));
+    ASSERT_NE(Renderer::instance, nullptr);
+    EXPECT_EQ(Renderer::instance->width, 320);
+    EXPECT_EQ(Renderer::instance->vertexCount, 65536);
+    EXPECT_EQ(device->presentParameters().backBufferHeight, 200);
+    destroyRenderer();
+    EXPECT_EQ(Renderer::instance, nullptr);
+    EXPECT_EQ(shown.size(), 1u);
+    kv::gpu::setLibraryLoader({});
+    kv::host::setMessageBoxSink(previous);
 }

@@ -1,0 +1,170 @@
+#include "framework/platform/HardwareCheck.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "framework/core/BasicProperties.h"
+#include "framework/core/Platform.h"
+
+using namespace kv::gpu;
+
+namespace {
+
+constexpr int kMinimumTextureSize = 1024;
+constexpr int kModesSearched = 1000;
+constexpr int kTestSize = 1024;
+
+// Without a display there is only SDL's "dummy" driver, which draws nowhere.
+bool hasDisplayDriver()
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    SDL_DisplayMode mode;
+    return driver && std::strcmp(driver, "dummy") != 0 && SDL_GetCurrentDisplayMode(0, &mode) == 0;
+}
+
+} // namespace
+
+HardwareCheck::~HardwareCheck()
+{
+    device.reset();
+    d3d.reset();
+    library.reset();
+}
+
+bool HardwareCheck::fail(const char* key)
+{
+    m_failure = key;
+    std::string text = key;
+    if (QZ2::BasicProperties::instance)
+        text = QZ2::BasicProperties::instance->getString(key);
+    QZ2::Platform::showMessageBox(text, "Error");
+    return false;
+}
+
+bool HardwareCheck::run()
+{
+    if (!hasDisplayDriver())
+        return fail("CTEXT_ERROR_NO_DRIVER");
+    library = loadLibrary();
+    if (!library)
+        return fail("CTEXT_ERROR_WRONG_DIRECTX");
+    if (!testDevice() || !renderTest())
+        return fail("CTEXT_ERROR_NO_HARDWARESUPPORT");
+    return true;
+}
+
+bool HardwareCheck::testDevice()
+{
+    CreateApiFunction create = library->findCreateFunction();
+    if (!create)
+        return false;
+    d3d = create(kInterfaceVersion);
+    if (!d3d || !d3d->getCaps(caps))
+        return false;
+    bool has32Bits = false;
+    for (const DisplayMode& mode : d3d->displayModes(kModesSearched))
+        has32Bits = has32Bits || mode.bitsPerPixel == 32;
+    if (!has32Bits)
+        return false;
+    if (caps.maxTextureWidth < kMinimumTextureSize || caps.maxTextureHeight < kMinimumTextureSize)
+        return false;
+    DisplayMode display;
+    if (!d3d->getDisplayMode(display))
+        return false;
+    PresentParameters parameters;
+    parameters.backBufferWidth = display.width > 0 ? display.width : kTestSize;
+    parameters.backBufferHeight = display.height > 0 ? display.height : kTestSize;
+    parameters.backBufferFormat = display.format;
+    parameters.windowed = true;
+    parameters.waitForVerticalSync = false;
+    device = d3d->createDevice(parameters, CreateSoftwareVertexProcessing);
+    if (!device)
+        return false;
+    if (!d3d->canRenderToTexture(Format::ARGB8, display.format))
+        return false;
+    device->setRenderState(RenderState::Lighting, 0);
+    device->setRenderState(RenderState::AlphaBlendEnable, 1);
+    device->setRenderState(RenderState::SrcBlend, BlendSrcAlpha);
+    device->setRenderState(RenderState::DestBlend, BlendInvSrcAlpha);
+    device->setSamplerState(SamplerState::MagFilter, FilterLinear);
+    device->setSamplerState(SamplerState::MinFilter, FilterLinear);
+    device->setSamplerState(SamplerState::AddressU, AddressClamp);
+    device->setSamplerState(SamplerState::AddressV, AddressClamp);
+    device->setTextureStageState(StageState::ColorArg2, ArgDiffuse);
+    device->setTextureStageState(StageState::AlphaArg2, ArgDiffuse);
+    device->setTextureStageState(StageState::AlphaOp, StageModulate);
+    return device->clear(0) == Result::Ok;
+}
+
+bool HardwareCheck::renderTest()
+{
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    device->setTransform(TransformKind::World, Matrix4::identity());
+    device->setTransform(TransformKind::View, Matrix4::identity());
+    device->setTransform(TransformKind::Projection, Matrix4::orthographic(kTestSize, kTestSize, -2.0f, 10.0f));
+
+    auto target = device->createTexture(kTestSize, kTestSize, UsageRenderTarget, Format::ARGB8, Pool::Default);
+    if (!target)
+        return false;
+    auto targetSurface = target->surfaceLevel0();
+    auto system = device->createOffscreenPlainSurface(kTestSize, kTestSize, Format::ARGB8);
+    if (!system)
+        return false;
+    LockedRect rect;
+    if (!system->lock(rect, LockNone) || !system->unlock())
+        return false;
+    if (device->updateSurface(*system, *targetSurface) != Result::Ok)
+        return false;
+
+    auto managed = device->createTexture(kTestSize, kTestSize, UsageNone, Format::ARGB8, Pool::Managed);
+    if (!managed || !managed->lock(rect, LockNone) || !managed->unlock())
+        return false;
+    managed->addDirtyRect();
+
+    auto vertices = device->createVertexBuffer(4 * sizeof(Vertex), UsageDynamic | UsageWriteOnly |
+                                                                        UsageSoftwareProcessing);
+    if (!vertices)
+        return false;
+    auto* v = static_cast<Vertex*>(vertices->lock(LockDiscard));
+    if (!v)
+        return false;
+    const float far = kTestSize - 0.5f;
+    v[0] = {-0.5f, -0.5f, 0, 1, 0xAAFFFFFF, 0, 0};
+    v[1] = {far, -0.5f, 0, 1, 0xAAFFFFFF, 1, 0};
+    v[2] = {-0.5f, far, 0, 1, 0xAAFFFFFF, 0, 1};
+    v[3] = {far, far, 0, 1, 0xAAFFFFFF, 1, 1};
+    if (!vertices->unlock())
+        return false;
+    if (device->setRenderTarget(targetSurface) != Result::Ok || device->beginScene() != Result::Ok)
+        return false;
+    device->setTexture(managed);
+    device->setStreamSource(vertices, sizeof(Vertex));
+    const bool drawn = device->drawPrimitive(Primitive::TriangleStrip, 0, 2) == Result::Ok;
+    if (device->endScene() != Result::Ok || !drawn)
+        return false;
+    target->addDirtyRect();
+    const bool readBack = device->getRenderTargetData(*targetSurface, *system) == Result::Ok;
+    device->setTexture(nullptr);
+    device->setStreamSource(nullptr, 0);
+    device->setRenderTarget(device->getBackBuffer());
+    return readBack;
+}
+
+namespace QZ2::Platform {
+
+bool checkHardware()
+{
+    HardwareCheck check;
+    const bool verdict = check.run();
+    check.device.reset();
+    check.d3d.reset();
+    check.library.reset();
+    return verdict;
+}
+
+} // namespace QZ2::Platform

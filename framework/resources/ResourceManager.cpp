@@ -1,0 +1,247 @@
+#include "framework/resources/ResourceManager.h"
+
+#include <chrono>
+#include <thread>
+
+#include "framework/core/BasicProperties.h"
+#include "framework/core/PropertyNode.h"
+#include "framework/core/PropertyStore.h"
+#include "framework/core/PropertyVector.h"
+
+namespace QZ2 {
+
+namespace {
+
+constexpr auto kPollInterval = std::chrono::milliseconds(10);
+
+} // namespace
+
+ResourceManager::ResourceManager() : managerLock("4BD625E8-Z16F-4836-9F62-60D151CCE3EC" + BasicProperties::getGameName())
+{
+}
+
+ResourceManager::~ResourceManager() = default;
+
+void ResourceManager::loadIndex()
+{
+    readIndexFiles();
+}
+
+void ResourceManager::readIndexFiles()
+{
+    MutexLock lock(managerLock);
+    QZVector<SmartPtr<PropertyStore>> stores;
+    for (const std::string& file : indexFiles) {
+        SmartPtr<PropertyStore> store = new PropertyStore(file);
+        store->setCondenseWhiteSpace(false);
+        store->loadAll();
+        stores.pushBack(store);
+    }
+    for (const auto& store : stores) {
+        for (const auto& item : store->getVector("Sections")->items())
+            registerSection(new ResourceSection(*item->nodeOrEmpty()));
+    }
+}
+
+void ResourceManager::registerSection(ResourceSection* section)
+{
+    SmartPtr<ResourceSection> held(section);
+    if (!section)
+        return;
+    MutexLock lock(managerLock);
+    sections.set(section->name, held);
+    if (section->autoLoad && !section->isLoaded()) {
+        resumeLoaderThread();
+        autoLoadQueue.pushBack(section->name);
+        section->started = true;
+    }
+}
+
+ResourceSection* ResourceManager::getSection(const std::string& name)
+{
+    MutexLock lock(managerLock);
+    SmartPtr<ResourceSection>* found = sections.find(name);
+    return found ? found->get() : nullptr;
+}
+
+ResourceObject* ResourceManager::findResource(const std::string& resourceName, const std::string& sectionName)
+{
+    ResourceSection* section = getSection(sectionName);
+    return section ? section->findResource(resourceName) : nullptr;
+}
+
+void ResourceManager::setIndexLoaded()
+{
+    indexLoaded = true;
+    resumeLoaderThread();
+}
+
+bool ResourceManager::queueSection(const std::string& name)
+{
+    MutexLock lock(managerLock);
+    ResourceSection* section = getSection(name);
+    if (!section || section->isLoaded())
+        return false;
+    for (const std::string& queued : loadQueue) {
+        if (queued == name)
+            return true;
+    }
+    section->started = true;
+    resumeLoaderThread();
+    loadQueue.pushBack(name);
+    totalWeight += section->getTotalWeight();
+    return true;
+}
+
+ResourceSection* ResourceManager::nextPendingSection(QZVector<std::string>& queue, bool countFinished)
+{
+    MutexLock lock(managerLock);
+    int i = 0;
+    while (i < queue.count) {
+        ResourceSection* section = getSection(queue.items[i]);
+        if (section && !section->isLoaded()) {
+            ++i;
+            continue;
+        }
+        if (section && countFinished)
+            finishedWeight += section->getTotalWeight();
+        queue.erase(i, i + 1);
+    }
+    return queue.count > 0 ? getSection(queue.items[0]) : nullptr;
+}
+
+bool ResourceManager::isLoadingDone()
+{
+    resumeLoaderThread();
+    MutexLock lock(managerLock);
+    return indexLoaded && !nextPendingSection(loadQueue, true);
+}
+
+void ResourceManager::waitForSections()
+{
+    while (!isLoadingDone())
+        std::this_thread::sleep_for(kPollInterval);
+}
+
+float ResourceManager::getLoadProgress()
+{
+    const int32_t finished = finishedWeight;
+    MutexLock lock(managerLock);
+    if (totalWeight == 0)
+        return 1.0f; // nothing queued since the last clear: nothing left to wait for
+    int32_t loaded = 0;
+    for (const std::string& name : loadQueue) {
+        if (ResourceSection* section = getSection(name))
+            loaded += section->getLoadedWeight();
+    }
+    return static_cast<float>(finished + loaded) / static_cast<float>(totalWeight);
+}
+
+void ResourceManager::clearLoadQueue()
+{
+    MutexLock lock(managerLock);
+    loadQueue.clear();
+    totalWeight = 0;
+    finishedWeight = 0;
+}
+
+BaseObject* ResourceManager::loadResourceNow(const std::string& resourceName, const std::string& sectionName)
+{
+    // The loader's order: a load the loader is busy with finishes first, and is
+    // then seen as done here.
+    MutexLock global(globalLock);
+    MutexLock lock(managerLock);
+    ResourceObject* resource = findResource(resourceName, sectionName);
+    if (!resource)
+        return nullptr;
+    if (!resource->isLoaded())
+        resource->load();
+    return resource->getData();
+}
+
+ResourceObject* ResourceManager::getResource(const std::string& resourceName, const std::string& sectionName)
+{
+    ResourceObject* resource = findResource(resourceName, sectionName);
+    if (!resource)
+        return nullptr;
+    if (!resource->isLoaded()) {
+        loadResourceNow(resourceName, sectionName);
+        resource = findResource(resourceName, sectionName);
+        if (!resource || !resource->isLoaded())
+            return nullptr;
+    }
+    return resource->errorCode == ResourceObject::kErrorNone ? resource : nullptr;
+}
+
+void ResourceManager::unloadSection(const std::string& name)
+{
+    MutexLock global(globalLock);
+    MutexLock lock(managerLock);
+    ResourceSection* section = getSection(name);
+    if (!section)
+        return;
+    for (auto& [id, resource] : section->resources) {
+        if (resource->isLoaded())
+            resource->unload();
+    }
+}
+
+void ResourceManager::removeSection(const std::string& name, bool unloadResources)
+{
+    MutexLock global(globalLock);
+    MutexLock lock(managerLock);
+    for (QZVector<std::string>* queue : {&loadQueue, &autoLoadQueue}) {
+        for (int i = queue->count - 1; i >= 0; --i) {
+            if (queue->items[i] == name)
+                queue->erase(i, i + 1);
+        }
+    }
+    if (!getSection(name))
+        return;
+    if (unloadResources)
+        unloadSection(name);
+    sections.erase(name);
+}
+
+bool ResourceManager::runLoaderRound(bool& idle)
+{
+    idle = false;
+    MutexLock global(globalLock);
+    if (!running || !instance)
+        return false;
+    managerLock.lock();
+    ResourceSection* section = nullptr;
+    if (loadQueue.count > 0)
+        section = nextPendingSection(loadQueue, true);
+    if (!section && autoLoadQueue.count > 0)
+        section = nextPendingSection(autoLoadQueue, false);
+    if (section) {
+        // Nothing can remove the section or the resource meanwhile: that takes the global lock.
+        if (ResourceObject* resource = section->firstUnloadedResource()) {
+            managerLock.unlock();
+            resource->load();
+            managerLock.lock();
+        }
+    } else {
+        idle = true;
+    }
+    managerLock.unlock();
+    return true;
+}
+
+void ResourceManager::runLoader()
+{
+    while (running) {
+        if (!indexLoaded) {
+            suspendLoaderThread(); // woken when the index has been read
+            continue;
+        }
+        bool idle = false;
+        if (!runLoaderRound(idle))
+            return;
+        if (idle)
+            suspendLoaderThread();
+    }
+}
+
+} // namespace QZ2

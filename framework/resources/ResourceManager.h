@@ -1,0 +1,97 @@
+#pragma once
+// The resource manager: the resource index read at start-up, its sections by
+// name, the queues of sections to load in the background, and the look-up of
+// resources by (resource name, section name).
+//
+// One instance (ResourceManager::instance, made by ResourceManagerWin32::
+// createInstance for the "resourcemanager" command). The main thread queues
+// sections, polls for them and asks for resources; the loader thread loads one
+// resource per round. Locks, always taken in this order: the global lock (held
+// by the loader for a whole round, load included, and by the main thread for
+// every load or unload it does itself), then the manager lock (the tables and
+// queues). So a resource is never loaded twice at once, and the two threads
+// never wait for each other the other way round.
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "framework/core/BaseObject.h"
+#include "framework/core/QZVector.h"
+#include "framework/core/SmartPtr.h"
+#include "framework/core/TypeRecords.h"
+#include "framework/platform/Mutex.h"
+#include "framework/resources/OrderedMap.h"
+#include "framework/resources/ResourceSection.h"
+
+namespace QZ2 {
+
+class Image;
+
+class ResourceManager : public BaseObject, public iInstance<ResourceManager> {
+    QZ2_OBJECT(types::ResourceManager)
+public:
+    ResourceManager();
+    ~ResourceManager() override;
+
+    // Loader-thread control, implemented by the platform's manager.
+    virtual void stopLoaderThread() = 0;
+    virtual void suspendLoaderThread() = 0;
+    virtual void resumeLoaderThread() = 0;
+    // Reads every index file and registers its sections.
+    virtual void loadIndex();
+
+    // False when the section is loaded already; else queues it once, wakes the
+    // loader and answers true. An unknown name is a section with nothing to load.
+    bool queueSection(const std::string& name);
+    // Wakes the loader; true when the index is read and no queued section is pending.
+    bool isLoadingDone();
+    // Blocks until isLoadingDone, waking the loader and testing every 10 ms.
+    void waitForSections();
+    // Finished plus loaded weight of the queued sections over the total queued;
+    // 1 when nothing is queued.
+    float getLoadProgress();
+    void clearLoadQueue();
+    // Walks `queue` in order, dropping finished (or unknown) sections and, when
+    // `countFinished`, adding their weight to the finished weight; answers the
+    // first section left, or null. Caller holds the manager lock.
+    ResourceSection* nextPendingSection(QZVector<std::string>& queue, bool countFinished);
+
+    // The resource, loaded on this thread when it is not loaded yet; null when
+    // the section or the resource is unknown or the resource failed to load.
+    // Not an extra reference: the section keeps it alive.
+    ResourceObject* getResource(const std::string& resourceName, const std::string& sectionName);
+    // The first image of an image resource; null when there is none.
+    Image* getImage(const std::string& resourceName, const std::string& sectionName);
+    void unloadSection(const std::string& name);
+    void removeSection(const std::string& name, bool unloadResources);
+
+    ResourceSection* getSection(const std::string& name);
+    void registerSection(ResourceSection* section);
+    void readIndexFiles();
+    // One loader round; false when the loader should end. Sets `idle` when
+    // nothing was pending, so the loader sleeps until woken.
+    bool runLoaderRound(bool& idle);
+    // The loader thread's body: rounds until the manager stops.
+    void runLoader();
+    // Loads the resource under both locks when it is not loaded; answers its payload.
+    BaseObject* loadResourceNow(const std::string& resourceName, const std::string& sectionName);
+    // Marks the index read and wakes the loader.
+    void setIndexLoaded();
+
+    OrderedMap<SmartPtr<ResourceSection>> sections;
+    QZVector<std::string> indexFiles;
+    QZVector<std::string> loadQueue;
+    QZVector<std::string> autoLoadQueue;
+    std::atomic<bool> running{true};
+    std::atomic<bool> indexLoaded{false};
+    int32_t totalWeight = 0;
+    std::atomic<int32_t> finishedWeight{0};
+    MutexWin32 managerLock;
+
+    static inline MutexWin32* globalLock = nullptr;
+
+private:
+    ResourceObject* findResource(const std::string& resourceName, const std::string& sectionName);
+};
+
+} // namespace QZ2

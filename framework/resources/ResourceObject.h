@@ -1,0 +1,70 @@
+#pragma once
+// One declared resource of a section: its file and how the file is stored, its
+// load state and error code, and its payload (images, a sound, a music stream,
+// a font or a mask).
+//
+// Sections hold resources by reference count. A resource is built unloaded;
+// `load` always ends with the loaded flag set, also after a failure, whose
+// reason is the error code. Loads and unloads run on the loader thread or on the
+// main thread, always under the resource manager's global lock, so one resource
+// is never loaded twice at once; the loaded flag may be read without a lock.
+#include <atomic>
+#include <string>
+
+#include "framework/core/BaseObject.h"
+#include "framework/core/TypeRecords.h"
+#include "framework/resources/FileMode.h"
+
+namespace QZ2 {
+
+class PropertyNode;
+
+class ResourceObject : public BaseObject {
+    QZ2_OBJECT(types::ResourceObject)
+public:
+    // Error codes.
+    static constexpr int kErrorNone = -1;
+    static constexpr int kErrorUnspecified = 0;
+    static constexpr int kErrorFileNotFound = 1;
+    static constexpr int kErrorEmptyFileName = 2;
+    static constexpr int kErrorInvalidFormat = 3;
+    static constexpr int kErrorSubResource = 4;
+    static constexpr int kErrorTooBig = 5;
+
+    ResourceObject() = default;
+    // A resource over `fileName`, normalised as declared files are.
+    explicit ResourceObject(const std::string& fileName);
+    // The base keys "file" and "archive" of a declaration; null leaves the defaults.
+    explicit ResourceObject(const PropertyNode* node);
+
+    virtual void load() = 0;
+    // The payload: the resource itself for images and masks, else the object it loaded.
+    virtual BaseObject* getData() = 0;
+    // Back to unloaded (error -1); wakes the loader so a queued section refills.
+    virtual void unload();
+    // True when the file name is not empty and equals the other's.
+    virtual bool isSameResource(const ResourceObject* other) const;
+    // "\"file\"", then " Loaded." when loaded, then " Error: <text> [<code>]" when in error.
+    [[nodiscard]] virtual std::string getStatusText() const;
+    virtual void setLoaded();
+    virtual void setError(int code);
+
+    void describe(std::string& out) const override;
+
+    [[nodiscard]] static const char* getErrorText(int code);
+    [[nodiscard]] bool isLoaded() const { return loaded.load(std::memory_order_acquire); }
+
+    std::string fileName;
+    std::atomic<bool> loaded{false}; // set last by a load, after everything it made
+    int errorCode = kErrorNone;
+    int weight = 1;
+    FileMode storageMode = FILEMODE_DEFAULT;
+
+protected:
+    // Unload steps every kind shares: wake the loader, clear the flag, clear the error.
+    void resetLoadState();
+    // Whether `fileName` exists on disk under its plain name.
+    [[nodiscard]] static bool fileExistsOnDisk(const std::string& fileName);
+};
+
+} // namespace QZ2

@@ -1,0 +1,86 @@
+#include "framework/resources/ResourceSection.h"
+
+#include "framework/core/ObjectFactory.h"
+#include "framework/core/PropertyNode.h"
+
+namespace QZ2 {
+
+ResourceSection::ResourceSection(const PropertyNode& node)
+{
+    name = node.getString("name");
+    const std::string autoText = node.getString("auto");
+    autoLoad = node.hasProperty("auto") && !autoText.empty() && autoText != "false";
+    for (const auto& child : node.children()) {
+        if (child->kind() != PropertyKind::Node)
+            continue;
+        const Creator creator = ObjectFactory::get().findCreator(child->typeName());
+        if (!creator)
+            continue;
+        SmartPtr<BaseObject> object = creator(child.get());
+        if (!object || !object->isKindOf(types::ResourceObject))
+            continue;
+        addResource(child->name(), static_cast<ResourceObject*>(object.get()));
+    }
+}
+
+void ResourceSection::addResource(const std::string& id, ResourceObject* resource)
+{
+    resources.set(id, SmartPtr<ResourceObject>(resource));
+}
+
+ResourceObject* ResourceSection::findResource(const std::string& id) const
+{
+    const auto* found = resources.find(id);
+    return found ? found->get() : nullptr;
+}
+
+int ResourceSection::getTotalWeight() const
+{
+    int total = 0;
+    for (const auto& [id, resource] : resources)
+        total += resource->weight;
+    return total;
+}
+
+int ResourceSection::getLoadedWeight() const
+{
+    int total = 0;
+    for (const auto& [id, resource] : resources) {
+        if (resource->isLoaded())
+            total += resource->weight;
+    }
+    return total;
+}
+
+bool ResourceSection::isLoaded() const
+{
+    for (const auto& [id, resource] : resources) {
+        if (!resource->isLoaded())
+            return false;
+    }
+    return true;
+}
+
+ResourceObject* ResourceSection::firstUnloadedResource() const
+{
+    if (!started)
+        return nullptr;
+    for (const auto& [id, resource] : resources) {
+        if (!resource->isLoaded())
+            return resource.get();
+    }
+    return nullptr;
+}
+
+void ResourceSection::describe(std::string& out) const
+{
+    out += "Name: " + name + "; Auto Load: " + (autoLoad ? "Y" : "N") + "; Has Started: " + (started ? "Y" : "N") +
+           ";\n  Objects:\n";
+    for (const auto& [id, resource] : resources) {
+        out += "\t";
+        resource->describe(out);
+        out += "\n";
+    }
+}
+
+} // namespace QZ2

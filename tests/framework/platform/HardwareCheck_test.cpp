@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "framework/platform/HardwareCheck.h"
+#include "host/MessageBox.h"
+#include "host/gpu/RecordingDevice.h"
+#include "tests/host/GlTestContext.h"
+
+using kv::gpu::RecordingOptions;
+
+namespace {
+
+// Collects message boxes; restores the loader and the sink afterwards.
+struct Boxes {
+    Boxes()
+    {
+        previous = kv::host::setMessageBoxSink([this](const std::string& text, const std::string& caption) {
+            shown.push_back(caption + ": " + text);
+            return kv::host::MessageBoxResult::Ok;
+        });
+    }
+    ~Boxes()
+    {
+        kv::host::setMessageBoxSink(previous);
+        kv::gpu::setLibraryLoader({});
+    }
+    std::vector<std::string> shown;
+    kv::host::MessageBoxSink previous;
+};
+
+struct Case {
+    const char* name;
+    void (*configure)(RecordingOptions&);
+    const char* failure;
+};
+
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HardwareCheckCase : public ::testing::TestWithParam<Case> {};
+
+} // namespace
+
+TEST_P(HardwareCheckCase, ShowsOneMessageForTheFirstFailure)
+{
+    Boxes boxes;
+    RecordingOptions options;
+    GetParam().configure(options);
+    kv::gpu::installRecordingLibrary(options);
+    HardwareCheck check;
+    const bool passed = check.run();
+    EXPECT_EQ(passed, std::string(GetParam().failure).empty());
+    EXPECT_EQ(check.failure(), GetParam().failure);
+    if (passed) {
+        EXPECT_TRUE(boxes.shown.empty());
+    } else {
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0], std::string("Error: ") + GetParam().failure); // no texts loaded: the key
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, HardwareCheckCase,
+    ::testing::Values(Case{"Passes", [](RecordingOptions&) {}, ""},
+                      Case{"NoModule", [](RecordingOptions& o) { o.loads = false; }, "CTEXT_ERROR_WRONG_DIRECTX"},
+                      Case{"SmallTextures", [](RecordingOptions& o) { o.caps.maxTextureHeight = 512; },
+                           "CTEXT_ERROR_NO_HARDWARESUPPORT"},
+                      Case{"No32BitMode", [](RecordingOptions& o) { o.modes = {{800, 600, 16, kv::gpu::Format::XRGB8}}; },
+                           "CTEXT_ERROR_NO_HARDWARESUPPORT"},
+                      Case{"NoRenderTargets", [](RecordingOptions& o) { o.rendersToTexture = false; },
+                           "CTEXT_ERROR_NO_HARDWARESUPPORT"},
+                      Case{"NoDevice", [](RecordingOptions& o) { o.createsDevice = false; },
+                           "CTEXT_ERROR_NO_HARDWARESUPPORT"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HardwareCheck, RenderTestReachesTheRenderTarget)
+{
+    Boxes boxes;
+    std::shared_ptr<kv::gpu::RecordingDevice> device;
+    kv::gpu::installRecordingLibrary({}, &device);
+    ASSERT_TRUE(QZ2::Platform::checkHardware());
+    ASSERT_TRUE(device);
+    EXPECT_EQ(device->count("drawPrimitive 5 0 2"), 1);
+    EXPECT_EQ(device->count("getRenderTargetData"), 1);
+    EXPECT_EQ(device->count("setRenderTarget texture"), 1);
+    EXPECT_EQ(device.use_count(), 1); // the check let go of everything it made
+}
+
+TEST(HardwareCheck, PlainDriverWithoutDisplayFailsBeforeAnyGraphicsCall)
+{
+    Boxes boxes;
+    bool loaded = false;
+    kv::gpu::setLibraryLoader([&loaded]() -> std::unique_ptr<kv::gpu::Library> {
+        loaded = true;
+        return nullptr;
+    });
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    HardwareCheck check;
+    EXPECT_FALSE(check.run());
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    EXPECT_EQ(check.failure(), "CTEXT_ERROR_NO_DRIVER");
+    EXPECT_FALSE(loaded);
+}
+
+TEST(HardwareCheck, PassesOnTheOpenGlDeviceWithItsOwnHiddenContext)
+{
+    KV_REQUIRE_GL(); // keeps the GL library loaded while the check's window comes and goes
+    Boxes boxes;
+    SDL_GL_MakeCurrent(nullptr, nullptr);
+    const bool passed = QZ2::Platform::checkHardware();
+    EXPECT_EQ(SDL_GL_GetCurrentContext(), nullptr); // the check's context is gone with it
+    kv::test::GlTestContext::get()->makeCurrent();
+    EXPECT_TRUE(passed);
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front();
+}
