@@ -10,6 +10,7 @@ namespace kv::host {
 namespace {
 
 std::string g_privateClipboard;
+const DisplayInfo* g_display = nullptr;
 
 void keepGlDriverLoaded()
 {
@@ -52,8 +53,15 @@ VideoSubsystem::~VideoSubsystem()
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+void setDisplayOverride(const DisplayInfo* info) { g_display = info; }
+
 bool currentDisplayMode(DisplayMode& mode)
 {
+    if (g_display) {
+        if (g_display->readable)
+            mode = g_display->current;
+        return g_display->readable;
+    }
     VideoSubsystem video;
     SDL_DisplayMode m;
     if (!video.ok() || SDL_GetCurrentDisplayMode(0, &m) != 0)
@@ -64,6 +72,8 @@ bool currentDisplayMode(DisplayMode& mode)
 
 std::vector<DisplayMode> displayModes()
 {
+    if (g_display)
+        return g_display->modes;
     VideoSubsystem video;
     std::vector<DisplayMode> modes;
     if (!video.ok())

@@ -27,6 +27,15 @@ bool currentDisplayMode(DisplayMode& mode);
 // Every mode the primary display offers (may be empty).
 std::vector<DisplayMode> displayModes();
 
+// Replaces what the display reports (null restores the real display): tests use
+// it to stand for displays of other sizes. Not owned; main thread only.
+struct DisplayInfo {
+    bool readable = true; // false: the current mode cannot be read
+    DisplayMode current;
+    std::vector<DisplayMode> modes;
+};
+void setDisplayOverride(const DisplayInfo* info);
+
 // UTF-8 text of the clipboard; empty when there is none. Without an open
 // window the clipboard is private to the process.
 std::string clipboardText();

@@ -7,7 +7,8 @@ scripts/install-deps.sh
 build=${KAVRIN_TEST_BUILD:-build/asan}
 cmake -S . -B "$build" -G Ninja -DKAVRIN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
-export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
-ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 600
 # A short run of every fuzz target keeps them built and working.
 FUZZ_SECONDS=${FUZZ_SECONDS:-5} scripts/fuzz.sh
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+# The test summary stays the last thing printed.
+ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 600

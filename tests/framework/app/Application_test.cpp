@@ -17,6 +17,7 @@
 #include "framework/scene/Modifier.h"
 #include "host/Clock.h"
 #include "host/InstanceLock.h"
+#include "host/System.h"
 #include "host/Window.h"
 
 namespace {
@@ -226,6 +227,45 @@ TEST_F(ApplicationTest, GameWindowNeedsTheGameName)
     EXPECT_EQ(GameWindow::instance, nullptr);
     app->shutdown();
     EXPECT_EQ(BasicProperties::instance, nullptr);
+}
+
+TEST_F(ApplicationTest, GameWindowDecidesFullScreenFromTheDisplay)
+{
+    struct Case {
+        const char* what;
+        int screenWidth;
+        bool modeAvailable;
+        const char* flag; // the manifest's "fullscreen", null when absent
+        bool fullScreen;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"larger screen, mode available: the manifest chooses", 1920, true, "false", false, true},
+        {"larger screen, no flag: full screen", 1920, true, nullptr, true, true},
+        {"screen of the exact width: full screen is forced", 800, true, "false", true, false},
+        {"mode not available: windowed", 1920, false, "true", false, false},
+    };
+    for (const Case& c : cases) {
+        nameTheGame(); // each shutdown releases the constants
+        kv::host::DisplayInfo display;
+        display.current = {c.screenWidth, 1080, 32, 60};
+        if (c.modeAvailable)
+            display.modes.push_back({800, 600, 32, 60});
+        kv::host::setDisplayOverride(&display);
+        Application::running = true;
+        Manifest m;
+        if (c.flag)
+            m.command("gamewindow", {{"width", "800"}, {"height", "600"}, {"fullscreen", c.flag}});
+        else
+            m.command("gamewindow", {{"width", "800"}, {"height", "600"}});
+        app->runCommands(m.root());
+        kv::host::setDisplayOverride(nullptr);
+        ASSERT_NE(GameWindow::instance, nullptr) << c.what;
+        EXPECT_EQ(app->fullScreen, c.fullScreen) << c.what;
+        EXPECT_EQ(GameWindow::instance->isFullScreenAllowed(), c.allowed) << c.what;
+        EXPECT_FALSE(GameWindow::instance->isFullScreen()) << c.what; // the window starts windowed
+        app->shutdown();
+    }
 }
 
 TEST_F(ApplicationTest, SecondInstanceStopsTheStart)

@@ -5,6 +5,7 @@
 #include "host/DebugOutput.h"
 #include "host/Keyboard.h"
 #include "host/MessageBox.h"
+#include "host/System.h"
 
 namespace {
 
@@ -108,6 +109,22 @@ TEST(Platform, WideStringsAreUtf16)
     EXPECT_EQ(Platform::toWideString("x\xFFy\xC3"), u"x\uFFFDy\uFFFD");
     EXPECT_EQ(Platform::toWideString("\xC0\xAF"), u"\uFFFD\uFFFD"); // overlong
     EXPECT_EQ(Platform::toWideString(""), u"");
+}
+
+TEST(Platform, DisplayModeMustMatchDepthAndFrequency)
+{
+    kv::host::DisplayInfo display;
+    display.current = {1920, 1080, 32, 60};
+    display.modes = {{800, 600, 16, 60}, {800, 600, 32, 75}, {1024, 768, 32, 60}, {800, 600, 32, 60}};
+    kv::host::setDisplayOverride(&display);
+    EXPECT_TRUE(Platform::isDisplayModeAvailable(800, 600));
+    EXPECT_TRUE(Platform::isDisplayModeAvailable(1024, 768));
+    EXPECT_FALSE(Platform::isDisplayModeAvailable(1280, 1024));
+    display.modes.pop_back(); // only other depths and frequencies remain at 800 x 600
+    EXPECT_FALSE(Platform::isDisplayModeAvailable(800, 600));
+    display.readable = false;
+    EXPECT_FALSE(Platform::isDisplayModeAvailable(1024, 768));
+    kv::host::setDisplayOverride(nullptr);
 }
 
 TEST(Platform, DisplayModesAndClipboard)
