@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "framework/core/PropertyNode.h"
 #include "framework/scene/ModifierSound.h"
 #include "framework/scene/SoundNode.h"
@@ -9,14 +12,15 @@ namespace {
 
 using namespace QZ2;
 
-double mixedEnergy(kv::audio::Mixer* mixer, int frames = 2000)
+// The loudest sample of the next 2000 frames of the null output.
+int peak(kv::audio::Mixer* mixer)
 {
-    std::vector<std::int16_t> out(static_cast<std::size_t>(frames) * 2);
-    mixer->mix(out.data(), frames);
-    double sum = 0;
-    for (std::int16_t s : out)
-        sum += double(s) * s;
-    return sum;
+    std::vector<std::int16_t> out(4000);
+    mixer->mix(out.data(), 2000);
+    int loudest = 0;
+    for (std::int16_t sample : out)
+        loudest = std::max(loudest, std::abs(int(sample)));
+    return loudest;
 }
 
 class ModifierSoundTest : public QZ2::test::SoundFixture {
@@ -36,7 +40,7 @@ TEST_F(ModifierSoundTest, PlaysItsClientsSoundAndWaitsForItsLength)
     SmartPtr<ModifierSound> cue(new ModifierSound("missing", "nowhere", false));
     EXPECT_EQ(cue->sound.get(), nullptr);
     cue->setClient(node);
-    EXPECT_EQ(mixedEnergy(mixer), 0.0);
+    EXPECT_EQ(peak(mixer), 0);
     int updates = 0;
     while (!cue->isFinished() && updates < 20) {
         cue->update(16);
@@ -44,7 +48,7 @@ TEST_F(ModifierSoundTest, PlaysItsClientsSoundAndWaitsForItsLength)
     }
     EXPECT_EQ(updates, 7); // 7 x 16 ms covers the 100 ms sound
     EXPECT_TRUE(cue->started);
-    EXPECT_GT(mixedEnergy(mixer), 0.0); // heard on the null output
+    EXPECT_GT(peak(mixer), 0); // heard on the null output
 }
 
 TEST_F(ModifierSoundTest, DontWaitFinishesAtOnceAndAnEarlyFinishStillPlays)
@@ -54,7 +58,7 @@ TEST_F(ModifierSoundTest, DontWaitFinishesAtOnceAndAnEarlyFinishStillPlays)
     quick->setClient(node);
     quick->update(16);
     EXPECT_TRUE(quick->isFinished());
-    EXPECT_GT(mixedEnergy(mixer), 0.0);
+    EXPECT_GT(peak(mixer), 0);
 
     SmartPtr<SoundNode> other = soundNode();
     SmartPtr<ModifierSound> early(new ModifierSound("missing", "nowhere", false));
@@ -72,7 +76,7 @@ TEST_F(ModifierSoundTest, NothingToPlayFinishesAtOnce)
     cue->update(16);
     EXPECT_TRUE(cue->isFinished());
     EXPECT_FALSE(cue->started);
-    EXPECT_EQ(mixedEnergy(mixer), 0.0);
+    EXPECT_EQ(peak(mixer), 0);
     std::string text;
     cue->describe(text);
     EXPECT_TRUE(text.ends_with("Sound: <NULL>")) << text;
