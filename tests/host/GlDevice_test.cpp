@@ -36,16 +36,7 @@ struct Pipeline {
         indices = device->createIndexBuffer(384 * 2, UsageDynamic | UsageWriteOnly);
         device->setStreamSource(vertices, 28);
         device->setIndices(indices);
-        device->setSamplerState(SamplerState::MagFilter, FilterLinear);
-        device->setSamplerState(SamplerState::MinFilter, FilterLinear);
-        device->setSamplerState(SamplerState::AddressU, AddressClamp);
-        device->setSamplerState(SamplerState::AddressV, AddressClamp);
-        device->setTextureStageState(StageState::ColorArg2, ArgDiffuse);
-        device->setTextureStageState(StageState::AlphaArg2, ArgDiffuse);
-        device->setTextureStageState(StageState::AlphaOp, StageModulate);
-        device->setRenderState(RenderState::AlphaBlendEnable, 1);
-        device->setRenderState(RenderState::SrcBlend, BlendSrcAlpha);
-        device->setRenderState(RenderState::DestBlend, BlendInvSrcAlpha);
+        setTwoDimensionalStates(*device);
         target(device->getBackBuffer());
     }
 
