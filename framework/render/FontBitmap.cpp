@@ -344,7 +344,8 @@ void FontBitmap::draw(Graphics& graphics, const FontText& text)
     for (int layerIndex = layers.count - 1; layerIndex >= 0; --layerIndex) {
         const FontLayer& layer = *layers[layerIndex];
         ImageFrame* frame = layer.image ? layer.image->getFirstFrame() : nullptr;
-        if (!frame)
+        // A picture without pixels has no glyph cells to map.
+        if (!frame || frame->width == 0 || frame->height == 0)
             continue;
         graphics.setImageFrame(frame);
         uint32_t colour = 0xFFFFFF;
