@@ -87,17 +87,7 @@ bool HardwareCheck::testDevice()
         return false;
     if (!d3d->canRenderToTexture(Format::ARGB8, display.format))
         return false;
-    device->setRenderState(RenderState::Lighting, 0);
-    device->setRenderState(RenderState::AlphaBlendEnable, 1);
-    device->setRenderState(RenderState::SrcBlend, BlendSrcAlpha);
-    device->setRenderState(RenderState::DestBlend, BlendInvSrcAlpha);
-    device->setSamplerState(SamplerState::MagFilter, FilterLinear);
-    device->setSamplerState(SamplerState::MinFilter, FilterLinear);
-    device->setSamplerState(SamplerState::AddressU, AddressClamp);
-    device->setSamplerState(SamplerState::AddressV, AddressClamp);
-    device->setTextureStageState(StageState::ColorArg2, ArgDiffuse);
-    device->setTextureStageState(StageState::AlphaArg2, ArgDiffuse);
-    device->setTextureStageState(StageState::AlphaOp, StageModulate);
+    setTwoDimensionalStates(*device);
     return device->clear(0) == Result::Ok;
 }
 

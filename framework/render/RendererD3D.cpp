@@ -107,17 +107,7 @@ void RendererD3D::setRenderStates()
     destBlend = BlendInvSrcAlpha;
     alphaBlendOp = BlendOpMax;
     separateAlphaOn = false;
-    device->setRenderState(RenderState::Lighting, 0);
-    device->setRenderState(RenderState::AlphaBlendEnable, 1);
-    device->setRenderState(RenderState::SrcBlend, BlendSrcAlpha);
-    device->setRenderState(RenderState::DestBlend, BlendInvSrcAlpha);
-    device->setSamplerState(SamplerState::MagFilter, FilterLinear);
-    device->setSamplerState(SamplerState::MinFilter, FilterLinear);
-    device->setSamplerState(SamplerState::AddressU, AddressClamp);
-    device->setSamplerState(SamplerState::AddressV, AddressClamp);
-    device->setTextureStageState(StageState::ColorArg2, ArgDiffuse);
-    device->setTextureStageState(StageState::AlphaArg2, ArgDiffuse);
-    device->setTextureStageState(StageState::AlphaOp, kv::gpu::StageModulate);
+    setTwoDimensionalStates(*device);
     device->clear(0);
     separateAlphaOn = device->getRenderState(RenderState::SeparateAlphaBlendEnable) == 1 && separateAlphaSupported;
     alphaBlendOp = int(device->getRenderState(RenderState::BlendOpAlpha));

@@ -7,6 +7,7 @@
 #include "framework/core/PropertyNode.h"
 #include "framework/core/PropertyStore.h"
 #include "framework/core/PropertyVector.h"
+#include "framework/resources/ResourceImage.h"
 
 namespace QZ2 {
 
@@ -171,6 +172,14 @@ ResourceObject* ResourceManager::getResource(const std::string& resourceName, co
             return nullptr;
     }
     return resource->errorCode == ResourceObject::kErrorNone ? resource : nullptr;
+}
+
+Image* ResourceManager::getImage(const std::string& resourceName, const std::string& sectionName)
+{
+    ResourceObject* resource = getResource(resourceName, sectionName);
+    if (!resource || !resource->isKindOf(types::ResourceImage))
+        return nullptr;
+    return static_cast<ResourceImage*>(resource)->getFirstImage();
 }
 
 void ResourceManager::unloadSection(const std::string& name)

@@ -70,6 +70,13 @@ void ResourceObject::describe(std::string& out) const
     out += getStatusText();
 }
 
+void ResourceObject::describeWithPrefix(std::string& out, const std::string& prefix) const
+{
+    std::string base;
+    ResourceObject::describe(base);
+    out = prefix + base;
+}
+
 const char* ResourceObject::getErrorText(int code)
 {
     switch (code) {

@@ -61,6 +61,8 @@ public:
     FileMode storageMode = FILEMODE_DEFAULT;
 
 protected:
+    // `out` = `prefix` followed by this resource's base text.
+    void describeWithPrefix(std::string& out, const std::string& prefix) const;
     // Unload steps every kind shares: wake the loader, clear the flag, clear the error.
     void resetLoadState();
     // Whether `fileName` exists on disk under its plain name.

@@ -74,12 +74,12 @@ ResourceObject* ResourceSection::firstUnloadedResource() const
 
 void ResourceSection::describe(std::string& out) const
 {
-    out += "Name: " + name + "; Auto Load: " + (autoLoad ? "Y" : "N") + "; Has Started: " + (started ? "Y" : "N") +
+    out = "Name: " + name + "; Auto Load: " + (autoLoad ? "Y" : "N") + "; Has Started: " + (started ? "Y" : "N") +
            ";\n  Objects:\n";
     for (const auto& [id, resource] : resources) {
-        out += "\t";
-        resource->describe(out);
-        out += "\n";
+        std::string line;
+        resource->describe(line);
+        out += "\t" + line + "\n";
     }
 }
 

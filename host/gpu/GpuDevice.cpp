@@ -335,6 +335,21 @@ Result Device::reset(const PresentParameters& parameters)
 
 void Device::evictManagedResources() {}
 
+void setTwoDimensionalStates(Device& device)
+{
+    device.setRenderState(RenderState::Lighting, 0);
+    device.setRenderState(RenderState::AlphaBlendEnable, 1);
+    device.setRenderState(RenderState::SrcBlend, BlendSrcAlpha);
+    device.setRenderState(RenderState::DestBlend, BlendInvSrcAlpha);
+    device.setSamplerState(SamplerState::MagFilter, FilterLinear);
+    device.setSamplerState(SamplerState::MinFilter, FilterLinear);
+    device.setSamplerState(SamplerState::AddressU, AddressClamp);
+    device.setSamplerState(SamplerState::AddressV, AddressClamp);
+    device.setTextureStageState(StageState::ColorArg2, ArgDiffuse);
+    device.setTextureStageState(StageState::AlphaArg2, ArgDiffuse);
+    device.setTextureStageState(StageState::AlphaOp, StageModulate);
+}
+
 void Device::forEachDefaultPoolObject(const std::function<void(Resource&)>& visit)
 {
     std::vector<std::shared_ptr<Resource>> alive;

@@ -150,6 +150,11 @@ public:
     virtual CreateApiFunction findCreateFunction() = 0;
 };
 
+// The fixed states of the 2D pipeline: no lighting, alpha blending with source
+// alpha, linear clamped sampling, and stage 0 modulating the texture with the
+// vertex colour (its argument 2 is the vertex colour for both channels).
+void setTwoDimensionalStates(Device& device);
+
 using LibraryLoader = std::function<std::unique_ptr<Library>()>;
 // Loads the graphics module (OpenGL unless a test installed another loader);
 // null when it cannot be loaded.

@@ -6,6 +6,10 @@
 
 #include "tests/host/GlTestContext.h"
 
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
 using namespace kv::gpu;
 using kv::test::GlTestContext;
 
@@ -36,16 +40,7 @@ struct Pipeline {
         indices = device->createIndexBuffer(384 * 2, UsageDynamic | UsageWriteOnly);
         device->setStreamSource(vertices, 28);
         device->setIndices(indices);
-        device->setSamplerState(SamplerState::MagFilter, FilterLinear);
-        device->setSamplerState(SamplerState::MinFilter, FilterLinear);
-        device->setSamplerState(SamplerState::AddressU, AddressClamp);
-        device->setSamplerState(SamplerState::AddressV, AddressClamp);
-        device->setTextureStageState(StageState::ColorArg2, ArgDiffuse);
-        device->setTextureStageState(StageState::AlphaArg2, ArgDiffuse);
-        device->setTextureStageState(StageState::AlphaOp, StageModulate);
-        device->setRenderState(RenderState::AlphaBlendEnable, 1);
-        device->setRenderState(RenderState::SrcBlend, BlendSrcAlpha);
-        device->setRenderState(RenderState::DestBlend, BlendInvSrcAlpha);
+        setTwoDimensionalStates(*device);
         target(device->getBackBuffer());
     }
 
@@ -326,4 +321,58 @@ TEST(GlDevice, ManagedTextureFilledOnAnotherThreadIsUploadedAtFirstUse)
     texture->unlock();
     p.quad(0, 0, 2, 2, 0xFFFFFFFF);
     EXPECT_EQ(p.pixels(*p.device->getBackBuffer())[1] & 0xFFFFFF, 0x102030u);
+}
+
+namespace {
+
+// A pixel of the window's drawable, row 0 at the top.
+uint32_t drawablePixel(int x, int y)
+{
+    uint32_t p = 0;
+    glReadPixels(x, GlTestContext::kHeight - 1 - y, 1, 1, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &p);
+    return p;
+}
+
+} // namespace
+
+TEST(GlDevice, LogicalScreenIsScaledToFitAndLetterboxed)
+{
+    KV_REQUIRE_GL();
+    struct Case {
+        int width, height;       // logical screen on the 64 x 48 window
+        int insideX, insideY;    // drawable pixels that the whole screen covers
+        int outsideX, outsideY;  // and one that it does not
+    };
+    for (const Case& c : {Case{32, 24, 63, 47, -1, -1}, Case{32, 48, 16, 47, 15, 20}, Case{64, 24, 0, 35, 0, 11}}) {
+        auto device = GlTestContext::makeDevice(c.width, c.height);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        auto vertices = device->createVertexBuffer(4 * 28, UsageDynamic);
+        device->setStreamSource(vertices, 28);
+        device->setRenderTarget(device->getBackBuffer());
+        device->setTransform(TransformKind::Projection,
+                             Matrix4::orthographic(float(c.width), float(c.height), -2, 10));
+        device->setTextureStageState(StageState::ColorOp, StageSelectArg1);
+        device->setTextureStageState(StageState::ColorArg1, ArgDiffuse);
+        device->setTextureStageState(StageState::AlphaOp, StageSelectArg1);
+        device->setTextureStageState(StageState::AlphaArg1, ArgDiffuse);
+        auto* v = static_cast<Vertex*>(vertices->lock(LockDiscard));
+        const float r = float(c.width) - 0.5f, b = float(c.height) - 0.5f;
+        v[0] = {-0.5f, -0.5f, 0, 1, 0xFFFF0000, 0, 0};
+        v[1] = {r, -0.5f, 0, 1, 0xFFFF0000, 0, 0};
+        v[2] = {-0.5f, b, 0, 1, 0xFFFF0000, 0, 0};
+        v[3] = {r, b, 0, 1, 0xFFFF0000, 0, 0};
+        vertices->unlock();
+        device->beginScene();
+        device->drawPrimitive(Primitive::TriangleStrip, 0, 2);
+        device->endScene();
+        EXPECT_EQ(drawablePixel(c.insideX, c.insideY) & 0xFFFFFF, 0xFF0000u) << c.width << "x" << c.height;
+        if (c.outsideX >= 0) {
+            EXPECT_EQ(drawablePixel(c.outsideX, c.outsideY) & 0xFFFFFF, 0x0000FFu) << c.width << "x" << c.height;
+        } else {
+            EXPECT_EQ(drawablePixel(0, 0) & 0xFFFFFF, 0xFF0000u); // scaled up to cover the whole window
+        }
+    }
 }

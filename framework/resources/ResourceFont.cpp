@@ -1,0 +1,81 @@
+#include "framework/resources/ResourceFont.h"
+
+#include "framework/core/ObjectFactory.h"
+#include "framework/core/PropertyNode.h"
+#include "framework/core/PropertyValue.h"
+#include "framework/core/PropertyVector.h"
+#include "framework/platform/Files.h"
+#include "framework/render/FontBitmap.h"
+#include "framework/resources/Image.h"
+#include "framework/core/PropertyStore.h"
+#include "framework/resources/ResourceImage.h"
+
+namespace QZ2 {
+
+namespace {
+
+const CreatorRegistration registration("Font", &createFromNode<ResourceFont>);
+
+} // namespace
+
+ResourceFont::ResourceFont(const PropertyNode* node) : ResourceObject(node) {}
+
+ResourceFont::~ResourceFont() = default;
+
+void ResourceFont::load()
+{
+    loaded.store(false, std::memory_order_release);
+    SmartPtr<PropertyStore> store = new PropertyStore(fileName);
+    store->setMode(storageMode);
+    if (!store->loadAll()) {
+        setError(kErrorSubResource);
+        setLoaded();
+        return;
+    }
+    const PropertyNode& description = *store->getNode("font");
+    font = new FontBitmap(description);
+    const std::string folder = getFolderPart(fileName);
+    for (const auto& item : description.getVector("layers")->items()) {
+        const PropertyNode& layer = *item->nodeOrEmpty();
+        const std::string picture = layer.hasProperty("image") ? folder + "/" + layer.getString("image") : "";
+        const std::string mask = layer.hasProperty("mask") ? folder + "/" + layer.getString("mask") : "";
+        SmartPtr<ResourceImage> image = new ResourceImage(picture, mask, 1);
+        image->storageMode = storageMode;
+        image->load();
+        if (image->errorCode == kErrorNone) {
+            auto* fontLayer = new FontLayer();
+            fontLayer->padding = layer.getValue("padding")->getFloat();
+            fontLayer->colour = layer.getValue("color")->getInt();
+            fontLayer->image = image->getFirstImage();
+            font->addLayer(fontLayer);
+        } else {
+            setError(image->errorCode);
+        }
+    }
+    setLoaded();
+}
+
+BaseObject* ResourceFont::getData()
+{
+    return font.get();
+}
+
+void ResourceFont::unload()
+{
+    resetLoadState();
+    font.reset();
+}
+
+bool ResourceFont::isSameResource(const ResourceObject* other) const
+{
+    return other && other->isKindOf(types::ResourceFont) && !fileName.empty() && fileName == other->fileName;
+}
+
+void ResourceFont::describe(std::string& out) const
+{
+    std::string prefix;
+    prefix += std::string("Object: ") + (font ? "not 0" : "NULL") + "; ";
+    describeWithPrefix(out, prefix);
+}
+
+} // namespace QZ2

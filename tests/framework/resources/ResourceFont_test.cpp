@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <png.h>
+
+#include "framework/core/PropertyNode.h"
+#include "framework/core/PropertyValue.h"
+#include "framework/render/FontBitmap.h"
+#include "framework/resources/ResourceFont.h"
+#include "framework/resources/ResourceSound.h"
+#include "framework/resources/ResourceStream.h"
+#include "tests/framework/render/RenderTestSupport.h"
+#include "tests/support/PictureFiles.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace {
+
+using QZ2::ResourceObject;
+using QZ2::SmartPtr;
+namespace fs = std::filesystem;
+
+class ResourceKindsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previous = fs::current_path();
+        fs::current_path(kv::test::makeTempDir("kinds"));
+        fs::create_directories("fonts");
+    }
+    void TearDown() override { fs::current_path(previous); }
+
+    static SmartPtr<QZ2::PropertyNode> declaration(const char* type,
+                                                   std::initializer_list<std::pair<const char*, const char*>> keys)
+    {
+        SmartPtr<QZ2::PropertyNode> node = new QZ2::PropertyNode("ID", type);
+        for (const auto& [key, value] : keys)
+            node->add(new QZ2::PropertyValue(key, "", value));
+        return node;
+    }
+
+    kv::test::RenderServices services{true};
+    fs::path previous;
+};
+
+TEST_F(ResourceKindsTest, FontKeepsTheLayersThatLoaded)
+{
+    kv::test::PngSpec grid;
+    grid.width = 8;
+    grid.height = 4;
+    grid.colorType = PNG_COLOR_TYPE_GRAY;
+    grid.pixels.assign(32, 200);
+    kv::test::writeFile("fonts/fill.png", kv::test::encodePng(grid));
+    std::ofstream("fonts/big.xml") << R"(<root><font id="font">
+  <Float id="spacewidth" value="5"/>
+  <Vector id="chars"><char c="65" sw="4" sh="4" width="6"/></Vector>
+  <Vector id="layers">
+    <layer image="fill.png" padding="1.5" color="#FF8000"/>
+    <layer image="outline.png" padding="3" color="0x000000"/>
+  </Vector>
+</font></root>)";
+    SmartPtr<QZ2::ResourceFont> resource = new QZ2::ResourceFont(declaration("Font", {{"file", "fonts/big.xml"}}).get());
+    resource->load();
+    EXPECT_EQ(resource->errorCode, ResourceObject::kErrorFileNotFound);
+    EXPECT_TRUE(resource->isLoaded());
+    auto* font = static_cast<QZ2::FontBitmap*>(resource->getData());
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->getLayerCount(), 1);
+    EXPECT_FLOAT_EQ(font->getMaxPadding(), 1.5f);
+    EXPECT_EQ(font->getTopLayerColour(), 0xFF8000);
+    EXPECT_TRUE(font->hasGlyph('A'));
+    EXPECT_TRUE(font->hasOwnColours()); // a grey picture is not alpha-only
+
+    SmartPtr<QZ2::ResourceFont> missing = new QZ2::ResourceFont(declaration("Font", {{"file", "fonts/none.xml"}}).get());
+    missing->load();
+    EXPECT_EQ(missing->errorCode, ResourceObject::kErrorSubResource);
+    EXPECT_EQ(missing->getData(), nullptr);
+    std::string text;
+    missing->describe(text);
+    EXPECT_EQ(text.rfind("Object: NULL; ", 0), 0u) << text;
+}
+
+TEST_F(ResourceKindsTest, SoundAndStreamDeclarations)
+{
+    SmartPtr<QZ2::ResourceSound> sound =
+        new QZ2::ResourceSound(declaration("Sound", {{"file", "SFX/Click.ogg"}, {"volume", "0.5"}, {"pitch", "2"}}).get());
+    EXPECT_EQ(sound->fileName, "sfx/click.ogg");
+    EXPECT_FLOAT_EQ(sound->volume, 0.5f);
+    EXPECT_FLOAT_EQ(sound->panning, 1.0f);
+    EXPECT_FLOAT_EQ(sound->pitch, 2.0f);
+    sound->load();
+    EXPECT_EQ(sound->errorCode, ResourceObject::kErrorFileNotFound);
+    EXPECT_NE(sound->getData(), nullptr);
+    sound->unload();
+    EXPECT_EQ(sound->getData(), nullptr);
+    EXPECT_EQ(sound->errorCode, -1);
+
+    std::ofstream("tune.ogg") << "not really music";
+    SmartPtr<QZ2::ResourceStream> stream = new QZ2::ResourceStream(
+        declaration("Stream", {{"file", "tune.ogg"}, {"archive", "zip"}, {"syncpointsfile", "gone.xml"}}).get());
+    EXPECT_EQ(stream->storageMode, QZ2::FILEMODE_ZIP);
+    EXPECT_FLOAT_EQ(stream->panning, 0.0f);
+    stream->load();
+    EXPECT_EQ(stream->errorCode, ResourceObject::kErrorNone); // opened only when played
+    std::string text;
+    stream->describe(text);
+    EXPECT_EQ(text.rfind("Object: not 0; SyncPoints: \"gone.xml\"", 0), 0u) << text;
+}
+
+} // namespace

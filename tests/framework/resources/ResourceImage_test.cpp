@@ -1,0 +1,289 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <png.h>
+
+#include "framework/core/PropertyNode.h"
+#include "framework/core/PropertyValue.h"
+#include "framework/resources/Image.h"
+#include "framework/resources/ImageData.h"
+#include "framework/resources/ImageFrame.h"
+#include "framework/resources/Mask.h"
+#include "framework/resources/ResourceImage.h"
+#include "tests/framework/render/RenderTestSupport.h"
+#include "tests/support/PictureFiles.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace {
+
+using QZ2::ResourceImage;
+using QZ2::ResourceObject;
+using QZ2::SmartPtr;
+namespace fs = std::filesystem;
+
+// Runs each test in a fresh working folder with a renderer on the recording device.
+class ResourceImageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previous = fs::current_path();
+        folder = kv::test::makeTempDir("images");
+        fs::current_path(folder);
+        fs::create_directories("gfx");
+    }
+    void TearDown() override { fs::current_path(previous); }
+
+    static void writePng(const char* name, int width, int height, int colorType, const kv::test::Bytes& pixels)
+    {
+        kv::test::PngSpec spec;
+        spec.width = width;
+        spec.height = height;
+        spec.colorType = colorType;
+        spec.pixels = pixels;
+        kv::test::writeFile(name, kv::test::encodePng(spec));
+    }
+    static kv::test::Bytes filled(size_t count, std::initializer_list<uint8_t> pixel)
+    {
+        kv::test::Bytes out;
+        for (size_t i = 0; i < count; ++i)
+            out.insert(out.end(), pixel);
+        return out;
+    }
+    static SmartPtr<QZ2::PropertyNode> declaration(std::initializer_list<std::pair<const char*, const char*>> keys)
+    {
+        SmartPtr<QZ2::PropertyNode> node = new QZ2::PropertyNode("IMG", "Image");
+        for (const auto& [key, value] : keys)
+            node->add(new QZ2::PropertyValue(key, "", value));
+        return node;
+    }
+    static uint32_t texel(QZ2::ImageData* data, int x, int y)
+    {
+        uint32_t value = 0;
+        if (data->beginAccess(true)) {
+            std::memcpy(&value, static_cast<uint8_t*>(data->getBits()) + y * data->pitch + x * 4, 4);
+            data->endAccess();
+        }
+        return value;
+    }
+
+    kv::test::RenderServices services{true};
+    fs::path previous;
+    fs::path folder;
+};
+
+TEST_F(ResourceImageTest, GridKeys)
+{
+    const struct {
+        std::initializer_list<std::pair<const char*, const char*>> keys;
+        int frames;
+        int columns;
+    } cases[] = {
+        {{{"framecount", "8"}, {"rowcount", "2"}}, 8, 4},
+        {{{"columncount", "4"}, {"rowcount", "3"}}, 12, 4},
+        {{{"columncount", "5"}}, 5, 5},
+        {{{"framecount", "3"}, {"rowcount", "0"}}, 3, 1},
+        {{}, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SmartPtr<ResourceImage> image = new ResourceImage(declaration(c.keys).get());
+        EXPECT_EQ(image->frameCount, c.frames);
+        EXPECT_EQ(image->columnCount, c.columns);
+    }
+    SmartPtr<ResourceImage> keyed = new ResourceImage(
+        declaration({{"file", "GFX\\Sheet.XML"}, {"mask", "gfx/M.png"}, {"padding", "yes"}, {"usealphachannel", "false"}}).get());
+    EXPECT_EQ(keyed->sheetFile, "gfx/sheet.xml");
+    EXPECT_TRUE(keyed->fileName.empty());
+    EXPECT_EQ(keyed->maskFile, "gfx/M.png");
+    EXPECT_TRUE(keyed->padding);
+    EXPECT_EQ(keyed->useAlphaChannel, ResourceImage::kAlphaOff);
+    EXPECT_EQ(keyed->loaders.count, 2);
+}
+
+TEST_F(ResourceImageTest, PictureCutIntoFrames)
+{
+    kv::test::writeFile("gfx/strip.png", kv::test::coordinatePng(300, 200));
+    SmartPtr<ResourceImage> image = new ResourceImage(declaration({{"file", "gfx/strip.png"}, {"framecount", "6"}, {"rowcount", "2"}}).get());
+    image->load();
+    EXPECT_EQ(image->errorCode, ResourceObject::kErrorNone);
+    EXPECT_TRUE(image->isLoaded());
+    QZ2::Image* first = image->getFirstImage();
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->frames.count, 6);
+    QZ2::ImageFrame* frame = first->frames.items[4];
+    EXPECT_EQ(frame->x, 100);
+    EXPECT_EQ(frame->y, 100);
+    EXPECT_EQ(frame->width, 100);
+    EXPECT_FALSE(frame->imageData->modified); // filled from its file
+    EXPECT_EQ(texel(frame->imageData, 150, 120), 0xFF967800u);
+    EXPECT_FALSE(frame->imageData->useAlpha); // 24-bit picture
+    std::string text;
+    image->describe(text);
+    EXPECT_EQ(text.rfind("100x100", 0), 0u) << text;
+    EXPECT_NE(text.find("\"gfx/strip.png\" Loaded."), std::string::npos);
+}
+
+TEST_F(ResourceImageTest, WidePicturesBecomeOneTexturePerFrame)
+{
+    kv::test::writeFile("gfx/wide.png", kv::test::coordinatePng(2048, 4));
+    SmartPtr<ResourceImage> split = new ResourceImage(declaration({{"file", "gfx/wide.png"}, {"columncount", "4"}}).get());
+    split->load();
+    ASSERT_EQ(split->errorCode, ResourceObject::kErrorNone);
+    QZ2::Image* image = split->getFirstImage();
+    ASSERT_EQ(image->frames.count, 4);
+    EXPECT_NE(image->frames.items[0]->imageData, image->frames.items[1]->imageData);
+    EXPECT_EQ(texel(image->frames.items[2]->imageData, 0, 0), 0xFF000040u); // x = 1024: (0, 0, 4 * 16)
+
+    SmartPtr<ResourceImage> whole = new ResourceImage(declaration({{"file", "gfx/wide.png"}}).get());
+    whole->load();
+    EXPECT_EQ(whole->errorCode, ResourceObject::kErrorTooBig);
+    EXPECT_EQ(whole->getFirstImage(), nullptr);
+}
+
+TEST_F(ResourceImageTest, ErrorCodes)
+{
+    kv::test::writeFile("gfx/notes.txt", {'h', 'i'});
+    kv::test::Bytes broken = kv::test::coordinatePng(8, 8);
+    broken.resize(broken.size() - 20);
+    kv::test::writeFile("gfx/broken.png", broken);
+    const uint8_t grey[3] = {9, 9, 9};
+    kv::test::writeFile("gfx/photo.png", kv::test::encodeJpeg(4, 4, 3, grey)); // a JPEG named .png
+    const struct {
+        const char* file;
+        int error;
+    } cases[] = {
+        {"", ResourceObject::kErrorEmptyFileName},
+        {"gfx/missing.png", ResourceObject::kErrorFileNotFound},
+        {"gfx/notes.txt", ResourceObject::kErrorUnspecified},
+        {"gfx/broken.png", ResourceObject::kErrorInvalidFormat},
+        {"gfx/photo.png", ResourceObject::kErrorUnspecified},
+    };
+    for (const auto& c : cases) {
+        SmartPtr<ResourceImage> image = new ResourceImage(c.file, "", 1);
+        image->load();
+        EXPECT_EQ(image->errorCode, c.error) << c.file;
+        EXPECT_TRUE(image->isLoaded()) << c.file;
+        EXPECT_EQ(image->getFirstImage(), nullptr) << c.file;
+    }
+}
+
+TEST_F(ResourceImageTest, JpegAndAlphaRules)
+{
+    const uint8_t teal[3] = {0, 128, 128};
+    kv::test::writeFile("gfx/photo.jpeg", kv::test::encodeJpeg(16, 16, 3, teal, 100));
+    SmartPtr<ResourceImage> photo = new ResourceImage("gfx/photo.jpeg", "", 1);
+    photo->load();
+    ASSERT_EQ(photo->errorCode, ResourceObject::kErrorNone);
+    EXPECT_EQ(texel(photo->getFirstImage()->frames.items[0]->imageData, 3, 3) >> 24, 0xFFu);
+
+    writePng("gfx/opaque.png", 2, 2, PNG_COLOR_TYPE_RGBA, filled(4, {1, 2, 3, 255}));
+    SmartPtr<ResourceImage> opaque = new ResourceImage("gfx/opaque.png", "", 1);
+    opaque->load();
+    EXPECT_FALSE(opaque->getFirstImage()->frames.items[0]->imageData->useAlpha);
+    SmartPtr<ResourceImage> forced = new ResourceImage(declaration({{"file", "gfx/opaque.png"}, {"usealphachannel", "1"}}).get());
+    forced->load();
+    EXPECT_TRUE(forced->getFirstImage()->frames.items[0]->imageData->useAlpha);
+}
+
+TEST_F(ResourceImageTest, MaskBecomesTheAlpha)
+{
+    writePng("gfx/colour.png", 4, 2, PNG_COLOR_TYPE_RGB, filled(8, {200, 100, 50}));
+    kv::test::Bytes alpha = {0, 64, 128, 255, 10, 20, 30, 40};
+    writePng("gfx/colour_mask.png", 4, 2, PNG_COLOR_TYPE_GRAY, alpha);
+    SmartPtr<ResourceImage> image = new ResourceImage("gfx/colour.png", "gfx/colour_mask.png", 1);
+    image->load();
+    ASSERT_EQ(image->errorCode, ResourceObject::kErrorNone);
+    QZ2::ImageData* data = image->getFirstImage()->frames.items[0]->imageData;
+    EXPECT_EQ(texel(data, 1, 0), 0x40C86432u);
+    EXPECT_EQ(texel(data, 3, 1), 0x28C86432u);
+    EXPECT_TRUE(data->useAlpha);
+    EXPECT_TRUE(data->modified);
+    image->unload(); // written by code: stays loaded
+    EXPECT_TRUE(image->isLoaded());
+
+    SmartPtr<ResourceImage> maskOnly = new ResourceImage("", "gfx/colour_mask.png", 1);
+    maskOnly->load();
+    ASSERT_EQ(maskOnly->errorCode, ResourceObject::kErrorNone);
+    QZ2::ImageData* alphaOnly = maskOnly->getFirstImage()->frames.items[0]->imageData;
+    EXPECT_TRUE(alphaOnly->alphaOnly);
+    EXPECT_EQ(texel(alphaOnly, 2, 0), 0x80FFFFFFu);
+
+    writePng("gfx/small_mask.png", 2, 2, PNG_COLOR_TYPE_GRAY, {1, 2, 3, 4});
+    SmartPtr<ResourceImage> tooSmall = new ResourceImage("gfx/colour.png", "gfx/small_mask.png", 1);
+    tooSmall->load();
+    EXPECT_EQ(tooSmall->errorCode, ResourceObject::kErrorSubResource);
+    SmartPtr<ResourceImage> missingMask = new ResourceImage("gfx/colour.png", "gfx/none.png", 1);
+    missingMask->load();
+    EXPECT_EQ(missingMask->errorCode, ResourceObject::kErrorSubResource);
+}
+
+TEST_F(ResourceImageTest, SpriteSheetImagesShareOneTexture)
+{
+    kv::test::writeFile("gfx/atlas.png", kv::test::coordinatePng(64, 32));
+    kv::test::writeFile("gfx/atlas.xml", {});
+    std::ofstream("gfx/atlas.xml") << R"(<root><sheet id="sheet"><String id="image" value="atlas.png"/>
+<Vector id="sheets">
+  <element name="zeta" x="0" y="0" width="32" height="32"/>
+  <element name="alpha" x="32" y="0" width="32" height="16" columncount="2"/>
+</Vector></sheet></root>)";
+    SmartPtr<ResourceImage> sheet = new ResourceImage("gfx/atlas.xml", "", 1);
+    sheet->load();
+    ASSERT_EQ(sheet->errorCode, ResourceObject::kErrorNone);
+    ASSERT_EQ(sheet->images.size(), 2u);
+    EXPECT_EQ(sheet->getFirstImage(), sheet->getImage("zeta"));
+    QZ2::Image* alpha = sheet->getImage("alpha");
+    ASSERT_EQ(alpha->frames.count, 2);
+    EXPECT_EQ(alpha->frames.items[1]->x, 48);
+    EXPECT_EQ(alpha->frames.items[0]->imageData, sheet->getImage("zeta")->frames.items[0]->imageData);
+}
+
+TEST_F(ResourceImageTest, MaskResources)
+{
+    writePng("gfx/rgba.png", 2, 1, PNG_COLOR_TYPE_RGBA, {10, 20, 30, 200, 0, 0, 0, 100});
+    writePng("gfx/rgb.png", 2, 1, PNG_COLOR_TYPE_RGB, {77, 1, 1, 0, 0, 0});
+    const uint8_t grey[3] = {9, 9, 9};
+    kv::test::writeFile("gfx/photo.jpg", kv::test::encodeJpeg(2, 2, 3, grey));
+    const struct {
+        std::initializer_list<std::pair<const char*, const char*>> keys;
+        int error;
+        int kind;
+        int first;
+    } cases[] = {
+        {{{"alphamask", "gfx/rgba.png"}}, -1, QZ2::kMaskAlpha, 200},
+        {{{"bitmask", "gfx/rgb.png"}}, -1, QZ2::kMaskBits, 77},
+        {{{"alphamask", "gfx/rgba.png"}, {"colorlut", "gfx/rgb.png"}}, -1, QZ2::kMaskColourTable, -1},
+        {{{"alphamask", "gfx/photo.jpg"}}, 0, QZ2::kMaskAlpha, -1},
+        {{{"alphamask", "gfx/gone.png"}}, 1, QZ2::kMaskAlpha, -1},
+        {{}, 2, QZ2::kMaskAlpha, -1},
+    };
+    for (const auto& c : cases) {
+        SmartPtr<QZ2::PropertyNode> node = new QZ2::PropertyNode("M", "Mask");
+        for (const auto& [key, value] : c.keys)
+            node->add(new QZ2::PropertyValue(key, "", value));
+        SmartPtr<QZ2::Mask> mask = new QZ2::Mask(node.get());
+        mask->load();
+        EXPECT_EQ(mask->errorCode, c.error);
+        EXPECT_EQ(mask->maskKind, c.kind);
+        if (c.first >= 0) {
+            ASSERT_TRUE(mask->data);
+            EXPECT_EQ(mask->data->byteAt(0, 0), c.first);
+        }
+    }
+}
+
+TEST_F(ResourceImageTest, HitMaskFromAFrame)
+{
+    writePng("gfx/shape.png", 3, 1, PNG_COLOR_TYPE_RGBA, {0, 0, 0, 0, 0, 0, 0, 200, 0, 0, 0, 127});
+    SmartPtr<ResourceImage> image = new ResourceImage("gfx/shape.png", "", 1);
+    image->load();
+    SmartPtr<QZ2::Mask> mask = new QZ2::Mask(image->getFirstImage()->getFirstFrame(), 128);
+    EXPECT_TRUE(mask->isLoaded());
+    EXPECT_EQ(mask->maskKind, QZ2::kMaskBits);
+    EXPECT_FALSE(mask->data->testBit(0, 0));
+    EXPECT_TRUE(mask->data->testBit(1, 0));
+    EXPECT_FALSE(mask->data->testBit(2, 0));
+    image->unload(); // the frame was locked for writing: the image stays
+    EXPECT_TRUE(image->isLoaded());
+}
+
+} // namespace
