@@ -5,6 +5,8 @@
 #include "framework/core/PropertyNode.h"
 #include "framework/core/PropertyValue.h"
 #include "framework/resources/Image.h"
+#include "framework/resources/ResourceImage.h"
+#include "framework/resources/ResourceManager.h"
 #include "framework/scene/ModifierFrame.h"
 #include "framework/scene/Sprite.h"
 
@@ -14,6 +16,22 @@ namespace {
 
 // Blend mode names; the empty name (mode 6) ends the list.
 const std::string_view blendModeNames[] = {"blend", "additive", "multiply", "copy", "copy_color", "buffer", ""};
+
+// The image a sprite's "image", "section" and "sheetid" keys name, or null.
+Image* imageFromKeys(const PropertyNode& node)
+{
+    ResourceManager* resources = ResourceManager::instance;
+    if (!resources)
+        return nullptr;
+    const std::string name = node.getString("image");
+    const std::string section = node.getString("section");
+    if (!node.hasProperty("sheetid"))
+        return resources->getImage(name, section);
+    ResourceObject* resource = resources->getResource(name, section);
+    if (!resource || !resource->isKindOf(types::ResourceImage))
+        return nullptr;
+    return static_cast<ResourceImage*>(resource)->getImage(node.getString("sheetid"));
+}
 
 } // namespace
 
@@ -57,6 +75,13 @@ void Sprite::readSpriteKeys(const PropertyNode& node)
     }
     if (has("blendmode"))
         setBlendMode(node.getEnum("blendmode", blendModeNames, 7, blendMode));
+    if (has("image")) {
+        setImage(imageFromKeys(node));
+        if (image) {
+            setFrame(0);
+            fitShapeToFrame();
+        }
+    }
     if (has("currentframe"))
         setFrame(integer("currentframe"));
     if (has("frametime"))

@@ -110,7 +110,7 @@ namespace scenetest {
 // Image data kept in memory, for images that need no graphics device.
 class MemoryImageData : public QZ2::ImageData {
 public:
-    MemoryImageData(int w, int h) : ImageData(w, h, w, h, true), pixels(size_t(w) * size_t(h), 0u) {}
+    MemoryImageData(int w, int h) : ImageData(w, h, w, h, true), pixels(size_t(w) * size_t(h), 0u) { pitch = w * 4; }
     void* getBits() override { return pixels.data(); }
     bool lock(bool) override { return true; }
     bool unlock() override { return true; }
