@@ -5,7 +5,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace kv::host {
@@ -76,11 +78,69 @@ InstanceLock::Result InstanceLock::acquire(std::string_view name)
         // The content is informative only; the lock itself is held.
     }
     m_fd = fd;
+
+    // Only the lock's holder gets here, so a socket file left by a crashed run is stale.
+    const fs::path socket = socketPath(m_path);
+    sockaddr_un address{};
+    if (socket.native().size() < sizeof(address.sun_path)) {
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, socket.c_str());
+        ::unlink(socket.c_str());
+        m_socket = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (m_socket >= 0 && ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            ::close(m_socket);
+            m_socket = -1;
+        }
+    }
     return Result::Acquired;
+}
+
+fs::path InstanceLock::socketPath(const fs::path& lockPath)
+{
+    fs::path socket = lockPath;
+    socket.replace_extension(".raise");
+    return socket;
+}
+
+bool InstanceLock::takeRaiseRequest()
+{
+    if (m_socket < 0)
+        return false;
+    char byte = 0;
+    bool requested = false;
+    while (::recv(m_socket, &byte, 1, 0) >= 0)
+        requested = true;
+    return requested;
+}
+
+bool InstanceLock::requestRaise(std::string_view name)
+{
+    const fs::path folder = lockFolder();
+    if (folder.empty())
+        return false;
+    const fs::path socket = socketPath(folder / (safeName(name) + ".instance.lock"));
+    sockaddr_un address{};
+    if (socket.native().size() >= sizeof(address.sun_path))
+        return false;
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, socket.c_str());
+    const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const char byte = 1;
+    const bool sent =
+        ::sendto(fd, &byte, 1, MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 1;
+    ::close(fd);
+    return sent;
 }
 
 void InstanceLock::release()
 {
+    if (m_socket >= 0) {
+        ::unlink(socketPath(m_path).c_str());
+        ::close(m_socket);
+        m_socket = -1;
+    }
     if (m_fd < 0)
         return;
     ::flock(m_fd, LOCK_UN);

@@ -6,7 +6,12 @@
 // The file lives in $XDG_RUNTIME_DIR (private to the user), or in the user's data
 // folder ($XDG_DATA_HOME or ~/.local/share, under "Quillmoor") when there is no
 // runtime folder; never in a shared world-writable folder. The descriptor is
-// close-on-exec, so programs we start never inherit the lock. Main thread only.
+// close-on-exec, so programs we start never inherit the lock.
+//
+// The holder also listens on a private socket beside the lock file: a second
+// start asks the holder through it to bring its window forward (requestRaise),
+// and the holder's main loop picks the request up (takeRaiseRequest). Nothing
+// system-wide is changed for it. Main thread only.
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -27,6 +32,10 @@ public:
     [[nodiscard]] Result acquire(std::string_view name);
     void release();
     [[nodiscard]] bool held() const { return m_fd >= 0; }
+    // True once per request that another start sent since the last call.
+    [[nodiscard]] bool takeRaiseRequest();
+    // Asks the holder of the lock `name` to bring its window forward; false when nobody listens.
+    static bool requestRaise(std::string_view name);
     // The lock file of the last acquire; empty before.
     [[nodiscard]] const std::filesystem::path& path() const { return m_path; }
     // Why the last acquire failed; empty after success.
@@ -36,7 +45,10 @@ public:
     static std::string safeName(std::string_view name);
 
 private:
+    static std::filesystem::path socketPath(const std::filesystem::path& lockPath);
+
     int m_fd = -1;
+    int m_socket = -1;
     std::filesystem::path m_path;
     std::string m_error;
 };

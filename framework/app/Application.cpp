@@ -118,6 +118,8 @@ void Application::mainLoop()
         GameWindow* window = GameWindow::instance;
         if (window && window->dispatchPendingEvent())
             continue;
+        if (window && instanceMutex.takeRaiseRequest())
+            window->bringToFront();
         if (window && window->minimised) {
             kv::host::sleepMilliseconds(40);
             continue;
@@ -169,10 +171,15 @@ void Application::shutdown()
 bool Application::checkSingleInstance()
 {
     using Result = kv::host::InstanceLock::Result;
+    if (instanceMutex.held())
+        return false; // this process is the running game
     const std::string& name = BasicProperties::getGameName();
     switch (instanceMutex.acquire(name.empty() ? "game" : name)) {
     case Result::Acquired: return false;
-    case Result::HeldElsewhere: return true;
+    case Result::HeldElsewhere:
+        // The running game brings its own window forward; nothing system-wide is changed.
+        kv::host::InstanceLock::requestRaise(name.empty() ? "game" : name);
+        return true;
     case Result::Failed: break;
     }
     // Without a usable lock folder the guard cannot work; the game runs unguarded.

@@ -54,6 +54,8 @@ public:
     virtual WindowRect getWindowRect() = 0;
     // Handles one waiting window event; false when none waits. The main loop calls it once per pass.
     virtual bool dispatchPendingEvent() { return false; }
+    // Restores the window and brings it forward (a second start of the game asked for it).
+    virtual void bringToFront() { setMinimised(false); }
 
     // The spelling the game's code uses.
     void setFullscreen(bool on) { setFullScreen(on); }

@@ -170,6 +170,13 @@ bool GameWindowWin32::dispatchPendingEvent()
     return true;
 }
 
+void GameWindowWin32::bringToFront()
+{
+    setMinimised(false);
+    show();
+    m_host.raise();
+}
+
 int GameWindowWin32::characterForKeyCode(int keyCode)
 {
     switch (keyCode) {

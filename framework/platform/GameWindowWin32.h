@@ -46,6 +46,7 @@ public:
     void moveToRect() override;
     WindowRect getWindowRect() override;
     bool dispatchPendingEvent() override;
+    void bringToFront() override;
 
     // Centres the window on the primary screen.
     void centerOnScreen();

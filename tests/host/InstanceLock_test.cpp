@@ -45,6 +45,20 @@ TEST(InstanceLock, SecondProcessFindsTheLockHeld)
     EXPECT_EQ(free, 0);
 }
 
+TEST(InstanceLock, SecondStartAsksTheHolderToComeForward)
+{
+    EXPECT_FALSE(InstanceLock::requestRaise("Raise Test")); // nobody holds it
+    InstanceLock lock;
+    ASSERT_EQ(lock.acquire("Raise Test"), InstanceLock::Result::Acquired);
+    EXPECT_FALSE(lock.takeRaiseRequest());
+    const int asked = inChild([] { return InstanceLock::requestRaise("Raise Test") ? 0 : 1; });
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(lock.takeRaiseRequest());
+    EXPECT_FALSE(lock.takeRaiseRequest());
+    lock.release();
+    EXPECT_FALSE(InstanceLock::requestRaise("Raise Test"));
+}
+
 TEST(InstanceLock, DifferentNamesDoNotMeet)
 {
     InstanceLock a;

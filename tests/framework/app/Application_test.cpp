@@ -1,6 +1,8 @@
 #include "framework/app/Application.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -276,12 +278,48 @@ TEST_F(ApplicationTest, SecondInstanceStopsTheStart)
     app->runCommands(Manifest().command("checkinstance").command("test.record", {{"tag", "after"}}).root());
     EXPECT_FALSE(Application::running);
     EXPECT_TRUE(g_log.empty());
+    EXPECT_TRUE(other.takeRaiseRequest()); // the running game was asked to come forward
     other.release();
 
     Application::running = true;
     app->runCommands(Manifest().command("checkinstance").root());
     EXPECT_TRUE(Application::running);
     EXPECT_TRUE(Application::instanceMutex.held());
+    app->shutdown();
+}
+
+TEST_F(ApplicationTest, SecondStartRestoresTheRunningWindow)
+{
+    nameTheGame();
+    kv::host::ManualClock clock;
+    kv::host::ScopedTimeSource scope(&clock);
+    g_task = new CountingTask();
+    ApplicationServices::registerTask(TaskSlot::Render, &makeCountingTask);
+    g_task->onFrame = [](int) { Application::requestQuit(); };
+    app->runCommands(Manifest()
+                         .command("checkinstance")
+                         .command("gamewindow", {{"width", "800"}, {"height", "600"}})
+                         .command("taskmanager")
+                         .root());
+    ASSERT_TRUE(Application::running);
+    kv::host::Event minimise;
+    minimise.type = kv::host::EventType::Minimised;
+    static_cast<GameWindowWin32*>(GameWindow::instance)->hostWindow().pushEvent(minimise);
+
+    // A second start (another process) finds the lock held and asks the game to come forward.
+    const pid_t child = fork();
+    if (child == 0) {
+        kv::host::InstanceLock lock;
+        const bool held = lock.acquire("Kavrin Test") == kv::host::InstanceLock::Result::HeldElsewhere;
+        _exit(held && kv::host::InstanceLock::requestRaise("Kavrin Test") ? 0 : 1);
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    app->mainLoop();
+    EXPECT_EQ(g_task->frames, 1);
+    EXPECT_TRUE(clock.sleeps.empty() || clock.sleeps[0] != 40); // no minimised pass: restored at once
     app->shutdown();
 }
 

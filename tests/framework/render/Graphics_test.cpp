@@ -279,3 +279,21 @@ TEST(Graphics, AlphaBlendingFollowsTheBlendModeRule)
     }
     g.reset();
 }
+
+TEST(Graphics, ImageWithoutRenderTargetDrawsToTheScreen)
+{
+    RenderServices services(true);
+    SmartPtr<Image> empty = new Image(nullptr, 1, 1);
+    SmartPtr<Graphics> g = empty->createGraphics();
+    EXPECT_EQ(g->target, nullptr);
+    const Sprite a = makeSprite(*services.renderer, 8, 8);
+    SmartPtr<Image> plain = new Image(a.data.get(), 1, 1);
+    SmartPtr<Graphics> alsoScreen = plain->createGraphics();
+    EXPECT_EQ(alsoScreen->target, nullptr);
+    services.device->log.clear();
+    g->begin();
+    draw(*g, a, 0, 0);
+    EXPECT_TRUE(g->end());
+    EXPECT_EQ(count(services.device->log, "drawIndexedPrimitive"), 1);
+    EXPECT_EQ(count(services.device->log, "setRenderTarget texture"), 0);
+}

@@ -373,3 +373,24 @@ TEST(Renderer, CommandShowsTheFailureAndClampsVertices)
     kv::gpu::setLibraryLoader({});
     kv::host::setMessageBoxSink(previous);
 }
+
+TEST(Renderer, DestroyedTexturesAndTargetsAreNotKeptAsCurrent)
+{
+    RenderServices services(true);
+    RendererD3D& r = *services.renderer;
+    {
+        SmartPtr<ImageData> texture = r.createTexture(4, 4);
+        r.setTexture(texture);
+        EXPECT_EQ(r.currentTexture, texture.get());
+    }
+    EXPECT_EQ(r.currentTexture, nullptr);
+    {
+        SmartPtr<Image> target = r.createRenderTargetImage(4, 4, true);
+        auto* rt = static_cast<iRenderTarget*>(
+            target->getFirstFrame()->imageData->queryInterface(&types::iRenderTarget));
+        ASSERT_NE(rt, nullptr);
+        r.setRenderTarget(rt);
+        EXPECT_EQ(r.currentTarget, rt);
+    }
+    EXPECT_EQ(r.currentTarget, nullptr);
+}
