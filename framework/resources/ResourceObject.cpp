@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "framework/core/PropertyNode.h"
+#include "framework/core/PropertyValue.h"
 #include "framework/platform/Files.h"
 #include "framework/resources/ResourceManager.h"
 
@@ -103,6 +104,12 @@ bool ResourceObject::fileExistsOnDisk(const std::string& name)
 {
     std::error_code error;
     return !name.empty() && std::filesystem::is_regular_file(toHostPath(name), error);
+}
+
+BorderOffsets readBorderOffsets(const PropertyNode& node)
+{
+    return {node.getValue("offsetleft")->getInt(), node.getValue("offsetright")->getInt(),
+            node.getValue("offsettop")->getInt(), node.getValue("offsetbottom")->getInt()};
 }
 
 } // namespace QZ2

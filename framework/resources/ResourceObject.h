@@ -69,4 +69,14 @@ protected:
     [[nodiscard]] static bool fileExistsOnDisk(const std::string& fileName);
 };
 
+// Border widths of a picture that dialog painters stretch: the integers of
+// "offsetleft", "offsetright", "offsettop" and "offsetbottom", 0 for each one missing.
+struct BorderOffsets {
+    int left = 0;
+    int right = 0;
+    int top = 0;
+    int bottom = 0;
+};
+BorderOffsets readBorderOffsets(const PropertyNode& node);
+
 } // namespace QZ2

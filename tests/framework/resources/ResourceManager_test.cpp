@@ -371,6 +371,18 @@ TEST(ResourceManagerShutdown, StopsAndJoinsASleepingOrWorkingLoader)
     }
 }
 
+TEST(ResourceObjectTest, BorderOffsets)
+{
+    QZ2::SmartPtr<QZ2::PropertyNode> node = new QZ2::PropertyNode("", "Painter");
+    node->add(new QZ2::PropertyValue("offsetleft", "", "12"));
+    node->add(new QZ2::PropertyValue("offsetbottom", "", "0x10"));
+    const QZ2::BorderOffsets offsets = QZ2::readBorderOffsets(*node);
+    EXPECT_EQ(offsets.left, 12);
+    EXPECT_EQ(offsets.right, 0);
+    EXPECT_EQ(offsets.top, 0);
+    EXPECT_EQ(offsets.bottom, 16);
+}
+
 TEST(ResourceObjectTest, StatusTextAndErrorTexts)
 {
     TestResource r(ResourceObject::kErrorFileNotFound);
