@@ -2,10 +2,26 @@
 
 #include <SDL.h>
 #include <dlfcn.h>
+#include <link.h>
 
 #include "kv_version.h"
 
 namespace kv::host {
+
+void pinLoadedLibraries()
+{
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && info->dlpi_name[0]) {
+                // NOLOAD only finds what is loaded; NODELETE then keeps it for good.
+                if (void* handle = dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE))
+                    dlclose(handle);
+            }
+            return 0;
+        },
+        nullptr);
+}
+
 
 namespace {
 

@@ -41,6 +41,12 @@ void setDisplayOverride(const DisplayInfo* info);
 std::string clipboardText();
 bool setClipboardText(const std::string& text);
 
+// Marks every shared library loaded so far as never to be unloaded. Called once a GL
+// context exists: closing the video subsystem would otherwise unload the GL driver,
+// whose own allocations then show up as leaks of unknown origin at exit. Process exit
+// frees them either way.
+void pinLoadedLibraries();
+
 // Keeps SDL's video subsystem up while held (SDL counts the holders).
 class VideoSubsystem {
 public:

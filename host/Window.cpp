@@ -1,4 +1,5 @@
 #include "host/Window.h"
+#include "host/System.h"
 
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -141,6 +142,7 @@ bool Window::open(const Settings& settings)
         return false;
     }
     SDL_GL_MakeCurrent(m_window, m_context);
+    pinLoadedLibraries();
     // Frames are paced by the task manager's sleep, not by the display.
     SDL_GL_SetSwapInterval(0);
     SDL_EventState(SDL_DROPFILE, SDL_DISABLE);

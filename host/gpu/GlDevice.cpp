@@ -1,4 +1,5 @@
 #include "host/gpu/GlDevice.h"
+#include "host/System.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
@@ -599,6 +600,7 @@ bool GlApi::openHiddenContext()
     }
     m_window = window;
     m_context = context;
+    kv::host::pinLoadedLibraries();
     return true;
 }
 
