@@ -22,28 +22,6 @@ bool hasColor(int mask) { return (mask & AttributeMask::COLOR) == AttributeMask:
 
 PolygonF::PolygonF(const RectF& rect) : bounds(rect) { buildRectangle(); }
 
-PolygonF::PolygonF(const PolygonF& other)
-    : BaseObject(other), boundsDirty(other.boundsDirty), convexityDirty(other.convexityDirty),
-      rectangleDirty(other.rectangleDirty), isRectangle(other.isRectangle), isConvex(other.isConvex),
-      isClosed(other.isClosed), points(other.points), bounds(other.bounds)
-{
-}
-
-PolygonF& PolygonF::operator=(const PolygonF& other)
-{
-    if (this == &other)
-        return *this;
-    boundsDirty = other.boundsDirty;
-    convexityDirty = other.convexityDirty;
-    rectangleDirty = other.rectangleDirty;
-    isRectangle = other.isRectangle;
-    isConvex = other.isConvex;
-    isClosed = other.isClosed;
-    points = other.points;
-    bounds = other.bounds;
-    return *this;
-}
-
 void PolygonF::addPoint(const PolygonPointF& point)
 {
     points.pushBack(point);

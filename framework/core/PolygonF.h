@@ -36,8 +36,8 @@ public:
     PolygonF() = default;
     // The rectangle's four corners (negative sizes allowed).
     explicit PolygonF(const RectF& rect);
-    PolygonF(const PolygonF& other);
-    PolygonF& operator=(const PolygonF& other);
+    PolygonF(const PolygonF& other) = default;
+    PolygonF& operator=(const PolygonF& other) = default;
     ~PolygonF() override = default;
 
     // Appends a copy of the point; marks the cached results dirty.
