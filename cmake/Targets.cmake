@@ -17,22 +17,6 @@ function(kv_library target folder)
   set_property(GLOBAL APPEND PROPERTY KV_LIBRARIES ${target})
 endfunction()
 
-# Declares that the static libraries given may call one another.
-function(kv_link_cycle)
-  foreach(a ${ARGN})
-    get_target_property(type_a ${a} TYPE)
-    if(NOT type_a STREQUAL "STATIC_LIBRARY")
-      continue()
-    endif()
-    foreach(b ${ARGN})
-      get_target_property(type_b ${b} TYPE)
-      if(NOT a STREQUAL b AND type_b STREQUAL "STATIC_LIBRARY")
-        target_link_libraries(${a} PUBLIC ${b})
-      endif()
-    endforeach()
-  endforeach()
-endfunction()
-
 # kv_link_whole_archive(target): links every static library of ours that the target
 # reaches through its links with --whole-archive, ahead of everything else. Classes
 # register with the object factory from static objects in their own .cpp files, which

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "framework/core/PropertyNode.h"
-#include "framework/core/PropertyStore.h"
+#include "framework/files/PropertyStore.h"
 #include "framework/core/SmartPtr.h"
 #include "framework/core/UTF8String.h"
 #include "framework/render/FontBitmap.h"

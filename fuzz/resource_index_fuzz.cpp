@@ -7,7 +7,7 @@
 
 #include "framework/core/PropertyNode.h"
 #include "framework/core/PropertyVector.h"
-#include "framework/core/PropertyStore.h"
+#include "framework/files/PropertyStore.h"
 #include "framework/resources/ResourceManagerWin32.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -4,6 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+# Every folder includes only itself and the folders below it.
+scripts/check-layers.sh
 build=${KAVRIN_TEST_BUILD:-build/asan}
 cmake -S . -B "$build" -G Ninja -DKAVRIN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build "$build" --parallel "$(nproc)"

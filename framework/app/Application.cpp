@@ -5,9 +5,9 @@
 #include <cstdlib>
 
 #include "framework/core/BasicProperties.h"
-#include "framework/core/PropertyStore.h"
+#include "framework/files/PropertyStore.h"
 #include "framework/core/PropertyVector.h"
-#include "framework/platform/Files.h"
+#include "framework/files/Files.h"
 #include "framework/platform/GameWindow.h"
 #include "framework/platform/TaskManager.h"
 #include "host/Clock.h"

@@ -7,11 +7,11 @@
 #include "framework/app/PropertyFields.h"
 #include "framework/core/BasicProperties.h"
 #include "framework/core/PropertyNode.h"
-#include "framework/core/PropertyStore.h"
+#include "framework/files/PropertyStore.h"
 #include "framework/core/PropertyValue.h"
 #include "framework/core/PropertyVector.h"
 #include "framework/core/Rand.h"
-#include "framework/platform/Files.h"
+#include "framework/files/Files.h"
 
 namespace QZ2 {
 

@@ -9,10 +9,10 @@
 #include "framework/core/ObjectFactory.h"
 #include "framework/core/Platform.h"
 #include "framework/core/PropertyNode.h"
-#include "framework/core/PropertyStore.h"
+#include "framework/files/PropertyStore.h"
 #include "framework/core/PropertyValue.h"
 #include "framework/core/PropertyVector.h"
-#include "framework/platform/Files.h"
+#include "framework/files/Files.h"
 
 namespace QZ2 {
 

@@ -22,7 +22,7 @@
 #include "framework/core/QZVector.h"
 #include "framework/core/SmartPtr.h"
 #include "framework/core/TypeRecords.h"
-#include "framework/resources/FileMode.h"
+#include "framework/files/FileMode.h"
 
 namespace QZ2 {
 

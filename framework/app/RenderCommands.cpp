@@ -5,7 +5,7 @@
 #include "framework/app/ApplicationServices.h"
 #include "framework/platform/HardwareCheck.h"
 #include "framework/render/Renderer.h"
-#include "framework/resources/ImageManager.h"
+#include "framework/render/ImageManager.h"
 
 namespace QZ2 {
 

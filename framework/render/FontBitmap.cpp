@@ -10,7 +10,7 @@
 #include "framework/core/PropertyValue.h"
 #include "framework/core/PropertyVector.h"
 #include "framework/render/Graphics.h"
-#include "framework/resources/Image.h"
+#include "framework/render/Image.h"
 
 namespace QZ2 {
 

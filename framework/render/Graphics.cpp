@@ -7,8 +7,8 @@
 #include "framework/render/ImageDataD3D.h"
 #include "framework/render/Renderer.h"
 #include "framework/render/iRenderTarget.h"
-#include "framework/resources/Image.h"
-#include "framework/resources/ImageFrame.h"
+#include "framework/render/Image.h"
+#include "framework/render/ImageFrame.h"
 
 namespace QZ2 {
 

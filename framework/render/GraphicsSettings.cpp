@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "framework/core/PolygonF.h"
-#include "framework/resources/ImageFrame.h"
+#include "framework/render/ImageFrame.h"
 
 namespace QZ2 {
 

@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "framework/render/iRenderTarget.h"
-#include "framework/resources/ImageData.h"
+#include "framework/render/ImageData.h"
 #include "host/gpu/GpuResources.h"
 
 namespace QZ2 {

@@ -10,7 +10,7 @@
 #include "framework/render/Graphics.h"
 #include "framework/render/ImageDataD3D.h"
 #include "framework/render/RendererD3D.h"
-#include "framework/resources/Image.h"
+#include "framework/render/Image.h"
 
 namespace QZ2 {
 

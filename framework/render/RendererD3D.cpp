@@ -6,7 +6,7 @@
 #include "framework/render/Graphics.h"
 #include "framework/render/ImageDataD3D.h"
 #include "framework/render/VertexBufferD3D.h"
-#include "framework/resources/ImageManager.h"
+#include "framework/render/ImageManager.h"
 
 namespace QZ2 {
 

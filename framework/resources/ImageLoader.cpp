@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "framework/platform/Files.h"
+#include "framework/files/Files.h"
 #include "framework/render/Renderer.h"
-#include "framework/resources/FileArchive.h"
-#include "framework/resources/ImageData.h"
+#include "framework/files/FileArchive.h"
+#include "framework/render/ImageData.h"
 
 namespace QZ2 {
 

@@ -15,7 +15,7 @@
 #include "framework/core/SmartPtr.h"
 #include "framework/core/TypeRecords.h"
 #include "framework/resources/DecodedPicture.h"
-#include "framework/resources/ImageData.h"
+#include "framework/render/ImageData.h"
 #include "framework/resources/MaskData.h"
 
 namespace QZ2 {

@@ -4,11 +4,11 @@
 
 #include "framework/core/ObjectFactory.h"
 #include "framework/core/PropertyNode.h"
-#include "framework/resources/FileArchive.h"
-#include "framework/resources/ImageData.h"
-#include "framework/resources/ImageFrame.h"
+#include "framework/files/FileArchive.h"
+#include "framework/render/ImageData.h"
+#include "framework/render/ImageFrame.h"
 #include "framework/resources/ImageLoader.h"
-#include "framework/resources/ReadFile.h"
+#include "framework/files/ReadFile.h"
 
 namespace QZ2 {
 

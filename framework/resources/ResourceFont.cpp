@@ -4,10 +4,10 @@
 #include "framework/core/PropertyNode.h"
 #include "framework/core/PropertyValue.h"
 #include "framework/core/PropertyVector.h"
-#include "framework/platform/Files.h"
+#include "framework/files/Files.h"
 #include "framework/render/FontBitmap.h"
-#include "framework/resources/Image.h"
-#include "framework/core/PropertyStore.h"
+#include "framework/render/Image.h"
+#include "framework/files/PropertyStore.h"
 #include "framework/resources/ResourceImage.h"
 
 namespace QZ2 {

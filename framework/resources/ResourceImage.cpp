@@ -7,14 +7,14 @@
 #include "framework/core/PropertyNode.h"
 #include "framework/core/PropertyValue.h"
 #include "framework/core/PropertyVector.h"
-#include "framework/platform/Files.h"
-#include "framework/resources/FileArchive.h"
-#include "framework/resources/Image.h"
-#include "framework/resources/ImageData.h"
-#include "framework/resources/ImageFrame.h"
+#include "framework/files/Files.h"
+#include "framework/files/FileArchive.h"
+#include "framework/render/Image.h"
+#include "framework/render/ImageData.h"
+#include "framework/render/ImageFrame.h"
 #include "framework/resources/Mask.h"
-#include "framework/core/PropertyStore.h"
-#include "framework/resources/ReadFile.h"
+#include "framework/files/PropertyStore.h"
+#include "framework/files/ReadFile.h"
 
 namespace QZ2 {
 

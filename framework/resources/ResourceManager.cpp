@@ -5,7 +5,7 @@
 
 #include "framework/core/BasicProperties.h"
 #include "framework/core/PropertyNode.h"
-#include "framework/core/PropertyStore.h"
+#include "framework/files/PropertyStore.h"
 #include "framework/core/PropertyVector.h"
 #include "framework/resources/ResourceImage.h"
 

@@ -4,7 +4,7 @@
 
 #include "framework/core/PropertyNode.h"
 #include "framework/core/PropertyValue.h"
-#include "framework/platform/Files.h"
+#include "framework/files/Files.h"
 #include "framework/resources/ResourceManager.h"
 
 namespace QZ2 {

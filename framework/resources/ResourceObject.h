@@ -13,7 +13,7 @@
 
 #include "framework/core/BaseObject.h"
 #include "framework/core/TypeRecords.h"
-#include "framework/resources/FileMode.h"
+#include "framework/files/FileMode.h"
 
 namespace QZ2 {
 

@@ -5,7 +5,7 @@
 #include "framework/core/ObjectFactory.h"
 #include "framework/core/PropertyNode.h"
 #include "framework/core/PropertyValue.h"
-#include "framework/platform/Files.h"
+#include "framework/files/Files.h"
 #include "framework/sound/Sound.h"
 
 namespace QZ2 {

@@ -7,7 +7,7 @@
 #include "framework/core/ObjectFactory.h"
 #include "framework/core/PolygonF.h"
 #include "framework/render/Graphics.h"
-#include "framework/resources/Image.h"
+#include "framework/render/Image.h"
 #include "framework/scene/ModifierLocation.h"
 
 namespace QZ2 {

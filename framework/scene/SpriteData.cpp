@@ -4,7 +4,7 @@
 #include "framework/core/NameTables.h"
 #include "framework/core/PropertyNode.h"
 #include "framework/core/PropertyValue.h"
-#include "framework/resources/Image.h"
+#include "framework/render/Image.h"
 #include "framework/resources/ResourceImage.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/scene/ModifierFrame.h"

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <span>
 
-#include "framework/resources/MemoryBuffer.h"
-#include "framework/resources/ReadFile.h"
+#include "framework/files/MemoryBuffer.h"
+#include "framework/files/ReadFile.h"
 #include "framework/sound/SoundManager.h"
 #include "host/audio/AudioSystem.h"
 

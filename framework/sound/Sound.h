@@ -10,7 +10,7 @@
 
 #include "framework/core/BaseObject.h"
 #include "framework/core/TypeRecords.h"
-#include "framework/resources/FileMode.h"
+#include "framework/files/FileMode.h"
 #include "host/audio/Mixer.h"
 
 namespace QZ2 {

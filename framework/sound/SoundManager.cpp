@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "framework/core/PropertyStore.h"
+#include "framework/files/PropertyStore.h"
 #include "framework/core/PropertyValue.h"
 #include "framework/core/PropertyVector.h"
 #include "framework/platform/GameWindow.h"

@@ -15,7 +15,7 @@
 #include "framework/render/ImageDataD3D.h"
 #include "framework/render/RendererD3D.h"
 #include "framework/render/VertexBufferD3D.h"
-#include "framework/resources/ImageFrame.h"
+#include "framework/render/ImageFrame.h"
 #include "host/gpu/GpuDevice.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "framework/app/SettingsManager.h"
 #include "framework/core/BasicProperties.h"
 #include "framework/core/Rand.h"
-#include "framework/platform/Files.h"
+#include "framework/files/Files.h"
 #include "framework/platform/Registry.h"
 #include "host/Registry.h"
 

@@ -14,7 +14,7 @@
 #include "framework/platform/GameWindowWin32.h"
 #include "framework/platform/Log.h"
 #include "framework/platform/TaskmanagerTimed.h"
-#include "framework/resources/FileArchive.h"
+#include "framework/files/FileArchive.h"
 #include "framework/scene/GameTree.h"
 #include "framework/scene/Modifier.h"
 #include "host/Clock.h"

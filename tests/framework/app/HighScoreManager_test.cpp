@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "AppServicesFixture.h"
-#include "framework/core/PropertyStore.h"
+#include "framework/files/PropertyStore.h"
 #include "framework/core/PropertyValue.h"
 #include "framework/core/PropertyVector.h"
 

@@ -9,7 +9,7 @@
 #include "AppServicesFixture.h"
 #include "framework/app/PropertyFields.h"
 #include "framework/core/ObjectFactory.h"
-#include "framework/core/PropertyStore.h"
+#include "framework/files/PropertyStore.h"
 #include "framework/core/PropertyValue.h"
 #include "framework/core/PropertyVector.h"
 

@@ -76,3 +76,27 @@ TEST(Registry, SetWritesOnlyChangesUnlessForced)
 }
 
 } // namespace
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "framework/core/BasicProperties.h"
+
+namespace {
+
+TEST(Registry, GameRegistryKeyNamesTheGame)
+{
+    auto* properties = new QZ2::BasicProperties();
+    properties->addRef();
+    QZ2::BasicProperties::instance = properties;
+    properties->setString("GAME_ID", "KAVRIN");
+    EXPECT_EQ(QZ2::getGameRegistryKey(), "Software\\Quillmoor\\KAVRIN");
+    QZ2::RegistryString value(QZ2::getGameRegistryKey() + "\\fullscreen", true);
+    value.set("true");
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::string(std::getenv("XDG_CONFIG_HOME")) +
+                                                 "/Quillmoor/KAVRIN/registry.values"));
+    QZ2::BasicProperties::instance = nullptr;
+    properties->release();
+}
+
+} // namespace

@@ -9,11 +9,11 @@
 
 #include "framework/core/PolygonF.h"
 #include "framework/core/PropertyNode.h"
-#include "framework/core/PropertyStore.h"
+#include "framework/files/PropertyStore.h"
 #include "framework/core/PropertyValue.h"
 #include "framework/core/PropertyVector.h"
 #include "framework/render/FontBitmap.h"
-#include "framework/resources/Image.h"
+#include "framework/render/Image.h"
 #include "tests/framework/render/RenderTestSupport.h"
 #include "tests/host/GlTestContext.h"
 

@@ -4,7 +4,7 @@
 
 #include "framework/core/PolygonF.h"
 #include "framework/render/GraphicsSettings.h"
-#include "framework/resources/ImageFrame.h"
+#include "framework/render/ImageFrame.h"
 
 using namespace QZ2;
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "framework/resources/Image.h"
+#include "framework/render/Image.h"
 #include "tests/framework/render/RenderTestSupport.h"
 
 using namespace QZ2;

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "framework/resources/Image.h"
+#include "framework/render/Image.h"
 #include "tests/framework/render/RenderTestSupport.h"
 #include "tests/host/GlTestContext.h"
 

@@ -12,7 +12,7 @@
 #include "framework/render/Graphics.h"
 #include "framework/render/ImageDataD3D.h"
 #include "framework/render/RendererD3D.h"
-#include "framework/resources/ImageManager.h"
+#include "framework/render/ImageManager.h"
 #include "host/gpu/RecordingDevice.h"
 
 namespace kv::test {

@@ -5,7 +5,7 @@
 #include "framework/core/PropertyNode.h"
 #include "framework/core/PropertyValue.h"
 #include "framework/platform/Message.h"
-#include "framework/resources/Image.h"
+#include "framework/render/Image.h"
 #include "host/MessageBox.h"
 #include "tests/framework/render/RenderTestSupport.h"
 

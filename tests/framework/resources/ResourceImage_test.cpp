@@ -6,9 +6,9 @@
 
 #include "framework/core/PropertyNode.h"
 #include "framework/core/PropertyValue.h"
-#include "framework/resources/Image.h"
-#include "framework/resources/ImageData.h"
-#include "framework/resources/ImageFrame.h"
+#include "framework/render/Image.h"
+#include "framework/render/ImageData.h"
+#include "framework/render/ImageFrame.h"
 #include "framework/resources/Mask.h"
 #include "framework/resources/ResourceImage.h"
 #include "tests/framework/render/RenderTestSupport.h"

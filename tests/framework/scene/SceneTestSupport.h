@@ -102,8 +102,8 @@ private:
 
 } // namespace scenetest
 
-#include "framework/resources/Image.h"
-#include "framework/resources/ImageData.h"
+#include "framework/render/Image.h"
+#include "framework/render/ImageData.h"
 
 namespace scenetest {
 

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "framework/core/SmartPtr.h"
-#include "framework/resources/Image.h"
+#include "framework/render/Image.h"
 #include "framework/scene/Sprite.h"
 #include "framework/scene/TaskRender.h"
 #include "tests/framework/render/RenderTestSupport.h"

@@ -8,7 +8,7 @@
 
 #include "framework/core/PropertyNode.h"
 #include "framework/core/PropertyValue.h"
-#include "framework/resources/Image.h"
+#include "framework/render/Image.h"
 #include "framework/resources/ResourceImage.h"
 #include "framework/resources/ResourceManagerWin32.h"
 #include "framework/resources/ResourceSection.h"

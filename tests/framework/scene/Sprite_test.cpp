@@ -6,7 +6,7 @@
 #include "framework/core/PropertyNode.h"
 #include "framework/core/PropertyValue.h"
 #include "framework/core/SmartPtr.h"
-#include "framework/resources/Image.h"
+#include "framework/render/Image.h"
 #include "framework/scene/ModifierFrame.h"
 #include "framework/scene/ModifierLocation.h"
 #include "framework/scene/Sprite.h"

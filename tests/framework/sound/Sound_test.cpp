@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/resources/Scrambler.h"
+#include "framework/files/Scrambler.h"
 #include "tests/framework/sound/SoundFixture.h"
 
 namespace QZ2::test {

@@ -1,4 +1,4 @@
-#include "framework/resources/FileArchive.h"
+#include "framework/files/FileArchive.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "tests/framework/resources/FileFixtures.h"
+#include "tests/framework/files/FileFixtures.h"
 
 namespace fs = std::filesystem;
 

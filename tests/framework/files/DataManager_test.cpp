@@ -1,4 +1,4 @@
-#include "framework/core/DataManager.h"
+#include "framework/files/DataManager.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "framework/core/BasicProperties.h"
 #include "framework/core/ObjectFactory.h"
 #include "framework/core/PropertyValue.h"
-#include "framework/resources/FileArchive.h"
+#include "framework/files/FileArchive.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace fs = std::filesystem;

@@ -1,8 +1,8 @@
-#include "framework/core/DataManager.h"
+#include "framework/files/DataManager.h"
 
 #include "framework/core/ObjectFactory.h"
 #include "framework/core/Platform.h"
-#include "framework/core/PropertyStore.h"
+#include "framework/files/PropertyStore.h"
 
 namespace QZ2 {
 

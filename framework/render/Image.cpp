@@ -1,4 +1,4 @@
-#include "framework/resources/Image.h"
+#include "framework/render/Image.h"
 
 #include <cstdlib>
 

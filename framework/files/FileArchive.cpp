@@ -1,10 +1,10 @@
-#include "framework/resources/FileArchive.h"
+#include "framework/files/FileArchive.h"
 
 #include <climits>
 #include <filesystem>
 #include <minizip/unzip.h>
 
-#include "framework/platform/Files.h"
+#include "framework/files/Files.h"
 
 namespace QZ2 {
 

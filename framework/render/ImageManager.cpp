@@ -1,7 +1,7 @@
-#include "framework/resources/ImageManager.h"
+#include "framework/render/ImageManager.h"
 
 #include "framework/platform/TaskManager.h"
-#include "framework/resources/ImageData.h"
+#include "framework/render/ImageData.h"
 
 namespace QZ2 {
 

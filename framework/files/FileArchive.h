@@ -17,8 +17,8 @@
 #include "framework/core/BaseObject.h"
 #include "framework/core/QZVector.h"
 #include "framework/core/TypeRecords.h"
-#include "framework/resources/FileMode.h"
-#include "framework/resources/MemoryBuffer.h"
+#include "framework/files/FileMode.h"
+#include "framework/files/MemoryBuffer.h"
 
 namespace QZ2 {
 

@@ -8,7 +8,7 @@
 // main thread; normalisePath and makeStoredFileName also from the loader thread.
 #include <string>
 
-#include "framework/resources/FileMode.h"
+#include "framework/files/FileMode.h"
 
 namespace QZ2 {
 

@@ -2,8 +2,8 @@
 // Whole-file reads of data files, loose or from the archive, plain or scrambled.
 #include <string>
 
-#include "framework/resources/FileMode.h"
-#include "framework/resources/MemoryBuffer.h"
+#include "framework/files/FileMode.h"
+#include "framework/files/MemoryBuffer.h"
 
 namespace QZ2 {
 

@@ -1,4 +1,4 @@
-#include "framework/platform/Files.h"
+#include "framework/files/Files.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,7 +9,7 @@
 
 #include "framework/core/BasicProperties.h"
 #include "framework/core/StringUtils.h"
-#include "framework/resources/FileArchive.h"
+#include "framework/files/FileArchive.h"
 #include "host/SharedFolder.h"
 
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "framework/resources/ReadFile.h"
+#include "framework/files/ReadFile.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <fstream>
 #include <string>
 
-#include "framework/resources/FileArchive.h"
-#include "framework/resources/Scrambler.h"
-#include "tests/framework/resources/FileFixtures.h"
+#include "framework/files/FileArchive.h"
+#include "framework/files/Scrambler.h"
+#include "tests/framework/files/FileFixtures.h"
 
 namespace fs = std::filesystem;
 

@@ -10,7 +10,7 @@
 #include "framework/core/QZVector.h"
 #include "framework/core/SmartPtr.h"
 #include "framework/core/TypeRecords.h"
-#include "framework/resources/ImageFrame.h"
+#include "framework/render/ImageFrame.h"
 
 namespace QZ2 {
 

@@ -1,4 +1,4 @@
-#include "framework/platform/Files.h"
+#include "framework/files/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "framework/resources/FileArchive.h"
+#include "framework/files/FileArchive.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace fs = std::filesystem;
@@ -111,7 +111,6 @@ TEST(Files, ModuleAndCurrentFolders)
 } // namespace
 
 #include "framework/core/BasicProperties.h"
-#include "framework/platform/Registry.h"
 
 namespace {
 
@@ -144,12 +143,5 @@ TEST_F(WithGameTexts, SharedDataFolderIsTheSafeGameNameCreatedOnFirstUse)
     EXPECT_EQ(QZ2::getSharedDataFolder(), expected); // computed once
 }
 
-TEST_F(WithGameTexts, GameRegistryKeyNamesTheGame)
-{
-    EXPECT_EQ(QZ2::getGameRegistryKey(), "Software\\Quillmoor\\KAVRIN");
-    QZ2::RegistryString value(QZ2::getGameRegistryKey() + "\\fullscreen", true);
-    value.set("true");
-    EXPECT_TRUE(fs::is_regular_file(std::string(std::getenv("XDG_CONFIG_HOME")) + "/Quillmoor/KAVRIN/registry.values"));
-}
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "framework/resources/Scrambler.h"
+#include "framework/files/Scrambler.h"
 
 #include <gtest/gtest.h>
 

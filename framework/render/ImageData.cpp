@@ -1,7 +1,7 @@
-#include "framework/resources/ImageData.h"
+#include "framework/render/ImageData.h"
 
 #include "framework/platform/TaskManager.h"
-#include "framework/resources/ImageManager.h"
+#include "framework/render/ImageManager.h"
 
 namespace QZ2 {
 

@@ -1,4 +1,4 @@
-#include "framework/resources/ImageFrame.h"
+#include "framework/render/ImageFrame.h"
 
 namespace QZ2 {
 

@@ -1,12 +1,12 @@
-#include "framework/resources/ReadFile.h"
+#include "framework/files/ReadFile.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 
-#include "framework/platform/Files.h"
-#include "framework/resources/FileArchive.h"
-#include "framework/resources/Scrambler.h"
+#include "framework/files/Files.h"
+#include "framework/files/FileArchive.h"
+#include "framework/files/Scrambler.h"
 
 namespace QZ2 {
 

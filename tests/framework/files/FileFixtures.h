@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/resources/FileArchive.h"
-#include "framework/resources/MemoryBuffer.h"
+#include "framework/files/FileArchive.h"
+#include "framework/files/MemoryBuffer.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace kv::test {

@@ -1,4 +1,4 @@
-#include "framework/core/PropertyStore.h"
+#include "framework/files/PropertyStore.h"
 
 #include <filesystem>
 #include <string_view>
@@ -7,9 +7,9 @@
 #include "framework/core/Platform.h"
 #include "framework/core/PropertyValue.h"
 #include "framework/core/PropertyVector.h"
-#include "framework/platform/Files.h"
-#include "framework/resources/ReadFile.h"
-#include "framework/resources/Scrambler.h"
+#include "framework/files/Files.h"
+#include "framework/files/ReadFile.h"
+#include "framework/files/Scrambler.h"
 #include "host/SharedFolder.h"
 
 namespace QZ2 {

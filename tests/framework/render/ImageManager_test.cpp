@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "framework/platform/TaskManager.h"
-#include "framework/resources/ImageData.h"
-#include "framework/resources/ImageManager.h"
+#include "framework/render/ImageData.h"
+#include "framework/render/ImageManager.h"
 
 using namespace QZ2;
 

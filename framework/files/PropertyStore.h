@@ -25,7 +25,7 @@
 #include "framework/core/PropertyNode.h"
 #include "framework/core/QZVector.h"
 #include "framework/core/TypeRecords.h"
-#include "framework/resources/FileMode.h"
+#include "framework/files/FileMode.h"
 
 class TiXmlDocument;
 class TiXmlElement;

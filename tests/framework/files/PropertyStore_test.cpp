@@ -1,4 +1,4 @@
-#include "framework/core/PropertyStore.h"
+#include "framework/files/PropertyStore.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 
 #include "framework/core/PropertyValue.h"
 #include "framework/core/PropertyVector.h"
-#include "framework/resources/FileArchive.h"
-#include "framework/resources/Scrambler.h"
-#include "tests/framework/resources/FileFixtures.h"
+#include "framework/files/FileArchive.h"
+#include "framework/files/Scrambler.h"
+#include "tests/framework/files/FileFixtures.h"
 
 namespace fs = std::filesystem;
 using QZ2::PropertyKind;

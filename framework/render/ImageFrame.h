@@ -7,7 +7,7 @@
 // reference on its image data. Any thread may build one; drawing is main-thread.
 #include "framework/core/BaseObject.h"
 #include "framework/core/SmartPtr.h"
-#include "framework/resources/ImageData.h"
+#include "framework/render/ImageData.h"
 
 namespace QZ2 {
 
