@@ -7,6 +7,8 @@
 #include "framework/core/Platform.h"
 #include "framework/platform/Message.h"
 #include "framework/scene/InputHandler.h"
+#include "framework/scenes/SceneManager.h"
+#include "framework/scenes/SceneTransition.h"
 
 namespace QZ2 {
 
@@ -33,8 +35,23 @@ size_t sequenceLength(unsigned char lead)
     return 1;
 }
 
-// Who a cheat runs for: the current scene, or the scene a transition leads to.
-BaseObject* cheatContext(const CheatManager::Cheat&) { return nullptr; }
+// Who a cheat runs for: the current scene (the scene a transition leads to while
+// one runs), or the bound dialog while that scene shows it.
+BaseObject* cheatContext(const CheatManager::Cheat& cheat)
+{
+    Scene* scene = SceneManager::instance ? SceneManager::instance->currentScene.get() : nullptr;
+    if (scene && scene->isKindOf(types::SceneTransition))
+        scene = static_cast<SceneTransition*>(scene)->incoming;
+    BaseObject* bound = cheat.boundTo.get();
+    if (!scene || !bound || bound->isKindOf(types::Scene))
+        return scene;
+    for (const SmartPtr<Dialog>& dialog : scene->shownDialogs) {
+        // Hiding marks a dialog obsolete; showing it again clears the mark.
+        if (dialog.get() == bound && !dialog->obsolete)
+            return bound;
+    }
+    return scene;
+}
 
 void startCheatManager(Application& app, const PropertyNode& entry)
 {

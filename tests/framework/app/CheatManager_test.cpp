@@ -11,6 +11,8 @@
 #include "framework/core/PropertyVector.h"
 #include "framework/platform/Message.h"
 #include "framework/scene/InputHandler.h"
+#include "framework/scenes/SceneManager.h"
+#include "framework/scenes/SceneTransition.h"
 #include "host/Keyboard.h"
 
 namespace {
@@ -175,6 +177,67 @@ TEST_F(CheatManagerTest, ALaterRegistrationReplacesTheWord)
     ctrlF8();
     type("word");
     EXPECT_EQ(calls, (std::vector<std::string>{"second(word)"}));
+}
+
+// The context a cheat runs with, by what it is bound to.
+TEST_F(CheatManagerTest, BoundCheatsRunOnlyWhereTheyBelong)
+{
+    SmartPtr<SceneManager> manager(new SceneManager(nullptr, nullptr));
+    SceneManager::instance = manager.get();
+    auto* menu = new Scene(nullptr);
+    auto* map = new Scene(nullptr);
+    manager->addScene("MENU", menu);
+    manager->addScene("MAP", map);
+    manager->activateScene("MENU");
+    manager->update(16);
+    SmartPtr<Dialog> options(new Dialog(nullptr));
+    menu->dialogCache["OPTIONS"] = options;
+
+    static BaseObject* context = nullptr;
+    static int runs = 0;
+    const auto seen = [](BaseObject* c, void*, const std::string&) {
+        context = c;
+        ++runs;
+        return true;
+    };
+    cheats->addCheat("free", seen, nullptr, nullptr, 0);
+    cheats->addCheat("inmenu", seen, nullptr, menu, 0);
+    cheats->addCheat("inmap", seen, nullptr, map, 0);
+    cheats->addCheat("inoptions", seen, nullptr, options, 0);
+    const auto typeCheat = [&](const char* word) {
+        runs = 0;
+        context = nullptr;
+        ctrlF8();
+        type(word);
+        EXPECT_EQ(cheats->mode, CheatManager::Off) << word;
+    };
+
+    typeCheat("free");
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(context, menu);
+    typeCheat("inmenu");
+    EXPECT_EQ(context, menu);
+    typeCheat("inmap");
+    EXPECT_EQ(runs, 0);
+    typeCheat("inoptions"); // the dialog is closed
+    EXPECT_EQ(runs, 0);
+    menu->showDialog(options);
+    typeCheat("inoptions");
+    EXPECT_EQ(context, options.get());
+    menu->hideDialog(options);
+    typeCheat("inoptions");
+    EXPECT_EQ(runs, 0);
+
+    // While a transition runs, cheats act on the scene it leads to.
+    SmartPtr<SceneTransition> fade(new SceneTransition(nullptr));
+    manager->transition = fade.get();
+    manager->activateScene("MAP");
+    manager->update(16);
+    ASSERT_EQ(manager->currentScene, fade.get());
+    typeCheat("inmap");
+    EXPECT_EQ(context, map);
+
+    SceneManager::instance = nullptr;
 }
 
 SmartPtr<PropertyNode> command(const char* name, const char* key = nullptr, const char* value = nullptr)
