@@ -102,17 +102,17 @@ void Dialog::readPainter(const PropertyNode& node)
             painterNode = blueprints->getNode(node.getString("painterid"));
     }
     hold<AbstractPainter>(painter, nullptr);
-    if (!painterNode) {
-        wantedWidth = getWidth();
-        wantedHeight = getHeight();
-        return;
-    }
-    BaseObject* object = ObjectFactory::get().createObject(painterNode);
+    BaseObject* object = painterNode ? ObjectFactory::get().createObject(painterNode) : nullptr;
     if (object && !object->isKindOf(types::AbstractPainter)) {
         Platform::debugLog(std::string(), "Dialog '" + name + "': painter of class '" + painterNode->typeName() +
                                               "' is no painter; skipped.\n");
         SmartPtr<BaseObject> discard(object);
         object = nullptr;
+    }
+    if (!object) {
+        wantedWidth = getWidth();
+        wantedHeight = getHeight();
+        return;
     }
     setPainter(static_cast<AbstractPainter*>(object));
     if (autoEnlarge) {
