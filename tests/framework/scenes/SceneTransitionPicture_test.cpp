@@ -1,5 +1,5 @@
 // The cross-fade as the screen shows it (OpenGL under the offscreen video
-// driver): a red scene fades into a blue one through its snapshot.
+// driver): one scene fades into another through its snapshot.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -39,11 +39,11 @@ protected:
         services.reset();
     }
 
-    // A registered scene filled with one colour.
-    Scene* paintedScene(const std::string& name, uint32_t rgb)
+    // A registered scene with one rectangle of colour on black.
+    Scene* paintedScene(const std::string& name, uint32_t rgb, int x, int y, int width, int height)
     {
         Scene* scene = addLogScene(name);
-        auto* fill = new Sprite(0, 0, float(kWidth), float(kHeight));
+        auto* fill = new Sprite(float(x), float(y), float(width), float(height));
         fill->setSolidFill(true);
         fill->setColor(rgb);
         GameNode::addChild(fill, scene);
@@ -64,13 +64,26 @@ protected:
         return back ? kv::test::readPixels(services->gpuDevice(), *back) : std::vector<uint32_t>{};
     }
 
-    // How many pixels differ from the colour by more than the tolerance in a channel.
-    static int mismatches(const std::vector<uint32_t>& pixels, uint32_t argb, int tolerance = 2)
+    // The expected screen: each pixel's colour from its position.
+    template <class Colour>
+    static std::vector<uint32_t> expected(Colour colourAt)
     {
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x)
+                pixels.push_back(colourAt(x, y));
+        }
+        return pixels;
+    }
+    // How many pixels differ from the expected ones by more than 2 in a colour channel.
+    static int mismatches(const std::vector<uint32_t>& pixels, const std::vector<uint32_t>& wanted)
+    {
+        if (pixels.size() != wanted.size())
+            return -1;
         int count = 0;
-        for (uint32_t p : pixels) {
+        for (size_t i = 0; i < pixels.size(); ++i) {
             for (int shift : {0, 8, 16}) {
-                if (std::abs(int((p >> shift) & 0xFF) - int((argb >> shift) & 0xFF)) > tolerance) {
+                if (std::abs(int((pixels[i] >> shift) & 0xFF) - int((wanted[i] >> shift) & 0xFF)) > 2) {
                     ++count;
                     break;
                 }
@@ -89,13 +102,14 @@ TEST_F(TransitionPicture, HalfWayThroughTheFadeTheOldPictureLiesHalfOverTheNewSc
     PropertyNode* blueprint = data.scene("TRANSITION", "AlphaTransition");
     scenestest::Blueprints::set(blueprint, "time", "200");
     scenestest::Blueprints::set(blueprint, "wait", "false");
-    paintedScene("RED", 0xFF0000);
-    paintedScene("BLUE", 0x0000FF);
+    // The old scene red in its top half, the new one blue in its left half.
+    paintedScene("RED", 0xFF0000, 0, 0, kWidth, kHeight / 2);
+    paintedScene("BLUE", 0x0000FF, 0, 0, kWidth / 2, kHeight);
+    const auto top = [](int, int y) { return y < kHeight / 2; };
+    const auto left = [](int x, int) { return x < kWidth / 2; };
     manager->activateScene("RED");
     frame(16);
-    const std::vector<uint32_t> before = screen();
-    ASSERT_EQ(before.size(), size_t(kWidth * kHeight));
-    EXPECT_EQ(mismatches(before, 0xFFFF0000), 0);
+    EXPECT_EQ(mismatches(screen(), expected([&](int x, int y) { return top(x, y) ? 0xFFFF0000u : 0xFF000000u; })), 0);
 
     manager->setTransition("TRANSITION");
     manager->activateScene("BLUE");
@@ -104,13 +118,16 @@ TEST_F(TransitionPicture, HalfWayThroughTheFadeTheOldPictureLiesHalfOverTheNewSc
     ASSERT_NE(fade->snapshot, nullptr);
     ASSERT_NE(fade->snapshot->getImage(), nullptr);
     EXPECT_EQ(fade->snapshot->alpha, 127);
-    // Red at 127/255 over opaque blue.
-    EXPECT_EQ(mismatches(screen(), 0xFF7F0080), 0);
+    // The old picture (red or black) at 127/255 over the new scene (blue or black).
+    const std::vector<uint32_t> halfWay = expected([&](int x, int y) {
+        return 0xFF000000u | (top(x, y) ? 0x7F0000u : 0u) | (left(x, y) ? 0x80u : 0u);
+    });
+    EXPECT_EQ(mismatches(screen(), halfWay), 0);
 
     frame(100);
     frame(16);
     EXPECT_EQ(manager->currentScene, manager->getScene("BLUE"));
-    EXPECT_EQ(mismatches(screen(), 0xFF0000FF), 0);
+    EXPECT_EQ(mismatches(screen(), expected([&](int x, int y) { return left(x, y) ? 0xFF0000FFu : 0xFF000000u; })), 0);
 }
 
 } // namespace
