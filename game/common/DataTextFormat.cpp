@@ -69,7 +69,12 @@ bool fillsText(const Conversion& c)
 std::string renderInteger(const Conversion& c, int value)
 {
     // Only checked parts reach printf: flags, two bounded numbers, one integer letter.
-    std::string spec = "%" + c.flags;
+    // '#' has a meaning only for x, X and o; printf leaves it undefined elsewhere.
+    std::string spec = "%";
+    for (const char flag : c.flags) {
+        if (flag != '#' || std::string_view("xXo").find(c.letter) != std::string_view::npos)
+            spec += flag;
+    }
     if (c.width >= 0)
         spec += std::to_string(c.width);
     if (c.precision >= 0)
