@@ -2,7 +2,10 @@
 
 #include "framework/app/PlayerManager.h"
 #include "framework/app/PropertyFields.h"
+#include "framework/core/ObjectFactory.h"
+#include "framework/core/Platform.h"
 #include "framework/core/PropertyNode.h"
+#include "framework/files/PropertyStore.h"
 #include "game/common/KavrinGlobals.h"
 #include "game/common/KavrinPlayer.h"
 
@@ -28,6 +31,27 @@ void releaseUpgradeHandler()
         KVUpgradeHandler::instance = nullptr;
         handler->release();
     }
+}
+
+KVUpgradeHandler* loadUpgrades(const std::string& file)
+{
+    KVUpgradeHandler* handler = createUpgradeHandler();
+    const QZ2::SmartPtr<QZ2::PropertyStore> store(new QZ2::PropertyStore(file));
+    store->setMode(QZ2::FILEMODE_DEFAULT);
+    store->setCondenseWhiteSpace(false);
+    store->loadAll();
+    const QZ2::PropertyNode* upgrades = store->getNode("upgrades");
+    for (const QZ2::SmartPtr<QZ2::AbstractProperty>& child : upgrades->children()) {
+        // Held at once, so an object of another class is freed when it is skipped.
+        const QZ2::SmartPtr<QZ2::BaseObject> object(QZ2::ObjectFactory::get().createObject(child.get()));
+        if (!object || !object->isKindOf(kv::types::KavrinUpgrade)) {
+            QZ2::Platform::debugLog("", "Warning: " + file + ": the upgrade \"" + child->name() + "\" of type \"" +
+                                            child->typeName() + "\" is skipped\n");
+            continue;
+        }
+        handler->addUpgrade(static_cast<KavrinUpgrade*>(object.get()));
+    }
+    return handler;
 }
 
 KVUpgradeHandler::~KVUpgradeHandler()

@@ -64,3 +64,9 @@ public:
 KVUpgradeHandler* createUpgradeHandler();
 // Clears the instance and releases it; nothing when there is none.
 void releaseUpgradeHandler();
+// Makes a new handler and fills it from the upgrades file: every child of its
+// top-level "upgrades" node, in file order, built by the factory by its type name.
+// Texts keep their spaces and line breaks. A child that builds nothing, or builds
+// something other than an upgrade, is skipped with a debug line; a missing file
+// leaves the handler empty.
+KVUpgradeHandler* loadUpgrades(const std::string& file);

@@ -44,7 +44,9 @@ int KavrinUpgrade::countryOfText(const std::string& text) { return rowOf(text, k
 
 KavrinUpgrade::KavrinUpgrade(QZ2::PropertyNode* node)
 {
-    const QZ2::PropertyNode& definition = node ? *node->nodeOrEmpty() : QZ2::emptyPropertyNode();
+    if (!node || node == &QZ2::emptyPropertyNode() || node->kind() != QZ2::PropertyKind::Node)
+        return; // all defaults; the shared empty node's own name is no id
+    const QZ2::PropertyNode& definition = *node;
     id = definition.name();
     if (definition.hasProperty("type"))
         type = typeOfText(definition.getString("type"));
