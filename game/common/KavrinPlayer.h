@@ -35,6 +35,7 @@ public:
         int total = -1;    // best funds; -1 locked, 0 open and not won
         int expert = kExpertAfterReset;
         int artifacts = 0; // most artifacts found on the day
+        bool operator==(const LevelRecord&) const = default;
     };
     struct UpgradeRecord {
         std::string upgradeId; // empty: no upgrade
