@@ -79,6 +79,7 @@ void KVUpgradeHandler::restoreFromPlayer()
     KavrinPlayer* player = KavrinPlayer::current();
     if (!player)
         return;
+    listOwner = player;
     for (const KavrinPlayer::UpgradeRecord& record : player->upgradeRecords) {
         if (record.upgradeId.empty())
             break;
@@ -86,22 +87,34 @@ void KVUpgradeHandler::restoreFromPlayer()
     }
 }
 
+void KVUpgradeHandler::writeUpgradeNode(QZ2::PropertyNode& store, int n, const std::string& upgradeId, int country,
+                                        int day, bool used, bool cheat)
+{
+    const std::string name = "Upgrade" + std::to_string(n);
+    auto* node = new QZ2::PropertyNode(name, "Node");
+    store.add(node);
+    QZ2::addStringField(*node, "id", name);
+    QZ2::addStringField(*node, "upgrade_id", upgradeId);
+    QZ2::addIntField(*node, "achieved_country", country);
+    QZ2::addIntField(*node, "achieved_day", day);
+    node->addBool("used", used, true);
+    if (cheat)
+        node->addBool("cheat", true, true);
+}
+
 void KVUpgradeHandler::saveToPlayer(QZ2::PropertyNode& store)
 {
     KavrinPlayer* player = KavrinPlayer::current();
+    if (player && listOwner.get() != player) {
+        // Saving a list that was never this player's would erase their upgrades.
+        player->writeUpgradeRecords(store);
+        return;
+    }
     const int saved = achievedUpgrades.count < kRecordCount ? achievedUpgrades.count : kRecordCount;
     for (int n = 1; n <= saved; ++n) {
         const KavrinUpgrade& upgrade = *achievedUpgrades[n - 1];
-        const std::string name = "Upgrade" + std::to_string(n);
-        auto* node = new QZ2::PropertyNode(name, "Node");
-        store.add(node);
-        QZ2::addStringField(*node, "id", name);
-        QZ2::addStringField(*node, "upgrade_id", upgrade.id);
-        QZ2::addIntField(*node, "achieved_country", upgrade.achievedCountry);
-        QZ2::addIntField(*node, "achieved_day", upgrade.achievedDay);
-        node->addBool("used", upgrade.used, true);
-        if (upgrade.cheat)
-            node->addBool("cheat", true, true);
+        writeUpgradeNode(store, n, upgrade.id, upgrade.achievedCountry, upgrade.achievedDay, upgrade.used,
+                         upgrade.cheat);
         if (player)
             player->upgradeRecords[n - 1] = {upgrade.id, upgrade.achievedCountry, upgrade.achievedDay, upgrade.used,
                                              upgrade.cheat};
@@ -127,6 +140,8 @@ KavrinUpgrade* KVUpgradeHandler::achieve(KavrinUpgrade* upgrade, int day, int co
         return nullptr;
     upgrade->achievedCountry = country != 0 ? country : currentWorld;
     upgrade->achievedDay = day != 0 ? day : currentDay;
+    if (!listOwner)
+        listOwner = KavrinPlayer::current();
     achievedUpgrades.pushBack(QZ2::SmartPtr<KavrinUpgrade>(upgrade));
     return upgrade;
 }
@@ -147,6 +162,7 @@ void KVUpgradeHandler::clearAchieved()
 {
     while (achievedUpgrades.count > 0)
         achievedUpgrades.remove(0);
+    listOwner = nullptr;
 }
 
 int KVUpgradeHandler::totalEffect(int type) const

@@ -39,8 +39,13 @@ public:
     // Rebuilds the achieved list from the current player's upgrade records.
     void restoreFromPlayer();
     // Writes the achieved list as "Upgrade<n>" nodes into the progress store and
-    // into the current player's upgrade records (the rest emptied).
+    // into the current player's upgrade records (the rest emptied). While the list
+    // is not the current player's (never restored from them, nothing achieved for
+    // them since it was emptied), the player's records are written unchanged.
     void saveToPlayer(QZ2::PropertyNode& store);
+    // Adds the node "Upgrade<n>" of one achieved upgrade to the progress store.
+    static void writeUpgradeNode(QZ2::PropertyNode& store, int n, const std::string& upgradeId, int country, int day,
+                                 bool used, bool cheat);
     // Achieves the first definition with exactly that id; null when none has it.
     KavrinUpgrade* achieveById(const std::string& id, int country, int day);
     // Stamps the upgrade (0 = the current world or day) and appends it.
@@ -58,6 +63,10 @@ public:
 
     UpgradeList definedUpgrades;
     UpgradeList achievedUpgrades;
+
+private:
+    // The player the achieved list belongs to; null after clearAchieved.
+    QZ2::SmartPtr<QZ2::BaseObject> listOwner;
 };
 
 // Makes a new empty handler the instance (retained once), releasing one made before.

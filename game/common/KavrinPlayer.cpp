@@ -137,7 +137,10 @@ void KavrinPlayer::writeToNode(QZ2::PropertyNode&)
         }
     }
 
-    KVUpgradeHandler::get().saveToPlayer(*store);
+    if (KVUpgradeHandler* upgrades = KVUpgradeHandler::instance)
+        upgrades->saveToPlayer(*store);
+    else
+        writeUpgradeRecords(*store);
 
     QZ2::PropertyNode* tutorial = addNode(*store, "Tutorial");
     // Until the first step is seen, the question is asked again and the introduction waits for its answer.
@@ -211,6 +214,17 @@ void KavrinPlayer::readFromNode(QZ2::PropertyNode&)
     const QZ2::PropertyNode* trophies = findNode(*store, "Trophies");
     lastTrophy = trophies ? integer(*trophies, "lasttrophy") : 0;
     sawFinalTrophy = trophies && trophies->hasProperty("sawfinaltrophy") && flag(*trophies, "sawfinaltrophy");
+}
+
+void KavrinPlayer::writeUpgradeRecords(QZ2::PropertyNode& store) const
+{
+    for (int n = 1; n <= KVUpgradeHandler::kRecordCount; ++n) {
+        const UpgradeRecord& record = upgradeRecords[n - 1];
+        if (record.upgradeId.empty())
+            break;
+        KVUpgradeHandler::writeUpgradeNode(store, n, record.upgradeId, record.achievedCountry, record.achievedDay,
+                                           record.used, record.cheat);
+    }
 }
 
 void KavrinPlayer::loadCardGrids(QZ2::PropertyNode& store)

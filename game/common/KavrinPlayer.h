@@ -82,6 +82,8 @@ public:
     // The last day of the unbroken run of won days from world 1 day 1; -1, -1 none.
     void lastReachedDay(int& world, int& day) const;
 
+    // Adds the upgrade records, up to the first empty one, as "Upgrade<n>" nodes.
+    void writeUpgradeRecords(QZ2::PropertyNode& store) const;
     void loadCardGrids(QZ2::PropertyNode& store);
     void saveCardGrids(QZ2::PropertyNode& store) const;
 

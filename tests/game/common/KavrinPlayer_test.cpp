@@ -267,6 +267,41 @@ TEST_F(KavrinPlayerTest, ATruncatedFileLoadsAsANewProfile)
     EXPECT_TRUE(loaded->tutorialOn);
 }
 
+TEST_F(KavrinPlayerTest, SavingBeforeTheUpgradesAreRestoredKeepsThem)
+{
+    KavrinPlayer* player = addPlayer("Ann");
+    player->upgradeRecords[0] = {"sift1", 1, 2, false, false};
+    player->upgradeRecords[1] = {"hourglass", 1, 3, false, true};
+    PlayerManager::instance->savePlayers();
+
+    // The next start: the menu is left before the map has restored the list.
+    KavrinPlayer* loaded = reload();
+    ASSERT_EQ(loaded->upgradeRecords[1].upgradeId, "hourglass");
+    PlayerManager::instance->savePlayers();
+    loaded = reload();
+    EXPECT_EQ(loaded->upgradeRecords[0].upgradeId, "sift1");
+    EXPECT_EQ(loaded->upgradeRecords[1].achievedDay, 3);
+    EXPECT_TRUE(loaded->upgradeRecords[1].cheat);
+
+    // Once restored, the list is the player's: what is spent is saved as spent.
+    KVUpgradeHandler& upgrades = *KVUpgradeHandler::instance;
+    for (const char* id : {"sift1", "hourglass"}) {
+        upgrades.addUpgrade(new KavrinUpgrade(nullptr));
+        upgrades.definedUpgrades.back()->id = id;
+        upgrades.definedUpgrades.back()->type = std::string(id) == "hourglass" ? KavrinUpgrade::TYPE_HOURGLASS : 0;
+    }
+    upgrades.restoreFromPlayer();
+    ASSERT_EQ(upgrades.achievedUpgrades.count, 2);
+    upgrades.takeHourglass();
+    PlayerManager::instance->savePlayers();
+    releaseUpgradeHandler(); // and with no handler at all, the records are written as they are
+    loaded = reload();
+    EXPECT_EQ(loaded->upgradeRecords[0].upgradeId, "sift1");
+    EXPECT_EQ(loaded->upgradeRecords[1].upgradeId, "");
+    PlayerManager::instance->savePlayers();
+    EXPECT_EQ(reload()->upgradeRecords[0].upgradeId, "sift1");
+}
+
 TEST_F(KavrinPlayerTest, DeselectingEmptiesTheAchievedUpgrades)
 {
     addPlayer("Ann");
