@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "framework/scenes/SceneManager.h"
+
 int currentWorld = 1;
 int currentDay = 1;
 int pendingWorld = -1;
@@ -58,3 +60,10 @@ bool isUpgradeDay()
 }
 
 void setReturnSceneName(const std::string& name) { returnSceneName = name; }
+
+void switchToScene(const std::string& name)
+{
+    currentSceneName = name;
+    if (QZ2::SceneManager* manager = QZ2::SceneManager::instance)
+        manager->activateScene(name);
+}

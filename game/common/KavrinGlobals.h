@@ -40,3 +40,7 @@ bool parseLevelName(const std::string& name, int& world, int& day);
 // Whether currentDay of currentWorld begins with the choice of an upgrade.
 [[nodiscard]] bool isUpgradeDay();
 void setReturnSceneName(const std::string& name);
+// Remembers the name in currentSceneName and makes the scene of that name the
+// scene manager's next scene (none for an unknown name); the switch happens in
+// the next frame, through the transition the caller set.
+void switchToScene(const std::string& name);

@@ -7,7 +7,11 @@
 #include "framework/core/PropertyValue.h"
 #include "framework/core/SmartPtr.h"
 #include "framework/core/StringUtils.h"
+#include "framework/core/Platform.h"
+#include "framework/files/DataManager.h"
 #include "framework/files/PropertyStore.h"
+#include "framework/resources/ResourceManager.h"
+#include "framework/scenes/SceneManager.h"
 
 namespace {
 
@@ -323,4 +327,43 @@ void KavrinPlayer::lastReachedDay(int& world, int& day) const
             day = d;
         }
     }
+}
+
+bool KavrinPlayer::prepareStory(std::string& sceneName, int story)
+{
+    if (story < 0 || story >= kStoryCount || vignetteSeen[story])
+        return false;
+    releaseStory();
+    if (QZ2::ResourceManager* resources = QZ2::ResourceManager::instance) {
+        for (const std::string& section : {std::string("story"), sectionOfStory(story), std::string("sceneancientmap")})
+            resources->queueSection(section);
+    }
+    nameOfStory(story, sceneName);
+    QZ2::SceneManager* scenes = QZ2::SceneManager::instance;
+    if (!scenes)
+        return false;
+    if (!scenes->getScene(sceneName)) {
+        QZ2::DataManager* data = QZ2::DataManager::instance;
+        // Held at once, so whatever else the blueprint builds is freed when it is refused.
+        const QZ2::SmartPtr<QZ2::BaseObject> built(data ? data->createFromBlueprint(sceneName) : nullptr);
+        if (!built || !built->isKindOf(QZ2::types::Scene)) {
+            QZ2::Platform::debugLog("", "Warning: the story \"" + sceneName + "\" builds no scene\n");
+            return false;
+        }
+        scenes->addScene(sceneName, static_cast<QZ2::Scene*>(built.get()));
+    }
+    preparedStoryScene = sceneName;
+    return true;
+}
+
+void KavrinPlayer::releaseStory()
+{
+    QZ2::SceneManager* scenes = QZ2::SceneManager::instance;
+    if (!preparedStoryScene.empty() && scenes) {
+        if (QZ2::Scene* scene = scenes->getScene(preparedStoryScene)) {
+            scene->setObsolete(true);
+            scenes->eraseScene(preparedStoryScene);
+        }
+    }
+    preparedStoryScene.clear();
 }

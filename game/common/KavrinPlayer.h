@@ -84,6 +84,14 @@ public:
 
     // Adds the upgrade records, up to the first empty one, as "Upgrade<n>" nodes.
     void writeUpgradeRecords(QZ2::PropertyNode& store) const;
+    // Readies the scene of a story the player has not seen: queues its resource
+    // sections, builds and registers its scene unless the scene manager has it,
+    // and gives its name. False for a seen story, a number outside 0..15, or a
+    // blueprint that builds no scene.
+    bool prepareStory(std::string& sceneName, int story);
+    // Discards the scene the last prepareStory made ready.
+    void releaseStory();
+
     void loadCardGrids(QZ2::PropertyNode& store);
     void saveCardGrids(QZ2::PropertyNode& store) const;
 
