@@ -10,7 +10,9 @@
 #include "framework/core/ObjectFactory.h"
 #include "framework/core/PropertyValue.h"
 #include "framework/files/Files.h"
+#include "framework/files/DataManager.h"
 #include "framework/files/PropertyStore.h"
+#include "framework/scenes/SceneManager.h"
 #include "tests/framework/app/AppServicesFixture.h"
 
 namespace {
@@ -313,6 +315,43 @@ TEST_F(KavrinPlayerTest, DeselectingEmptiesTheAchievedUpgrades)
     EXPECT_EQ(upgrades.achievedUpgrades.count, 0);
     EXPECT_EQ(upgrades.definedUpgrades.count, 1);
     EXPECT_EQ(KavrinPlayer::current()->name, "Bob");
+}
+
+TEST_F(KavrinPlayerTest, StoriesArePreparedOnceAndOnlyAsScenes)
+{
+    QZ2::DataManager::createInstance();
+    QZ2::PropertyNode* blueprints = QZ2::DataManager::instance->getScenes();
+    blueprints->add(new QZ2::PropertyNode("STORY2_1", "SceneKavrin"));
+    blueprints->add(new QZ2::PropertyNode("STORY2_10", "KavrinUpgrade")); // builds no scene
+    QZ2::SmartPtr<QZ2::SceneManager> scenes(new QZ2::SceneManager(nullptr, nullptr));
+    QZ2::SceneManager::instance = scenes.get();
+    KavrinPlayer* player = addPlayer("Ann");
+
+    std::string name;
+    ASSERT_TRUE(player->prepareStory(name, 3));
+    EXPECT_EQ(name, "STORY2_1");
+    EXPECT_EQ(player->preparedStoryScene, "STORY2_1");
+    QZ2::Scene* story = scenes->getScene("STORY2_1");
+    ASSERT_NE(story, nullptr);
+    EXPECT_EQ(story->getTypeRecord()->name, "SceneKavrin");
+
+    EXPECT_FALSE(player->prepareStory(name, 4)); // the blueprint builds an upgrade
+    EXPECT_EQ(scenes->getScene("STORY2_10"), nullptr);
+    EXPECT_EQ(scenes->getScene("STORY2_1"), nullptr); // the earlier one was let go first
+    for (int outside : {-1, 16})
+        EXPECT_FALSE(player->prepareStory(name, outside));
+
+    ASSERT_TRUE(player->prepareStory(name, 3));
+    player->vignetteSeen[5] = true;
+    EXPECT_FALSE(player->prepareStory(name, 5)); // seen: the prepared scene stays
+    EXPECT_EQ(player->preparedStoryScene, "STORY2_1");
+    EXPECT_NE(scenes->getScene("STORY2_1"), nullptr);
+    player->releaseStory();
+    EXPECT_EQ(scenes->getScene("STORY2_1"), nullptr);
+    EXPECT_EQ(player->preparedStoryScene, "");
+
+    QZ2::SceneManager::instance = nullptr;
+    QZ2::DataManager::destroyInstance();
 }
 
 TEST_F(KavrinPlayerTest, CurrentIsNullWithoutAGamePlayer)
