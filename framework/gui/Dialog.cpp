@@ -102,17 +102,17 @@ void Dialog::readPainter(const PropertyNode& node)
             painterNode = blueprints->getNode(node.getString("painterid"));
     }
     hold<AbstractPainter>(painter, nullptr);
-    if (!painterNode) {
-        wantedWidth = getWidth();
-        wantedHeight = getHeight();
-        return;
-    }
-    BaseObject* object = ObjectFactory::get().createObject(painterNode);
+    BaseObject* object = painterNode ? ObjectFactory::get().createObject(painterNode) : nullptr;
     if (object && !object->isKindOf(types::AbstractPainter)) {
         Platform::debugLog(std::string(), "Dialog '" + name + "': painter of class '" + painterNode->typeName() +
                                               "' is no painter; skipped.\n");
         SmartPtr<BaseObject> discard(object);
         object = nullptr;
+    }
+    if (!object) {
+        wantedWidth = getWidth();
+        wantedHeight = getHeight();
+        return;
     }
     setPainter(static_cast<AbstractPainter*>(object));
     if (autoEnlarge) {
@@ -177,11 +177,21 @@ void Dialog::setAutoEnlarge(bool on)
     autoEnlarge = on;
 }
 
+float Dialog::fittedSize(float wanted, bool horizontal)
+{
+    // Once the picture has taken a screen-sized layer's size, the shape no longer
+    // tells the frame's size; the size asked for does.
+    if (wanted < 0.0f)
+        return horizontal ? getWidth() : getHeight();
+    if (!autoEnlarge || !painter)
+        return wanted;
+    return horizontal ? painter->fitWidth(wanted) : painter->fitHeight(wanted);
+}
+
 void Dialog::setWidth(float width)
 {
     wantedWidth = width;
-    const float fitted = (autoEnlarge && painter) ? painter->fitWidth(width) : width;
-    setSize(fitted, getHeight());
+    setSize(fittedSize(width, true), getHeight());
     changed = true;
     needsRedraw = true;
 }
@@ -189,8 +199,7 @@ void Dialog::setWidth(float width)
 void Dialog::setHeight(float height)
 {
     wantedHeight = height;
-    const float fitted = (autoEnlarge && painter) ? painter->fitHeight(height) : height;
-    setSize(getWidth(), fitted);
+    setSize(getWidth(), fittedSize(height, false));
     changed = true;
     needsRedraw = true;
 }
@@ -389,8 +398,8 @@ bool Dialog::paintLayer()
     SmartPtr<Graphics> context(layer->createGraphics());
     context->begin();
     if (screenLayer)
-        painter->paint(*context, GameNode::getGlobalX(componentContainer), GameNode::getGlobalY(componentContainer),
-                       getWidth(), getHeight());
+        painter->paint(*context, componentContainer->getX(), componentContainer->getY(), fittedSize(wantedWidth, true),
+                       fittedSize(wantedHeight, false));
     else
         painter->paint(*context, 0, 0, 0, 0);
     if (!context->end()) {
