@@ -1,6 +1,7 @@
 #pragma once
 // Link operations shared by the two intrusive trees of the scene graph (nodes
-// and modifiers): any N with `parent`, `firstChild` and `nextSibling` pointers.
+// and modifiers): any N with `parent`, `firstChild`, `lastChild` and
+// `nextSibling` pointers.
 // They change links only; who holds references is the caller's business.
 #include <type_traits>
 
@@ -29,15 +30,21 @@ N* previousSibling(N* node)
     return previous;
 }
 
-// Makes `replacement` stand where `node` stood in its parent's list (null: the
-// node's place closes up). The node's own links are left alone.
+// Makes the chain from `replacement` to `replacementLast` stand where `node`
+// stood in its parent's list (null: the node's place closes up). The node's own
+// links are left alone; the chain's last node must already link to what
+// followed the node.
 template <class N>
-void replaceInParent(N* node, N* replacement)
+void replaceInParent(N* node, N* replacement, N* replacementLast)
 {
-    if (node->parent->firstChild == node)
-        node->parent->firstChild = replacement;
-    else if (N* previous = previousSibling(node))
+    N* parent = node->parent;
+    N* previous = parent->firstChild == node ? nullptr : previousSibling(node);
+    if (!previous)
+        parent->firstChild = replacement;
+    else
         previous->nextSibling = replacement;
+    if (parent->lastChild == node)
+        parent->lastChild = replacementLast ? replacementLast : previous;
 }
 
 // Takes `node` out of its parent's list and clears its parent and next links.
@@ -46,25 +53,23 @@ void unlink(N* node)
 {
     if (!node->parent)
         return;
-    replaceInParent(node, node->nextSibling);
+    N* next = node->nextSibling;
+    replaceInParent(node, next, next);
     node->parent = nullptr;
     node->nextSibling = nullptr;
 }
 
-// Links a parentless `child` as the last child of `parent`.
+// Links a parentless `child` as the last child of `parent`, in constant time.
 template <class N>
 void appendChild(N* child, N* parent)
 {
     child->parent = parent;
     child->nextSibling = nullptr;
-    if (!parent->firstChild) {
+    if (!parent->firstChild)
         parent->firstChild = child;
-        return;
-    }
-    N* last = parent->firstChild;
-    while (last->nextSibling)
-        last = last->nextSibling;
-    last->nextSibling = child;
+    else
+        parent->lastChild->nextSibling = child;
+    parent->lastChild = child;
 }
 
 // Detaches and releases every child, the last sibling first and the first child last.
@@ -81,6 +86,7 @@ void releaseChildren(N* node)
             previous->nextSibling = nullptr;
         else
             node->firstChild = nullptr;
+        node->lastChild = previous;
         last->parent = nullptr;
         last->release();
     }
