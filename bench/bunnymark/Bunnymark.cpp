@@ -11,14 +11,15 @@
 // Per mode and sprite count it reports main-thread CPU per frame, split into the
 // submission part (moving the sprites and filling the buffers, up to the end of
 // the pass) and the device part (the end of the pass, the draws and the present),
-// wall time per frame (the present waits for the rasteriser), draw calls per
-// frame and the peak resident memory of the mode's run.
+// wall time per frame (the present waits for the rasteriser), draw calls and
+// main-thread page faults per frame, and the peak resident memory of the mode's run.
 //
 //   bench_bunnymark [--sprites 1000,10000] [--frames 60] [--warmup 10] [--rounds 3]
 //                   [--modes context,tree,device] [--malloc-tuned]
 //
 // --modes runs only the named modes (for a profiler; ratios then mean nothing);
-// --malloc-tuned sets the allocator's mmap and trim thresholds once at start.
+// --malloc-tuned sets the allocator's mmap and trim thresholds at start, as the
+// GL device now does when it is made (for comparing builds from before that).
 //
 // Run it under SDL's offscreen driver (SDL_VIDEODRIVER=offscreen) or a virtual X
 // server; it draws with whatever GL the context gets (Mesa llvmpipe here).
@@ -65,6 +66,14 @@ double threadCpuMs()
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Page faults of the calling thread so far (the kernel's minor and major ones).
+long threadFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
 }
 
 double wallMs()
@@ -154,7 +163,7 @@ public:
 };
 
 struct Figures {
-    double cpuSubmit = 0, cpuDevice = 0, wall = 0, peakMiB = 0;
+    double cpuSubmit = 0, cpuDevice = 0, wall = 0, peakMiB = 0, faults = 0;
     int drawCalls = 0;
     int frames = 0;
 };
@@ -229,7 +238,10 @@ public:
     {
         Figures f;
         resetPeakMemory();
+        long faultsAtStart = 0;
         for (int i = 0; i < warmup + frames; ++i) {
+            if (i == warmup)
+                faultsAtStart = threadFaults();
             const double c0 = threadCpuMs(), w0 = wallMs();
             if (mode == "context")
                 submitContext();
@@ -252,6 +264,7 @@ public:
         f.cpuSubmit /= f.frames;
         f.cpuDevice /= f.frames;
         f.wall /= f.frames;
+        f.faults = double(threadFaults() - faultsAtStart) / f.frames;
         f.peakMiB = peakMemoryMiB();
         return f;
     }
@@ -425,17 +438,17 @@ int main(int argc, char** argv)
     const char* modes[3] = {"context", "tree", "device"};
     std::printf("%d rounds of %d frames after %d warm-up frames; medians of the rounds' means; CPU is the main "
                 "thread's\n", rounds, frames, warmup);
-    std::printf("%7s %-8s %9s %9s %9s %9s %6s %8s %9s %9s\n", "sprites", "mode", "cpu ms", "submit", "device",
-                "frame ms", "calls", "peak MiB", "cpu/dev", "frame/dev");
+    std::printf("%7s %-8s %9s %9s %9s %9s %6s %8s %8s %9s %9s %9s\n", "sprites", "mode", "cpu ms", "submit",
+                "device", "frame ms", "calls", "faults", "peak MiB", "cpu/dev", "submit/dev", "frame/dev");
     for (int count : counts) {
         bench.build(count);
-        std::vector<double> cpu[3], submit[3], device[3], wall[3], peak[3];
+        std::vector<double> cpu[3], submit[3], device[3], wall[3], peak[3], faults[3];
         int calls[3] = {0, 0, 0};
         for (int r = 0; r < rounds; ++r) {
             for (int k = 0; k < 3; ++k) {
                 const int m = (k + r) % 3; // rotate the order so no mode always follows another
                 if (modeFilter.find(modes[m]) == std::string::npos) {
-                    for (auto* list : {&cpu[m], &submit[m], &device[m], &wall[m], &peak[m]})
+                    for (auto* list : {&cpu[m], &submit[m], &device[m], &wall[m], &peak[m], &faults[m]})
                         list->push_back(1.0);
                     continue;
                 }
@@ -445,19 +458,22 @@ int main(int argc, char** argv)
                 device[m].push_back(f.cpuDevice);
                 wall[m].push_back(f.wall);
                 peak[m].push_back(f.peakMiB);
+                faults[m].push_back(f.faults);
                 calls[m] = f.drawCalls;
             }
         }
         // Ratios per round (the modes of one round ran side by side), then their median.
         for (int m = 0; m < 3; ++m) {
-            std::vector<double> cpuRatio, wallRatio;
+            std::vector<double> cpuRatio, submitRatio, wallRatio;
             for (int r = 0; r < rounds; ++r) {
                 cpuRatio.push_back(cpu[m][size_t(r)] / cpu[2][size_t(r)]);
+                submitRatio.push_back(submit[m][size_t(r)] / submit[2][size_t(r)]);
                 wallRatio.push_back(wall[m][size_t(r)] / wall[2][size_t(r)]);
             }
-            std::printf("%7d %-8s %9.2f %9.2f %9.2f %9.2f %6d %8.1f %9.3f %9.3f\n", count, modes[m], median(cpu[m]),
-                        median(submit[m]), median(device[m]), median(wall[m]), calls[m], median(peak[m]),
-                        median(cpuRatio), median(wallRatio));
+            std::printf("%7d %-8s %9.2f %9.2f %9.2f %9.2f %6d %8.0f %8.1f %9.3f %9.2f %9.3f\n", count, modes[m],
+                        median(cpu[m]), median(submit[m]), median(device[m]), median(wall[m]), calls[m],
+                        median(faults[m]), median(peak[m]), median(cpuRatio), median(submitRatio),
+                        median(wallRatio));
         }
         std::fflush(stdout);
     }

@@ -4,6 +4,7 @@
 // `nextSibling` pointers.
 // They change links only; who holds references is the caller's business.
 #include <type_traits>
+#include <vector>
 
 #include "framework/scene/KeepAlive.h"
 
@@ -72,24 +73,23 @@ void appendChild(N* child, N* parent)
     parent->lastChild = child;
 }
 
-// Detaches and releases every child, the last sibling first and the first child last.
+// Detaches every child, then releases them, the last sibling first and the
+// first child last. Only destructors call it: while the children go, their
+// former parent already lists none of them.
 template <class N>
 void releaseChildren(N* node)
 {
-    while (N* last = node->firstChild) {
-        N* previous = nullptr;
-        while (last->nextSibling) {
-            previous = last;
-            last = last->nextSibling;
-        }
-        if (previous)
-            previous->nextSibling = nullptr;
-        else
-            node->firstChild = nullptr;
-        node->lastChild = previous;
-        last->parent = nullptr;
-        last->release();
+    std::vector<N*> children;
+    for (N* child = node->firstChild; child; child = child->nextSibling)
+        children.push_back(child);
+    node->firstChild = nullptr;
+    node->lastChild = nullptr;
+    for (N* child : children) {
+        child->parent = nullptr;
+        child->nextSibling = nullptr;
     }
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        (*it)->release();
 }
 
 // The node after `node`'s subtree in a pre-order walk of `root`'s subtree, or null.

@@ -102,6 +102,7 @@ void drawableSize(int fallbackWidth, int fallbackHeight, int& width, int& height
 GlDevice::GlDevice(const Caps& caps, const PresentParameters& parameters)
     : Device(caps, parameters), m_releaseQueue(std::make_shared<ReleaseQueue>())
 {
+    kv::host::keepFreedMemoryInProcess();
     setupContext();
 }
 
