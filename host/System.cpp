@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <dlfcn.h>
 #include <link.h>
+#include <malloc.h>
 
 #include "kv_version.h"
 
@@ -22,6 +23,12 @@ void pinLoadedLibraries()
         nullptr);
 }
 
+void keepFreedMemoryInProcess()
+{
+    // Fixed thresholds also stop glibc from moving them as blocks come and go.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+}
 
 namespace {
 

@@ -47,6 +47,13 @@ bool setClipboardText(const std::string& text);
 // frees them either way.
 void pinLoadedLibraries();
 
+// Keeps freed memory in the process: large blocks are neither handed back to the
+// kernel when freed nor fetched again, page fault by page fault, when next
+// allocated. The GL driver allocates and frees its vertex memory for every draw;
+// where page faults are dear that cost more than the whole frame's own work.
+// Called when the graphics device is made; calling it again changes nothing.
+void keepFreedMemoryInProcess();
+
 // Keeps SDL's video subsystem up while held (SDL counts the holders).
 class VideoSubsystem {
 public:

@@ -37,8 +37,9 @@ bool Matrix3x3::operator==(const Matrix3x3& m) const
 void Matrix3x3::setTransform(const PointF& pivot, float x, float y, float rotation, float scaleX, float scaleY,
                              float skewX, float skewY)
 {
-    const float s = std::sin(rotation);
-    const float k = std::cos(rotation);
+    // sin and cos of 0 are exact: an unturned placement needs neither.
+    const float s = rotation == 0.0f ? rotation : std::sin(rotation);
+    const float k = rotation == 0.0f ? 1.0f : std::cos(rotation);
     a = k * scaleX - s * scaleY * skewY;
     b = k * scaleX * skewX - s * scaleY;
     d = s * scaleX + k * scaleY * skewY;

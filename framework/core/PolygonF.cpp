@@ -61,16 +61,17 @@ bool PolygonF::updateConvexity()
 {
     if (!convexityDirty)
         return isConvex;
-    const int n = points.count;
-    isConvex = true;
-    for (int i = 0; n >= 3 && i < n; ++i) {
-        if (crossAround(points[(i + 2) % n], points[i], points[(i + 1) % n]) < 0) {
-            isConvex = false;
-            break;
-        }
-    }
+    isConvex = turnsOneWay(points.items, points.count);
     convexityDirty = false;
     return isConvex;
+}
+
+bool PolygonF::turnsOneWay(const PolygonPointF* p, int n)
+{
+    for (int i = 0; n >= 3 && i < n; ++i)
+        if (crossAround(p[(i + 2) % n], p[i], p[(i + 1) % n]) < 0)
+            return false;
+    return true;
 }
 
 bool PolygonF::testRectangle()
@@ -149,18 +150,31 @@ float PolygonF::getLength() const
 
 void PolygonF::transform(const Matrix3x3& m)
 {
-    // Only a polygon that was convex can tell a mirrored winding by losing its convexity.
     const bool wasConvex = updateConvexity();
-    for (PolygonPointF& p : points) {
-        const PointF mapped = m.map(p.x, p.y);
-        p.x = mapped.x;
-        p.y = mapped.y;
+    if (transformPoints(points.items, points.count, m, wasConvex)) {
+        isConvex = true;
+        convexityDirty = false;
+    } else {
+        convexityDirty = true;
     }
-    convexityDirty = true;
-    if (!updateConvexity() && wasConvex)
-        reverse();
     rectangleDirty = true;
     boundsDirty = true;
+}
+
+bool PolygonF::transformPoints(PolygonPointF* p, int n, const Matrix3x3& m, bool wasConvex)
+{
+    for (int i = 0; i < n; ++i) {
+        const PointF mapped = m.map(p[i].x, p[i].y);
+        p[i].x = mapped.x;
+        p[i].y = mapped.y;
+    }
+    // Only a polygon that was convex can tell a mirrored winding by losing its convexity.
+    if (!wasConvex)
+        return false;
+    if (turnsOneWay(p, n))
+        return true;
+    std::reverse(p, p + n);
+    return false;
 }
 
 void PolygonF::reverse()
@@ -170,35 +184,49 @@ void PolygonF::reverse()
     rectangleDirty = true;
 }
 
+bool PolygonF::modulates(uint32_t argb)
+{
+    return ((argb >> 24) & 0xFF) < 254 || ((argb >> 16) & 0xFF) < 254 || ((argb >> 8) & 0xFF) < 254 ||
+           (argb & 0xFF) < 254;
+}
+
+uint32_t PolygonF::modulated(uint32_t color, uint32_t argb)
+{
+    uint32_t result = 0;
+    for (int shift : {24, 16, 8, 0}) {
+        const uint32_t k = (argb >> shift) & 0xFF;
+        uint32_t c = (color >> shift) & 0xFF;
+        if (k < 254)
+            c = (c * k) >> 8;
+        result |= c << shift;
+    }
+    return result;
+}
+
 void PolygonF::modulateColor(uint32_t argb)
 {
-    if (((argb >> 24) & 0xFF) >= 254 && ((argb >> 16) & 0xFF) >= 254 && ((argb >> 8) & 0xFF) >= 254 &&
-        (argb & 0xFF) >= 254)
+    if (!modulates(argb))
         return;
-    for (PolygonPointF& p : points) {
-        uint32_t color = 0;
-        for (int shift : {24, 16, 8, 0}) {
-            const uint32_t k = (argb >> shift) & 0xFF;
-            uint32_t c = (p.color >> shift) & 0xFF;
-            if (k < 254)
-                c = (c * k) >> 8;
-            color |= c << shift;
-        }
-        p.color = color;
-    }
+    for (PolygonPointF& p : points)
+        p.color = modulated(p.color, argb);
 }
 
 void PolygonF::mapTextureCoordinates(bool flipV, float uOffset, float vOffset, float uScale, float vScale,
                                      bool flipU)
 {
-    for (PolygonPointF& p : points) {
-        if (flipU)
-            p.u = 1 - p.u;
-        if (flipV)
-            p.v = 1 - p.v;
-        p.u = uOffset + uScale * p.u;
-        p.v = vOffset + vScale * p.v;
-    }
+    for (PolygonPointF& p : points)
+        mapTexturePoint(p, flipV, uOffset, vOffset, uScale, vScale, flipU);
+}
+
+void PolygonF::mapTexturePoint(PolygonPointF& p, bool flipV, float uOffset, float vOffset, float uScale,
+                               float vScale, bool flipU)
+{
+    if (flipU)
+        p.u = 1 - p.u;
+    if (flipV)
+        p.v = 1 - p.v;
+    p.u = uOffset + uScale * p.u;
+    p.v = vOffset + vScale * p.v;
 }
 
 void PolygonF::shiftOutlineEdges()

@@ -64,6 +64,16 @@ public:
     // Scales each colour channel of every point by the given colour's channel below 254.
     void modulateColor(uint32_t argb);
     void mapTextureCoordinates(bool flipV, float uOffset, float vOffset, float uScale, float vScale, bool flipU);
+    // The per-point forms of the above, for callers that keep points of their own.
+    // transformPoints maps the points and, when a convex outline lost its winding,
+    // reverses them; true when the result is known convex.
+    static bool turnsOneWay(const PolygonPointF* points, int count);
+    static bool transformPoints(PolygonPointF* points, int count, const Matrix3x3& m, bool wasConvex);
+    // Whether modulateColor changes anything for `argb`, and a colour it gives.
+    [[nodiscard]] static bool modulates(uint32_t argb);
+    [[nodiscard]] static uint32_t modulated(uint32_t color, uint32_t argb);
+    static void mapTexturePoint(PolygonPointF& point, bool flipV, float uOffset, float vOffset, float uScale,
+                                float vScale, bool flipU);
     // Moves the corners of an outline half a line outwards on its left and lower
     // edges, for line drawing.
     void shiftOutlineEdges();

@@ -1,6 +1,7 @@
 #include "framework/render/Graphics.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -211,8 +212,15 @@ void Graphics::emitPolygon(PolygonF& polygon, ImageFrame* frame, bool alphaBlend
     slice->alphaBlend = alphaBlend;
     slice->kind = VertexBufferSlice::Triangles;
     slice->primitive = 0;
-    auto* out = static_cast<float*>(slice->vertexBuffer->getData()) + size_t(slice->firstVertex) * 7;
-    for (const PolygonPointF& p : polygon.points) {
+    writeFan(*slice, polygon.points.items, n, slice->firstVertex, slice->firstIndex);
+}
+
+void Graphics::writeFan(VertexBufferSlice& slice, const PolygonPointF* points, int n, unsigned firstVertex,
+                        unsigned firstIndex)
+{
+    auto* out = static_cast<float*>(slice.vertexBuffer->getData()) + size_t(firstVertex) * 7;
+    for (int i = 0; i < n; ++i) {
+        const PolygonPointF& p = points[i];
         // Texel centres fall on pixel centres.
         out[0] = p.x - 0.5f;
         out[1] = p.y - 0.5f;
@@ -225,11 +233,11 @@ void Graphics::emitPolygon(PolygonF& polygon, ImageFrame* frame, bool alphaBlend
         out += 7;
     }
     Renderer* renderer = Renderer::instance;
-    renderer->onSliceWritten(slice, currentTarget());
+    renderer->onSliceWritten(&slice, currentTarget());
     if (renderer->isDeviceLost())
         return;
-    auto* index = static_cast<uint16_t*>(slice->indexBuffer->getData()) + slice->firstIndex;
-    const auto first = uint16_t(slice->firstVertex);
+    auto* index = static_cast<uint16_t*>(slice.indexBuffer->getData()) + firstIndex;
+    const auto first = uint16_t(firstVertex);
     for (int k = 0; k <= n - 3; ++k) {
         *index++ = first;
         *index++ = uint16_t(first + k + 1);
@@ -267,6 +275,32 @@ void Graphics::emitClipped(PolygonF& polygon, int relation, ImageFrame* frame, b
     }
 }
 
+Graphics::TextureMapping Graphics::textureMapping() const
+{
+    TextureMapping t;
+    const ImageData* data = frame->imageData.get();
+    const float us = data ? data->uScale : 1.0f, vs = data ? data->vScale : 1.0f;
+    t.u0 = frame->u * us;
+    t.v0 = frame->v * vs;
+    t.du = frame->du * us;
+    t.dv = frame->dv * vs;
+    t.flipH = (flipFlags & FlipHorizontal) != 0;
+    t.flipV = (flipFlags & FlipVertical) != 0;
+    auto whole = [](float value, float expected) { return std::fabs(value - expected) <= 0.001f; };
+    t.needed = t.flipH || t.flipV || !(whole(t.u0, 0) && whole(t.v0, 0) && whole(t.du, 1) && whole(t.dv, 1));
+    return t;
+}
+
+bool Graphics::imageBlends() const
+{
+    const ImageData* data = frame->imageData.get();
+    if (blendMode == 0 || blendMode == 3)
+        return (data && data->useAlpha) || alpha < 255;
+    if (blendMode == 4)
+        return alpha < 255;
+    return useAlphaChannel || alpha < 255;
+}
+
 void Graphics::drawImage()
 {
     if (solidFill) {
@@ -274,6 +308,8 @@ void Graphics::drawImage()
         return;
     }
     if (alpha == 0 || !shape || !frame)
+        return;
+    if (clipStack.empty() && shape->points.count == 4 && drawQuad())
         return;
     getTransformedShape(scratch);
     scratch.updateBounds();
@@ -283,22 +319,69 @@ void Graphics::drawImage()
     const int relation = clipRelation(scratch);
     if (relation == Disjoint)
         return;
-    ImageData* data = frame->imageData.get();
-    const float us = data ? data->uScale : 1.0f, vs = data ? data->vScale : 1.0f;
-    const float u0 = frame->u * us, v0 = frame->v * vs, du = frame->du * us, dv = frame->dv * vs;
-    const bool flipH = (flipFlags & FlipHorizontal) != 0, flipV = (flipFlags & FlipVertical) != 0;
-    auto whole = [](float value, float expected) { return std::fabs(value - expected) <= 0.001f; };
-    if (flipH || flipV || !(whole(u0, 0) && whole(v0, 0) && whole(du, 1) && whole(dv, 1)))
-        scratch.mapTextureCoordinates(flipV, u0, v0, du, dv, flipH);
+    const TextureMapping t = textureMapping();
+    if (t.needed)
+        scratch.mapTextureCoordinates(t.flipV, t.u0, t.v0, t.du, t.dv, t.flipH);
     scratch.modulateColor(argb(colour, alpha));
-    bool blend;
-    if (blendMode == 0 || blendMode == 3)
-        blend = (data && data->useAlpha) || alpha < 255;
-    else if (blendMode == 4)
-        blend = alpha < 255;
-    else
-        blend = useAlphaChannel || alpha < 255;
-    emitClipped(scratch, relation, frame, blend, kMaskTextured);
+    emitClipped(scratch, relation, frame, imageBlends(), kMaskTextured);
+}
+
+bool Graphics::drawQuad()
+{
+    Renderer* renderer = Renderer::instance;
+    VertexBuffer* vb = renderer ? renderer->vertexBuffer.get() : nullptr;
+    IndexBuffer* ib = renderer ? renderer->indexBuffer.get() : nullptr;
+    // Whatever does not fit is left to the general path, which refuses it the same way.
+    if (!vb || !ib || !vb->getData() || !ib->getData() || unsigned(vb->used) + 4 > unsigned(vb->capacity) ||
+        unsigned(ib->used) + 6 >= unsigned(ib->capacity))
+        return false;
+    // The steps of the general path on four points of our own: place, cull,
+    // map the texture, modulate.
+    PolygonPointF q[4] = {shape->points.items[0], shape->points.items[1], shape->points.items[2],
+                          shape->points.items[3]};
+    Matrix3x3 m;
+    if (applyTransform(m))
+        PolygonF::transformPoints(q, 4, m, shape->updateConvexity());
+    float minX = FLT_MAX, minY = FLT_MAX, maxX = -FLT_MAX, maxY = -FLT_MAX;
+    for (const PolygonPointF& p : q) {
+        minX = std::min(minX, p.x);
+        minY = std::min(minY, p.y);
+        maxX = std::max(maxX, p.x);
+        maxY = std::max(maxY, p.y);
+    }
+    if (!targetRect.intersects(minX, minY, maxX - minX, maxY - minY))
+        return true;
+    const TextureMapping t = textureMapping();
+    if (t.needed)
+        for (PolygonPointF& p : q)
+            PolygonF::mapTexturePoint(p, t.flipV, t.u0, t.v0, t.du, t.dv, t.flipH);
+    const uint32_t tint = argb(colour, alpha);
+    if (PolygonF::modulates(tint))
+        for (PolygonPointF& p : q)
+            p.color = PolygonF::modulated(p.color, tint);
+    ImageData* texture = frame->imageData.get();
+    const bool blend = imageBlends();
+    const unsigned firstVertex = unsigned(vb->used), firstIndex = unsigned(ib->used);
+    VertexBufferSlice* slice = sliceCount > 0 ? &slices[int(sliceCount - 1)] : nullptr;
+    // The previous record takes the quad when one draw call could take both.
+    if (slice && slice->kind == VertexBufferSlice::Triangles && slice->primitive == 0 && slice->vertexBuffer == vb &&
+        slice->indexBuffer == ib && slice->texture == texture && slice->blendMode == blendMode &&
+        slice->alphaBlend == blend && slice->firstVertex + slice->vertexCount == firstVertex &&
+        slice->firstIndex + slice->indexCount == firstIndex) {
+        slice->vertexCount += 4;
+        slice->indexCount += 6;
+        vb->used += 4;
+        ib->used += 6;
+    } else {
+        slice = reserveSlice(4, 6);
+        slice->texture = texture;
+        slice->blendMode = blendMode;
+        slice->alphaBlend = blend;
+        slice->kind = VertexBufferSlice::Triangles;
+        slice->primitive = 0;
+    }
+    writeFan(*slice, q, 4, firstVertex, firstIndex);
+    return true;
 }
 
 void Graphics::drawImageOffset(float dx, float dy)

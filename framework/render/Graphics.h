@@ -4,7 +4,8 @@
 // rectangle or shape, or outline it. Each request becomes a polygon in target
 // pixels (transform stack, culling against the target, clip stack) whose
 // vertices and indices go straight into the renderer's locked shared buffers,
-// with one batched record per polygon. Ending the pass merges neighbouring
+// with one batched record per polygon; an unclipped four-point image extends the
+// previous record when one draw call can take both. Ending the pass merges neighbouring
 // records with equal states and adjacent ranges and draws them into the target.
 // Passes nest: a pass into an off-screen texture may run inside the screen pass.
 //
@@ -81,8 +82,23 @@ public:
     int lastDrawCalls = 0;
 
 private:
+    // Where the frame's texels lie in its texture, and whether points need mapping there.
+    struct TextureMapping {
+        float u0, v0, du, dv;
+        bool flipH, flipV, needed;
+    };
+
     iRenderTarget* currentTarget() const;
+    TextureMapping textureMapping() const;
+    bool imageBlends() const;
+    // drawImage for a four-point shape without a clip, written straight into the
+    // buffers (the previous record extended where it can be); false when the
+    // general path must take it.
+    bool drawQuad();
     void emitPolygon(PolygonF& polygon, ImageFrame* frame, bool alphaBlend);
+    // The points' vertices and their fan's indices at the given places of the slice's buffers.
+    void writeFan(VertexBufferSlice& slice, const PolygonPointF* points, int n, unsigned firstVertex,
+                  unsigned firstIndex);
     // Emits `polygon` as the clip stack allows, attributes interpolated with `mask`.
     void emitClipped(PolygonF& polygon, int relation, ImageFrame* frame, bool alphaBlend, int mask);
     int clipRelation(PolygonF& polygon);

@@ -20,6 +20,8 @@ bool differs(float a, float b)
 template <class T>
 void hold(T*& slot, T* object)
 {
+    if (object == slot)
+        return;
     if (object)
         object->addRef();
     T* old = slot;
@@ -138,21 +140,37 @@ void GraphicsSettings::updateTransform()
     if (!transformDirty)
         return;
     const float ownerX = getOwnerX(), ownerY = getOwnerY();
-    float turn = std::fmod(rotation, kTwoPi);
-    if (turn < 0)
-        turn += kTwoPi;
+    float turn = rotation;
+    if (turn < 0 || turn >= kTwoPi) {
+        turn = std::fmod(rotation, kTwoPi);
+        if (turn < 0)
+            turn += kTwoPi;
+    }
     transformNeeded = std::fabs(ownerX) > kTolerance || std::fabs(ownerY) > kTolerance ||
                       std::fabs(skewX) > kTolerance || std::fabs(skewY) > kTolerance || differs(scaleX, 1.0f) ||
                       differs(scaleY, 1.0f) || turn > kTolerance;
     if (!transformNeeded) {
         transform.setIdentity();
         inverseTransform.setIdentity();
+        inverseDirty = false;
     } else {
         const float px = pivot.point.x - anchor.point.x, py = pivot.point.y - anchor.point.y;
         transform.setTransform(PointF(px, py), ownerX, ownerY, rotation, scaleX, scaleY, skewX, skewY);
-        inverseTransform.setInverseTransform(PointF(px, py), ownerX, ownerY, rotation, scaleX, scaleY, skewX, skewY);
+        inverseDirty = true; // drawing never reads it; hit tests build it
     }
     transformDirty = false;
+}
+
+const Matrix3x3& GraphicsSettings::getInverseMatrix()
+{
+    updateTransform();
+    if (inverseDirty) {
+        const float px = pivot.point.x - anchor.point.x, py = pivot.point.y - anchor.point.y;
+        inverseTransform.setInverseTransform(PointF(px, py), getOwnerX(), getOwnerY(), rotation, scaleX, scaleY,
+                                             skewX, skewY);
+        inverseDirty = false;
+    }
+    return inverseTransform;
 }
 
 bool GraphicsSettings::isTransformed()

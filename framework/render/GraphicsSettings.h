@@ -3,8 +3,8 @@
 // each draw: the image frame, the shape (normally the frame's rectangle), colour
 // and alpha, flips, blend mode, alpha-channel and solid-fill switches, and the
 // placement: skew, scale, rotation about a pivot, and an anchor that ties the
-// shape to the owner's position. The placement's matrix and its inverse are
-// cached and rebuilt only after a change.
+// shape to the owner's position. The placement's matrix is cached and rebuilt
+// only after a change; its inverse only when asked for.
 //
 // An interface part: a sprite embeds one and answers it to queryInterface; the
 // drawing context embeds one as its current state. The owner's position comes
@@ -72,7 +72,7 @@ public:
     virtual ImageFrame* getImageFrame() { return frame; }
     virtual int32_t getFrameWidth();
     virtual int32_t getFrameHeight();
-    // Rebuilds the cached matrices when dirty.
+    // Rebuilds the cached placement when dirty (its inverse waits for getInverseMatrix).
     virtual void updateTransform();
     virtual bool isTransformed();
     // m = m x placement, then m x T(-anchor); true when m changed.
@@ -94,6 +94,8 @@ public:
     virtual bool isPivotFollowingAnchor() { return pivotFollowsAnchor; }
     virtual void setPivotFollowsAnchor(bool on) { pivotFollowsAnchor = on; }
 
+    // The inverse of the placement, built when first asked for after a change.
+    const Matrix3x3& getInverseMatrix();
     // The shape becomes that rectangle: changed in place when owned, else a new polygon.
     void setBounds(float x, float y, float width, float height);
     // `out` = the shape placed by applyTransform; false (and empty) without a shape.
@@ -112,7 +114,8 @@ public:
     AnchorPoint pivot;
     bool pivotFollowsAnchor = true;
     Matrix3x3 transform;
-    Matrix3x3 inverseTransform;
+    Matrix3x3 inverseTransform; // valid while inverseDirty is false
+    bool inverseDirty = false;
     bool transformNeeded = false;
     bool transformDirty = true;
     uint32_t colour = 0xFFFFFF;

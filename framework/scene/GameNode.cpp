@@ -84,6 +84,8 @@ bool GameNode::insertAfter(GameNode* node, GameNode* sibling)
     node->parent = sibling->parent;
     node->nextSibling = sibling->nextSibling;
     sibling->nextSibling = node;
+    if (node->parent->lastChild == sibling)
+        node->parent->lastChild = node;
     node->setObsolete(false);
     return true;
 }
@@ -98,8 +100,8 @@ bool GameNode::insertBefore(GameNode* node, GameNode* sibling)
     node->setObsolete(false);
     GameNode* parent = sibling->parent;
     node->parent = parent;
-    tree::replaceInParent(sibling, node);
     node->nextSibling = sibling;
+    tree::replaceInParent(sibling, node, sibling);
     return true;
 }
 
@@ -216,6 +218,11 @@ void GameNode::compactQueue()
 void GameNode::tick(GameNode* node, int32_t elapsedMs)
 {
     KeepAlive<GameNode> keepNode(node);
+    tickHeld(node, elapsedMs);
+}
+
+void GameNode::tickHeld(GameNode* node, int32_t elapsedMs)
+{
     node->update(elapsedMs);
 
     std::list<Modifier*>& queue = node->modifierQueue;
@@ -267,20 +274,36 @@ void GameNode::tick(GameNode* node, int32_t elapsedMs)
 void GameNode::tickTree(GameNode* node, int32_t elapsedMs)
 {
     KeepAlive<GameNode> keepNode(node);
-    tick(node, elapsedMs);
+    tickSubtreeHeld(node, elapsedMs);
+}
+
+void GameNode::tickSubtreeHeld(GameNode* node, int32_t elapsedMs)
+{
+    tickHeld(node, elapsedMs);
+    // Game code in a child's step may drop the child or the sibling after it, so
+    // both are held; the sibling's reference goes on to hold it as the next
+    // child, which makes one reference pair per node.
     GameNode* child = node->firstChild;
+    KeepAlive<GameNode> keepChild(child);
     while (child) {
-        KeepAlive<GameNode> keepChild(child);
         GameNode* next = child->nextSibling;
         KeepAlive<GameNode> keepNext(next);
         if (!child->suspended && !child->obsolete)
-            tickTree(child, elapsedMs);
+            tickSubtreeHeld(child, elapsedMs);
         // Follow the list as it stands now; when game code moved the child away,
         // go on with the sibling that followed it, if that one is still here.
+        GameNode* following;
         if (child->parent == node)
-            child = child->nextSibling;
+            following = child->nextSibling;
         else
-            child = (next && next->parent == node) ? next : nullptr;
+            following = (next && next->parent == node) ? next : nullptr;
+        if (following == next) {
+            keepChild.swap(keepNext); // keepNext now holds the old child until the step ends
+        } else {
+            KeepAlive<GameNode> keepFollowing(following);
+            keepChild.swap(keepFollowing);
+        }
+        child = following;
     }
 }
 

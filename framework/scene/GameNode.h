@@ -135,6 +135,7 @@ public:
     GameNode* parent = nullptr;      // not retained
     GameNode* nextSibling = nullptr; // drawn after this one
     GameNode* firstChild = nullptr;  // drawn first
+    GameNode* lastChild = nullptr;   // drawn last; appending goes here directly
     float x = 0.0f;
     float y = 0.0f;
     int32_t tag = 0;
@@ -151,6 +152,9 @@ protected:
     void readProperties(const PropertyNode& node);
 
 private:
+    // tick and tickTree for a node the caller already holds.
+    static void tickHeld(GameNode* node, int32_t elapsedMs);
+    static void tickSubtreeHeld(GameNode* node, int32_t elapsedMs);
     void unlinkFromParent();
     void releaseChildren();
     void compactQueue();

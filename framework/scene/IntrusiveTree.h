@@ -1,8 +1,10 @@
 #pragma once
 // Link operations shared by the two intrusive trees of the scene graph (nodes
-// and modifiers): any N with `parent`, `firstChild` and `nextSibling` pointers.
+// and modifiers): any N with `parent`, `firstChild`, `lastChild` and
+// `nextSibling` pointers.
 // They change links only; who holds references is the caller's business.
 #include <type_traits>
+#include <vector>
 
 #include "framework/scene/KeepAlive.h"
 
@@ -29,15 +31,21 @@ N* previousSibling(N* node)
     return previous;
 }
 
-// Makes `replacement` stand where `node` stood in its parent's list (null: the
-// node's place closes up). The node's own links are left alone.
+// Makes the chain from `replacement` to `replacementLast` stand where `node`
+// stood in its parent's list (null: the node's place closes up). The node's own
+// links are left alone; the chain's last node must already link to what
+// followed the node.
 template <class N>
-void replaceInParent(N* node, N* replacement)
+void replaceInParent(N* node, N* replacement, N* replacementLast)
 {
-    if (node->parent->firstChild == node)
-        node->parent->firstChild = replacement;
-    else if (N* previous = previousSibling(node))
+    N* parent = node->parent;
+    N* previous = parent->firstChild == node ? nullptr : previousSibling(node);
+    if (!previous)
+        parent->firstChild = replacement;
+    else
         previous->nextSibling = replacement;
+    if (parent->lastChild == node)
+        parent->lastChild = replacementLast ? replacementLast : previous;
 }
 
 // Takes `node` out of its parent's list and clears its parent and next links.
@@ -46,44 +54,42 @@ void unlink(N* node)
 {
     if (!node->parent)
         return;
-    replaceInParent(node, node->nextSibling);
+    N* next = node->nextSibling;
+    replaceInParent(node, next, next);
     node->parent = nullptr;
     node->nextSibling = nullptr;
 }
 
-// Links a parentless `child` as the last child of `parent`.
+// Links a parentless `child` as the last child of `parent`, in constant time.
 template <class N>
 void appendChild(N* child, N* parent)
 {
     child->parent = parent;
     child->nextSibling = nullptr;
-    if (!parent->firstChild) {
+    if (!parent->firstChild)
         parent->firstChild = child;
-        return;
-    }
-    N* last = parent->firstChild;
-    while (last->nextSibling)
-        last = last->nextSibling;
-    last->nextSibling = child;
+    else
+        parent->lastChild->nextSibling = child;
+    parent->lastChild = child;
 }
 
-// Detaches and releases every child, the last sibling first and the first child last.
+// Detaches every child, then releases them, the last sibling first and the
+// first child last. Only destructors call it: while the children go, their
+// former parent already lists none of them.
 template <class N>
 void releaseChildren(N* node)
 {
-    while (N* last = node->firstChild) {
-        N* previous = nullptr;
-        while (last->nextSibling) {
-            previous = last;
-            last = last->nextSibling;
-        }
-        if (previous)
-            previous->nextSibling = nullptr;
-        else
-            node->firstChild = nullptr;
-        last->parent = nullptr;
-        last->release();
+    std::vector<N*> children;
+    for (N* child = node->firstChild; child; child = child->nextSibling)
+        children.push_back(child);
+    node->firstChild = nullptr;
+    node->lastChild = nullptr;
+    for (N* child : children) {
+        child->parent = nullptr;
+        child->nextSibling = nullptr;
     }
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        (*it)->release();
 }
 
 // The node after `node`'s subtree in a pre-order walk of `root`'s subtree, or null.

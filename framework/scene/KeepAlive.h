@@ -18,6 +18,14 @@ public:
     KeepAlive& operator=(const KeepAlive&) = delete;
     ~KeepAlive() { reset(); }
 
+    // Trades the held objects, references and all.
+    void swap(KeepAlive& other)
+    {
+        T* object = m_object;
+        m_object = other.m_object;
+        other.m_object = object;
+    }
+
     // Drops the reference now.
     void reset()
     {

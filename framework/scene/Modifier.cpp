@@ -184,10 +184,11 @@ Modifier* Modifier::unlinkAndRelease(Modifier* modifier, bool dropClient)
     if (lastChild)
         lastChild->nextSibling = after;
 
-    tree::replaceInParent(modifier, replacement);
+    tree::replaceInParent(modifier, replacement, lastChild ? lastChild : after);
     modifier->parent = nullptr;
     modifier->nextSibling = nullptr;
     modifier->firstChild = nullptr;
+    modifier->lastChild = nullptr;
     if (dropClient)
         modifier->dropClientLink();
     modifier->release();

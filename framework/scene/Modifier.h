@@ -78,6 +78,7 @@ public:
     Modifier* parent = nullptr;
     Modifier* nextSibling = nullptr;
     Modifier* firstChild = nullptr;
+    Modifier* lastChild = nullptr;
     std::string name;
     bool inTree = false;
 

@@ -136,8 +136,7 @@ void Sprite::getTransform(Matrix3x3& out)
 
 void Sprite::getInverseTransform(Matrix3x3& out)
 {
-    updateTransform();
-    out = inverseTransform;
+    out = getInverseMatrix();
 }
 
 void Sprite::getGlobalToLocalMatrix(Matrix3x3& m, GameNode* ancestor, bool includeSelf)

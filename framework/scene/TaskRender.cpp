@@ -30,6 +30,11 @@ void TaskRender::renderTree(GameNode* node, Graphics& graphics, Filter filter, V
         }
     }
     visitor(node, graphics);
+    if (!node->firstChild) { // a leaf places nothing below it
+        if (clipped)
+            graphics.popClip();
+        return;
+    }
 
     bool moved = true;
     GraphicsSettings* settings = node->queryInterface<GraphicsSettings>();

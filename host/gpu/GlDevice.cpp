@@ -102,6 +102,7 @@ void drawableSize(int fallbackWidth, int fallbackHeight, int& width, int& height
 GlDevice::GlDevice(const Caps& caps, const PresentParameters& parameters)
     : Device(caps, parameters), m_releaseQueue(std::make_shared<ReleaseQueue>())
 {
+    kv::host::keepFreedMemoryInProcess();
     setupContext();
 }
 
@@ -139,6 +140,9 @@ void GlDevice::setupContext()
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    m_boundArrayBuffer = m_boundElementBuffer = 0;
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glActiveTexture(GL_TEXTURE0);
@@ -149,8 +153,12 @@ void GlDevice::setupContext()
 
 void GlDevice::deletePending()
 {
-    std::vector<unsigned> textures, framebuffers;
-    m_releaseQueue->take(textures, framebuffers);
+    std::vector<unsigned> textures, framebuffers, buffers;
+    m_releaseQueue->take(textures, framebuffers, buffers);
+    if (!buffers.empty()) {
+        glDeleteBuffers(static_cast<GLsizei>(buffers.size()), buffers.data());
+        m_boundArrayBuffer = m_boundElementBuffer = 0; // GL unbinds a deleted buffer
+    }
     if (!framebuffers.empty())
         glDeleteFramebuffers(static_cast<GLsizei>(framebuffers.size()), framebuffers.data());
     if (!textures.empty())
@@ -358,6 +366,39 @@ void GlDevice::applyStates()
     m_statesDirty = false;
 }
 
+void GlDevice::stream(Buffer& buffer, bool indices, int endBytes)
+{
+    const GLenum target = indices ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER;
+    unsigned& bound = indices ? m_boundElementBuffer : m_boundArrayBuffer;
+    if (!buffer.glName) {
+        // One buffer object for the buffer's life: the driver allocates its
+        // storage once, not for every frame as it does for client arrays.
+        buffer.releaseQueue = m_releaseQueue;
+        glGenBuffers(1, &buffer.glName);
+        glBindBuffer(target, buffer.glName);
+        glBufferData(target, buffer.sizeInBytes(), nullptr, GL_STREAM_DRAW);
+        bound = buffer.glName;
+    } else if (bound != buffer.glName) {
+        glBindBuffer(target, buffer.glName);
+        bound = buffer.glName;
+    }
+    endBytes = std::min(endBytes, buffer.sizeInBytes());
+    if (endBytes > buffer.streamedBytes) {
+        glBufferSubData(target, buffer.streamedBytes, endBytes - buffer.streamedBytes,
+                        buffer.data() + buffer.streamedBytes);
+        buffer.streamedBytes = endBytes;
+    }
+}
+
+void GlDevice::pointAtVertices(int firstVertex)
+{
+    // Offsets into the bound buffer object.
+    const auto* base = reinterpret_cast<const unsigned char*>(size_t(firstVertex) * sizeof(Vertex));
+    glVertexPointer(3, GL_FLOAT, sizeof(Vertex), base);
+    glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(Vertex), base + offsetof(Vertex, colour));
+    glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), base + offsetof(Vertex, u));
+}
+
 bool GlDevice::prepareDraw()
 {
     if (isLost() || !renderTarget())
@@ -384,10 +425,6 @@ bool GlDevice::prepareDraw()
     } else {
         glDisable(GL_TEXTURE_2D);
     }
-    const unsigned char* base = streamSource()->data();
-    glVertexPointer(3, GL_FLOAT, sizeof(Vertex), base);
-    glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(Vertex), base + offsetof(Vertex, colour));
-    glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), base + offsetof(Vertex, u));
     return true;
 }
 
@@ -417,6 +454,8 @@ Result GlDevice::drawPrimitive(Primitive type, int startVertex, int primitiveCou
         return Result::InvalidCall;
     if (!prepareDraw())
         return Result::Ok; // a lost device draws nothing and says nothing
+    stream(*streamSource(), false, (startVertex + count) * int(sizeof(Vertex)));
+    pointAtVertices(0);
     glDrawArrays(glPrimitive(type), startVertex, count);
     return Result::Ok;
 }
@@ -433,20 +472,26 @@ Result GlDevice::drawIndexedPrimitive(Primitive type, int baseVertex, int minInd
     if (startIndex + count > availableIndices || baseVertex < 0)
         return Result::InvalidCall;
     // Every index must name a vertex inside the buffer: GL would read past it.
-    const auto* index = reinterpret_cast<const uint16_t*>(indices()->data()) + startIndex;
-    for (int i = 0; i < count; ++i)
-        if (baseVertex + index[i] >= availableVertices)
-            return Result::InvalidCall;
+    // Indices are looked at once, when they are first streamed; only when some
+    // index streamed so far is too large are this draw's own looked at again.
+    IndexBuffer& indexBuffer = *indices();
+    const auto* index = reinterpret_cast<const uint16_t*>(indexBuffer.data());
+    for (int i = indexBuffer.streamedBytes / 2; i < startIndex + count; ++i)
+        indexBuffer.largestIndex = std::max(indexBuffer.largestIndex, int(index[i]));
+    if (baseVertex + indexBuffer.largestIndex >= availableVertices) {
+        for (int i = startIndex; i < startIndex + count; ++i)
+            if (baseVertex + index[i] >= availableVertices)
+                return Result::InvalidCall;
+    }
     if (!prepareDraw())
         return Result::Ok;
-    const unsigned char* base = streamSource()->data() + size_t(baseVertex) * sizeof(Vertex);
-    if (baseVertex != 0) {
-        glVertexPointer(3, GL_FLOAT, sizeof(Vertex), base);
-        glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(Vertex), base + offsetof(Vertex, colour));
-        glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), base + offsetof(Vertex, u));
-    }
+    stream(indexBuffer, true, (startIndex + count) * 2);
+    const int lastVertex = baseVertex + std::max(minIndex + vertexCount, indexBuffer.largestIndex + 1);
+    stream(*streamSource(), false, lastVertex * int(sizeof(Vertex)));
+    pointAtVertices(baseVertex);
     glDrawRangeElements(glPrimitive(type), GLuint(std::max(minIndex, 0)),
-                        GLuint(std::max(minIndex + vertexCount - 1, 0)), count, GL_UNSIGNED_SHORT, index);
+                        GLuint(std::max(minIndex + vertexCount - 1, 0)), count, GL_UNSIGNED_SHORT,
+                        reinterpret_cast<const void*>(size_t(startIndex) * 2));
     return Result::Ok;
 }
 

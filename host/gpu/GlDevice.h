@@ -4,6 +4,8 @@
 //
 // - Managed textures are CPU pixels uploaded at their first use or after a
 //   change; render-target textures are GL textures with a framebuffer object.
+// - Vertex and index buffers are CPU bytes streamed into one GL buffer object
+//   each, as far as the draws of the frame reach.
 // - Pre-transformed vertices use D3D-style pixel centres (integers); the
 //   projection shifts them by half a pixel so that a quad from -0.5 to n - 0.5
 //   covers exactly n pixels. Render targets are drawn upside down so that their
@@ -51,10 +53,15 @@ private:
     bool ensureUploaded(Texture& texture);
     void applyStates();
     bool prepareDraw();
+    // Streams the buffer's bytes up to `endBytes` into its buffer object and binds it.
+    void stream(Buffer& buffer, bool indices, int endBytes);
+    void pointAtVertices(int firstVertex);
     void deletePending();
 
     std::shared_ptr<ReleaseQueue> m_releaseQueue;
     bool m_statesDirty = true;
+    unsigned m_boundArrayBuffer = 0;
+    unsigned m_boundElementBuffer = 0;
     int m_viewport[4] = {0, 0, 0, 0};
 };
 

@@ -19,13 +19,22 @@ void ReleaseQueue::pushFramebuffer(unsigned name)
     m_framebuffers.push_back(name);
 }
 
-void ReleaseQueue::take(std::vector<unsigned>& textures, std::vector<unsigned>& framebuffers)
+void ReleaseQueue::pushBuffer(unsigned name)
+{
+    std::lock_guard lock(m_mutex);
+    m_buffers.push_back(name);
+}
+
+void ReleaseQueue::take(std::vector<unsigned>& textures, std::vector<unsigned>& framebuffers,
+                        std::vector<unsigned>& buffers)
 {
     std::lock_guard lock(m_mutex);
     textures.swap(m_textures);
     framebuffers.swap(m_framebuffers);
+    buffers.swap(m_buffers);
     m_textures.clear();
     m_framebuffers.clear();
+    m_buffers.clear();
 }
 
 // ---- Texture ----
@@ -131,12 +140,22 @@ Buffer::Buffer(int sizeInBytes, uint32_t usage, Pool pool)
 {
 }
 
-void* Buffer::lock(uint32_t)
+Buffer::~Buffer()
 {
-    // Draws read the CPU memory when they are issued, so neither a discard nor a
-    // no-overwrite lock has to wait for anything.
+    if (glName && releaseQueue)
+        releaseQueue->pushBuffer(glName);
+}
+
+void* Buffer::lock(uint32_t flags)
+{
+    // Draws copy what they need when they are issued, so neither a discard nor
+    // a no-overwrite lock has to wait for anything.
     if (m_locked)
         return nullptr;
+    if (!(flags & LockNoOverwrite)) { // what was streamed may be written again
+        streamedBytes = 0;
+        largestIndex = -1;
+    }
     m_locked = true;
     return m_bytes.data();
 }

@@ -25,13 +25,15 @@ class ReleaseQueue {
 public:
     void pushTexture(unsigned name);
     void pushFramebuffer(unsigned name);
+    void pushBuffer(unsigned name);
     // Takes the queued names (the device deletes them on the main thread).
-    void take(std::vector<unsigned>& textures, std::vector<unsigned>& framebuffers);
+    void take(std::vector<unsigned>& textures, std::vector<unsigned>& framebuffers, std::vector<unsigned>& buffers);
 
 private:
     std::mutex m_mutex;
     std::vector<unsigned> m_textures;
     std::vector<unsigned> m_framebuffers;
+    std::vector<unsigned> m_buffers;
 };
 
 class Resource {
@@ -126,11 +128,14 @@ private:
     bool m_locked = false;
 };
 
-// A dynamic buffer in CPU memory that draws read from; `Lock` hands out the
-// whole buffer.
+// A dynamic buffer in CPU memory; `Lock` hands out the whole buffer. A device
+// that draws from buffer objects streams the bytes a draw needs into its own
+// object at the draw; a lock starts that stream over, except a no-overwrite
+// lock, which promises to leave what was drawn alone.
 class Buffer : public Resource {
 public:
     Buffer(int sizeInBytes, uint32_t usage, Pool pool);
+    ~Buffer() override;
 
     [[nodiscard]] int sizeInBytes() const { return static_cast<int>(m_bytes.size()); }
     // Null when already locked.
@@ -138,6 +143,12 @@ public:
     bool unlock();
     [[nodiscard]] bool isLocked() const { return m_locked; }
     [[nodiscard]] const unsigned char* data() const { return m_bytes.data(); }
+
+    // ---- for the devices ----
+    unsigned glName = 0;   // the buffer object the bytes stream into
+    int streamedBytes = 0; // bytes [0, streamedBytes) are in it since the stream started
+    int largestIndex = -1; // of the 16-bit indices streamed since the stream started
+    std::shared_ptr<ReleaseQueue> releaseQueue;
 
 private:
     std::vector<unsigned char> m_bytes;

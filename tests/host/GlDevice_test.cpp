@@ -292,7 +292,45 @@ TEST(GlDevice, IndexPastTheVertexBufferIsRefused)
     p.indices->unlock();
     ASSERT_EQ(p.device->beginScene(), Result::Ok);
     EXPECT_EQ(p.device->drawIndexedPrimitive(Primitive::TriangleList, 0, 0, 3, 0, 1), Result::InvalidCall);
+    // Later indices of the same stream are judged on their own.
+    i = static_cast<uint16_t*>(p.indices->lock(LockNoOverwrite));
+    i[3] = 0;
+    i[4] = 1;
+    i[5] = 2;
+    p.indices->unlock();
+    EXPECT_EQ(p.device->drawIndexedPrimitive(Primitive::TriangleList, 0, 0, 3, 3, 1), Result::Ok);
     p.device->endScene();
+}
+
+TEST(GlDevice, BuffersRewrittenAfterADrawAreDrawnWithTheirNewContents)
+{
+    KV_REQUIRE_GL();
+    Pipeline p;
+    auto target = p.device->createTexture(16, 16, UsageRenderTarget, Format::ARGB8, Pool::Default);
+    p.target(target->surfaceLevel0());
+    p.flat();
+    p.device->clear(0);
+    p.quad(0, 0, 4, 4, 0xFFFF0000);
+    // A plain lock may write over what was drawn: the next draw takes the new vertices.
+    for (uint32_t flags : {uint32_t(LockNone), uint32_t(LockDiscard)}) {
+        auto* v = static_cast<Vertex*>(p.vertices->lock(flags));
+        const float x0 = flags == LockNone ? 7.5f : 11.5f, x1 = x0 + 4;
+        const uint32_t colour = flags == LockNone ? 0xFF00FF00 : 0xFF0000FF;
+        v[0] = {x0, 7.5f, 0, 1, colour, 0, 0};
+        v[1] = {x1, 7.5f, 0, 1, colour, 0, 0};
+        v[2] = {x1, 11.5f, 0, 1, colour, 0, 0};
+        v[3] = {x0, 11.5f, 0, 1, colour, 0, 0};
+        p.vertices->unlock();
+        ASSERT_EQ(p.device->beginScene(), Result::Ok);
+        ASSERT_EQ(p.device->drawIndexedPrimitive(Primitive::TriangleList, 0, 0, 4, 0, 2), Result::Ok);
+        ASSERT_EQ(p.device->endScene(), Result::Ok);
+    }
+    const auto px = p.pixels(*target->surfaceLevel0());
+    auto at = [&](int x, int y) { return px[size_t(y * 16 + x)]; };
+    EXPECT_EQ(at(1, 1), 0xFFFF0000u);
+    EXPECT_EQ(at(9, 9), 0xFF00FF00u);
+    EXPECT_EQ(at(13, 9), 0xFF0000FFu);
+    EXPECT_EQ(at(5, 5), 0u);
 }
 
 TEST(GlDevice, ManagedTextureFilledOnAnotherThreadIsUploadedAtFirstUse)

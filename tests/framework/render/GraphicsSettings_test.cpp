@@ -127,7 +127,7 @@ TEST(GraphicsSettings, ShapeIsPlacedAtTheOwnerAboutTheAnchor)
     EXPECT_NEAR(out.bounds.y, 40, 1e-3);
     EXPECT_NEAR(out.bounds.width, 10, 1e-3);
     // The inverse takes a placed point back (relative to the anchor).
-    const PointF back = s.inverseTransform.map(100, 40);
+    const PointF back = s.getInverseMatrix().map(100, 40);
     EXPECT_NEAR(back.x, -10, 1e-3);
     EXPECT_NEAR(back.y, 0, 1e-3);
     GraphicsSettings empty;

@@ -57,7 +57,7 @@ TEST(Graphics, SpritesSharingTextureAndStatesGoOutInOneDrawCall)
     draw(g, a, 20, 0);
     draw(g, b, 40, 0);
     draw(g, a, 60, 0);
-    EXPECT_EQ(g.sliceCount, 4u);
+    EXPECT_EQ(g.sliceCount, 3u); // the second quad extends the first record
     EXPECT_TRUE(g.end());
     EXPECT_EQ(g.lastDrawCalls, 3);
     const auto& log = services.device->log;

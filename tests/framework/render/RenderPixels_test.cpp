@@ -2,6 +2,7 @@
 // driver, checked pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "framework/render/Image.h"
@@ -290,4 +291,91 @@ TEST(RenderPixels, FramePixelCopiesAreClampedToBothPictures)
     EXPECT_EQ(pixelOf(*picture, 1, 0), 0x00AA0000u);
     EXPECT_EQ(pixelOf(*picture, 0, 0), 0x10AA0000u);
     EXPECT_EQ(pixelOf(*picture, 0, 1), 0x80AA0000u);
+}
+
+// An unclipped four-point image goes the quick way; under a clip that holds the
+// whole screen it goes the general way. Both must give the same pixels, for
+// every kind of placement, texture mapping, tint and blend.
+TEST(RenderPixels, QuickAndGeneralImagePathsGiveTheSamePixels)
+{
+    KV_REQUIRE_GL();
+    GlServices s;
+    ASSERT_EQ(s.code, 0);
+    SmartPtr<ImageData> data = texture(*s.renderer, 4, 4,
+                                       {0xFFFF0000, 0xC000FF00, 0x800000FF, 0x40FFFFFF,  //
+                                        0xFF00FFFF, 0xFFFF00FF, 0x80FFFF00, 0x20000000,  //
+                                        0x10102030, 0xFF405060, 0xE0708090, 0xA0A0B0C0,  //
+                                        0xFFFFFFFF, 0x60D0E0F0, 0xFF123456, 0x90654321});
+    SmartPtr<Image> whole(new Image(data.get(), 1, 1));
+    SmartPtr<Image> atlas(new Image(data.get(), 2, 4)); // four 2 x 2 frames
+    struct Case {
+        const char* name;
+        ImageFrame* frame;
+        void (*place)(Graphics& g);
+    };
+    const Case cases[] = {
+        {"moved", whole->getFirstFrame(), [](Graphics&) {}},
+        {"turned and scaled about the centre", whole->getFirstFrame(),
+         [](Graphics& g) {
+             g.setAnchor(AnchorPoint::Center);
+             g.setRotation(0.7f);
+             g.setScale(3.5f);
+         }},
+        {"mirrored", whole->getFirstFrame(), [](Graphics& g) { g.setScaleX(-4.0f); }},
+        {"flipped and tinted", whole->getFirstFrame(),
+         [](Graphics& g) {
+             g.setScale(5.0f);
+             g.setFlipHorizontal(true);
+             g.setFlipVertical(true);
+             g.setColor(0x80C0FF);
+             g.setAlpha(180);
+         }},
+        {"skewed and turned backwards past a full turn", whole->getFirstFrame(),
+         [](Graphics& g) {
+             g.setSkewX(0.3f);
+             g.setScaleX(6.0f);
+             g.setScaleY(2.5f);
+             g.setRotation(-7.0f);
+         }},
+        {"atlas frame, additive", atlas->frames.items[3].get(),
+         [](Graphics& g) {
+             g.setScale(7.0f);
+             g.setBlendMode(1);
+         }},
+        {"under a pushed transform", whole->getFirstFrame(),
+         [](Graphics& g) {
+             g.pushTransform(Matrix3x3(1.5f, 0.25f, 3.0f, -0.5f, 2.0f, 1.0f, 0, 0, 1));
+             g.setRotation(2.0f);
+         }},
+    };
+    Graphics& g = *s.renderer->screenGraphics;
+    for (const Case& c : cases) {
+        std::vector<uint32_t> pixels[2];
+        for (int general = 0; general < 2; ++general) {
+            g.begin();
+            g.reset();
+            g.setColor(0x102030);
+            g.clear();
+            if (general) {
+                PolygonF everything(RectF{-1000, -1000, 3000, 3000});
+                g.pushClip(everything);
+            }
+            g.reset();
+            g.setImageFrame(c.frame);
+            g.position = PointF(20.3f, 14.6f);
+            c.place(g);
+            g.transformDirty = true;
+            g.drawImage();
+            g.drawImageOffset(9.0f, 5.5f);
+            // Two records (clear and one for both quads) only on the quick way.
+            EXPECT_EQ(g.sliceCount, general ? 3u : 2u) << c.name;
+            if (general)
+                g.popClip();
+            g.popTransform();
+            ASSERT_TRUE(g.end()) << c.name;
+            pixels[general] = screen(s);
+        }
+        EXPECT_EQ(pixels[0], pixels[1]) << c.name;
+        EXPECT_NE(std::count(pixels[0].begin(), pixels[0].end(), pixels[0][0]), long(pixels[0].size())) << c.name;
+    }
 }

@@ -132,10 +132,37 @@ TEST_F(GameNodeTree, InsertOperationsPlaceTheNode)
         std::vector<GameNode*> expected;
         for (int i : k.order)
             expected.push_back(n[i]);
+        // A child added afterwards goes after whichever node ended up last.
+        expected.push_back(new GameNode);
+        GameNode::addChild(expected.back(), parent);
         EXPECT_EQ(children(parent), expected);
+        EXPECT_EQ(parent->lastChild, expected.back());
         for (GameNode* node : n)
             EXPECT_EQ(node->refCount(), 1);
     }
+}
+
+TEST_F(GameNodeTree, AddingAfterTheLastChildLeftGoesToTheNewEnd)
+{
+    GameNode::removeFromParent(c); // the tree's reference is ours now
+    auto* d = new GameNode("d");
+    GameNode::addChild(d, root);
+    EXPECT_EQ(children(root), (std::vector<GameNode*>{a, b, d}));
+    d->setObsolete(true);
+    b->setObsolete(true);
+    GameNode::purgeObsolete(root);
+    EXPECT_EQ(root->lastChild, a);
+    GameNode::addChild(c, root);
+    EXPECT_EQ(children(root), (std::vector<GameNode*>{a, c}));
+    a->setObsolete(true);
+    c->setObsolete(true);
+    GameNode::purgeObsolete(root);
+    EXPECT_EQ(root->firstChild, nullptr);
+    EXPECT_EQ(root->lastChild, nullptr);
+    auto* e = new GameNode("e");
+    GameNode::addChild(e, root);
+    EXPECT_EQ(children(root), (std::vector<GameNode*>{e}));
+    c->release();
 }
 
 TEST_F(GameNodeTree, LinkingIntoItsOwnSubtreeIsRefused)

@@ -251,6 +251,24 @@ TEST_F(ModifierTree, CallBackThatRemovesTheNextSiblingAndTheWalkGoesOn)
     EXPECT_EQ(destroyed, 1);
 }
 
+TEST_F(ModifierTree, ChildrenOfAnUnlinkedLastModifierTakeItsPlaceAtTheEnd)
+{
+    ProbeModifier* a = make("A", 1000, tree);
+    auto* group = new ModifierContainer(false, "g");
+    Modifier::addChild(group, tree);
+    ProbeModifier* b = make("B", 1000, group);
+    ProbeModifier* c = make("C", 1000, group);
+    Modifier::unlinkAndRelease(group, true);
+    EXPECT_EQ(tree->lastChild, c);
+    ProbeModifier* d = make("D", 1000, tree);
+    EXPECT_EQ(children(tree), (std::vector<Modifier*>{a, b, c, d}));
+    Modifier::unlinkAndRelease(d, true);
+    Modifier::unlinkAndRelease(c, true);
+    ProbeModifier* e = make("E", 1000, tree);
+    EXPECT_EQ(children(tree), (std::vector<Modifier*>{a, b, e}));
+    EXPECT_EQ(tree->lastChild, e);
+}
+
 TEST_F(ModifierTree, Describe)
 {
     ProbeModifier* m = make("m", 10, tree, node);

@@ -1,0 +1,482 @@
+// The bunnymark: N sprites of one 32 x 32 soft-alpha picture move and bounce in
+// an 800 x 600 window; every frame clears, draws them all and presents. Three
+// ways of drawing the same frames run alternately in one process, so that a
+// shared or noisy machine slows them alike and their ratios stay meaningful:
+//
+//   context  the drawing context: settings copied and the image drawn per sprite
+//   tree     sprites in the game tree, ticked (each moves in its own update) and
+//            drawn by the render walk
+//   device   the quads written straight into the device's buffers, one draw call
+//
+// Per mode and sprite count it reports main-thread CPU per frame, split into the
+// submission part (moving the sprites and filling the buffers, up to the end of
+// the pass) and the device part (the end of the pass, the draws and the present),
+// wall time per frame (the present waits for the rasteriser), draw calls and
+// main-thread page faults per frame, and the peak resident memory of the mode's run.
+//
+//   bench_bunnymark [--sprites 1000,10000] [--frames 60] [--warmup 10] [--rounds 3]
+//                   [--modes context,tree,device] [--malloc-tuned]
+//
+// --modes runs only the named modes (for a profiler; ratios then mean nothing);
+// --malloc-tuned sets the allocator's mmap and trim thresholds at start, as the
+// GL device now does when it is made (for comparing builds from before that).
+//
+// Run it under SDL's offscreen driver (SDL_VIDEODRIVER=offscreen) or a virtual X
+// server; it draws with whatever GL the context gets (Mesa llvmpipe here).
+#include <GL/gl.h>
+#include <SDL.h>
+#include <malloc.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "framework/core/SmartPtr.h"
+#include "framework/platform/TaskManager.h"
+#include "framework/render/Graphics.h"
+#include "framework/render/Image.h"
+#include "framework/render/ImageDataD3D.h"
+#include "framework/render/ImageFrame.h"
+#include "framework/render/ImageManager.h"
+#include "framework/render/RendererD3D.h"
+#include "framework/render/VertexBufferD3D.h"
+#include "framework/scene/FrameTasks.h"
+#include "framework/scene/Sprite.h"
+#include "framework/scene/TaskRender.h"
+#include "host/gpu/GpuDevice.h"
+
+namespace {
+
+using namespace QZ2;
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+constexpr int kSide = 32;
+constexpr float kGravity = 0.5f;
+
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Page faults of the calling thread so far (the kernel's minor and major ones).
+long threadFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
+double wallMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Peak resident memory since the last reset, in MiB.
+void resetPeakMemory()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double peakMemoryMiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atof(line.c_str() + 6) / 1024.0;
+    return 0;
+}
+
+// The motion every mode shares: fall, bounce off the floor and the walls.
+struct Motion {
+    float x = 0, y = 0, vx = 0, vy = 0;
+
+    void step()
+    {
+        x += vx;
+        y += vy;
+        vy += kGravity;
+        if (x > kWidth - kSide) {
+            vx = -vx;
+            x = kWidth - kSide;
+        } else if (x < 0) {
+            vx = -vx;
+            x = 0;
+        }
+        if (y > kHeight - kSide) {
+            vy *= -0.85f;
+            y = kHeight - kSide;
+        } else if (y < 0) {
+            vy = 0;
+            y = 0;
+        }
+    }
+};
+
+std::vector<Motion> startingMotions(int count)
+{
+    std::vector<Motion> motions(static_cast<size_t>(count));
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1u << 24);
+    };
+    for (Motion& m : motions) {
+        m.x = next() * (kWidth - kSide);
+        m.y = next() * (kHeight - kSide) * 0.5f;
+        m.vx = next() * 10.0f - 5.0f;
+        m.vy = next() * 5.0f;
+    }
+    return motions;
+}
+
+// A bare settings object placed at its motion's point.
+struct Placed : GraphicsSettings {
+    float getOwnerX() const override { return motion.x; }
+    float getOwnerY() const override { return motion.y; }
+    Motion motion;
+};
+
+// A sprite in the game tree that moves itself in its own update.
+class Bunny : public Sprite {
+public:
+    Bunny(const Motion& start, Image* image) : Sprite(start.x, start.y, image), motion(start) {}
+    void update(int32_t) override
+    {
+        motion.step();
+        setX(motion.x);
+        setY(motion.y);
+    }
+    Motion motion;
+};
+
+struct Figures {
+    double cpuSubmit = 0, cpuDevice = 0, wall = 0, peakMiB = 0, faults = 0;
+    int drawCalls = 0;
+    int frames = 0;
+};
+
+class Bench {
+public:
+    bool open(bool mallocTuned)
+    {
+        if (mallocTuned) {
+            // Freed blocks stay with the process: no mmap/munmap or trim per frame.
+            mallopt(M_MMAP_THRESHOLD, 64 << 20);
+            mallopt(M_TRIM_THRESHOLD, 256 << 20);
+        }
+        const double start = wallMs();
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            return false;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+        window = SDL_CreateWindow("bunnymark", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL);
+        if (!window || !(context = SDL_GL_CreateContext(window)))
+            return false;
+        tasks = new TaskManager();
+        TaskManager::instance = tasks.get();
+        ImageManager::createInstance();
+        renderer = new RendererD3D();
+        Renderer::instance = renderer.get();
+        renderer->setVertexCount(Renderer::kMaxVertexCount);
+        if (renderer->initialize(kWidth, kHeight) != 0)
+            return false;
+        image = renderer->createImage(kSide, kSide);
+        if (!image || !image->getFirstFrame() || !paintSoftDisc(*image->getFirstFrame()->imageData))
+            return false;
+        std::printf("GL: %s; window and device ready in %.0f ms\n",
+                    reinterpret_cast<const char*>(glGetString(GL_RENDERER)), wallMs() - start);
+        return true;
+    }
+
+    void close()
+    {
+        image = nullptr;
+        if (renderer)
+            renderer->releaseResources();
+        Renderer::instance = nullptr;
+        renderer = nullptr;
+        ImageManager::destroyInstance();
+        TaskManager::instance = nullptr;
+        tasks = nullptr;
+        if (context)
+            SDL_GL_DeleteContext(context);
+        if (window)
+            SDL_DestroyWindow(window);
+    }
+
+    void build(int count)
+    {
+        const std::vector<Motion> motions = startingMotions(count);
+        placed.clear();
+        for (const Motion& m : motions) {
+            placed.push_back(std::make_unique<Placed>());
+            placed.back()->setImageFrame(image->getFirstFrame());
+            placed.back()->motion = m;
+        }
+        root = new GameNode("root");
+        for (const Motion& m : motions)
+            GameNode::addChild(new Bunny(m, image.get()), root.get());
+        tick = new TaskTickUpdate(root.get(), nullptr);
+        purge = new TaskPurge(root.get(), nullptr);
+        raw = motions;
+    }
+
+    Figures run(const std::string& mode, int warmup, int frames)
+    {
+        Figures f;
+        resetPeakMemory();
+        long faultsAtStart = 0;
+        for (int i = 0; i < warmup + frames; ++i) {
+            if (i == warmup)
+                faultsAtStart = threadFaults();
+            const double c0 = threadCpuMs(), w0 = wallMs();
+            if (mode == "context")
+                submitContext();
+            else if (mode == "tree")
+                submitTree();
+            else
+                submitDevice();
+            const double c1 = threadCpuMs();
+            const int calls = mode == "device" ? finishDevice() : finishContext();
+            glFinish(); // the frame is on screen only when the rasteriser is done
+            const double c2 = threadCpuMs(), w2 = wallMs();
+            if (i < warmup)
+                continue;
+            f.cpuSubmit += c1 - c0;
+            f.cpuDevice += c2 - c1;
+            f.wall += w2 - w0;
+            f.drawCalls = calls;
+            ++f.frames;
+        }
+        f.cpuSubmit /= f.frames;
+        f.cpuDevice /= f.frames;
+        f.wall /= f.frames;
+        f.faults = double(threadFaults() - faultsAtStart) / f.frames;
+        f.peakMiB = peakMemoryMiB();
+        return f;
+    }
+
+private:
+    static bool paintSoftDisc(ImageData& data)
+    {
+        if (!data.beginAccess(false))
+            return false;
+        auto* bits = static_cast<unsigned char*>(data.getBits());
+        for (int y = 0; bits && y < kSide; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(bits + size_t(y) * size_t(data.pitch));
+            for (int x = 0; x < kSide; ++x) {
+                const float dx = float(x) - 15.5f, dy = float(y) - 15.5f;
+                const float r = std::sqrt(dx * dx + dy * dy) / 16.0f;
+                const auto a = uint32_t(std::clamp(1.0f - r, 0.0f, 1.0f) * 255.0f);
+                row[x] = (a << 24) | 0xF0D0B0u;
+            }
+        }
+        data.endAccess();
+        return bits != nullptr;
+    }
+
+    void beginPass(Graphics& g)
+    {
+        g.begin();
+        g.reset();
+        g.setColor(0x203040);
+        g.clear();
+    }
+
+    void submitContext()
+    {
+        Graphics& g = *renderer->screenGraphics;
+        beginPass(g);
+        for (auto& p : placed) {
+            p->motion.step();
+            p->transformDirty = true; // the owner moved
+            g.copyFrom(*p);
+            g.drawImage();
+        }
+    }
+
+    void submitTree()
+    {
+        Graphics& g = *renderer->screenGraphics;
+        tick->update(16);
+        purge->update(16);
+        beginPass(g);
+        TaskRender::renderTree(root.get(), g, &TaskRender::isDrawn, &TaskRender::drawNode);
+    }
+
+    int finishContext()
+    {
+        Graphics& g = *renderer->screenGraphics;
+        if (g.end())
+            renderer->present();
+        return g.lastDrawCalls;
+    }
+
+    void submitDevice()
+    {
+        auto& vb = static_cast<VertexBufferD3D&>(*renderer->vertexBuffer);
+        auto& ib = static_cast<IndexBufferD3D&>(*renderer->indexBuffer);
+        auto* v = static_cast<kv::gpu::Vertex*>(vb.buffer->lock(kv::gpu::LockDiscard));
+        auto* i = static_cast<uint16_t*>(ib.buffer->lock(kv::gpu::LockDiscard));
+        const uint32_t white = 0xFFFFFFFF;
+        uint16_t first = 0;
+        for (Motion& m : raw) {
+            m.step();
+            const float x = m.x - 0.5f, y = m.y - 0.5f;
+            v[0] = {x, y, 0, 1, white, 0, 0};
+            v[1] = {x + kSide, y, 0, 1, white, 1, 0};
+            v[2] = {x + kSide, y + kSide, 0, 1, white, 1, 1};
+            v[3] = {x, y + kSide, 0, 1, white, 0, 1};
+            const uint16_t quad[6] = {first, uint16_t(first + 1), uint16_t(first + 2),
+                                      first, uint16_t(first + 2), uint16_t(first + 3)};
+            std::memcpy(i, quad, sizeof quad);
+            v += 4;
+            i += 6;
+            first = uint16_t(first + 4);
+        }
+        vb.buffer->unlock();
+        ib.buffer->unlock();
+    }
+
+    int finishDevice()
+    {
+        kv::gpu::Device& device = *renderer->device;
+        renderer->setRenderTarget(renderer->screenTarget);
+        device.beginScene();
+        device.clear(0xFF203040);
+        renderer->setBlendMode(0);
+        renderer->setAlphaBlending(true);
+        renderer->setTexture(image->getFirstFrame()->imageData.get());
+        const int n = int(raw.size());
+        device.drawIndexedPrimitive(kv::gpu::Primitive::TriangleList, 0, 0, n * 4, 0, n * 2);
+        device.endScene();
+        renderer->present();
+        return 1;
+    }
+
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    SmartPtr<TaskManager> tasks;
+    SmartPtr<RendererD3D> renderer;
+    SmartPtr<Image> image;
+    std::vector<std::unique_ptr<Placed>> placed;
+    SmartPtr<GameNode> root;
+    SmartPtr<TaskTickUpdate> tick;
+    SmartPtr<TaskPurge> purge;
+    std::vector<Motion> raw;
+};
+
+std::vector<int> parseCounts(const char* text)
+{
+    std::vector<int> counts;
+    for (const char* p = text; *p;) {
+        char* end = nullptr;
+        const long n = std::strtol(p, &end, 10);
+        if (end == p)
+            break;
+        if (n > 0 && n <= Renderer::kMaxVertexCount / 4)
+            counts.push_back(int(n));
+        p = *end == ',' ? end + 1 : end;
+    }
+    return counts;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<int> counts{1000, 10000};
+    int frames = 60, warmup = 10, rounds = 3;
+    bool mallocTuned = false;
+    std::string modeFilter = "context,tree,device";
+    for (int a = 1; a < argc; ++a) {
+        const std::string arg = argv[a];
+        const char* value = a + 1 < argc ? argv[a + 1] : "";
+        if (arg == "--sprites")
+            counts = parseCounts(value), ++a;
+        else if (arg == "--frames")
+            frames = std::max(1, std::atoi(value)), ++a;
+        else if (arg == "--warmup")
+            warmup = std::max(0, std::atoi(value)), ++a;
+        else if (arg == "--rounds")
+            rounds = std::max(1, std::atoi(value)), ++a;
+        else if (arg == "--modes")
+            modeFilter = value, ++a;
+        else if (arg == "--malloc-tuned")
+            mallocTuned = true;
+        else {
+            std::fprintf(stderr, "usage: %s [--sprites 1000,10000] [--frames N] [--warmup N] [--rounds N] "
+                                 "[--modes context,tree,device] [--malloc-tuned]\n", argv[0]);
+            return 2;
+        }
+    }
+    Bench bench;
+    if (!bench.open(mallocTuned)) {
+        std::fprintf(stderr, "no OpenGL window or device: %s\n", SDL_GetError());
+        bench.close();
+        return 1;
+    }
+    const char* modes[3] = {"context", "tree", "device"};
+    std::printf("%d rounds of %d frames after %d warm-up frames; medians of the rounds' means; CPU is the main "
+                "thread's\n", rounds, frames, warmup);
+    std::printf("%7s %-8s %9s %9s %9s %9s %6s %8s %8s %9s %9s %9s\n", "sprites", "mode", "cpu ms", "submit",
+                "device", "frame ms", "calls", "faults", "peak MiB", "cpu/dev", "submit/dev", "frame/dev");
+    for (int count : counts) {
+        bench.build(count);
+        std::vector<double> cpu[3], submit[3], device[3], wall[3], peak[3], faults[3];
+        int calls[3] = {0, 0, 0};
+        for (int r = 0; r < rounds; ++r) {
+            for (int k = 0; k < 3; ++k) {
+                const int m = (k + r) % 3; // rotate the order so no mode always follows another
+                if (modeFilter.find(modes[m]) == std::string::npos) {
+                    for (auto* list : {&cpu[m], &submit[m], &device[m], &wall[m], &peak[m], &faults[m]})
+                        list->push_back(1.0);
+                    continue;
+                }
+                const Figures f = bench.run(modes[m], warmup, frames);
+                cpu[m].push_back(f.cpuSubmit + f.cpuDevice);
+                submit[m].push_back(f.cpuSubmit);
+                device[m].push_back(f.cpuDevice);
+                wall[m].push_back(f.wall);
+                peak[m].push_back(f.peakMiB);
+                faults[m].push_back(f.faults);
+                calls[m] = f.drawCalls;
+            }
+        }
+        // Ratios per round (the modes of one round ran side by side), then their median.
+        for (int m = 0; m < 3; ++m) {
+            std::vector<double> cpuRatio, submitRatio, wallRatio;
+            for (int r = 0; r < rounds; ++r) {
+                cpuRatio.push_back(cpu[m][size_t(r)] / cpu[2][size_t(r)]);
+                submitRatio.push_back(submit[m][size_t(r)] / submit[2][size_t(r)]);
+                wallRatio.push_back(wall[m][size_t(r)] / wall[2][size_t(r)]);
+            }
+            std::printf("%7d %-8s %9.2f %9.2f %9.2f %9.2f %6d %8.0f %8.1f %9.3f %9.2f %9.3f\n", count, modes[m],
+                        median(cpu[m]), median(submit[m]), median(device[m]), median(wall[m]), calls[m],
+                        median(faults[m]), median(peak[m]), median(cpuRatio), median(submitRatio),
+                        median(wallRatio));
+        }
+        std::fflush(stdout);
+    }
+    bench.close();
+    return 0;
+}
