@@ -1,4 +1,6 @@
 // The process entry: one application, run from its manifest, released when done.
+#include <cstdlib>
+
 #include "framework/app/Application.h"
 
 int main()
@@ -7,5 +9,6 @@ int main()
     application->addRef();
     application->run();
     application->release();
-    return 0;
+    // A start that failed ends with a failure status, for scripts and launchers.
+    return QZ2::Application::failed ? EXIT_FAILURE : EXIT_SUCCESS;
 }
