@@ -1,13 +1,14 @@
-// The process entry: one application, run from its manifest, released when done.
+// The process entry: the game's one application, run from its manifest, released when done.
 #include <cstdlib>
 
-#include "framework/app/Application.h"
+#include "game/shell/KavrinMain.h"
 
 int main()
 {
-    auto* application = new QZ2::Application("properties/application.xml");
-    application->addRef();
+    KavrinMain* application = createApplication();
     application->run();
+    if (QZ2::Application::instance == application)
+        QZ2::Application::instance = nullptr;
     application->release();
     // A start that failed ends with a failure status, for scripts and launchers.
     return QZ2::Application::failed ? EXIT_FAILURE : EXIT_SUCCESS;
