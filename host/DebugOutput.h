@@ -1,6 +1,6 @@
 #pragma once
 // Diagnostic text for the developer: written to stderr as given (no line end is
-// added). A test can capture it with a sink. Main thread only.
+// added). A test can capture it with a sink. Any thread: lines never mix.
 #include <functional>
 #include <string>
 #include <string_view>

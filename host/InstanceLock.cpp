@@ -10,6 +10,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "host/SharedFolder.h"
+
 namespace kv::host {
 
 namespace fs = std::filesystem;
@@ -18,19 +20,10 @@ InstanceLock::~InstanceLock() { release(); }
 
 fs::path InstanceLock::lockFolder()
 {
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
-        std::error_code ec;
-        if (fs::is_directory(runtime, ec))
-            return runtime;
-    }
-    fs::path data;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-        data = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        data = fs::path(home) / ".local" / "share";
-    else
-        return {};
-    return data / "Quillmoor";
+    // Beside the saved data it protects: two starts that see the same data folder
+    // meet on one lock, whatever else differs in their environment.
+    const std::string data = commonAppDataFolder();
+    return data.empty() ? fs::path() : fs::path(data) / "Quillmoor";
 }
 
 std::string InstanceLock::safeName(std::string_view name)
@@ -52,7 +45,7 @@ InstanceLock::Result InstanceLock::acquire(std::string_view name)
     m_error.clear();
     const fs::path folder = lockFolder();
     if (folder.empty()) {
-        m_error = "no folder for the instance lock (neither XDG_RUNTIME_DIR nor HOME is set)";
+        m_error = "no folder for the instance lock (neither XDG_DATA_HOME nor a home folder is known)";
         return Result::Failed;
     }
     std::error_code ec;

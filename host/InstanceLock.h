@@ -3,9 +3,9 @@
 // held with flock for as long as this object holds it (the kernel drops it when
 // the process ends, however it ends).
 //
-// The file lives in $XDG_RUNTIME_DIR (private to the user), or in the user's data
-// folder ($XDG_DATA_HOME or ~/.local/share, under "Quillmoor") when there is no
-// runtime folder; never in a shared world-writable folder. The descriptor is
+// The file lives beside the saved data it protects, in the user's data folder
+// ($XDG_DATA_HOME or ~/.local/share, under "Quillmoor"); never in a shared
+// world-writable folder. The descriptor is
 // close-on-exec, so programs we start never inherit the lock.
 //
 // The holder also listens on a private socket beside the lock file: a second

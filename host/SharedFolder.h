@@ -13,6 +13,9 @@
 
 namespace kv::host {
 
+// $HOME, else the user's home from the password database; empty when unknown.
+std::string homeFolder();
+
 // $XDG_DATA_HOME, else $HOME/.local/share; empty when neither is known. Not created.
 std::string commonAppDataFolder();
 
@@ -21,7 +24,15 @@ std::string userConfigFolder();
 
 // Writes `data` as the whole new contents of `path`: a temporary file beside it is
 // written, flushed to disk and renamed over `path`. On any failure the temporary
-// file is removed, `path` keeps its old contents, and false is returned.
-[[nodiscard]] bool replaceFileContents(const std::string& path, std::string_view data);
+// file is removed, `path` keeps its old contents, false is returned and `error`
+// (when given) says why. Temporary files that processes no longer running left in
+// the folder (killed in the middle of a save) are removed first.
+[[nodiscard]] bool replaceFileContents(const std::string& path, std::string_view data, std::string* error = nullptr);
+
+// The name of the temporary file a save of `path` by this process writes first.
+std::string temporaryFileName(const std::string& path, unsigned serial);
+
+// Removes the temporary files of saves in `folder` whose process has ended.
+void removeStaleTemporaryFiles(const std::string& folder);
 
 } // namespace kv::host

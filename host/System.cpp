@@ -1,6 +1,8 @@
 #include "host/System.h"
 
 #include <SDL.h>
+#include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
 #include <link.h>
 #include <malloc.h>
@@ -59,6 +61,24 @@ FileVersion fileVersion()
 {
     return {(uint32_t(KV_VERSION_MAJOR) << 16) | (uint32_t(KV_VERSION_MINOR) & 0xFFFF),
             (uint32_t(KV_VERSION_PATCH) << 16) | (uint32_t(KV_VERSION_TWEAK) & 0xFFFF)};
+}
+
+bool hasVisibleDisplay(std::string* why)
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) {
+        if (why)
+            *why = "the window library has no video driver running";
+        return false;
+    }
+    const bool invisible = std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if (!invisible || (chosen && SDL_strcasecmp(chosen, driver) == 0))
+        return true;
+    if (why)
+        *why = std::string("no display was found (DISPLAY and WAYLAND_DISPLAY are not usable); only the invisible '") +
+               driver + "' video driver is available";
+    return false;
 }
 
 VideoSubsystem::VideoSubsystem()

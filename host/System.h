@@ -55,6 +55,12 @@ void pinLoadedLibraries();
 void keepFreedMemoryInProcess();
 
 // Keeps SDL's video subsystem up while held (SDL counts the holders).
+// Whether the window library drives a display a user can see. Without one it
+// falls back to an invisible driver ("offscreen", "dummy"); that counts only
+// when SDL_VIDEODRIVER chose it on purpose, as the tests do. Needs the video
+// subsystem started; `why` says what is missing when false.
+bool hasVisibleDisplay(std::string* why = nullptr);
+
 class VideoSubsystem {
 public:
     VideoSubsystem();

@@ -6,12 +6,31 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 
 #include "host/Keyboard.h"
 
 namespace kv::host {
 
 namespace {
+
+// Closing the terminal (SIGHUP) ends the game as SIGTERM does through the window
+// library: with a quit event, so the game saves before it goes.
+volatile std::sig_atomic_t g_hangup = 0;
+
+void onHangup(int) { g_hangup = 1; }
+
+void watchHangup()
+{
+    struct sigaction current {};
+    // Started under nohup, hang-ups stay ignored.
+    if (::sigaction(SIGHUP, nullptr, &current) != 0 || current.sa_handler != SIG_DFL)
+        return;
+    struct sigaction action {};
+    action.sa_handler = onHangup;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGHUP, &action, nullptr);
+}
 
 Window* g_primary = nullptr;
 
@@ -112,6 +131,14 @@ bool Window::open(const Settings& settings)
         m_video = nullptr;
         return false;
     }
+    // A window nobody can see would leave the game running with no way to end it.
+    if (std::string why; !hasVisibleDisplay(&why)) {
+        m_error = why;
+        delete m_video;
+        m_video = nullptr;
+        return false;
+    }
+    watchHangup();
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
@@ -338,6 +365,12 @@ void Window::pushEvent(Event event) { m_pending.push_back(std::move(event)); }
 
 bool Window::pollEvent(Event& event)
 {
+    if (g_hangup) {
+        g_hangup = 0;
+        Event quit;
+        quit.type = EventType::Quit;
+        m_pending.push_back(quit);
+    }
     if (m_pending.empty() && m_video) {
         SDL_Event sdl;
         while (m_pending.empty() && SDL_PollEvent(&sdl))

@@ -11,6 +11,7 @@ packages=(
   libpng-dev libjpeg-dev libogg-dev libvorbis-dev
   libfreetype-dev libcairo2-dev fonts-dejavu-core
   clang libclang-rt-dev
+  zip vorbis-tools sox python3
 )
 
 missing=()

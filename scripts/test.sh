@@ -1,16 +1,47 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer,
-# and runs every test headless.
+# Installs what is missing, checks the layers, builds with AddressSanitizer and
+# UndefinedBehaviorSanitizer, builds the fuzz targets and gives each a short run,
+# and runs every test headless. Prints one line per stage; a stage's own output
+# only when it fails, and of the tests only the failures and the summary.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
-# Every folder includes only itself and the folders below it.
-scripts/check-layers.sh
 build=${KAVRIN_TEST_BUILD:-build/asan}
-cmake -S . -B "$build" -G Ninja -DKAVRIN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build "$build" --parallel "$(nproc)"
+fuzzSeconds=${FUZZ_SECONDS:-5}
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# stage <title> <command...>: the command's output is kept aside and shown on failure.
+stage() {
+  local title=$1 start=$SECONDS
+  shift
+  printf '%s ... ' "$title"
+  if "$@" >"$scratch/output" 2>&1; then
+    echo "ok ($((SECONDS - start)) s)"
+  else
+    echo "FAILED"
+    cat "$scratch/output"
+    exit 1
+  fi
+}
+
+stage "dependencies" scripts/install-deps.sh
+# Every folder includes only itself and the folders below it.
+stage "layers" scripts/check-layers.sh
+stage "configure $build" cmake -S . -B "$build" -G Ninja -DKAVRIN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+stage "build with sanitizers" cmake --build "$build" --parallel "$(nproc)"
 # A short run of every fuzz target keeps them built and working.
-FUZZ_SECONDS=${FUZZ_SECONDS:-5} scripts/fuzz.sh
+stage "fuzz targets (build, ${fuzzSeconds} s each)" env FUZZ_SECONDS="$fuzzSeconds" scripts/fuzz.sh
+
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
-# The test summary stays the last thing printed.
-ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 600
+printf 'tests ... '
+start=$SECONDS
+if ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 600 >"$scratch/tests" 2>&1; then
+  echo "ok ($((SECONDS - start)) s)"
+  grep -E 'tests passed|Total Test time' "$scratch/tests"
+else
+  echo "FAILED"
+  # Everything but the lines of tests that started and passed: the failures'
+  # output, then the summary, which stays the last thing printed.
+  grep -v -E '^ *Start +[0-9]+: |^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed ' "$scratch/tests"
+  exit 1
+fi

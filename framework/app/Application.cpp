@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "framework/core/BasicProperties.h"
 #include "framework/files/PropertyStore.h"
@@ -45,6 +46,7 @@ Application::~Application()
 
 void Application::run()
 {
+    failed = false;
     initialize();
     runCommands();
     if (running) {
@@ -59,6 +61,7 @@ void Application::initialize()
 {
     if (dataFolderCandidates.empty())
         dataFolderCandidates = {getExecutableFolder(), "../data", "../../data"};
+    std::string unreadable;
     for (const std::string& candidate : dataFolderCandidates) {
         workingFolder = candidate;
         // A failed change keeps the current folder; the relative candidates then
@@ -69,9 +72,23 @@ void Application::initialize()
             Platform::debugLog("", "Selected working directory: " + candidate + "\n");
             return;
         }
+        std::error_code error;
+        if (unreadable.empty() && std::filesystem::exists(manifestPath, error))
+            unreadable = getCurrentFolder() + "/" + manifestPath;
     }
-    Platform::debugLogFormat("Error: Couldn't find application manifest file %s\n", manifestPath.c_str());
+    // A manifest that is there but cannot be read is not reported as missing; the
+    // store has logged why it could not be read.
+    if (!unreadable.empty())
+        fail("the application manifest file " + unreadable + " could not be read");
+    else
+        fail("Couldn't find application manifest file " + manifestPath);
+}
+
+void Application::fail(const std::string& what)
+{
+    Platform::debugLog("", "Error: " + what + "\n");
     running = false;
+    failed = true;
 }
 
 void Application::runCommands()
@@ -127,8 +144,7 @@ void Application::mainLoop()
         TaskManager* tasks = TaskManager::instance;
         if (!tasks) {
             // Without a task manager no frame could ever run: end instead of spinning.
-            Platform::debugLog("", "Error: the manifest created no task manager\n");
-            running = false;
+            fail("the manifest " + manifestPath + " created no task manager");
             break;
         }
         tasks->stampTime();

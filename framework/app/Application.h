@@ -62,6 +62,11 @@ public:
     // Ends the run: through the window's bus (kind 1026) when a window exists, else directly.
     static void requestQuit();
 
+    // Ends the start with an error that says what failed and where: writes "Error: "
+    // and the text to the debug output, clears the running flag and marks the run
+    // failed.
+    static void fail(const std::string& what);
+
     // Data-key flag: true unless the text is empty or exactly "false".
     static bool parseFlag(const std::string& text);
 
@@ -76,6 +81,8 @@ public:
     std::vector<std::string> dataFolderCandidates;
 
     static inline bool& running = RunningFlag::running;
+    // Set by fail(); the process entry turns it into a failure exit status.
+    static inline bool failed = false;
     static inline kv::host::InstanceLock instanceMutex;
 };
 

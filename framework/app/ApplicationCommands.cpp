@@ -117,15 +117,15 @@ void gameWindow(Application& app, const PropertyNode& entry)
     }
 
     if (!BasicProperties::instance || !BasicProperties::instance->hasString("GAME_NAME")) {
-        Application::running = false;
+        Application::fail("the game window has no title: no GAME_NAME in the constants (are the data manager's "
+                          "files missing or unreadable?)");
         return;
     }
     GameWindowWin32* window = GameWindowWin32::createInstance(BasicProperties::getGameName(), width, height,
                                                               available && fits, icon, app.parentWindow);
     if (!window->hasWindow()) {
         // Nothing can be shown or drawn without the window.
-        Platform::debugLog("", "Error: the game window could not be opened: " + window->hostWindow().error() + "\n");
-        Application::running = false;
+        Application::fail("the game window could not be opened: " + window->hostWindow().error());
         return;
     }
     if (const auto listener = ApplicationServices::windowSettingsHooks().listener) {

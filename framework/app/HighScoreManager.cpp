@@ -85,12 +85,20 @@ void HighScoreManager::load()
     SmartPtr<PropertyStore> store(new PropertyStore());
     store->setMode(getFileMode());
     const std::string path = getScoresPath();
-    if (!store->canLoad(path))
+    // A table that cannot be read is kept aside, not overwritten by the save below.
+    if (!store->canLoad(path)) {
+        moveAsideUnreadable(store->getMode(), path, "damaged or cut short");
         return;
+    }
     store->addFileName(path);
     store->loadAll();
+    const AbstractProperty* entry = store->getProperty("highscoretables");
     PropertyNode* node = store->getNode("highscoretables");
-    if (node->getString("version") == version)
+    if (!entry || entry->kind() != PropertyKind::Node)
+        moveAsideUnreadable(store->getMode(), path, "no score tables in it");
+    else if (node->getString("version") != version)
+        moveAsideUnreadable(store->getMode(), path, "version " + node->getString("version") + ", not " + version);
+    else
         readTables(*node);
     save();
 }

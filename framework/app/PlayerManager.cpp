@@ -92,12 +92,20 @@ void PlayerManager::loadPlayers()
     SmartPtr<PropertyStore> store(new PropertyStore());
     store->setMode(getFileMode());
     const std::string path = getPlayerListPath();
-    if (!store->canLoad(path))
+    // A list that cannot be read is kept aside, not overwritten by the next save.
+    if (!store->canLoad(path)) {
+        moveAsideUnreadable(store->getMode(), path, "damaged or cut short");
         return;
+    }
     store->addFileName(path);
     store->loadAll();
+    const AbstractProperty* entry = store->getProperty("players");
     PropertyNode* node = store->getNode("players");
-    if (node->getString("version") == version)
+    if (!entry || entry->kind() != PropertyKind::Node)
+        moveAsideUnreadable(store->getMode(), path, "no player list in it");
+    else if (node->getString("version") != version)
+        moveAsideUnreadable(store->getMode(), path, "version " + node->getString("version") + ", not " + version);
+    else
         readList(*node);
     if (players.count > 0 && currentPlayer)
         loadPlayer(currentPlayer);
@@ -214,12 +222,16 @@ void PlayerManager::loadPlayer(AbstractPlayer* player)
     SmartPtr<PropertyStore> store(new PropertyStore());
     store->setMode(getFileMode());
     const std::string path = getPlayerFilePath(player->name);
-    if (!store->canLoad(path))
+    if (!store->canLoad(path)) {
+        moveAsideUnreadable(store->getMode(), path, "damaged or cut short");
         return;
+    }
     store->addFileName(path);
     store->loadAll();
     if (store->hasProperty("version") && store->getString("version") == version)
         player->readFromNode(*store->getNode("player"));
+    else
+        moveAsideUnreadable(store->getMode(), path, "version " + store->getString("version") + ", not " + version);
 }
 
 void PlayerManager::savePlayer(AbstractPlayer* player)

@@ -14,14 +14,14 @@ namespace {
 void startRenderer(Application& app, const PropertyNode& entry)
 {
     if (!runRendererCommand(entry, app.fullScreen))
-        Application::running = false;
+        Application::fail("the renderer could not start");
 }
 
 // The check has shown its message when it fails.
 void hardwareCheck(Application&, const PropertyNode&)
 {
     if (!Platform::checkHardware())
-        Application::running = false;
+        Application::fail("the hardware check failed");
 }
 
 void startImageManager(Application&, const PropertyNode&)

@@ -1,8 +1,11 @@
 #include "framework/files/FileArchive.h"
 
+#include <algorithm>
+#include <array>
 #include <climits>
 #include <filesystem>
 #include <minizip/unzip.h>
+#include <zlib.h>
 
 #include "framework/files/Files.h"
 
@@ -14,6 +17,43 @@ namespace {
 constexpr int kCaseInsensitive = 2;
 
 unzFile zip(void* handle) { return static_cast<unzFile>(handle); }
+
+constexpr uint64_t kZip64Marker = 0xFFFFFFFFu;
+
+uint64_t readLe(const unsigned char* p, int bytes)
+{
+    uint64_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        value = value << 8 | p[i];
+    return value;
+}
+
+// Fills sizes that the central directory marks as 0xFFFFFFFF from the entry's
+// zip64 extra field. minizip should, but on 64-bit Linux it compares them with a
+// 64-bit -1 and keeps the marker.
+void applyZip64Sizes(const unsigned char* extra, size_t length, uint64_t& uncompressed, uint64_t& compressed)
+{
+    for (size_t at = 0; at + 4 <= length;) {
+        const auto id = readLe(extra + at, 2);
+        const auto size = size_t(readLe(extra + at + 2, 2));
+        const unsigned char* field = extra + at + 4;
+        if (at + 4 + size > length)
+            return;
+        if (id == 0x0001) {
+            size_t used = 0;
+            for (uint64_t* value : {&uncompressed, &compressed}) {
+                if (*value != kZip64Marker)
+                    continue;
+                if (used + 8 > size)
+                    return;
+                *value = readLe(field + used, 8);
+                used += 8;
+            }
+            return;
+        }
+        at += 4 + size;
+    }
+}
 
 } // namespace
 
@@ -156,18 +196,24 @@ void FileArchive::readEntryInfo()
     std::lock_guard guard(lock);
     if (!handle)
         return;
-    unz_file_info info{};
+    unz_file_info64 info{};
     char name[256] = {};
-    if (unzGetCurrentFileInfo(zip(handle), &info, name, 255, nullptr, 0, nullptr, 0) != UNZ_OK)
+    std::array<unsigned char, 4096> extra{}; // the zip64 field comes early; a cut-off rest is ignored
+    if (unzGetCurrentFileInfo64(zip(handle), &info, name, 255, extra.data(), uLong(extra.size()), nullptr, 0) !=
+        UNZ_OK)
         return;
+    uint64_t uncompressed = info.uncompressed_size;
+    uint64_t compressed = info.compressed_size;
+    applyZip64Sizes(extra.data(), std::min<size_t>(extra.size(), info.size_file_extra), uncompressed, compressed);
     entryInfo.versionMadeBy = uint32_t(info.version);
     entryInfo.versionNeeded = uint32_t(info.version_needed);
     entryInfo.flags = uint32_t(info.flag);
     entryInfo.compressionMethod = uint32_t(info.compression_method);
     entryInfo.dosDate = uint32_t(info.dosDate);
     entryInfo.crc = uint32_t(info.crc);
-    entryInfo.compressedSize = uint32_t(info.compressed_size);
-    entryInfo.uncompressedSize = uint32_t(info.uncompressed_size);
+    // Entries of 4 GB and more keep the marker, which no read accepts.
+    entryInfo.compressedSize = uint32_t(std::min(compressed, kZip64Marker));
+    entryInfo.uncompressedSize = uint32_t(std::min(uncompressed, kZip64Marker));
     entryInfo.internalAttributes = uint32_t(info.internal_fa);
     entryInfo.externalAttributes = uint32_t(info.external_fa);
     entryInfo.name = name;
@@ -255,6 +301,9 @@ bool FileArchive::readWholeEntry(const std::string& name, MemoryBuffer_t<unsigne
     }
     const int read = readEntry(buffer);
     bool ok = read == buffer.size() && read == int(entryInfo.uncompressedSize);
+    // minizip checks the CRC only when its own size count ends at zero, which it
+    // does not for zip64 entries: check it here for every entry.
+    ok = ok && uint32_t(crc32(0L, buffer.data(), uInt(buffer.size()))) == entryInfo.crc;
     // Any byte more than the header promised means the entry is not what it says.
     if (ok && isOpenMark && handle) {
         unsigned char extra = 0;

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "framework/core/BasicProperties.h"
+#include "framework/core/Platform.h"
 #include "framework/core/StringUtils.h"
 #include "framework/files/FileArchive.h"
 #include "host/SharedFolder.h"
@@ -140,6 +141,28 @@ std::string getSharedDataFolder()
 }
 
 bool grantEveryoneAccess(const std::string& /*fileName*/) { return true; }
+
+std::string moveAsideUnreadable(FileMode mode, const std::string& path, const std::string& reason)
+{
+    const std::string stored = toHostPath(makeStoredFileName(mode, path));
+    std::error_code error;
+    if (!fs::is_regular_file(stored, error))
+        return {};
+    for (int n = 1; n < 1000; ++n) {
+        const std::string aside = stored + ".bad" + std::to_string(n);
+        if (fs::exists(fs::symlink_status(aside, error)))
+            continue;
+        fs::rename(stored, aside, error);
+        if (error)
+            break;
+        Platform::debugLog(std::string(), "The file '" + stored + "' could not be read (" + reason +
+                                              "); it was kept as '" + aside + "' and a new one is written.\n");
+        return aside;
+    }
+    Platform::debugLog(std::string(), "The file '" + stored + "' could not be read (" + reason +
+                                          ") nor moved aside: " + error.message() + ".\n");
+    return {};
+}
 
 std::string makeStoredFileName(FileMode mode, const std::string& path)
 {

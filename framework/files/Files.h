@@ -39,6 +39,12 @@ std::string getSharedDataFolder();
 // Reports success.
 bool grantEveryoneAccess(const std::string& fileName);
 
+// Moves a saved file that could not be read out of the way before a new one is
+// written over it: the stored name becomes "<stored name>.bad<n>" with the first
+// free n from 1. Logs what was moved, where and why. Returns the new name; empty
+// when there was nothing to move or the move failed (also logged).
+std::string moveAsideUnreadable(FileMode mode, const std::string& path, const std::string& reason);
+
 // The name a file is stored under: the path + ".!" in the scrambled modes (3, 4,
 // and mode 0 resolving to one of them while an archive exists), else the path.
 std::string makeStoredFileName(FileMode mode, const std::string& path);

@@ -10,6 +10,7 @@
 #include "framework/files/Files.h"
 #include "framework/files/ReadFile.h"
 #include "framework/files/Scrambler.h"
+#include "framework/files/XmlText.h"
 #include "host/SharedFolder.h"
 
 namespace QZ2 {
@@ -19,23 +20,6 @@ namespace {
 bool isValueTag(std::string_view tag)
 {
     return tag == "Integer" || tag == "Double" || tag == "Float" || tag == "Boolean" || tag == "String";
-}
-
-// CR LF and lone CR become LF before parsing, as when the parser reads a file itself.
-std::string withUnixLineEnds(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r') {
-            out += '\n';
-            if (i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
 }
 
 const TiXmlText* firstText(const TiXmlElement* element)
@@ -104,6 +88,16 @@ bool PropertyStore::loadAll()
 
 bool PropertyStore::readText(const std::string& name, std::string& text, FileMode resolved) const
 {
+    if (resolved == FILEMODE_FILE || resolved == FILEMODE_ENCRYPTFILE) {
+        // Refused unread: a huge file would freeze the start and stay in memory.
+        std::error_code error;
+        const auto size = std::filesystem::file_size(toHostPath(makeStoredFileName(resolved, name)), error);
+        if (!error && size > std::uintmax_t(kMaxXmlFileBytes)) {
+            Platform::debugLog(std::string(), "The file '" + name + "' was not read: it is larger than " +
+                                                  std::to_string(kMaxXmlFileBytes / (1024 * 1024)) + " MB.\n");
+            return false;
+        }
+    }
     MemoryBuffer_t<unsigned char> buffer;
     if (!readFile(resolved, name, buffer))
         return false;
@@ -128,13 +122,21 @@ bool PropertyStore::loadFile(const std::string& name)
                                  resolved == FILEMODE_ENCRYPTFILE ? "ENCRYPTED" : "ZIP", name.c_str());
         return false;
     }
-    return loadFromMemory(text);
+    TiXmlDocument document;
+    std::string error;
+    if (!parse(text, document, error)) {
+        Platform::debugLog(std::string(), "The file '" + name + "' could not be read: " + error + ".\n");
+        return false;
+    }
+    readDocument(document);
+    return true;
 }
 
 bool PropertyStore::loadFromMemory(const std::string& text)
 {
     TiXmlDocument document;
-    if (!parse(text, document))
+    std::string error;
+    if (!parse(text, document, error))
         return false;
     readDocument(document);
     return true;
@@ -146,16 +148,29 @@ bool PropertyStore::canLoad(const std::string& name)
     if (!readText(name, text, resolveFileMode(fileMode)))
         return false;
     TiXmlDocument document;
-    return parse(text, document);
+    std::string error;
+    if (parse(text, document, error))
+        return true;
+    Platform::debugLog(std::string(), "The file '" + name + "' could not be read: " + error + ".\n");
+    return false;
 }
 
-bool PropertyStore::parse(const std::string& text, TiXmlDocument& document) const
+bool PropertyStore::parse(const std::string& bytes, TiXmlDocument& document, std::string& error) const
 {
-    const std::string normal = withUnixLineEnds(text);
-    std::lock_guard lock(xmlParserLock());
-    TiXmlBase::SetCondenseWhiteSpace(condenseWhiteSpace);
-    document.Parse(normal.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
-    return !document.Error();
+    std::string text;
+    if (!prepareXmlText(bytes, text, error))
+        return false;
+    {
+        std::lock_guard lock(xmlParserLock());
+        TiXmlBase::SetCondenseWhiteSpace(condenseWhiteSpace);
+        // Our files are UTF-8; prepareXmlText made sure the text is.
+        document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    }
+    if (document.Error()) {
+        error = std::string(document.ErrorDesc()) + " (line " + std::to_string(document.ErrorRow()) + ")";
+        return false;
+    }
+    return true;
 }
 
 void PropertyStore::readDocument(const TiXmlDocument& document)
@@ -286,10 +301,20 @@ bool PropertyStore::save()
     std::string text = printer.Str();
 
     const std::string stored = makeStoredFileName(fileMode, fileName);
+    // Never replace a file with one that cannot be read back.
+    TiXmlDocument check;
+    if (std::string error; !parse(text, check, error)) {
+        Platform::debugLog(std::string(), "The file '" + stored + "' was not saved: the text would not read back: " +
+                                              error + ".\n");
+        return false;
+    }
     if (isScrambledMode(resolveFileMode(fileMode)))
         scrambleBuffer(int32_t(text.size()), reinterpret_cast<unsigned char*>(text.data()));
     // Written whole to a temporary file and renamed: on failure the old file stays.
-    const bool saved = kv::host::replaceFileContents(toHostPath(stored), text);
+    std::string error;
+    const bool saved = kv::host::replaceFileContents(toHostPath(stored), text, &error);
+    if (!saved)
+        Platform::debugLog(std::string(), "The file '" + stored + "' could not be saved: " + error + ".\n");
     grantEveryoneAccess(stored);
     return saved;
 }

@@ -15,7 +15,9 @@
 // attributes become untyped values and whose text becomes the child "value".
 // Saving writes the declaration and the element "root"; it goes through a
 // temporary file renamed over the stored name, so a failed save leaves the old
-// file as it was.
+// file as it was. Files are UTF-8 (a file declared ISO-8859-1 is converted on
+// reading); a text that would not read back is never written. Failed reads and
+// saves are logged with the file name and the reason.
 //
 // Owned like every property tree (usually on the stack, or held by a SmartPtr).
 // One thread at a time per store; stores on different threads may parse at once.
@@ -83,8 +85,9 @@ public:
     FileMode fileMode = FILEMODE_DEFAULT;
 
 private:
-    // Parses the text with the store's white-space setting.
-    bool parse(const std::string& text, TiXmlDocument& document) const;
+    // Checks and parses file bytes with the store's white-space setting; the reason
+    // on failure.
+    bool parse(const std::string& bytes, TiXmlDocument& document, std::string& error) const;
     void readDocument(const TiXmlDocument& document);
     AbstractProperty* readNode(const TiXmlNode* node);
     AbstractProperty* readElement(const TiXmlElement* element);

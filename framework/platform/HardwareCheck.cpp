@@ -8,6 +8,7 @@
 
 #include "framework/core/BasicProperties.h"
 #include "framework/core/Platform.h"
+#include "host/System.h"
 
 using namespace kv::gpu;
 
@@ -17,14 +18,31 @@ constexpr int kMinimumTextureSize = 1024;
 constexpr int kModesSearched = 1000;
 constexpr int kTestSize = 1024;
 
-// Without a display there is only SDL's "dummy" driver, which draws nowhere.
+// SDL's "dummy" driver draws nowhere; without a display SDL falls back to its
+// invisible "offscreen" driver, which counts only when chosen on purpose.
 bool hasDisplayDriver()
 {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        QZ2::Platform::debugLog("", std::string("Error: the video driver did not start: ") + SDL_GetError() + "\n");
         return false;
+    }
     const char* driver = SDL_GetCurrentVideoDriver();
     SDL_DisplayMode mode;
+    if (std::string why; !kv::host::hasVisibleDisplay(&why)) {
+        QZ2::Platform::debugLog("", "Error: " + why + "\n");
+        return false;
+    }
     return driver && std::strcmp(driver, "dummy") != 0 && SDL_GetCurrentDisplayMode(0, &mode) == 0;
+}
+
+// What each failure means, for data sets that do not word it themselves.
+std::string defaultText(const std::string& key)
+{
+    if (key == "CTEXT_ERROR_NO_DRIVER")
+        return "No display was found to show the game on.";
+    if (key == "CTEXT_ERROR_WRONG_DIRECTX")
+        return "The graphics library could not be loaded.";
+    return "The graphics device cannot draw what the game needs.";
 }
 
 } // namespace
@@ -39,9 +57,12 @@ HardwareCheck::~HardwareCheck()
 bool HardwareCheck::fail(const char* key)
 {
     m_failure = key;
-    std::string text = key;
+    std::string text;
     if (QZ2::BasicProperties::instance)
         text = QZ2::BasicProperties::instance->getString(key);
+    // Never an empty box: without the data's text, say what failed and name the key.
+    if (text.empty())
+        text = defaultText(key) + " (" + key + ")";
     QZ2::Platform::showMessageBox(text, "Error");
     return false;
 }

@@ -3,8 +3,8 @@
 // run the renderer: a real display driver, the graphics module, a device with
 // textures of at least 1024 x 1024, a 32-bit display mode, render-target textures,
 // and a test drawing that really reaches a render target. On the first failure
-// it shows one message box (caption "Error", text from the basic properties) and
-// answers false. Lives only for the check, on the main thread; the device, the
+// it shows one message box (caption "Error", text from the basic properties, or
+// a plain description naming the key when the data has none) and answers false. Lives only for the check, on the main thread; the device, the
 // interface and the module are released, in that order, when it ends.
 #include <memory>
 #include <string>

@@ -140,8 +140,10 @@ bool Graphics::end()
     bool sceneFailed = false;
     lastDrawCalls = 0;
     iRenderTarget* t = currentTarget();
-    if (renderer && sliceCount > 0 && t && t->isReady()) {
+    if (renderer && sliceCount > 0 && t && t->isReady())
         renderer->setRenderTarget(t);
+    // A target the device refused ends the pass without drawing into another one.
+    if (renderer && sliceCount > 0 && t && t->isReady() && renderer->currentTarget == t) {
         renderer->beginScene();
         t->beforeDraw();
         flush();

@@ -1,5 +1,6 @@
 #include "framework/render/RendererD3D.h"
 
+#include "framework/core/Platform.h"
 #include "framework/platform/GameWindow.h"
 #include "framework/platform/Message.h"
 #include "framework/platform/TaskManager.h"
@@ -313,8 +314,14 @@ void RendererD3D::setRenderTarget(iRenderTarget* target)
         return;
     if (!buffer->surface)
         target->restore();
-    if (!buffer->surface || device->setRenderTarget(buffer->surface) != Result::Ok)
+    const Result result = buffer->surface ? device->setRenderTarget(buffer->surface) : Result::InvalidCall;
+    if (result != Result::Ok) {
+        // The current target stays as it was: the pass must not draw into it.
+        Platform::debugLog("", "Error: the graphics device refused a render target of " +
+                                   std::to_string(buffer->width) + " x " + std::to_string(buffer->height) +
+                                   " (result " + std::to_string(int(result)) + ")\n");
         return;
+    }
     Renderer::setRenderTarget(target);
 }
 

@@ -30,6 +30,7 @@ void ResourceManager::loadIndex()
 
 void ResourceManager::readIndexFiles()
 {
+    MutexLock global(globalLock);
     MutexLock lock(managerLock);
     QZVector<SmartPtr<PropertyStore>> stores;
     for (const std::string& file : indexFiles) {
@@ -49,6 +50,8 @@ void ResourceManager::registerSection(ResourceSection* section)
     SmartPtr<ResourceSection> held(section);
     if (!section)
         return;
+    // A section replaced by name is freed here: never while the loader loads from it.
+    MutexLock global(globalLock);
     MutexLock lock(managerLock);
     sections.set(section->name, held);
     if (section->autoLoad && !section->isLoaded()) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "framework/core/Platform.h"
 #include "framework/core/PropertyNode.h"
 #include "framework/core/PropertyValue.h"
 #include "framework/files/Files.h"
@@ -63,6 +64,9 @@ void ResourceObject::setLoaded()
 void ResourceObject::setError(int code)
 {
     errorCode = code;
+    // A picture or sound that does not load would otherwise just be missing on screen.
+    if (code != kErrorNone)
+        Platform::debugLog("", "Error: the resource \"" + fileName + "\" did not load: " + getErrorText(code) + "\n");
 }
 
 void ResourceObject::describe(std::string& out) const

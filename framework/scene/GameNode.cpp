@@ -169,6 +169,10 @@ void GameNode::cancelModifiersUpTo(GameNode* node, Modifier* modifier)
     for (auto it = list.begin(); it != list.end(); ++it) {
         (*it)->setRemoved(true);
         if (*it == modifier) {
+            // Out of the list, the cancelled modifiers must not reach back into the
+            // node when they are released: it may be gone by then.
+            for (auto gone = list.begin(); gone != std::next(it); ++gone)
+                (*gone)->client = nullptr;
             list.erase(list.begin(), std::next(it));
             return;
         }

@@ -101,6 +101,8 @@ void SoundManager::setFade(SoundStream* stream, float from, float to, int durati
 {
     if (!stream)
         return;
+    // Levels stay within 0..1, so a target outside could never be reached.
+    to = clamp01(to);
     stream->fadeVolume = from;
     stream->fadeTarget = to;
     stream->fadeSpeed = std::fabs(to - from) / float(durationMs > 0 ? durationMs : 1);
@@ -314,8 +316,9 @@ void SoundManager::update(int elapsedMs)
         }
         setStreamVolume(music, level);
     }
-    if (currentMusic && currentMusic->fadeVolume == currentMusic->fadeTarget && incomingMusic &&
-        incomingMusic->fadeVolume == incomingMusic->fadeTarget && crossFading) {
+    // A slot whose stream has gone (or never was) has nothing left to fade.
+    const auto faded = [](const SoundStream* music) { return !music || music->fadeVolume == music->fadeTarget; };
+    if (crossFading && faded(currentMusic) && faded(incomingMusic)) {
         finishCrossFade();
         crossFading = false;
     }

@@ -8,6 +8,8 @@
 
 #include <vorbis/vorbisfile.h>
 
+#include "host/DebugOutput.h"
+
 namespace kv::audio {
 
 namespace {
@@ -182,7 +184,7 @@ public:
         if (ov_open_callbacks(decoder->m_memory.get(), &decoder->m_file, nullptr, 0, callbacks) != 0)
             return nullptr;
         decoder->m_open = true;
-        return decoder->describe() ? std::move(decoder) : nullptr;
+        return decoder->describe("in memory") ? std::move(decoder) : nullptr;
     }
 
     static std::unique_ptr<VorbisDecoder> openFile(const std::string& path)
@@ -191,7 +193,7 @@ public:
         if (ov_fopen(path.c_str(), &decoder->m_file) != 0)
             return nullptr;
         decoder->m_open = true;
-        return decoder->describe() ? std::move(decoder) : nullptr;
+        return decoder->describe("'" + path + "'") ? std::move(decoder) : nullptr;
     }
 
     ~VorbisDecoder() override
@@ -206,20 +208,30 @@ public:
     int read(float* out, int maxFrames) override
     {
         int done = 0;
+        const int outChannels = channels();
         while (done < maxFrames) {
             float** pcm = nullptr;
-            int section = 0;
-            const long got = ov_read_float(&m_file, &pcm, maxFrames - done, &section);
+            int link = 0;
+            const long got = ov_read_float(&m_file, &pcm, maxFrames - done, &link);
             if (got == OV_HOLE)
                 continue; // a gap in the page stream: decoding resumes after it
             if (got < 0)
                 return done > 0 ? done : -1;
             if (got == 0)
                 break;
-            const int outChannels = channels();
-            for (long f = 0; f < got; ++f)
-                for (int c = 0; c < outChannels; ++c)
-                    *out++ = pcm[c][f];
+            // Each link of a chained file has its own channels; never index past them.
+            const vorbis_info* info = ov_info(&m_file, link);
+            if (!info || info->channels < 1 || info->rate != m_rate)
+                return done > 0 ? done : -1;
+            const int linkChannels = info->channels;
+            for (long f = 0; f < got; ++f) {
+                if (outChannels == 1 && linkChannels >= 2) {
+                    *out++ = 0.5f * (pcm[0][f] + pcm[1][f]);
+                } else {
+                    for (int c = 0; c < outChannels; ++c)
+                        *out++ = pcm[std::min(c, linkChannels - 1)][f];
+                }
+            }
             done += static_cast<int>(got);
         }
         return done;
@@ -230,13 +242,26 @@ public:
 private:
     VorbisDecoder() = default;
 
-    bool describe()
+    // The first link sets the channels and the rate. Later links are converted to
+    // those channels as they are read; a file whose links differ in rate is refused,
+    // since it would play part of itself at the wrong speed.
+    bool describe(const std::string& name)
     {
-        const vorbis_info* info = ov_info(&m_file, -1);
+        const vorbis_info* info = ov_info(&m_file, 0);
         if (!info || info->channels < 1 || info->rate < 1)
             return false;
         m_fileChannels = info->channels;
         m_rate = static_cast<int>(info->rate);
+        const long links = ov_streams(&m_file);
+        for (long link = 1; link < links; ++link) {
+            const vorbis_info* other = ov_info(&m_file, static_cast<int>(link));
+            if (!other || other->channels < 1 || other->rate != info->rate) {
+                kv::host::debugOutput("The Ogg Vorbis file " + name + " was refused: its link " + std::to_string(link) +
+                                      " plays at " + std::to_string(other ? other->rate : 0) + " Hz, its first at " +
+                                      std::to_string(info->rate) + " Hz.\n");
+                return false;
+            }
+        }
         return true;
     }
 

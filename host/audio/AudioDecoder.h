@@ -3,6 +3,8 @@
 //
 // A decoder reads a file incrementally: music streams pull a few thousand frames
 // at a time while they play; samples are decoded whole once with decodeAll().
+// A chained Ogg Vorbis file reads with the channels of its first link (later
+// links are converted) and is refused when its links differ in rate.
 // A decoder belongs to one owner and is not thread-safe; the mixer only touches
 // its decoders under its own lock.
 #include <cstdint>

@@ -126,7 +126,8 @@ Result RecordingDevice::setRenderTarget(std::shared_ptr<Surface> surface)
     std::string line = "setRenderTarget";
     if (surface)
         line += surface->kind() == Surface::Kind::BackBuffer ? " back" : " texture";
-    const Result r = Device::setRenderTarget(std::move(surface));
+    const bool refused = surface && surface->kind() != Surface::Kind::BackBuffer && refuseTextureTargets != Result::Ok;
+    const Result r = refused ? refuseTextureTargets : Device::setRenderTarget(std::move(surface));
     log.push_back(line + resultText(r));
     return r;
 }

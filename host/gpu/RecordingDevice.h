@@ -22,6 +22,8 @@ public:
     [[nodiscard]] int count(const std::string& prefix) const;
     // Makes the next createTexture of a render target fail with `result`.
     Result failNextRenderTarget = Result::Ok;
+    // Makes setRenderTarget refuse texture surfaces with `result` while set.
+    Result refuseTextureTargets = Result::Ok;
 
     std::shared_ptr<Texture> createTexture(int width, int height, uint32_t usage, Format format, Pool pool,
                                            Result* result = nullptr) override;

@@ -29,7 +29,7 @@ TEST(InstanceLock, SecondProcessFindsTheLockHeld)
     InstanceLock lock;
     ASSERT_EQ(lock.acquire("Kavrin Final"), InstanceLock::Result::Acquired);
     EXPECT_TRUE(lock.held());
-    EXPECT_EQ(lock.path().parent_path(), std::filesystem::path(std::getenv("XDG_RUNTIME_DIR")));
+    EXPECT_EQ(lock.path().parent_path(), std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "Quillmoor");
 
     const int held = inChild([] {
         InstanceLock other;
@@ -67,16 +67,19 @@ TEST(InstanceLock, DifferentNamesDoNotMeet)
     EXPECT_EQ(b.acquire("two"), InstanceLock::Result::Acquired);
 }
 
-TEST(InstanceLock, FallsBackToTheUserDataFolder)
+// Two starts that see the same data folder share one lock, whether or not a
+// runtime folder is set.
+TEST(InstanceLock, LockLivesBesideTheData)
 {
-    const std::string runtime = std::getenv("XDG_RUNTIME_DIR");
-    unsetenv("XDG_RUNTIME_DIR");
     InstanceLock lock;
-    const auto result = lock.acquire("../evil/name");
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    ASSERT_EQ(result, InstanceLock::Result::Acquired) << lock.error();
-    EXPECT_EQ(lock.path().parent_path(), std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "Quillmoor");
+    ASSERT_EQ(lock.acquire("../evil/name"), InstanceLock::Result::Acquired);
     EXPECT_EQ(lock.path().filename(), "_.._evil_name.instance.lock");
+    const int withoutRuntime = inChild([] {
+        unsetenv("XDG_RUNTIME_DIR");
+        InstanceLock other;
+        return other.acquire("../evil/name") == InstanceLock::Result::HeldElsewhere ? 0 : 1;
+    });
+    EXPECT_EQ(withoutRuntime, 0);
 }
 
 TEST(InstanceLock, SafeNamesStayInsideTheFolder)

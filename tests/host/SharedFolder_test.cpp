@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
+#include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "tests/support/TestEnvironment.h"
 
@@ -23,6 +28,20 @@ TEST(SharedFolder, FoldersFollowXdgVariables)
 {
     EXPECT_EQ(kv::host::commonAppDataFolder(), std::getenv("XDG_DATA_HOME"));
     EXPECT_EQ(kv::host::userConfigFolder(), std::getenv("XDG_CONFIG_HOME"));
+}
+
+TEST(SharedFolder, WithoutHomeThePasswordDatabaseGivesIt)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        unsetenv("HOME");
+        unsetenv("XDG_DATA_HOME");
+        const passwd* user = getpwuid(getuid());
+        _exit(user && kv::host::commonAppDataFolder() == std::string(user->pw_dir) + "/.local/share" ? 0 : 1);
+    }
+    int status = -1;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST(SharedFolder, ReplaceWritesWholeFileAndLeavesNoTemporary)
@@ -47,6 +66,32 @@ TEST(SharedFolder, FailedReplaceKeepsOldFile)
     EXPECT_FALSE(kv::host::replaceFileContents((dir / "missing" / "x").string(), "new"));
     EXPECT_EQ(contents(file), "old");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 2);
+}
+
+// A save killed half-way leaves its temporary file; the next save in that folder
+// removes it, but never the file of a process still running.
+TEST(SharedFolder, NextSaveRemovesTemporaryFilesOfEndedProcesses)
+{
+    const auto dir = kv::test::makeTempDir("stale");
+    const auto file = dir / "players.xml";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::ofstream(kv::host::temporaryFileName(file.string(), 7)) << "half";
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const std::string running = kv::host::temporaryFileName((dir / "other.xml").string(), 1);
+    std::ofstream(running) << "writing";
+    std::ofstream(dir / "notes.tmp12-x") << "not ours";
+    ASSERT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 3);
+
+    ASSERT_TRUE(kv::host::replaceFileContents((dir / "scores.xml").string(), "saved"));
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        left.push_back(entry.path().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{(dir / "notes.tmp12-x").string(), running, (dir / "scores.xml").string()}));
 }
 
 } // namespace

@@ -4,7 +4,11 @@
 #include <SDL_opengl.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "host/Keyboard.h"
 
@@ -236,6 +240,43 @@ TEST_F(WindowTest, FullScreenAndCursorSwitches)
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
     window.setCursor(CursorKind::Wait);
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+}
+
+// Closing the terminal asks the game to quit, as SIGTERM does, instead of ending
+// it on the spot without a save.
+TEST_F(WindowTest, HangupBecomesAQuitEvent)
+{
+    ASSERT_EQ(raise(SIGHUP), 0);
+    Event e;
+    bool quit = false;
+    while (window.pollEvent(e))
+        quit = quit || e.type == EventType::Quit;
+    EXPECT_TRUE(quit);
+    signal(SIGHUP, SIG_DFL); // as the process had it; the next window watches again
+}
+
+// Without a display the window library offers only an invisible driver: unless it
+// was chosen on purpose, no window opens, and the error says why.
+TEST(WindowWithoutDisplay, InvisibleDriverIsRefusedUnlessChosen)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        for (const char* name : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"})
+            unsetenv(name);
+        Window window;
+        Window::Settings settings;
+        settings.visible = false;
+        const bool opened = window.open(settings);
+        _exit(!opened && window.error().find("no display") != std::string::npos ? 0 : 1);
+    }
+    int status = -1;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // Chosen on purpose (this program's environment), the same driver opens.
+    Window window;
+    Window::Settings settings;
+    settings.visible = false;
+    EXPECT_TRUE(window.open(settings)) << window.error();
 }
 
 TEST(WindowClosed, CloseForgetsStateAndTheWindow)

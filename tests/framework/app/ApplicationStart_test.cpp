@@ -31,6 +31,7 @@ protected:
         kv::host::setDebugSink(previousSink);
         fs::current_path(previousDirectory);
         Application::running = true;
+        Application::failed = false;
     }
     void writeManifest(const fs::path& folder)
     {
@@ -74,8 +75,53 @@ TEST_F(DataFolderSearch, MissingManifestClearsTheRunningFlag)
     app->dataFolderCandidates = {(root / "game" / "bin").string(), "../data", "../../data"};
     app->run();
     EXPECT_FALSE(Application::running);
+    EXPECT_TRUE(Application::failed);
     EXPECT_NE(debug.find("Error: Couldn't find application manifest file properties/application.xml\n"),
               std::string::npos)
+        << debug;
+}
+
+// A manifest that is there but malformed, empty or random is not reported as
+// missing: the message names the file and what is wrong with it, and the run fails.
+TEST_F(DataFolderSearch, UnreadableManifestSaysWhatIsWrongAndWhere)
+{
+    const struct {
+        const char* name;
+        std::string text;
+        const char* reason;
+    } cases[] = {
+        {"malformed", "<root>\n<Vector id=\"commands\">\n</root>\n", "(line 3)"},
+        {"empty", "", "could not be read"},
+        {"random", std::string("\x89PNG\r\n\x1a\n\0\0", 10), "could not be read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        debug.clear();
+        fs::create_directories(root / "data" / "properties");
+        std::ofstream(root / "data" / "properties" / "application.xml", std::ios::binary) << c.text;
+        SmartPtr<Application> app = new Application("properties/application.xml");
+        app->dataFolderCandidates = {(root / "data").string()};
+        app->run();
+        EXPECT_TRUE(Application::failed);
+        EXPECT_EQ(debug.find("Couldn't find"), std::string::npos) << debug;
+        EXPECT_NE(debug.find("Error: the application manifest file " + (root / "data").string() +
+                             "/properties/application.xml could not be read"),
+                  std::string::npos)
+            << debug;
+        EXPECT_NE(debug.find(c.reason), std::string::npos) << debug;
+        Application::running = true;
+    }
+}
+
+// Without a task manager no frame can run: the run ends as a failure.
+TEST_F(DataFolderSearch, ManifestWithoutTaskManagerFails)
+{
+    writeManifest(root / "data");
+    SmartPtr<Application> app = new Application("properties/application.xml");
+    app->dataFolderCandidates = {(root / "data").string()};
+    app->run();
+    EXPECT_TRUE(Application::failed);
+    EXPECT_NE(debug.find("Error: the manifest properties/application.xml created no task manager"), std::string::npos)
         << debug;
 }
 

@@ -4,12 +4,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "AppServicesFixture.h"
 #include "framework/files/PropertyStore.h"
 #include "framework/core/PropertyValue.h"
 #include "framework/core/PropertyVector.h"
+#include "host/DebugOutput.h"
 
 namespace QZ2 {
 namespace {
@@ -114,6 +116,58 @@ TEST_F(HighScoreManagerTest, AnotherVersionIsReplacedAtOnce)
     EXPECT_EQ(reader->tables.find("default"), nullptr);
     ASSERT_NE(reader->tables.find("fresh"), nullptr);
     EXPECT_EQ(reader->tables.find("fresh")->entries[0]->score, 7);
+}
+
+// A file that cannot be read is kept beside the new one, and the log says where.
+TEST_F(HighScoreManagerTest, UnreadableFileIsKeptAsideBeforeTheNewOneIsWritten)
+{
+    const auto writeStore = [](const std::string& path, AbstractProperty* entry) {
+        PropertyStore store(path);
+        store.setMode(3);
+        store.add(entry);
+        ASSERT_TRUE(store.save());
+    };
+    const struct {
+        const char* name;
+        std::function<void(const std::string& path)> damage;
+    } cases[] = {
+        {"cut short",
+         [&](const std::string& path) {
+             make("1.0")->save();
+             std::filesystem::resize_file(path + ".!", std::filesystem::file_size(path + ".!") / 2);
+         }},
+        {"random bytes", [](const std::string& path) { std::ofstream(path + ".!") << "\x01\x02 not a table"; }},
+        {"another version",
+         [&](const std::string&) {
+             HighScoreManager* old = make("0.9");
+             addTable(*old, "default", true, {100});
+             old->save();
+         }},
+        {"a foreign type", [&](const std::string& path) { writeStore(path, new PropertyValue("highscoretables", 5)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        wipe();
+        const std::string path = make("1.0")->getScoresPath();
+        c.damage(path);
+        const std::string before = stored(path + ".!");
+        ASSERT_FALSE(before.empty());
+
+        std::string log;
+        const auto previous = kv::host::setDebugSink([&log](std::string_view text) { log += text; });
+        HighScoreManager* manager = make("1.0");
+        addTable(*manager, "fresh", true, {7});
+        manager->load();
+        kv::host::setDebugSink(previous);
+
+        EXPECT_EQ(stored(path + ".!.bad1"), before);
+        EXPECT_NE(log.find(path + ".!.bad1"), std::string::npos) << log;
+        ASSERT_TRUE(manager->save()); // as at exit
+        HighScoreManager* reader = make("1.0");
+        reader->load();
+        EXPECT_NE(reader->tables.find("fresh"), nullptr);
+        EXPECT_FALSE(std::filesystem::exists(path + ".!.bad2"));
+    }
 }
 
 TEST_F(HighScoreManagerTest, NoFileReadsAndWritesNothing)

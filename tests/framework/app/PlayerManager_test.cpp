@@ -276,6 +276,10 @@ TEST_F(PlayerManagerTest, ListOfAnotherVersionOrWithoutCurrentPlayer)
     PlayerManager* other = make("2.0");
     other->loadPlayers();
     EXPECT_EQ(other->players.count, 0);
+    // The list of the other version is kept aside, not lost at the next save.
+    const std::string list = other->getPlayerListPath() + ".!";
+    EXPECT_FALSE(std::filesystem::exists(list));
+    std::filesystem::rename(list + ".bad1", list);
 
     PlayerManager* same = make("1.0");
     same->currentPlayer = nullptr;

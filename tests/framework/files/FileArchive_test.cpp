@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "tests/framework/files/FileFixtures.h"
+#include "tests/support/ExternalTools.h"
 
 namespace fs = std::filesystem;
 
@@ -126,6 +127,61 @@ TEST_F(FileArchiveTest, ReadsFromTwoThreadsDoNotMix)
     second.join();
     EXPECT_TRUE(okA);
     EXPECT_TRUE(okB);
+}
+
+// Archives written by Info-ZIP's zip and by Python's zipfile, plain and zip64,
+// stored and deflated, read back byte for byte.
+TEST_F(FileArchiveTest, ArchivesFromOtherProgramsReadWhole)
+{
+    fs::create_directory("props");
+    std::string text;
+    for (int i = 0; i < 3000; ++i)
+        text += "<Integer id=\"n" + std::to_string(i) + "\" value=\"" + std::to_string(i * 7) + "\"/>\n";
+    writeBytes("props/a.xml", text);
+    writeBytes("props/one.txt", "x");
+    // Python's writer, asked for zip64 records even for small entries.
+    const auto pythonZip = [](const char* method, bool zip64) {
+        return std::string("python3 -c 'import sys, zipfile\n"
+                           "z = zipfile.ZipFile(sys.argv[1], \"w\", getattr(zipfile, sys.argv[2]))\n"
+                           "for n in sys.argv[4:]:\n"
+                           "    with z.open(n, \"w\", force_zip64=sys.argv[3] == \"64\") as f: "
+                           "f.write(open(n, \"rb\").read())\n"
+                           "z.close()' zip.dat ") +
+               method + (zip64 ? " 64" : " 32");
+    };
+    const struct {
+        const char* name;
+        std::string command;
+    } cases[] = {
+        {"zip", "zip -q zip.dat props/a.xml props/one.txt"},
+        {"zip stored", "zip -q -0 zip.dat props/a.xml props/one.txt"},
+        {"zip -fz", "zip -q -fz zip.dat props/a.xml props/one.txt"},
+        {"zip -fz stored", "zip -q -fz -0 zip.dat props/a.xml props/one.txt"},
+        {"python", pythonZip("ZIP_DEFLATED", false) + " props/a.xml props/one.txt"},
+        {"python zip64", pythonZip("ZIP_DEFLATED", true) + " props/a.xml props/one.txt"},
+        {"python zip64 stored", pythonZip("ZIP_STORED", true) + " props/a.xml props/one.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove("zip.dat");
+        ASSERT_TRUE(kv::test::runTool(c.command));
+        QZ2::FileArchive archive("zip.dat");
+        ASSERT_TRUE(archive.readWholeEntry("props/a.xml", buffer));
+        EXPECT_EQ(asText(buffer), text);
+        EXPECT_EQ(archive.getEntryInfo()->uncompressedSize, text.size());
+        ASSERT_TRUE(archive.readWholeEntry("props/one.txt", buffer));
+        EXPECT_EQ(asText(buffer), "x");
+    }
+
+    // The library does not check the CRC of a zip64 entry; a flipped byte still fails.
+    fs::remove("zip.dat");
+    ASSERT_TRUE(kv::test::runTool("zip -q -fz -0 zip.dat props/a.xml"));
+    std::string zip = readBytes("zip.dat");
+    zip[zip.find("n100")] ^= 1;
+    writeBytes("zip.dat", zip);
+    QZ2::FileArchive archive("zip.dat");
+    EXPECT_FALSE(archive.readWholeEntry("props/a.xml", buffer));
+    EXPECT_TRUE(buffer.empty());
 }
 
 TEST_F(FileArchiveTest, MissingEntryLeavesBufferAlone)

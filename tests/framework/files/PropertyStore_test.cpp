@@ -13,7 +13,9 @@
 #include "framework/core/PropertyVector.h"
 #include "framework/files/FileArchive.h"
 #include "framework/files/Scrambler.h"
+#include "framework/files/XmlText.h"
 #include "tests/framework/files/FileFixtures.h"
+#include "host/DebugOutput.h"
 
 namespace fs = std::filesystem;
 using QZ2::PropertyKind;
@@ -75,6 +77,27 @@ void expectFilled(const PropertyStore& store)
 }
 
 using PropertyStoreTest = kv::test::WorkingFolderTest;
+
+// Collects the debug output while it lives.
+class LogCapture {
+public:
+    LogCapture() : m_previous(kv::host::setDebugSink([this](std::string_view text) { log += text; })) {}
+    ~LogCapture() { kv::host::setDebugSink(m_previous); }
+    std::string log;
+
+private:
+    kv::host::DebugSink m_previous;
+};
+
+std::string nested(int depth)
+{
+    std::string text = "<root>";
+    for (int i = 0; i < depth; ++i)
+        text += "<Node>";
+    for (int i = 0; i < depth; ++i)
+        text += "</Node>";
+    return text + "</root>";
+}
 
 TEST_F(PropertyStoreTest, ElementsMapToEntries)
 {
@@ -283,6 +306,137 @@ TEST_F(PropertyStoreTest, WhiteSpaceSettingHoldsWhileOtherThreadsParse)
     kept.join();
     EXPECT_TRUE(condensedOk);
     EXPECT_TRUE(keptOk);
+}
+
+} // namespace
+
+namespace {
+
+// Nesting is checked before the parser recurses: a few hundred levels read, deeper
+// documents are refused at once with the line where the limit was passed.
+TEST_F(PropertyStoreTest, DeepNestingIsRefusedBeforeParsing)
+{
+    PropertyStore shallow;
+    EXPECT_TRUE(shallow.loadFromMemory(nested(200)));
+    for (const int depth : {300, 40000}) {
+        writeBytes("deep.xml", nested(depth));
+        PropertyStore store;
+        LogCapture capture;
+        EXPECT_FALSE(store.loadFile("deep.xml")) << depth;
+        EXPECT_FALSE(store.canLoad("deep.xml"));
+        EXPECT_NE(capture.log.find("'deep.xml'"), std::string::npos) << capture.log;
+        EXPECT_NE(capture.log.find("deeper than"), std::string::npos) << capture.log;
+    }
+}
+
+// Text cut off inside a UTF-8 sequence, or holding bytes that are no UTF-8 at all,
+// is read without running past the end of the buffer.
+TEST_F(PropertyStoreTest, CutOffAndStrayBytesStayInsideTheBuffer)
+{
+    const std::string head = "<root><String id=\"a\" value=\"x";
+    for (const std::string tail : {"\xF0", "\xF0\x9F", "\xE2\x82", "\xC3", "\xFF", "\xF4\x90\x80\x80"}) {
+        PropertyStore store;
+        EXPECT_FALSE(store.loadFromMemory(head + tail));
+        const std::string whole = head + tail + "\"/></root>";
+        PropertyStore complete;
+        ASSERT_TRUE(complete.loadFromMemory(whole));
+        // A stray byte reads as the Latin-1 letter of that code.
+        const std::string value = complete.getString("a");
+        EXPECT_EQ(value.substr(0, 1), "x");
+        EXPECT_TRUE(QZ2::isValidUtf8(value)) << value;
+    }
+}
+
+// Our files are UTF-8: character references become UTF-8 and a file declared
+// ISO-8859-1 is converted on reading, so a name with accents survives a save and a
+// load in every mode.
+TEST_F(PropertyStoreTest, AccentsSurviveWhateverTheDeclaration)
+{
+    const std::string zoe = "Zo\xC3\xA9";
+    const struct {
+        const char* name;
+        std::string text;
+    } files[] = {
+        {"no declaration", "<root><Player id=\"p\" name=\"Zo&#233;\"/></root>"},
+        {"UTF-8 declared", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><Player id=\"p\" name=\"Zo&#xE9;\"/></root>"},
+        {"UTF-8 bytes", "<?xml version=\"1.0\"?><root><Player id=\"p\" name=\"Zo\xC3\xA9\"/></root>"},
+        {"Latin-1 declared", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><root><Player id=\"p\" name=\"Zo\xE9\"/></root>"},
+    };
+    for (const auto& file : files) {
+        for (const QZ2::FileMode mode : {1, 3}) {
+            SCOPED_TRACE(std::string(file.name) + ", mode " + std::to_string(mode));
+            writeBytes(mode == 3 ? "in.xml.!" : "in.xml", mode == 3 ? scrambled(file.text) : file.text);
+            PropertyStore in("in.xml");
+            in.setMode(mode);
+            ASSERT_TRUE(in.loadAll());
+            EXPECT_EQ(in.getNode("p")->getString("name"), zoe);
+            in.setFileName("out.xml");
+            ASSERT_TRUE(in.save());
+            PropertyStore again("out.xml");
+            again.setMode(mode);
+            ASSERT_TRUE(again.loadAll());
+            EXPECT_EQ(again.getNode("p")->getString("name"), zoe);
+        }
+    }
+}
+
+// A save whose text would not read back fails, says so, and keeps the old file;
+// a failed write is logged with its path and reason too.
+TEST_F(PropertyStoreTest, SaveThatWouldNotReadBackKeepsTheOldFile)
+{
+    PropertyStore first("save.xml");
+    first.add(new PropertyValue("old", "Integer", "1"));
+    ASSERT_TRUE(first.save());
+    const std::string old = readBytes("save.xml");
+
+    PropertyStore deep("save.xml");
+    PropertyNode* node = &deep;
+    for (int i = 0; i < 300; ++i) {
+        auto* child = new PropertyNode("n", "Node");
+        node->add(child);
+        node = child;
+    }
+    {
+        LogCapture capture;
+        EXPECT_FALSE(deep.save());
+        EXPECT_NE(capture.log.find("'save.xml' was not saved"), std::string::npos) << capture.log;
+    }
+    EXPECT_EQ(readBytes("save.xml"), old);
+
+    LogCapture capture;
+    PropertyStore nowhere("missing/folder/save.xml");
+    EXPECT_FALSE(nowhere.save());
+    EXPECT_NE(capture.log.find("'missing/folder/save.xml' could not be saved: cannot create"), std::string::npos)
+        << capture.log;
+}
+
+// A DOCTYPE with an internal subset would make the parser drop the document
+// without an error: it is refused, naming the file.
+TEST_F(PropertyStoreTest, InternalDoctypeSubsetIsAnError)
+{
+    writeBytes("typed.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE root [\n<!ENTITY who \"Ann\">\n]>\n"
+                            "<root><String id=\"name\" value=\"x\"/></root>");
+    writeBytes("plain.xml", "<!DOCTYPE root>\n<root><String id=\"name\" value=\"x\"/></root>");
+    PropertyStore store;
+    LogCapture capture;
+    EXPECT_FALSE(store.loadFile("typed.xml"));
+    EXPECT_NE(capture.log.find("'typed.xml'"), std::string::npos) << capture.log;
+    EXPECT_NE(capture.log.find("DOCTYPE"), std::string::npos) << capture.log;
+    EXPECT_NE(capture.log.find("line 2"), std::string::npos) << capture.log;
+    ASSERT_TRUE(store.loadFile("plain.xml"));
+    EXPECT_EQ(store.getString("name"), "x");
+}
+
+// A file far larger than any of ours is refused unread, with a message.
+TEST_F(PropertyStoreTest, OversizedFileIsRefusedUnread)
+{
+    writeBytes("scores.xml", "<root>");
+    fs::resize_file("scores.xml", 100 * 1024 * 1024); // sparse: costs no disk
+    PropertyStore store;
+    LogCapture capture;
+    EXPECT_FALSE(store.loadFile("scores.xml"));
+    EXPECT_FALSE(store.canLoad("scores.xml"));
+    EXPECT_NE(capture.log.find("'scores.xml' was not read: it is larger than"), std::string::npos) << capture.log;
 }
 
 } // namespace

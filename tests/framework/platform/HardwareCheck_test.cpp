@@ -4,9 +4,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "framework/core/BasicProperties.h"
 #include "framework/platform/HardwareCheck.h"
 #include "host/MessageBox.h"
 #include "host/gpu/RecordingDevice.h"
@@ -63,7 +65,11 @@ TEST_P(HardwareCheckCase, ShowsOneMessageForTheFirstFailure)
         EXPECT_TRUE(boxes.shown.empty());
     } else {
         ASSERT_EQ(boxes.shown.size(), 1u);
-        EXPECT_EQ(boxes.shown[0], std::string("Error: ") + GetParam().failure); // no texts loaded: the key
+        // No texts loaded: a description that names the key.
+        const std::string& shown = boxes.shown[0];
+        EXPECT_EQ(shown.rfind("Error: ", 0), 0u) << shown;
+        EXPECT_NE(shown.find(std::string(" (") + GetParam().failure + ")"), std::string::npos) << shown;
+        EXPECT_GT(shown.size(), std::string("Error: (").size() + std::strlen(GetParam().failure) + 10) << shown;
     }
 }
 
@@ -116,6 +122,33 @@ TEST(HardwareCheck, PlainDriverWithoutDisplayFailsBeforeAnyGraphicsCall)
             std::exit(!passed && check.failure() == "CTEXT_ERROR_NO_DRIVER" && !loaded ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "failure CTEXT_ERROR_NO_DRIVER, library loaded 0");
+}
+
+// Without a display SDL falls back to its invisible driver: unless a driver was
+// chosen on purpose, that is no display, and the box says so even when the data
+// has no text for it.
+TEST(HardwareCheck, InvisibleFallbackDriverIsNoDisplay)
+{
+    Boxes boxes;
+    auto* properties = new QZ2::BasicProperties(); // the data's texts, without the check's
+    properties->addRef();
+    QZ2::BasicProperties::instance = properties;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    unsetenv("SDL_VIDEODRIVER");
+    const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    unsetenv("DISPLAY");
+    HardwareCheck check;
+    const bool passed = check.run();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (!display.empty())
+        setenv("DISPLAY", display.c_str(), 1);
+    QZ2::BasicProperties::instance = nullptr;
+    properties->release();
+    EXPECT_FALSE(passed);
+    EXPECT_EQ(check.failure(), "CTEXT_ERROR_NO_DRIVER");
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0], "Error: No display was found to show the game on. (CTEXT_ERROR_NO_DRIVER)");
 }
 
 TEST(HardwareCheck, PassesOnTheOpenGlDeviceWithItsOwnHiddenContext)

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "framework/render/Image.h"
+#include "host/DebugOutput.h"
 #include "tests/framework/render/RenderTestSupport.h"
 
 using namespace QZ2;
@@ -98,6 +99,32 @@ TEST(Graphics, NestedPassKeepsTheEnclosingRangesApart)
         "drawIndexedPrimitive 4 0 0 4 0 2", "drawIndexedPrimitive 4 0 8 4 12 2"};
     EXPECT_EQ(draws, expected);
     EXPECT_EQ(count(log, "getRenderTargetData"), 1); // the texture target keeps its system copy
+    EXPECT_TRUE(Graphics::passStack().empty());
+}
+
+// A render target the device refuses ends its pass without drawing into the
+// target that was current before, and says so.
+TEST(Graphics, RefusedRenderTargetDrawsNothing)
+{
+    RenderServices services(true);
+    Renderer& r = *services.renderer;
+    const Sprite a = makeSprite(r, 16, 16);
+    SmartPtr<Image> label = r.createRenderTargetImage(64, 32, true);
+    SmartPtr<Graphics> pass = label->createGraphics();
+    ASSERT_NE(pass->target, nullptr);
+    services.device->log.clear();
+    services.device->refuseTextureTargets = kv::gpu::Result::InvalidCall;
+    std::string debug;
+    const auto previous = kv::host::setDebugSink([&debug](std::string_view text) { debug += text; });
+    pass->begin();
+    draw(*pass, a, 4, 4);
+    const bool drawn = pass->end();
+    kv::host::setDebugSink(previous);
+    services.device->refuseTextureTargets = kv::gpu::Result::Ok;
+    EXPECT_FALSE(drawn);
+    EXPECT_EQ(count(services.device->log, "drawIndexedPrimitive"), 0);
+    EXPECT_EQ(count(services.device->log, "beginScene"), 0);
+    EXPECT_NE(debug.find("refused a render target of 64 x 32"), std::string::npos) << debug;
     EXPECT_TRUE(Graphics::passStack().empty());
 }
 

@@ -11,6 +11,7 @@
 #include "framework/render/ImageFrame.h"
 #include "framework/resources/Mask.h"
 #include "framework/resources/ResourceImage.h"
+#include "host/DebugOutput.h"
 #include "tests/framework/render/RenderTestSupport.h"
 #include "tests/support/PictureFiles.h"
 #include "tests/support/TestEnvironment.h"
@@ -203,10 +204,18 @@ TEST_F(ResourceImageTest, ErrorCodes)
     };
     for (const auto& c : cases) {
         SmartPtr<ResourceImage> image = new ResourceImage(c.file, "", 1);
+        std::string log;
+        const auto previous = kv::host::setDebugSink([&log](std::string_view text) { log += text; });
         image->load();
+        kv::host::setDebugSink(previous);
         EXPECT_EQ(image->errorCode, c.error) << c.file;
         EXPECT_TRUE(image->isLoaded()) << c.file;
         EXPECT_EQ(image->getFirstImage(), nullptr) << c.file;
+        // Every failure is logged with the file's name and what went wrong.
+        EXPECT_NE(log.find(std::string("the resource \"") + c.file + "\" did not load: " +
+                           ResourceObject::getErrorText(c.error)),
+                  std::string::npos)
+            << log;
     }
 }
 

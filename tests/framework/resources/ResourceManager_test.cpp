@@ -224,6 +224,30 @@ TEST_F(ResourceManagerTest, AskingForTheResourceTheLoaderIsLoadingLoadsItOnce)
     EXPECT_FALSE(r->overlapped);
 }
 
+// Registering a section under the name of one the loader is loading from waits
+// for that load: the old section and its resources are freed only after it.
+TEST_F(ResourceManagerTest, ReplacingASectionWaitsForItsLoad)
+{
+    addSection("level", 1);
+    manager->setIndexLoaded();
+    TestResource* r = resource("level", 0);
+    r->hold();
+    manager->queueSection("level");
+    r->waitUntilEntered();
+    std::atomic<bool> replaced{false};
+    std::thread replacer([this, &replaced] {
+        manager->registerSection(new ResourceSection("level", false));
+        replaced = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(replaced); // still waiting for the load
+    r->openGate();
+    replacer.join();
+    EXPECT_TRUE(replaced);
+    EXPECT_EQ(manager->getSection("level")->resources.size(), 0u);
+    manager->waitForSections();
+}
+
 TEST_F(ResourceManagerTest, MainThreadAsksWhileSectionsLoad)
 {
     for (int s = 0; s < 4; ++s)

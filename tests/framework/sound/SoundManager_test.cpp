@@ -339,6 +339,39 @@ TEST_F(SoundManagerTest, StreamGoingAwayLeavesTheMusicSlots)
     EXPECT_EQ(mixer->playingChannelCount(), 0);
 }
 
+// The incoming music takes over when the outgoing stream is gone mid-fade, when
+// there was none, and when the fade was asked to reach more than full level.
+TEST_F(SoundManagerTest, CrossFadeEndsWithoutAnOutgoingStreamAndAtAnyTarget)
+{
+    struct Case {
+        const char* name;
+        bool withOutgoing;
+        bool destroyOutgoing;
+        float volume;
+    };
+    for (const Case& c : {Case{"outgoing destroyed", true, true, 1.0f}, Case{"no current music", false, false, 1.0f},
+                          Case{"target above full", true, false, 3.0f}}) {
+        SCOPED_TRACE(c.name);
+        SmartPtr<SoundStream> a = music("a.wav");
+        SmartPtr<SoundStream> b = music("b.wav");
+        if (c.withOutgoing)
+            ASSERT_TRUE(manager->playStream(a, nullptr, kLooped));
+        manager->crossFadeMusic(b, 500, c.volume, 0);
+        manager->update(100);
+        if (c.destroyOutgoing)
+            a.reset();
+        for (int frame = 0; frame < 100; ++frame)
+            manager->update(100);
+        EXPECT_FALSE(manager->crossFading);
+        EXPECT_EQ(manager->currentMusic, b.get());
+        if (a)
+            EXPECT_EQ(a->stream, 0u); // the outgoing music was closed
+        EXPECT_FLOAT_EQ(b->fadeVolume, std::min(c.volume, 1.0f));
+        EXPECT_TRUE(manager->stopMusic());
+        EXPECT_EQ(mixer->playingChannelCount(), 0);
+    }
+}
+
 TEST_F(SoundManagerTest, SyncPointsComeFromTheNodesOfTheirVector)
 {
     const auto file = dir / "sync.xml";
