@@ -63,7 +63,7 @@ std::vector<FactoryName> frameworkFactoryNames()
 #else
     names.push_back({"HighScoreEntry", false});
 #endif
-#if __has_include("framework/scene/Scene.h")
+#if __has_include("framework/scenes/Scene.h")
     names.push_back({"Scene", true});
 #else
     names.push_back({"Scene", false});
@@ -103,7 +103,7 @@ std::vector<FactoryName> frameworkFactoryNames()
 #else
     names.push_back({"DialogPainter", false});
 #endif
-#if __has_include("framework/scene/SceneTransitionAlpha.h")
+#if __has_include("framework/scenes/SceneTransitionAlpha.h")
     names.push_back({"AlphaTransition", true});
 #else
     names.push_back({"AlphaTransition", false});
@@ -123,12 +123,12 @@ std::vector<FactoryName> frameworkFactoryNames()
 #else
     names.push_back({"Switch", false});
 #endif
-#if __has_include("framework/scene/SceneTransitionFadeBlack.h")
+#if __has_include("framework/scenes/SceneTransitionFadeBlack.h")
     names.push_back({"FadeBlackTransition", true});
 #else
     names.push_back({"FadeBlackTransition", false});
 #endif
-#if __has_include("framework/scene/SceneTransition.h")
+#if __has_include("framework/scenes/SceneTransition.h")
     names.push_back({"SceneTransition", true});
 #else
     names.push_back({"SceneTransition", false});
