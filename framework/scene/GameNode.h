@@ -128,6 +128,9 @@ public:
                                const char* parentClassName, const char* nativeClassName, const luaL_Reg* methods);
     // Pushes the node's script table, or nil for a null node or one without a table.
     static void pushScriptObject(lua_State* L, const GameNode* node);
+    // Sets the script global `globalName` to the node's script table (nil for a
+    // null node); nothing without a script host.
+    static void setScriptGlobal(const char* globalName, const GameNode* node);
     // The native methods of "nbx.GameNode", ended by a null name.
     static const luaL_Reg* scriptMethods();
 

@@ -240,4 +240,14 @@ void GameNode::pushScriptObject(lua_State* L, const GameNode* node)
         lua_pushnil(L);
 }
 
+void GameNode::setScriptGlobal(const char* globalName, const GameNode* node)
+{
+    if (Lua* host = Lua::instance) {
+        host->call(globalName, [&](lua_State* L) {
+            pushScriptObject(L, node);
+            lua_setfield(L, LUA_GLOBALSINDEX, globalName);
+        });
+    }
+}
+
 } // namespace QZ2
