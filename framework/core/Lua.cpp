@@ -8,17 +8,6 @@ namespace {
 
 const char* const kObjectField = "__c++";
 
-// Copies every field of the table at `from` into the table at `to` (both absolute).
-void copyFields(lua_State* L, int from, int to)
-{
-    lua_pushnil(L);
-    while (lua_next(L, from) != 0) {
-        lua_pushvalue(L, -2);
-        lua_insert(L, -2);
-        lua_settable(L, to);
-    }
-}
-
 // Pushes nbx[shortName], or nil when the namespace or the entry is missing.
 void pushNamespaceEntry(lua_State* L, const char* shortName)
 {
@@ -65,7 +54,23 @@ bool Lua::initialize()
     return ok;
 }
 
-lua_State* Lua::currentState() { return instance ? instance->state : nullptr; }
+void Lua::copyFields(lua_State* L, int from, int to)
+{
+    lua_pushnil(L);
+    while (lua_next(L, from) != 0) {
+        lua_pushvalue(L, -2);
+        lua_insert(L, -2);
+        lua_settable(L, to);
+    }
+}
+
+void Lua::registerMethods(lua_State* L, int table, const luaL_Reg* methods)
+{
+    for (const luaL_Reg* m = methods; m && m->name; ++m) {
+        lua_pushcfunction(L, m->func);
+        lua_setfield(L, table, m->name);
+    }
+}
 
 int Lua::errorHandler(lua_State* L)
 {
@@ -136,10 +141,7 @@ int Lua::setupMetatableForClass(const char* parentClassName, const char* classNa
             copyFields(L, entry, cls);
         lua_pushvalue(L, cls);
         lua_setfield(L, cls, "__index");
-        for (const luaL_Reg* m = methods; m && m->name; ++m) {
-            lua_pushcfunction(L, m->func);
-            lua_setfield(L, cls, m->name);
-        }
+        registerMethods(L, cls, methods);
         if (hasEntry) {
             lua_pushvalue(L, cls);
             lua_setmetatable(L, entry);

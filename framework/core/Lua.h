@@ -45,8 +45,11 @@ public:
     template <class F>
     bool call(const char* what, F&& body);
 
-    // The open state of the host, or null when there is no host or no state.
-    static lua_State* currentState();
+    // Stores the native methods (ended by a null name) in the table at `table`.
+    static void registerMethods(lua_State* L, int table, const luaL_Reg* methods);
+    // Copies every field of the table at `from` into the table at `to` (absolute
+    // indexes), with the ordinary table store.
+    static void copyFields(lua_State* L, int from, int to);
     // Drops a registry reference taken with luaL_ref (nothing for refs below 0).
     void releaseReference(int ref);
     // The script's error handler, also the state's panic function: logs the

@@ -128,10 +128,7 @@ void setUpNodeClass(lua_State* L, const std::string& scriptPath)
     const int cls = lua_gettop(L);
     lua_pushvalue(L, cls);
     lua_setfield(L, cls, "__index");
-    for (const luaL_Reg* m = kMethods; m->name; ++m) {
-        lua_pushcfunction(L, m->func);
-        lua_setfield(L, cls, m->name);
-    }
+    Lua::registerMethods(L, cls, kMethods);
     lua_pushvalue(L, cls);
     lua_setfield(L, LUA_REGISTRYINDEX, kNodeClass);
 
@@ -142,15 +139,8 @@ void setUpNodeClass(lua_State* L, const std::string& scriptPath)
     lua_getfield(L, LUA_GLOBALSINDEX, "nbx");
     if (lua_istable(L, -1)) {
         lua_getfield(L, -1, "GameNode");
-        if (lua_istable(L, -1)) {
-            const int entry = lua_gettop(L);
-            lua_pushnil(L);
-            while (lua_next(L, entry) != 0) {
-                lua_pushvalue(L, -2);
-                lua_insert(L, -2);
-                lua_settable(L, cls);
-            }
-        }
+        if (lua_istable(L, -1))
+            Lua::copyFields(L, lua_gettop(L), cls);
         lua_pop(L, 1);
     }
     lua_pop(L, 1);

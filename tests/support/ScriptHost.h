@@ -3,6 +3,10 @@
 // scripts read from `folder`, and everything put back when it goes.
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 #include "framework/core/Lua.h"
 
@@ -54,6 +58,15 @@ public:
             result = lua_tostring(L, -1);
         lua_settop(L, top);
         return result;
+    }
+
+    // Each chunk must fail with an error that contains its message.
+    void expectErrors(const std::vector<std::pair<std::string, std::string>>& cases) const
+    {
+        for (const auto& [code, message] : cases) {
+            const std::string error = run(code);
+            EXPECT_NE(error.find(message), std::string::npos) << code << " gave " << error;
+        }
     }
 
 private:

@@ -227,10 +227,7 @@ TEST(Lua, ArgumentChecksOfNativeMethods)
     lua_pushlightuserdata(L, static_cast<QZ2::BaseObject*>(polygon.get()));
     lua_setfield(L, LUA_GLOBALSINDEX, "polygon");
 
-    const struct {
-        const char* code;
-        const char* message;
-    } cases[] = {
+    host.expectErrors({
         {"checkObject()", "bad argument #1 to 'checkObject' (table expected, got no value)"},
         {"checkObject(5)", "bad argument #1 to 'checkObject' (table expected, got number)"},
         {"checkObject({})", "bad argument #1 to 'checkObject' (not a C++ object)"},
@@ -239,10 +236,6 @@ TEST(Lua, ArgumentChecksOfNativeMethods)
         {"checkCount(1)", "bad argument #2 to 'checkCount' (wrong number of arguments)"},
         {"checkCount(1, 2, 3)", "bad argument #3 to 'checkCount' (wrong number of arguments)"},
         {"checkMaxCount(1, 2)", "bad argument #2 to 'checkMaxCount' (too many arguments)"},
-    };
-    for (const auto& c : cases) {
-        const std::string error = host.run(c.code);
-        EXPECT_NE(error.find(c.message), std::string::npos) << c.code << " gave " << error;
-    }
+    });
     EXPECT_EQ(host.run("checkCount(1, 2); checkMaxCount(1)"), "");
 }

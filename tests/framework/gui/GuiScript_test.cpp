@@ -20,13 +20,6 @@ namespace {
 
 class GuiScript : public scenetest::ScriptFixture {
 protected:
-    void expectErrors(const std::vector<std::pair<const char*, const char*>>& cases) const
-    {
-        for (const auto& [code, message] : cases) {
-            const std::string error = host.run(code);
-            EXPECT_NE(error.find(message), std::string::npos) << code << " gave " << error;
-        }
-    }
     // Whether the global `name` has the registry class `className` as metatable.
     std::string hasClass(const char* name, const char* className) const
     {
@@ -64,7 +57,7 @@ TEST_F(GuiScript, LabelMethods)
     EXPECT_EQ(host.run("l:setText('Score: ' .. 12)"), "");
     EXPECT_EQ(label->getText(), "Score: 12");
     EXPECT_EQ(host.eval("l:text()"), "Score: 12");
-    expectErrors({
+    host.expectErrors({
         {"l:setText('a', 'b')", "too many arguments"},
         {"l:setText()", "string expected, got no value"},
         {"l:text(1)", "too many arguments"},
@@ -115,7 +108,7 @@ TEST_F(GuiScript, PanelAddComponent)
     EXPECT_EQ(host.run("p:addComponent(n)"), "");
     EXPECT_EQ(node->parent, panel->componentContainer);
     EXPECT_EQ(host.eval("p:child('part') == n"), "true");
-    expectErrors({
+    host.expectErrors({
         {"p:addComponent()", "bad argument #1 to 'addComponent' (table expected, got no value)"},
         {"p:addComponent({})", "not a C++ object"},
         {"p:addComponent(5)", "table expected, got number"},
@@ -142,7 +135,7 @@ TEST_F(GuiScript, ButtonEnabling)
         EXPECT_EQ(button->isEnabled(), c.enabled) << c.call;
         EXPECT_EQ(host.eval("b:isEnabled()"), c.enabled ? "true" : "false") << c.call;
     }
-    expectErrors({
+    host.expectErrors({
         {"b.enabled(p)", "not a Button"},
         {"b.setEnabled()", "table expected, got no value"},
         {"b.isEnabled({})", "not a C++ object"},

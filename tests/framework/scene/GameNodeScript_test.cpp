@@ -116,10 +116,7 @@ TEST_F(NodeScript, ArgumentErrors)
     expose("n", node);
     lua_pushlightuserdata(host.state(), static_cast<QZ2::BaseObject*>(polygon.get()));
     lua_setfield(host.state(), LUA_GLOBALSINDEX, "polygon");
-    const struct {
-        const char* code;
-        const char* message;
-    } cases[] = {
+    host.expectErrors({
         {"n.x()", "table expected, got no value"},
         {"n.x(5)", "table expected, got number"},
         {"n.x({})", "not a C++ object"},
@@ -128,11 +125,7 @@ TEST_F(NodeScript, ArgumentErrors)
         {"n:child('a', true, 1)", "too many arguments"},
         {"n:child()", "string expected, got no value"},
         {"n:setVisible()", "value expected"},
-    };
-    for (const auto& c : cases) {
-        const std::string error = host.run(c.code);
-        EXPECT_NE(error.find(c.message), std::string::npos) << c.code << " gave " << error;
-    }
+    });
 }
 
 TEST_F(NodeScript, TableThatOutlivesItsNodeNoLongerReachesIt)

@@ -115,10 +115,7 @@ TEST_F(SpriteScript, ArgumentErrors)
 {
     const SmartPtr<GameNode> node = new GameNode("plain");
     expose("node", node);
-    const struct {
-        const char* code;
-        const char* message;
-    } cases[] = {
+    host.expectErrors({
         {"s.width()", "table expected, got no value"},
         {"s.width('x')", "table expected, got string"},
         {"s.width({})", "not a C++ object"},
@@ -149,11 +146,7 @@ TEST_F(SpriteScript, ArgumentErrors)
         {"s:setSkew(1)", "number expected, got no value"},
         {"s:setSkew(1, 2, 3)", "too many arguments"},
         {"s:setRotation()", "number expected, got no value"},
-    };
-    for (const auto& c : cases) {
-        const std::string error = host.run(c.code);
-        EXPECT_NE(error.find(c.message), std::string::npos) << c.code << " gave " << error;
-    }
+    });
     // Nothing was hung into the tree by the refused calls.
     EXPECT_TRUE(chainModifiers().empty());
     EXPECT_FALSE(sprite->obsolete);
