@@ -77,7 +77,7 @@ bool Button::hitTest(float gx, float gy)
     const Point_t<float> p = globalToLocal(gx, gy);
     if (!shape->contains(PointF(p.x, p.y)))
         return false;
-    if (threshold >= 0 || mask)
+    if (threshold >= 0)
         return hitTestMask(PointF(p.x, p.y));
     return true;
 }

@@ -177,11 +177,21 @@ void Dialog::setAutoEnlarge(bool on)
     autoEnlarge = on;
 }
 
+float Dialog::fittedSize(float wanted, bool horizontal)
+{
+    // Once the picture has taken a screen-sized layer's size, the shape no longer
+    // tells the frame's size; the size asked for does.
+    if (wanted < 0.0f)
+        return horizontal ? getWidth() : getHeight();
+    if (!autoEnlarge || !painter)
+        return wanted;
+    return horizontal ? painter->fitWidth(wanted) : painter->fitHeight(wanted);
+}
+
 void Dialog::setWidth(float width)
 {
     wantedWidth = width;
-    const float fitted = (autoEnlarge && painter) ? painter->fitWidth(width) : width;
-    setSize(fitted, getHeight());
+    setSize(fittedSize(width, true), getHeight());
     changed = true;
     needsRedraw = true;
 }
@@ -189,8 +199,7 @@ void Dialog::setWidth(float width)
 void Dialog::setHeight(float height)
 {
     wantedHeight = height;
-    const float fitted = (autoEnlarge && painter) ? painter->fitHeight(height) : height;
-    setSize(getWidth(), fitted);
+    setSize(getWidth(), fittedSize(height, false));
     changed = true;
     needsRedraw = true;
 }
@@ -389,8 +398,8 @@ bool Dialog::paintLayer()
     SmartPtr<Graphics> context(layer->createGraphics());
     context->begin();
     if (screenLayer)
-        painter->paint(*context, GameNode::getGlobalX(componentContainer), GameNode::getGlobalY(componentContainer),
-                       getWidth(), getHeight());
+        painter->paint(*context, componentContainer->getX(), componentContainer->getY(), fittedSize(wantedWidth, true),
+                       fittedSize(wantedHeight, false));
     else
         painter->paint(*context, 0, 0, 0, 0);
     if (!context->end()) {

@@ -98,6 +98,9 @@ private:
     bool paintLayer();
     void composePicture();
     [[nodiscard]] bool componentNeedsRedraw();
+    // The size `wanted` becomes: fitted by the painter when enlarging; the current
+    // one when none was asked for.
+    [[nodiscard]] float fittedSize(float wanted, bool horizontal);
 };
 
 // The node name of the object, or a shared empty text when it is null or no node.

@@ -207,6 +207,27 @@ TEST(Button, HitTestNeedsAShape)
     EXPECT_FALSE(button->hitTest(12, 5));
 }
 
+TEST(Button, WithAThresholdOnlyOpaquePixelsHit)
+{
+    // 10 x 10, the left half opaque, the right half transparent.
+    SmartPtr<Image> image = scenetest::imageOf(10, 10, 1);
+    auto* data = static_cast<scenetest::MemoryImageData*>(image->getFirstFrame()->imageData.get());
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 5; ++x)
+            data->pixels[size_t(y * 10 + x)] = 0xFF000000u;
+    SmartPtr<Button> masked(new Button(parseNode(R"(<Button x="20" y="20" hitmaskthreshold="128"/>)").get()));
+    masked->setImage(image.get());
+    EXPECT_TRUE(masked->hitTest(22, 25));
+    EXPECT_FALSE(masked->hitTest(28, 25));
+    EXPECT_FALSE(masked->hitTest(35, 25));
+    SmartPtr<Button> plain(new Button(parseNode(R"(<Button x="20" y="20"/>)").get()));
+    plain->setImage(image.get());
+    EXPECT_TRUE(plain->hitTest(28, 25)) << "without a threshold the shape alone counts";
+    EXPECT_EQ(masked->getMaskFrame(), image->getFirstFrame());
+    SmartPtr<Button> bare(new Button(nullptr));
+    EXPECT_EQ(bare->getMaskFrame(), nullptr);
+}
+
 TEST(Button, AnswersItsInterfaces)
 {
     SmartPtr<Button> button(new Button(nullptr));

@@ -89,6 +89,35 @@ TEST_F(GuiDrawing, APaintedDialogMatchesItsPicture)
     EXPECT_EQ(dialog->redraws, 1) << "nothing changed: nothing composed";
 }
 
+TEST_F(GuiDrawing, APainterWithABackgroundPaintsTheFrameOverAScreenSizedLayer)
+{
+    SmartPtr<DialogPainter> painter(new DialogPainter(parseNode(R"(<DialogPainter centercolor="#808080"/>)").get()));
+    for (int part = 0; part < 9; ++part) {
+        const bool corner = part == 0 || part == 2 || part == 6 || part == 8;
+        SmartPtr<Image> image = corner ? solid(renderer(), 8, 8, 0xFFFF0000) : nullptr;
+        painter->frames.pushBack(image ? image->getFirstFrame() : nullptr);
+    }
+    painter->loaded = true;
+    painter->setBackground(solid(renderer(), 64, 48, 0xFF000080).get());
+    ASSERT_TRUE(painter->hasBackground());
+
+    SmartPtr<CountingDialog> dialog(new CountingDialog(parseNode(R"(<Dialog x="12" y="8" width="24" height="20"/>)").get()));
+    dialog->setPainter(painter.get());
+    dialog->show();
+    for (int pass = 0; pass < 2; ++pass) {
+        const kv::test::Picture picture = draw(dialog.get());
+        EXPECT_EQ(dialog->layer->getFirstFrame()->width, 64) << pass;
+        EXPECT_EQ(rgbAt(picture, 12, 8), 0xFF0000u) << pass;
+        EXPECT_EQ(rgbAt(picture, 35, 27), 0xFF0000u) << pass << ": the frame keeps the dialog's size";
+        EXPECT_EQ(rgbAt(picture, 24, 18), 0x808080u) << pass;
+        EXPECT_EQ(rgbAt(picture, 40, 30), 0x000080u) << pass << ": the background beyond the frame";
+        EXPECT_EQ(rgbAt(picture, 5, 5), 0x000000u) << pass;
+        dialog->changed = true;
+        painter->changed = true;
+    }
+    EXPECT_EQ(dialog->redraws, 2);
+}
+
 TEST_F(GuiDrawing, ABufferedDialogComposesOnlyWhenAComponentChanged)
 {
     SmartPtr<FontBitmap> font = kv::test::monospaceFont(4, 6, true);
