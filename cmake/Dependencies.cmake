@@ -6,7 +6,9 @@ find_package(JPEG REQUIRED)
 find_package(OpenGL REQUIRED COMPONENTS OpenGL EGL)
 
 pkg_check_modules(PC_SDL2 REQUIRED IMPORTED_TARGET sdl2)
-pkg_check_modules(PC_LUA REQUIRED IMPORTED_TARGET lua5.1)
+# Lua's C++ build: an error raised in a native function unwinds our frames
+# (destructors run) instead of jumping over them.
+pkg_check_modules(PC_LUA REQUIRED IMPORTED_TARGET lua5.1-c++)
 pkg_check_modules(PC_MINIZIP REQUIRED IMPORTED_TARGET minizip)
 pkg_check_modules(PC_PNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(PC_VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile vorbisenc)

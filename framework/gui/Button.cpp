@@ -7,6 +7,7 @@
 #include "framework/core/PropertyNode.h"
 #include "framework/core/PropertyValue.h"
 #include "framework/core/StringUtils.h"
+#include "framework/gui/ScriptMethods.h"
 #include "framework/platform/Message.h"
 #include "framework/render/Image.h"
 #include "framework/resources/ResourceManager.h"
@@ -23,6 +24,8 @@ const CreatorRegistration registration("Button", &createFromNode<Button>);
 
 Button::Button(const PropertyNode* node) : Sprite(node), iHitMask(node)
 {
+    // Bound first: the keys below never reach scripts, and a null node returns early.
+    setScriptClass(nullptr, this, "nbx.Button", "nbx.Sprite", "Button", buttonScriptMethods());
     if (!node)
         return;
     if (node->hasProperty("enabled"))

@@ -11,6 +11,7 @@
 #include "framework/core/PropertyValue.h"
 #include "framework/core/StringUtils.h"
 #include "framework/gui/ModifierMethodParamRef.h"
+#include "framework/gui/ScriptMethods.h"
 #include "framework/render/FontBitmap.h"
 #include "framework/render/Graphics.h"
 #include "framework/render/Image.h"
@@ -57,6 +58,7 @@ Label::Label(const PropertyNode* node) : Sprite(node)
     if (node)
         readProperties(*node);
     changed = true;
+    setScriptClass(nullptr, this, "nbx.Label", "nbx.Sprite", "Label", labelScriptMethods());
 }
 
 Label::Label(Font* newFont, float px, float py, float width, float height, int style)
@@ -65,6 +67,7 @@ Label::Label(Font* newFont, float px, float py, float width, float height, int s
     areaWidth = getWidth();
     areaHeight = getHeight();
     changed = true;
+    setScriptClass(nullptr, this, "nbx.Label", "nbx.Sprite", "Label", labelScriptMethods());
 }
 
 Label::~Label() = default;
@@ -132,12 +135,11 @@ Modifier* Label::createAnimation(lua_State* script, int32_t durationMs)
             value.assign(bytes, length);
     }
     lua_pop(script, 1);
-    if (!hasText || !AnimTree::instance)
+    if (!hasText)
         return answer;
     auto* step = new ModifierMethodParamRef<Label, std::string>(this, &Label::setText, 0, value);
-    step->setClient(this);
-    Modifier::addChild(step, AnimTree::instance);
-    return step;
+    Modifier* placed = attachScriptAnimation(durationMs, this, step);
+    return placed ? placed : answer;
 }
 
 // --- label operations ----------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "framework/core/Platform.h"
 #include "framework/core/PropertyNode.h"
 #include "framework/core/PropertyVector.h"
+#include "framework/gui/ScriptMethods.h"
 
 namespace QZ2 {
 
@@ -22,6 +23,7 @@ Panel::Panel(const PropertyNode* node) : Sprite(node)
     AbstractProperty* components = keys.getProperty("panelcomponents");
     if (components)
         addComponents(components->vectorOrEmpty(), this);
+    setScriptClass(nullptr, this, "nbx.Panel", "nbx.Sprite", "Panel", panelScriptMethods());
 }
 
 Panel::~Panel()

@@ -10,7 +10,7 @@ namespace QZ2 {
 
 BoundingBox BoundingBox::empty() { return {FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX}; }
 
-GameNode::GameNode(const std::string& nodeName) : name(nodeName) {}
+GameNode::GameNode(const std::string& nodeName) : name(nodeName) { createScriptObject(); }
 
 GameNode::~GameNode()
 {
@@ -18,6 +18,7 @@ GameNode::~GameNode()
     releaseChildren();
     clearModifierQueue(this);
     removeModifiers(this);
+    dropScriptObject();
 }
 
 void GameNode::describe(std::string& out) const

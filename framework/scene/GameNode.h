@@ -24,6 +24,9 @@
 #include "framework/core/Point.h"
 #include "framework/core/TypeRecords.h"
 
+struct lua_State;
+struct luaL_Reg;
+
 namespace QZ2 {
 
 class Matrix3x3;
@@ -112,6 +115,25 @@ public:
     // m = m * I for the node (or its parent) and each ancestor below `ancestor`.
     void accumulateGlobalToLocal(Matrix3x3& m, GameNode* ancestor, bool includeSelf);
 
+    // --- scripts ---------------------------------------------------------------
+    // The node's script table: "__c++" holds the node, the metatable is its most
+    // derived script class. Nothing of this happens without a script host.
+
+    // Makes the node's table of class "nbx.GameNode"; the first node ever sets up
+    // that class (native methods, then "GameNode.lua" over them).
+    void createScriptObject();
+    // Sets up `className` (once) and, when it is ready, gives the node's table its
+    // metatable. `scriptFile` (or null) is found in the host's script folder.
+    static void setScriptClass(const char* scriptFile, GameNode* node, const char* className,
+                               const char* parentClassName, const char* nativeClassName, const luaL_Reg* methods);
+    // Pushes the node's script table, or nil for a null node or one without a table.
+    static void pushScriptObject(lua_State* L, const GameNode* node);
+    // Sets the script global `globalName` to the node's script table (nil for a
+    // null node); nothing without a script host.
+    static void setScriptGlobal(const char* globalName, const GameNode* node);
+    // The native methods of "nbx.GameNode", ended by a null name.
+    static const luaL_Reg* scriptMethods();
+
     // --- modifiers -------------------------------------------------------------
     // Appends to the node's queue (retained) and makes the node its client.
     static Modifier* queueModifier(GameNode* node, Modifier* modifier);
@@ -155,6 +177,9 @@ private:
     // tick and tickTree for a node the caller already holds.
     static void tickHeld(GameNode* node, int32_t elapsedMs);
     static void tickSubtreeHeld(GameNode* node, int32_t elapsedMs);
+    // Clears the table's "__c++" (a table kept by a script no longer reaches the
+    // node) and drops the registry reference.
+    void dropScriptObject();
     void unlinkFromParent();
     void releaseChildren();
     void compactQueue();

@@ -30,6 +30,7 @@ BaseObject* build(AbstractProperty* entry, const TypeRecord& record)
 
 GameNode::GameNode(const PropertyNode* node)
 {
+    createScriptObject();
     if (!node)
         return;
     readProperties(*node);

@@ -2,6 +2,6 @@
 
 namespace QZ2 {
 
-GameTree::GameTree() : GameNode(std::string()) {}
+GameTree::GameTree() : GameNode(std::string()) { setScriptGlobal("gameTree", this); }
 
 } // namespace QZ2

@@ -143,6 +143,14 @@ public:
     {
     }
 
+    void describe(std::string& out) const override
+    {
+        Modifier::describe(out);
+        if (object)
+            out += "on <" + detail::shortDescription(object) + "> ";
+    }
+    using BaseObject::describe;
+
     void update(int) override { finish(); }
     void finish() override
     {

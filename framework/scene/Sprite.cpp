@@ -36,6 +36,7 @@ Sprite::Sprite(const PropertyNode* node) : GameNode(node)
 {
     if (node)
         readSpriteKeys(*node);
+    bindScriptClass();
 }
 
 Sprite::Sprite(float px, float py, Image* newImage)
@@ -45,6 +46,7 @@ Sprite::Sprite(float px, float py, Image* newImage)
     if (px != 0.0f || py != 0.0f)
         transformDirty = true;
     setImage(newImage);
+    bindScriptClass();
 }
 
 Sprite::Sprite(float px, float py, float width, float height)
@@ -54,9 +56,15 @@ Sprite::Sprite(float px, float py, float width, float height)
     if (px != 0.0f || py != 0.0f)
         transformDirty = true;
     setSize(width, height);
+    bindScriptClass();
 }
 
 Sprite::~Sprite() = default;
+
+void Sprite::bindScriptClass()
+{
+    setScriptClass("Sprite.lua", this, "nbx.Sprite", "nbx.GameNode", "Sprite", scriptMethods());
+}
 
 void* Sprite::queryInterface(const TypeRecord* record)
 {
@@ -317,8 +325,6 @@ void Sprite::setClipRect(float cx, float cy, float width, float height)
     clip = new PolygonF(RectF{cx, cy, width, height});
     needsRedraw = true;
 }
-
-Modifier* Sprite::createAnimation(lua_State*, int32_t) { return nullptr; }
 
 ModifierLocationLine* Sprite::createMoveModifier(float tx, float ty, int32_t durationMs, const std::string& easing)
 {

@@ -75,12 +75,21 @@ public:
     virtual void setImage(Image* newImage);
     virtual void getGlobalToLocalMatrix(Matrix3x3& m, GameNode* ancestor, bool includeSelf);
     virtual void getLocalToGlobalMatrix(Matrix3x3& m, GameNode* ancestor, bool includeSelf);
-    // Script animation tables are turned into modifiers by the script glue; a
-    // sprite without it makes none.
+    // Turns the animation table on top of the script stack into modifiers hung
+    // into the animation tree for this sprite; answers the last one made, or
+    // null when the table holds no animation key. Raises script argument errors.
     virtual Modifier* createAnimation(lua_State* script, int32_t durationMs);
     // A line mover from the current position to (x, y); "easeInOut" eases it.
     // No client is set.
     virtual ModifierLocationLine* createMoveModifier(float x, float y, int32_t durationMs, const std::string& easing);
+
+    // Makes `sprite` the modifier's client and hangs the modifier under the
+    // current script animation (or after the open group's last modifier).
+    // Answers the modifier, or null when there is nowhere to hang it (the
+    // modifier is then discarded).
+    static Modifier* attachScriptAnimation(int32_t durationMs, Sprite* sprite, Modifier* modifier);
+    // The native methods of "nbx.Sprite", ended by a null name.
+    static const luaL_Reg* scriptMethods();
 
     [[nodiscard]] float getWidth() const;
     [[nodiscard]] float getHeight() const;
@@ -119,6 +128,7 @@ public:
     std::string command;
 
 private:
+    void bindScriptClass();
     void readSpriteKeys(const PropertyNode& node);
     void readFrameTime(const PropertyNode& node);
     void fitShapeToFrame();

@@ -31,6 +31,7 @@ SceneManager::SceneManager(GameNode* gameRoot, Modifier* animRoot)
         Modifier::addChild(container, animRoot);
     else
         container->inTree = true; // a root of its own: destroying it releases the scenes' containers
+    GameNode::setScriptGlobal("scenes", scenesNode);
 }
 
 SceneManager::~SceneManager()
@@ -143,6 +144,7 @@ void SceneManager::switchScene()
     previousScene = currentScene;
     currentScene = incoming;
     nextScene = nullptr;
+    GameNode::setScriptGlobal("scene", currentScene);
     // A scene that a transition brings in was shown by it already; one it never
     // reached has not been built yet.
     if (!ending || currentScene->sceneState == Scene::NotBuilt)

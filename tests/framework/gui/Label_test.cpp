@@ -11,6 +11,7 @@
 #include "framework/gui/Label.h"
 #include "framework/gui/ModifierMethodParamRef.h"
 #include "framework/scene/Modifier.h"
+#include "framework/scene/ScriptAnimation.h"
 #include "tests/framework/gui/GuiTestSupport.h"
 #include "tests/support/MemoryFont.h"
 
@@ -269,12 +270,14 @@ class LabelAnimation : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        resetScriptAnimation();
         tree = new AnimTree();
         AnimTree::instance = tree.get();
         script = luaL_newstate();
     }
     void TearDown() override
     {
+        resetScriptAnimation();
         lua_close(script);
         AnimTree::instance = nullptr;
         tree = nullptr;
@@ -294,7 +297,9 @@ TEST_F(LabelAnimation, TheTextKeySetsTheTextWhenItsTurnComes)
     ASSERT_NE(step, nullptr);
     EXPECT_EQ(lua_gettop(script), 1) << "the table stays where it was";
     EXPECT_EQ(step->client, label.get());
-    EXPECT_EQ(step->parent, tree.get());
+    // Hung like the sprite's steps: in a new chain's container under the tree.
+    ASSERT_NE(step->parent, nullptr);
+    EXPECT_EQ(step->parent->parent, tree.get());
     EXPECT_EQ(label->getText(), "before");
     tickModifiers(tree.get(), 16);
     EXPECT_EQ(label->getText(), "after");
