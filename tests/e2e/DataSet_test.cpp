@@ -13,6 +13,7 @@
 
 #include "framework/app/Application.h"
 #include "framework/app/ApplicationServices.h"
+#include "framework/platform/iTask.h"
 #include "framework/core/PropertyNode.h"
 #include "framework/core/PropertyValue.h"
 #include "framework/core/PropertyVector.h"
