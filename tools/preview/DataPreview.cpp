@@ -8,6 +8,7 @@
 //
 // Run under SDL's offscreen video driver (scripts/render-data.sh does).
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -41,6 +42,7 @@ constexpr uint32_t kDusk = 0x3A2410;
 
 std::string g_out;
 int g_failures = 0;
+std::chrono::steady_clock::time_point g_start;
 
 // Reads the presented back buffer into a PNG file.
 void savePage(const std::string& name)
@@ -276,6 +278,9 @@ struct PreviewOnFirstFrame : iTask {
     {
         if (!done) {
             done = true;
+            const auto startUp = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - g_start);
+            std::cout << "start-up to the first frame: " << startUp.count() << " ms\n";
             ResourceManager* manager = ResourceManager::instance;
             for (auto& [name, section] : manager->sections)
                 manager->queueSection(name);
@@ -300,6 +305,7 @@ int main(int argc, char** argv)
         std::cerr << "usage: kv_preview <output folder>\n";
         return 1;
     }
+    g_start = std::chrono::steady_clock::now();
     g_out = fs::absolute(argv[1]).string();
     fs::create_directories(g_out);
     const fs::path data = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "data";
