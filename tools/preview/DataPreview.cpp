@@ -189,7 +189,8 @@ void imagePages()
                     width += float(image->frames[i]->width) + 4.0f;
                     height = std::max(height, float(image->frames[i]->height));
                 }
-                width = std::max(width, 120.0f);
+                const float captionWidth = caption ? caption->measure(images[at].name, 0.0f, 1, 0, -1) : 120.0f;
+                width = std::max(width, captionWidth + 4.0f);
                 if (x + width > kWidth - 10) {
                     x = 10.0f;
                     y += rowHeight + 22.0f;
