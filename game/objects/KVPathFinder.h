@@ -1,0 +1,84 @@
+#pragma once
+// The router of every walk on the dig site.
+//
+// The site is an open floor with rectangular obstacles (tables, tents, holes and the
+// places beside them). A path is a chain of waypoints whose legs are each horizontal
+// or vertical: the router walks towards the target one axis at a time, stops a leg at
+// the edge of an enabled block and leads the next leg around it. It is a greedy,
+// deterministic set of rules, not a graph search; the look and timing of every walk
+// depend on its exact choices.
+//
+// The level scene owns one finder; the camp, the holes and the surveyor add and switch
+// blocks. Main thread only.
+#include "framework/core/BaseObject.h"
+#include "framework/core/QZVector.h"
+#include "framework/core/SmartPtr.h"
+
+// One obstacle: columns x .. x + width - 1, rows y .. y + height - 1 of the logical
+// screen (y grows downwards).
+struct KVBlock {
+    float x = 0;
+    float y = 0;
+    float width = 0;
+    float height = 0;
+    bool enabled = true;
+};
+
+// One waypoint. The first node of a path is its start point; each node holds the one
+// after it, so whoever holds the first node keeps the whole path alive.
+class KVNode : public QZ2::BaseObject {
+public:
+    KVNode(float nodeX, float nodeY) : x(nodeX), y(nodeY) {}
+
+    float x;
+    float y;
+    QZ2::SmartPtr<KVNode> next;
+};
+
+class KVPathFinder : public QZ2::BaseObject {
+public:
+    struct Point {
+        float x = 0;
+        float y = 0;
+    };
+
+    // A route that has not reached its target after this many legs is finished by a
+    // horizontal and a vertical leg straight to the target.
+    static constexpr int maxLegs = 64;
+
+    KVPathFinder() = default;
+    ~KVPathFinder() override;
+    KVPathFinder(const KVPathFinder&) = delete;
+    KVPathFinder& operator=(const KVPathFinder&) = delete;
+
+    // Appends a block and answers its index (the new count - 1).
+    int appendBlock(float x, float y, float width, float height, bool enabled);
+    // Switches a block on or off; an index outside the list is ignored.
+    void enableBlock(int index, bool enabled);
+    // Removes every block.
+    void clear();
+
+    // The path from `start` to `target`. The first leg is horizontal when dx is not 0
+    // (or when both are 0), vertical when only dy is; their signs do not matter. The
+    // last node lies exactly on the target.
+    [[nodiscard]] QZ2::SmartPtr<KVNode> findPath(Point start, Point target, int dx, int dy) const;
+
+    [[nodiscard]] int blockCount() const { return blocks.size(); }
+    [[nodiscard]] const KVBlock& block(int index) const { return blocks[index]; }
+
+    // The rules, open to tests.
+    // Shortens the leg from `from` to `to` at the block's edge; true when it was cut.
+    static bool clipLeg(const KVBlock& block, Point from, Point& to);
+    // The first block other than `excluded` on whose border `point` lies, or -1.
+    [[nodiscard]] int blockOnBorderAt(int excluded, Point point) const;
+    // Whether a vertical leg beside `block` in column `column` from row `fromRow` to the
+    // block's near edge is cut by no block.
+    [[nodiscard]] bool isSideColumnClear(const KVBlock& block, float column, float fromRow) const;
+    // Cuts the path back to its first node in the current point's column and moves that
+    // node into a side column of `block` when the column is clear; answers that node or
+    // null.
+    KVNode* shortcutAroundBlock(KVNode* first, Point current, const KVBlock& block) const;
+
+private:
+    QZ2::QZVector<KVBlock> blocks;
+};
