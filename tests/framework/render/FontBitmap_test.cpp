@@ -16,63 +16,19 @@
 #include "framework/render/Image.h"
 #include "tests/framework/render/RenderTestSupport.h"
 #include "tests/host/GlTestContext.h"
+#include "tests/support/MemoryFont.h"
 
 using namespace QZ2;
 
 namespace {
 
-using Keys = std::map<std::string, std::string>;
-
-PropertyNode* nodeOf(const std::string& name, const Keys& keys)
-{
-    auto* node = new PropertyNode(name, "");
-    for (const auto& [key, text] : keys)
-        node->add(new PropertyValue(key, "", text));
-    return node;
-}
-
-// A "font" node: its own keys, then "chars" and "kerning" items.
-class FontNode {
-public:
-    explicit FontNode(const Keys& keys = {}) : node(nodeOf("font", keys)) {}
-
-    FontNode& glyph(const Keys& keys)
-    {
-        vector("chars").add(nodeOf("", keys));
-        return *this;
-    }
-    FontNode& kerning(const std::string& chars, const std::string& width)
-    {
-        vector("kerning").add(nodeOf("", {{"chars", chars}, {"width", width}}));
-        return *this;
-    }
-    SmartPtr<FontBitmap> build() const { return new FontBitmap(*node); }
-
-    SmartPtr<PropertyNode> node;
-
-private:
-    PropertyVector& vector(const std::string& name)
-    {
-        if (!node->getProperty(name))
-            node->add(new PropertyVector(name));
-        return *node->getVector(name);
-    }
-};
-
-// A glyph of the given code, advance and bearing x, 6 x 6 pixels.
-Keys glyphKeys(int code, float advance, float bx = 0, float by = 0)
-{
-    return {{"c", std::to_string(code)}, {"sw", "6"},  {"sh", "6"},
-            {"width", std::to_string(advance)}, {"bx", std::to_string(bx)}, {"by", std::to_string(by)}};
-}
+using Keys = kv::test::FontKeys;
+using FontNode = kv::test::FontDescription;
+using kv::test::glyphKeys;
 
 SmartPtr<FontLayer> layerOf(float padding, int colour, Image* image = nullptr)
 {
-    SmartPtr<FontLayer> layer = new FontLayer();
-    layer->padding = padding;
-    layer->colour = colour;
-    layer->image = image;
-    return layer;
+    return kv::test::fontLayerOf(padding, colour, image);
 }
 
 } // namespace
