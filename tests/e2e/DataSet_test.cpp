@@ -1,7 +1,8 @@
 // The built data set as the game meets it: the real application started from the
 // build's data folder, every section of the resource index loaded through the
 // resource manager, every resource checked for an error code, every font held
-// against every text of the data manager's files, and the splash pictures loaded.
+// against every text of the data manager's files, every blueprint built through
+// the factory, and the splash pictures loaded.
 #include <gtest/gtest.h>
 #include <vorbis/vorbisfile.h>
 
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "framework/app/Application.h"
+#include "framework/core/ObjectFactory.h"
+#include "framework/gui/AbstractPainter.h"
 #include "framework/app/ApplicationServices.h"
 #include "framework/platform/iTask.h"
 #include "framework/core/PropertyNode.h"
@@ -89,6 +92,7 @@ struct Report {
     int streams = 0;
     int fonts = 0;
     int splashPictures = 0;
+    int blueprints = 0;
     std::set<int> textCharacters;
     bool ran = false;
 };
@@ -189,6 +193,25 @@ void inspectDataSet(Report& report)
         for (auto& [resourceName, resource] : section->resources)
             checkResource(sectionName, resourceName, resource.get(), report);
 
+    // Every blueprint builds through the factory; a painter finds all its pictures.
+    if (DataManager* data = DataManager::instance) {
+        for (const auto& entry : data->getBlueprints()->children()) {
+            const std::string where = "blueprint " + entry->name() + " (" + entry->typeName() + ")";
+            SmartPtr<BaseObject> object = ObjectFactory::get().findCreator(entry->typeName())
+                                              ? ObjectFactory::get().createObject(entry.get())
+                                              : nullptr;
+            if (!object) {
+                report.problems.push_back(where + ": does not build");
+                continue;
+            }
+            ++report.blueprints;
+            if (auto* painter = dynamic_cast<AbstractPainter*>(object.get()))
+                for (int part = 0; part < painter->imageNames.count; ++part)
+                    if (!painter->imageNames[part].empty() && !painter->getFrame(part))
+                        report.problems.push_back(where + ": no picture " + painter->imageNames[part]);
+        }
+    }
+
     // The splash pictures are loose files found by number.
     for (int n = 1;; ++n) {
         const std::string file = "splash/splash" + std::to_string(n) + ".png";
@@ -213,7 +236,7 @@ struct InspectOnFirstFrame : iTask {
     }
 };
 
-TEST(DataSet, EveryResourceLoadsAndEveryFontShowsEveryText)
+TEST(DataSet, EveryResourceLoadsEveryBlueprintBuildsAndEveryFontShowsEveryText)
 {
     const fs::path bin = buildRoot() / "bin";
     ASSERT_TRUE(fs::exists(bin / ".." / "data" / "properties" / "resources.xml"));
@@ -246,6 +269,7 @@ TEST(DataSet, EveryResourceLoadsAndEveryFontShowsEveryText)
     EXPECT_GT(g_report.streams, 0);
     EXPECT_GT(g_report.fonts, 0);
     EXPECT_GT(g_report.splashPictures, 0);
+    EXPECT_GT(g_report.blueprints, 0);
 }
 
 } // namespace
