@@ -9,7 +9,7 @@ packages=(
   libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libgles-dev
   liblua5.1-0-dev libtinyxml-dev zlib1g-dev libminizip-dev
   libpng-dev libjpeg-dev libogg-dev libvorbis-dev
-  libfreetype-dev libcairo2-dev fonts-dejavu-core
+  libfreetype-dev libharfbuzz-dev libcairo2-dev librsvg2-dev fonts-dejavu-core fonts-cabin
   clang libclang-rt-dev
   zip vorbis-tools sox python3
 )

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Draws the data set headless with the game's own renderer into PNG pages, one
+# folder to look through: fonts with sample texts, every image resource frame by
+# frame, a dialog built from the painter's parts, the splash pictures.
+# Usage: scripts/render-data.sh [output folder]   (default: build/preview)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+build=${KAVRIN_RUN_BUILD:-build/release}
+out=${1:-build/preview}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVRIN_TESTS=OFF >/dev/null
+cmake --build "$build" --parallel "$(nproc)" --target kv_preview
+rm -rf "$out"
+SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 "$build/tools/kv_preview" "$out"
+echo "Pages in $out"
