@@ -6,6 +6,8 @@
 #include "framework/core/PropertyNode.h"
 #include "framework/core/PropertyVector.h"
 #include "framework/platform/GameWindow.h"
+#include "framework/platform/Message.h"
+#include "framework/scene/GameNode.h"
 #include "game/common/KavrinGlobals.h"
 #include "game/common/WorldTables.h"
 
@@ -214,15 +216,44 @@ SceneGame::~SceneGame()
     pathFinder.clear();
 }
 
-void SceneGame::update(int32_t elapsedMs) { SceneKavrin::update(elapsedMs); }
+void SceneGame::update(int32_t)
+{
+    // The level replaces the framework scene's own update.
+    if (!menuRequested)
+        return;
+    if (!paused) {
+        if (QZ2::Dialog* menu = getDialog("DIALOG_MENU"))
+            showDialog(menu);
+        if (container)
+            container->paused = true;
+        paused = true;
+    }
+    menuRequested = false;
+}
 bool SceneGame::show() { return SceneKavrin::show(); }
 void SceneGame::hide() { SceneKavrin::hide(); }
 void SceneGame::resume() { SceneKavrin::resume(); }
 void SceneGame::buildComponents() { SceneKavrin::buildComponents(); }
-void SceneGame::onButtonClicked(QZ2::GameNode*) {}
+void SceneGame::onButtonClicked(QZ2::GameNode* component)
+{
+    if (component && component->name == "BUTTON_MENU")
+        menuRequested = true;
+}
 bool SceneGame::onMouseMove(QZ2::MouseMessageData* message) { return SceneKavrin::onMouseMove(message); }
 bool SceneGame::onMouseUp(QZ2::MouseMessageData* message) { return SceneKavrin::onMouseUp(message); }
-bool SceneGame::handleMessage(QZ2::Message*) { return false; }
+bool SceneGame::handleMessage(QZ2::Message* message)
+{
+    if (!message)
+        return false;
+    bool asksForMenu = message->kind == QZ2::MessageType::Pause;
+    if (message->kind == QZ2::MessageType::Focus) {
+        const auto* focus = message->dataAs<QZ2::BoolMessageData>();
+        asksForMenu = focus && !focus->value;
+    }
+    if (asksForMenu && state >= StatePlaying && state <= StateWinLose && !isDialogShown("DIALOG_MENU"))
+        menuRequested = true;
+    return false;
+}
 
 void SceneGame::resetDay() {}
 void SceneGame::linkTableItemsToMakers() {}
@@ -233,7 +264,52 @@ void SceneGame::drawDiggerTypes(QZ2::QZVector<int>&) {}
 void SceneGame::distributeArtifacts() {}
 void SceneGame::dropHoleParts() {}
 
-void SceneGame::setState(int newState) { state = newState; }
+void SceneGame::setState(int newState)
+{
+    const int previous = state;
+    state = newState;
+    if (newState > StatePlaying && heldWorker)
+        setHeldWorker(nullptr);
+    switch (newState) {
+    case StateCrewWalksIn:
+        workersArrived = 0;
+        break;
+    case StatePlaying:
+        // Play starts only from the day-start dialog or the tutorial question.
+        if (previous == StateDayStartDialog || previous == StateTutorialQuestion) {
+            startIdleLooks();
+            flapSurveyFlags();
+        }
+        break;
+    case StateTimeUp:
+        recallWorkers(-1);
+        blowWhistle();
+        refreshHoleRequests();
+        break;
+    case StateHannahClearsHands:
+        sendHannahToBin();
+        break;
+    case StateFoundArtifacts:
+        showFoundArtifacts();
+        break;
+    case StateMiniGame:
+        openMiniGame();
+        break;
+    case StateNewTrophy:
+        showTrophy();
+        break;
+    case StateWinLose:
+        playWinLoseAnimation();
+        break;
+    case StateDayEndDialog:
+        stopWorkersForDayEnd();
+        stopBossesForDayEnd();
+        openStageEndDialog();
+        break;
+    default:
+        break;
+    }
+}
 void SceneGame::onMenuButton() { menuRequested = true; }
 void SceneGame::openUpgradeDialog() {}
 void SceneGame::openStageStartDialog() {}

@@ -13,6 +13,9 @@
 #include "framework/core/PropertyValue.h"
 #include "framework/core/PropertyVector.h"
 #include "framework/core/SmartPtr.h"
+#include "framework/platform/Message.h"
+#include "framework/scene/GameNode.h"
+#include "framework/scene/Modifier.h"
 #include "game/level/SceneGame.h"
 
 namespace {
@@ -265,6 +268,84 @@ TEST(SceneGameCursor, HoverMovesAnActiveRequestBetweenKinds)
     scene->setHoverCursor(true);
     EXPECT_FALSE(scene->cursorRequest.isActive());
     EXPECT_EQ(QZ2::MouseCursorCounter::requestCount(2), hover);
+}
+
+} // namespace
+
+namespace {
+
+SmartPtr<SceneGame> plainLevel()
+{
+    const SmartPtr<QZ2::PropertyNode> node(new QZ2::PropertyNode("LEVEL1_1", "SceneGame"));
+    return SmartPtr<SceneGame>(new SceneGame(node.get()));
+}
+
+bool send(SceneGame& scene, int kind, QZ2::MessageData* data)
+{
+    const SmartPtr<QZ2::Message> message(new QZ2::Message(data, kind));
+    return scene.handleMessage(message.get());
+}
+
+TEST(SceneGameMenu, FocusLossAndPauseKeyAskForTheMenuWhilePlaying)
+{
+    struct MenuCase {
+        int state;
+        bool requested;
+    };
+    for (const MenuCase& c : {MenuCase{6, false}, MenuCase{7, true}, MenuCase{15, true}, MenuCase{16, false},
+                              MenuCase{17, false}}) {
+        SCOPED_TRACE(c.state);
+        const SmartPtr<SceneGame> scene = plainLevel();
+        scene->state = c.state;
+        send(*scene, QZ2::MessageType::Focus, new QZ2::BoolMessageData(true));
+        EXPECT_FALSE(scene->menuRequested);
+        send(*scene, QZ2::MessageType::Focus, new QZ2::BoolMessageData(false));
+        EXPECT_EQ(scene->menuRequested, c.requested);
+        scene->menuRequested = false;
+        send(*scene, QZ2::MessageType::Pause, nullptr);
+        EXPECT_EQ(scene->menuRequested, c.requested);
+    }
+}
+
+TEST(SceneGameMenu, ARequestPausesTheDayOnce)
+{
+    const SmartPtr<SceneGame> scene = plainLevel();
+    scene->state = SceneGame::StatePlaying;
+    scene->menuRequested = true;
+    scene->update(16);
+    EXPECT_TRUE(scene->paused);
+    EXPECT_FALSE(scene->menuRequested);
+    ASSERT_NE(scene->getContainer(), nullptr);
+    EXPECT_TRUE(scene->getContainer()->paused);
+
+    // While paused a request is dropped without effect.
+    scene->getContainer()->paused = false;
+    scene->menuRequested = true;
+    scene->update(16);
+    EXPECT_FALSE(scene->menuRequested);
+    EXPECT_FALSE(scene->getContainer()->paused);
+}
+
+TEST(SceneGameMenu, TheMenuButtonByName)
+{
+    const SmartPtr<SceneGame> scene = plainLevel();
+    QZ2::GameNode other("BUTTON_PLAY");
+    scene->onButtonClicked(&other);
+    EXPECT_FALSE(scene->menuRequested);
+    QZ2::GameNode menu("BUTTON_MENU");
+    scene->onButtonClicked(&menu);
+    EXPECT_TRUE(scene->menuRequested);
+}
+
+TEST(SceneGameStates, EnteringTheCrewWalkResetsTheArrivals)
+{
+    const SmartPtr<SceneGame> scene = plainLevel();
+    scene->workersArrived = 3;
+    scene->setState(SceneGame::StateDayReset);
+    EXPECT_EQ(scene->workersArrived, 3);
+    scene->setState(SceneGame::StateCrewWalksIn);
+    EXPECT_EQ(scene->state, SceneGame::StateCrewWalksIn);
+    EXPECT_EQ(scene->workersArrived, 0);
 }
 
 } // namespace
