@@ -11,33 +11,26 @@ if [[ ${#layers[@]} -eq 0 ]]; then
   exit 2
 fi
 
-# The layer of a path: the longest listed folder that contains it, or -1.
-rank_of() {
-  local path=$1 best=-1 best_len=0 i
-  for i in "${!layers[@]}"; do
-    local folder=${layers[$i]}
-    if [[ $path == "$folder"/* && ${#folder} -gt $best_len ]]; then
-      best=$i
-      best_len=${#folder}
-    fi
-  done
-  echo "$best"
-}
-
-declare -A rank
-for i in "${!layers[@]}"; do rank[${layers[$i]}]=$i; done
-
-status=0
-while IFS= read -r file; do
-  own=$(rank_of "$file")
-  [[ $own -ge 0 ]] || continue
-  while IFS=: read -r line header; do
-    target=$(rank_of "$header")
-    if [[ $target -gt $own ]]; then
-      echo "$file:$line: includes \"$header\" from ${layers[$target]}, above ${layers[$own]}"
-      status=1
-    fi
-  done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" |
-           sed 's/^\([0-9]*\):[^"]*"\([^"]*\)".*/\1:\2/' || true)
-done < <(git ls-files -co --exclude-standard -- "${layers[@]/%//}" | grep -E '\.(h|hpp|c|cpp)$')
-exit $status
+# One pass over every include line of every source in the layers: a path's layer is the
+# longest listed folder that contains it.
+git ls-files -co --exclude-standard -- "${layers[@]/%//}" | grep -E '\.(h|hpp|c|cpp)$' |
+  xargs -r grep -nHE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' |
+  awk -v list="${layers[*]}" '
+    BEGIN { n = split(list, layer, " ") }
+    function rank(path,   i, best, len) {
+      best = 0; len = 0
+      for (i = 1; i <= n; i++)
+        if (index(path, layer[i] "/") == 1 && length(layer[i]) > len) { best = i; len = length(layer[i]) }
+      return best
+    }
+    {
+      split($0, part, ":")
+      file = part[1]; line = part[2]
+      header = $0; sub(/^[^"]*"/, "", header); sub(/".*$/, "", header)
+      own = rank(file); target = rank(header)
+      if (own > 0 && target > own) {
+        printf "%s:%s: includes \"%s\" from %s, above %s\n", file, line, header, layer[target], layer[own]
+        bad = 1
+      }
+    }
+    END { exit bad }'

@@ -131,7 +131,7 @@ void SceneManager::switchScene()
             auto* running = static_cast<SceneTransition*>(transition.get());
             // Ended early (another scene was asked for): the scene it was leaving may still be up.
             Scene* left = running->outgoing;
-            if (left && left != incoming && left->sceneState == Scene::Active)
+            if (left && left != incoming.get() && left->sceneState == Scene::Active)
                 left->hide();
             retire(transition);
             transition = nullptr;

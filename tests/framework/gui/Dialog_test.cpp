@@ -10,6 +10,7 @@
 #include "framework/gui/Button.h"
 #include "framework/gui/Dialog.h"
 #include "framework/gui/DialogPainter.h"
+#include "framework/scene/InputHandler.h"
 #include "tests/framework/gui/GuiTestSupport.h"
 #include "tests/framework/scene/SceneTestSupport.h"
 
@@ -337,6 +338,56 @@ TEST(Dialog, NameOfNodeAnswersEmptyForNullAndNonNodes)
     EXPECT_EQ(nameOfNode(nullptr), "");
     EXPECT_EQ(nameOfNode(notANode.get()), "");
     EXPECT_EQ(&nameOfNode(nullptr), &nameOfNode(notANode.get())) << "one shared empty text";
+}
+
+} // namespace
+
+namespace {
+
+// Clicks pushed through the input handler, as the window delivers them.
+class DialogInput : public ::testing::Test {
+protected:
+    void clickAt(float x, float y)
+    {
+        for (int kind : {QZ2::MessageType::LeftDown, QZ2::MessageType::LeftUp}) {
+            Message message(new MouseMessageData(x, y, kind == QZ2::MessageType::LeftDown ? 1 : 0, false), kind);
+            handler->handleMessage(&message);
+        }
+        handler->update(16);
+    }
+    SmartPtr<GameNode> root{new GameNode("root")};
+    SmartPtr<InputHandler> handler{new InputHandler(root.get())};
+};
+
+TEST_F(DialogInput, AShownModalDialogCutsOffWhatLiesBelowAndFeedsItsComponents)
+{
+    Clicks below;
+    auto* under = new Button(parseNode(R"(<Button x="0" y="0" width="100" height="100"/>)").get());
+    under->object = &below;
+    under->function = &Clicks::record;
+    GameNode::addChild(under, root.get());
+    auto* dialog = new Dialog(
+        parseNode(R"(<Dialog x="20" y="20" width="60" height="60"><Vector id="components"><Button id="ok" name="ok" x="10" y="10" width="20" height="20"/></Vector></Dialog>)")
+            .get());
+    GameNode::addChild(dialog, root.get());
+    Clicks ok;
+    dialog->setComponentCallback("ok", &ok, &Clicks::record);
+
+    clickAt(35, 35); // on the dialog's button before the dialog is shown
+    clickAt(5, 5);   // beside the dialog, on the button below
+    EXPECT_EQ(ok.count, 0);
+    EXPECT_EQ(below.count, 0) << "the modal dialog cuts off everything drawn before it";
+
+    dialog->show();
+    clickAt(35, 35);
+    EXPECT_EQ(ok.count, 1);
+    dialog->hide();
+    clickAt(35, 35);
+    EXPECT_EQ(ok.count, 1);
+
+    dialog->setVisible(false);
+    clickAt(5, 5);
+    EXPECT_EQ(below.count, 1) << "a hidden dialog no longer blocks";
 }
 
 } // namespace

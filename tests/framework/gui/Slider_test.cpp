@@ -137,6 +137,23 @@ TEST(Slider, StepButtonsCallTheStepsAndSitOutsideTheEnds)
     EXPECT_FALSE(slider->decButton->isEnabled());
 }
 
+TEST(Slider, VerticalStepButtonsSitAboveAndBelow)
+{
+    SmartPtr<Slider> slider(new Slider(parseNode(R"(<Slider width="20" height="200" vertical="true" maxy="190">
+        <Button id="button" width="10" height="10"/><Button id="incbutton" width="8" height="8"/>
+        <Button id="decbutton" width="8" height="8"/></Slider>)")
+                                           .get()));
+    ASSERT_NE(slider->decButton, nullptr);
+    EXPECT_EQ(slider->decButton->anchor.kind, AnchorPoint::Bottom);
+    EXPECT_FLOAT_EQ(slider->decButton->getX(), 10);
+    EXPECT_FLOAT_EQ(slider->decButton->getY(), 0);
+    EXPECT_EQ(slider->incButton->anchor.kind, AnchorPoint::Top);
+    EXPECT_FLOAT_EQ(slider->incButton->getY(), 200);
+    auto press = mouse(5, 95);
+    EXPECT_TRUE(slider->onMouseDown(&press));
+    EXPECT_FLOAT_EQ(slider->value, 0.5f);
+}
+
 TEST(Slider, DisabledIgnoresTheMouseButAReleaseClearsTheThumb)
 {
     SmartPtr<Slider> slider = horizontalSlider(R"(enabled="false")");
