@@ -1,0 +1,460 @@
+#include "game/level/SceneGame.h"
+
+#include <cstdio>
+#include "framework/core/BasicProperties.h"
+#include "framework/core/ObjectFactory.h"
+#include "framework/core/PropertyNode.h"
+#include "framework/core/PropertyVector.h"
+#include "framework/platform/GameWindow.h"
+#include "framework/platform/Message.h"
+#include "framework/scene/GameNode.h"
+#include "game/common/KavrinGlobals.h"
+#include "game/common/WorldTables.h"
+
+namespace {
+
+const QZ2::CreatorRegistration kCreator("SceneGame", &SceneGame::create);
+
+int constantInt(const std::string& key)
+{
+    return QZ2::BasicProperties::instance ? QZ2::BasicProperties::instance->getInt(key) : 0;
+}
+
+// Level variables are looked up by exact name; an item that is not a plain value
+// reads as the empty value, so as 0.
+void readInt(const QZ2::PropertyVector& variables, const std::string& key, int& member)
+{
+    if (const QZ2::AbstractProperty* item = variables.findItem(key))
+        member = item->getInt();
+}
+
+void readIntOr(const QZ2::PropertyVector& variables, const std::string& key, int& member,
+               const std::string& constant)
+{
+    const QZ2::AbstractProperty* item = variables.findItem(key);
+    member = item ? item->getInt() : constantInt(constant);
+}
+
+void readIntOrZero(const QZ2::PropertyVector& variables, const std::string& key, int& member)
+{
+    const QZ2::AbstractProperty* item = variables.findItem(key);
+    member = item ? item->getInt() : 0;
+}
+
+void readFloat(const QZ2::PropertyVector& variables, const std::string& key, float& member)
+{
+    if (const QZ2::AbstractProperty* item = variables.findItem(key))
+        member = item->getFloat();
+}
+
+struct ScoreKeys {
+    const char* name;
+    bool ownPenalty;
+    const char* text;
+};
+
+constexpr ScoreKeys kScoreKeys[SceneGame::kScoreKinds] = {
+    {"PLACE_DIGGER", true, "TEXT_SCORE_PLACE_DIGGER"},
+    {"MATCH_DIGGER_COLOR", false, "TEXT_SCORE_MATCH_DIGGER_COLOR"},
+    {"DIGGER_LOVE_MATCH", false, "TEXT_SCORE_MATCH_DIGGER_LOVE"},
+    {"LUCY_SURVEYS_HOLE", false, "TEXT_SCORE_LUCY_SURVEYS_HOLE"},
+    {"HANNAH_GIVES_TOOL", true, "TEXT_SCORE_HANNAH_GIVES_TOOL"},
+    {"COOKIE_GIVES_FOOD", true, "TEXT_SCORE_COOKIE_GIVES_FOOD"},
+    {"LUCY_DOCUMENT_ARTIFACT", true, "TEXT_SCORE_LUCY_DOCUMENT_ARTIFACT"},
+    {"LUCY_HELPS_DIGGER", false, "TEXT_SCORE_LUCY_HELPS_DIGGER"},
+    {"HIT_GNEAUGOOD", false, "TEXT_SCORE_HIT_GNEAUGOOD"},
+    {"HANNAH_GIVES_TWO_TOOLS", false, "TEXT_SCORE_HANNAH_GIVES_TWO_TOOLS"},
+    {"COOKIE_GIVES_TWO_MEALS", false, "TEXT_SCORE_COOKIE_GIVES_TWO_MEALS"},
+    {nullptr, false, "TEXT_SCORE_ARTIFACT_IN_CRATE_BRONZE"},
+    {nullptr, false, "TEXT_SCORE_ARTIFACT_IN_CRATE_SILVER"},
+    {nullptr, false, "TEXT_SCORE_ARTIFACT_IN_CRATE_GOLD"},
+    {"GNEAUGOOD_STEALS_ITEM", false, "TEXT_SCORE_GNEAUGOOD_STEALS_ITEM"},
+    {"GNEAUGOOD_STEALS_ARTIFACT", false, "TEXT_SCORE_GNEAUGOOD_STEALS_ARTIFACT"},
+    {"FINISHED_ALL_HOLES", false, "TEXT_SCORE_FINISHED_ALL_HOLES"},
+    {"MINIGAME_MATCH", false, "TEXT_SCORE_MINIGAME_MATCH"},
+    {"MINIGAME_WIN", false, "TEXT_SCORE_MINIGAME_WIN"},
+};
+
+} // namespace
+
+QZ2::BaseObject* SceneGame::create(QZ2::AbstractProperty* property)
+{
+    return QZ2::createFromNode<SceneGame>(property);
+}
+
+SceneGame::SceneGame(const QZ2::PropertyNode* node) : SceneKavrin(node)
+{
+    if (QZ2::GameWindow::instance)
+        QZ2::GameWindow::instance->messageHandler.addListener(this);
+
+    if (node) {
+        if (const QZ2::AbstractProperty* found = node->getProperty("variables")) {
+            // A "variables" entry that is not a vector counts as one with no items.
+            const QZ2::PropertyVector& variables =
+                *const_cast<QZ2::AbstractProperty*>(found)->vectorOrEmpty();
+            readInt(variables, "points_win", goal);
+            readInt(variables, "points_expert", expertMark);
+            readInt(variables, "total_seconds", totalSeconds);
+            readInt(variables, "num_diggers_male", numDiggersMale);
+            readInt(variables, "num_diggers_female", numDiggersFemale);
+            readIntOr(variables, "num_digger_colors", numDiggerColors, "NUM_DIGGER_COLORS");
+            readInt(variables, "num_pickers", numPickers);
+            if (const QZ2::AbstractProperty* item = variables.findItem("has_gneaugood"))
+                hasGneaugood = item->getBool();
+            readInt(variables, "spray_bottle", sprayBottle);
+            readFloat(variables, "chance_lucy_wants_two_items", chanceLucyWantsTwoItems);
+            readFloat(variables, "chance_bottle_multi_color", chanceBottleMultiColor);
+            for (int count = 1; count <= 8; ++count) {
+                char key[48];
+                std::snprintf(key, sizeof key, "num_holes_with_%d_artifacts", count);
+                readIntOrZero(variables, key, numHolesWithArtifacts[count - 1]);
+            }
+            readIntOrZero(variables, "num_artifacts_gold", numArtifactsGold);
+            readIntOrZero(variables, "num_artifacts_silver", numArtifactsSilver);
+            readIntOr(variables, "lucy_time_to_survey_hole", lucyTimeToSurveyHole, "TIME_SURVEY");
+            readFloat(variables, "rock_chance_per_hole", rockChancePerHole);
+            readInt(variables, "min_rocks_per_hole", minRocksPerHole);
+            readInt(variables, "max_rocks_per_hole", maxRocksPerHole);
+            readInt(variables, "min_picks_per_rock", minPicksPerRock);
+            readInt(variables, "max_picks_per_rock", maxPicksPerRock);
+            readInt(variables, "min_excavation_depth", minExcavationDepth);
+            readInt(variables, "max_excavation_depth", maxExcavationDepth);
+            readFloat(variables, "digger_hunger_chance", diggerHungerChance);
+            readInt(variables, "digger_hunger_variation", diggerHungerVariation);
+            readInt(variables, "digger_thirst_variation", diggerThirstVariation);
+            readInt(variables, "digger_dizzy_variation", diggerDizzyVariation);
+            readInt(variables, "time_until_digger_impatient", timeUntilDiggerImpatient);
+            readIntOr(variables, "minigame_num_tries", minigameNumTries, "MINIGAME_NUM_MISSES");
+            readIntOr(variables, "minigame_preview_time", minigamePreviewTime, "TIME_MINIGAME_PREVIEW_DELAY");
+            readIntOr(variables, "minigame_cards_of_each_type", minigameCardsOfEachType,
+                      "MINIGAME_CARDS_OF_EACH_TYPE");
+            if (hasGneaugood)
+                readGneaugoodSettings(variables);
+        }
+    }
+    loadScoreTables();
+    pathFinder.clear();
+
+    int parsedWorld = 0;
+    int parsedDay = 0;
+    if (parseLevelName(name, parsedWorld, parsedDay)) {
+        world = parsedWorld;
+        day = parsedDay;
+    }
+}
+
+void SceneGame::readGneaugoodSettings(const QZ2::PropertyVector& variables)
+{
+    GneaugoodSettings& g = gneaugoodSettings;
+    readIntOr(variables, "gneaugood_chance_steal_item", g.chanceStealItem, "GNEAUGOOD_DEED_CHANCE_STEALITEM");
+    readIntOr(variables, "gneaugood_chance_steal_artifact", g.chanceStealArtifact,
+              "GNEAUGOOD_DEED_CHANCE_STEALARTIFACT");
+    readIntOr(variables, "gneaugood_chance_hypnotize", g.chanceHypnotize, "GNEAUGOOD_DEED_CHANCE_HYPNOTIZE");
+    readIntOr(variables, "gneaugood_chance_mass_hypnotize", g.chanceMassHypnotize,
+              "GNEAUGOOD_DEED_CHANCE_MASSHYPNOTIZE");
+    readIntOr(variables, "gneaugood_initial_wait_min", g.initialWaitMin, "GNEAUGOOD_INITIALWAIT_MINIMUM");
+    readIntOr(variables, "gneaugood_idle_wait_min", g.idleWaitMin, "GNEAUGOOD_IDLEWAIT_MINIMUM");
+    readIntOr(variables, "gneaugood_idle_wait_range", g.idleWaitRange, "GNEAUGOOD_IDLEWAIT_RANGE");
+    readIntOr(variables, "gneaugood_percent_chance_move", g.percentChanceMove, "GNEAUGOOD_IDLEWAIT_PERCENTTOMOVE");
+    readIntOr(variables, "gneaugood_hypnotize_speed", g.hypnotizeSpeed, "GNEAUGOOD_HYPNO_SPEED");
+    readIntOr(variables, "gneaugood_max_deeds_trip", g.maxDeedsTrip, "GNEAUGOOD_MAX_DEEDS_PERTRIP");
+    readIntOr(variables, "gneaugood_max_deeds_total", g.maxDeedsTotal, "GNEAUGOOD_MAX_DEEDS_TOTAL");
+    readIntOr(variables, "gneaugood_pre_deed_delay", g.preDeedDelay, "GNEAUGOOD_PRE_DEED_DELAY");
+    readIntOr(variables, "gneaugood_pre_mass_hypno_delay", g.preMassHypnoDelay, "GNEAUGOOD_PRE_MASS_HYPNO_DELAY");
+    readIntOr(variables, "gneaugood_mass_hypno_speed", g.massHypnoSpeed, "GNEAUGOOD_MASS_HYPNO_SPEED");
+    readIntOr(variables, "gneaugood_steal_item_frame_speed", g.stealItemFrameSpeed,
+              "GNEAUGOOD_STEAL_ITEM_FRAMESPEED");
+    readIntOr(variables, "gneaugood_steal_artifact_frame_speed", g.stealArtifactFrameSpeed,
+              "GNEAUGOOD_STEAL_ARTIFACT_FRAMESPEED");
+    readIntOr(variables, "gneaugood_max_bonks", g.maxBonks, "GNEAUGOOD_MAX_BONKS_PER_DAY");
+    // The level data names the time between deeds twice: presence under the short
+    // key, the value under the long one.
+    const auto readBetweenDeeds = [&variables](const char* shortKey, const char* valueKey, int& member,
+                                               const char* constant) {
+        const QZ2::AbstractProperty* value = variables.hasItem(shortKey) ? variables.findItem(valueKey) : nullptr;
+        member = value ? value->getInt() : constantInt(constant);
+    };
+    readBetweenDeeds("gneaugood_between_deeds_min", "gneaugood_time_between_deeds_min", g.timeBetweenDeedsMin,
+                     "GNEAUGOOD_TIME_BETWEEN_DEEDS_MIN");
+    readBetweenDeeds("gneaugood_between_deeds_max", "gneaugood_time_between_deeds_max", g.timeBetweenDeedsMax,
+                     "GNEAUGOOD_TIME_BETWEEN_DEEDS_MAX");
+    readIntOr(variables, "gneaugood_num_clicks_to_bonk", g.numClicksToBonk, "GNEAUGOOD_NUM_CLICKS_TO_BONK");
+    readIntOr(variables, "gneaugood_bonk_delay", g.bonkDelay, "GNEAUGOOD_BONK_DELAY");
+}
+
+void SceneGame::loadScoreTables()
+{
+    QZ2::BasicProperties* constants = QZ2::BasicProperties::instance;
+    for (int kind = 0; kind < kScoreKinds; ++kind) {
+        const ScoreKeys& keys = kScoreKeys[kind];
+        if (!keys.name) {
+            scoreAmounts[kind] = -1;
+            penaltyAmounts[kind] = -1;
+        } else {
+            scoreAmounts[kind] = constantInt(std::string("SCORE_") + keys.name);
+            penaltyAmounts[kind] =
+                keys.ownPenalty ? constantInt(std::string("SCORE_PENALTY_") + keys.name) : scoreAmounts[kind];
+        }
+        scoreTexts[kind] = constants ? QZ2::UTF8String(constants->getString(keys.text)) : QZ2::UTF8String();
+    }
+}
+
+SceneGame::~SceneGame()
+{
+    // Characters, makers, holes and workers hold each other; each breaks its links
+    // here before the references go. The camp is not built by this scene yet, so
+    // only the scene's own sprites are released.
+    releaseEffectSprites();
+    heldWorker = nullptr;
+    workers.clear();
+    scorePopupLabels.clear();
+    foundArtifacts.clear();
+    crateLids[0] = nullptr;
+    crateLids[1] = nullptr;
+    waitSlots.clear();
+    cursorRequest.setActive(false);
+    pathFinder.clear();
+}
+
+void SceneGame::update(int32_t)
+{
+    // The level replaces the framework scene's own update.
+    if (!menuRequested)
+        return;
+    if (!paused) {
+        if (QZ2::Dialog* menu = getDialog("DIALOG_MENU"))
+            showDialog(menu);
+        if (container)
+            container->paused = true;
+        paused = true;
+    }
+    menuRequested = false;
+}
+bool SceneGame::show() { return SceneKavrin::show(); }
+void SceneGame::hide() { SceneKavrin::hide(); }
+void SceneGame::resume() { SceneKavrin::resume(); }
+void SceneGame::buildComponents() { SceneKavrin::buildComponents(); }
+void SceneGame::onButtonClicked(QZ2::GameNode* component)
+{
+    if (component && component->name == "BUTTON_MENU")
+        menuRequested = true;
+}
+bool SceneGame::onMouseMove(QZ2::MouseMessageData* message) { return SceneKavrin::onMouseMove(message); }
+bool SceneGame::onMouseUp(QZ2::MouseMessageData* message) { return SceneKavrin::onMouseUp(message); }
+bool SceneGame::handleMessage(QZ2::Message* message)
+{
+    if (!message)
+        return false;
+    bool asksForMenu = message->kind == QZ2::MessageType::Pause;
+    if (message->kind == QZ2::MessageType::Focus) {
+        const auto* focus = message->dataAs<QZ2::BoolMessageData>();
+        asksForMenu = focus && !focus->value;
+    }
+    if (asksForMenu && state >= StatePlaying && state <= StateWinLose && !isDialogShown("DIALOG_MENU"))
+        menuRequested = true;
+    return false;
+}
+
+void SceneGame::resetDay() {}
+void SceneGame::linkTableItemsToMakers() {}
+void SceneGame::unlinkTableItems() {}
+void SceneGame::hideOptionalTools() {}
+void SceneGame::chooseCrushPair() {}
+void SceneGame::drawDiggerTypes(QZ2::QZVector<int>&) {}
+void SceneGame::distributeArtifacts() {}
+void SceneGame::dropHoleParts() {}
+
+void SceneGame::setState(int newState)
+{
+    const int previous = state;
+    state = newState;
+    if (newState > StatePlaying && heldWorker)
+        setHeldWorker(nullptr);
+    switch (newState) {
+    case StateCrewWalksIn:
+        workersArrived = 0;
+        break;
+    case StatePlaying:
+        // Play starts only from the day-start dialog or the tutorial question.
+        if (previous == StateDayStartDialog || previous == StateTutorialQuestion) {
+            startIdleLooks();
+            flapSurveyFlags();
+        }
+        break;
+    case StateTimeUp:
+        recallWorkers(-1);
+        blowWhistle();
+        refreshHoleRequests();
+        break;
+    case StateHannahClearsHands:
+        sendHannahToBin();
+        break;
+    case StateFoundArtifacts:
+        showFoundArtifacts();
+        break;
+    case StateMiniGame:
+        openMiniGame();
+        break;
+    case StateNewTrophy:
+        showTrophy();
+        break;
+    case StateWinLose:
+        playWinLoseAnimation();
+        break;
+    case StateDayEndDialog:
+        stopWorkersForDayEnd();
+        stopBossesForDayEnd();
+        openStageEndDialog();
+        break;
+    default:
+        break;
+    }
+}
+void SceneGame::onMenuButton() { menuRequested = true; }
+void SceneGame::openUpgradeDialog() {}
+void SceneGame::openStageStartDialog() {}
+void SceneGame::askTutorial() {}
+void SceneGame::openMiniGame() {}
+void SceneGame::openStageEndDialog() {}
+void SceneGame::onDialogClosedResume() {}
+void SceneGame::onUpgradeDialogClosed() {}
+void SceneGame::onTutorialQuestionClosed() {}
+void SceneGame::onMiniGameClosed() {}
+void SceneGame::onTutorialYes() {}
+void SceneGame::onTutorialNo() {}
+void SceneGame::onFirstDayStartClosed() {}
+void SceneGame::onStageStartClosed() {}
+void SceneGame::closeMenuDialogs() {}
+void SceneGame::disableObjectInput() {}
+void SceneGame::leaveLevel() {}
+
+std::string SceneGame::musicName() const
+{
+    std::string worldName;
+    getWorldName(currentWorld, worldName);
+    return "MUSIC_" + worldName;
+}
+
+void SceneGame::resetWaitSlots(int, int) {}
+int SceneGame::reserveWaitSlot(KavrinWorker*) { return -1; }
+void SceneGame::waitSlotPosition(int, int&, int&) {}
+void SceneGame::walkWorkerToWaitArea(KavrinWorker*) {}
+void SceneGame::sendWorkerOffHole(KavrinWorker*) {}
+void SceneGame::recallWorkers(int) {}
+void SceneGame::setHeldWorker(KavrinWorker*) {}
+bool SceneGame::placeHeldWorkerAtHole(KavrinHole*) { return false; }
+bool SceneGame::anyHoleAccepts(KavrinWorker*) { return false; }
+void SceneGame::pollHoleWork(bool& diggerWork, bool& pickerWork) { diggerWork = pickerWork = false; }
+void SceneGame::announceWork() {}
+bool SceneGame::allWorkersWaiting() { return false; }
+
+KavrinHole* SceneGame::getHole(int, bool) { return nullptr; }
+void SceneGame::sendCharacterTo(KavrinCharacter*, ClickObject*) {}
+int SceneGame::standKind(ClickObject*, ClickObject*) { return 0; }
+bool SceneGame::isLucysHole(ClickObject*) { return false; }
+bool SceneGame::isLucysCurrentHole(ClickObject*) { return false; }
+bool SceneGame::pickItemToSteal(int&, int&, int&) { return false; }
+void SceneGame::takeItemsOfKind(int) {}
+bool SceneGame::pickArtifactToSteal(int&, int&, int&) { return false; }
+bool SceneGame::pickWorkerToHypnotize(int&, int&, KavrinHole*&) { return false; }
+void SceneGame::hypnotizeAllWorkers() {}
+void SceneGame::hideHypnoSpirals() {}
+bool SceneGame::canHypnotize() { return false; }
+bool SceneGame::isTimeUp() { return false; }
+
+void SceneGame::getCratePoint(int crate, int& x, int& y)
+{
+    if (crate < 0 || crate > 1)
+        return;
+    x = static_cast<int>(cratePoints[crate].x);
+    y = static_cast<int>(cratePoints[crate].y);
+}
+
+int SceneGame::addScore(int, bool, ClickObject*, int) { return 0; }
+int SceneGame::scoreAmount(int, bool) { return 0; }
+int SceneGame::crateScoreAmount(int) { return 0; }
+void SceneGame::showScorePopup(int, int, bool, ClickObject*, int) {}
+void SceneGame::addScorePopupLabel(float, float, float, float, const std::string&, const std::string&,
+                                   const QZ2::UTF8String&, QZ2::GameNode*)
+{
+}
+void SceneGame::removeScorePopupLabel(QZ2::Label*) {}
+void SceneGame::onScoreThresholdPassed() {}
+void SceneGame::refreshFundsLabels() {}
+void SceneGame::formatGoalText(QZ2::UTF8String&) {}
+void SceneGame::formatExpertText(QZ2::UTF8String&) {}
+void SceneGame::formatEarnedText(QZ2::UTF8String&) {}
+void SceneGame::formatArtifactsFoundText(QZ2::UTF8String&) {}
+
+void SceneGame::addFoundArtifact(int) {}
+void SceneGame::checkEndOfDay() {}
+void SceneGame::checkAllHolesFinished() {}
+bool SceneGame::allHolesFinished() { return true; }
+void SceneGame::recordDayResult() {}
+void SceneGame::blowWhistle() {}
+void SceneGame::onWhistleDone() {}
+void SceneGame::removeWhistle() {}
+void SceneGame::refreshHoleRequests() {}
+void SceneGame::sendHannahToBin() {}
+void SceneGame::showFoundArtifacts() {}
+void SceneGame::onFoundArtifactsShown() {}
+void SceneGame::onAllHolesShown() {}
+void SceneGame::hideRisenArtifacts() {}
+void SceneGame::playWinLoseAnimation() {}
+void SceneGame::onWinLoseShown() {}
+void SceneGame::endWinLoseAnimations() {}
+void SceneGame::checkNewTrophy() {}
+void SceneGame::showTrophy() {}
+void SceneGame::onTrophiesShown() {}
+void SceneGame::removeGodRays() {}
+void SceneGame::stopWorkersForDayEnd() {}
+void SceneGame::stopBossesForDayEnd() {}
+void SceneGame::flapSurveyFlags() {}
+void SceneGame::addHighScoreEntry() {}
+
+void SceneGame::showTutorial(int, bool) {}
+int SceneGame::pendingTutorialStep() { return -1; }
+bool SceneGame::isTutorialGating() { return false; }
+bool SceneGame::tutorialAllowsPickUp() { return true; }
+bool SceneGame::tutorialAllowsTarget(ClickObject*) { return true; }
+void SceneGame::offerTutorial(int, ClickObject*) {}
+void SceneGame::advanceIntroTutorial(KavrinWorker*) {}
+void SceneGame::forceIntroHunger(KavrinWorker*) {}
+bool SceneGame::anyHoleAtArtifact() { return false; }
+std::string SceneGame::hannahsSingleItemName() { return {}; }
+
+void SceneGame::setupHourglassButton() {}
+void SceneGame::updateHourglassButton() {}
+void SceneGame::onHourglassClicked() {}
+void SceneGame::startHourglassAnimation() {}
+void SceneGame::onHourglassArrived() {}
+void SceneGame::refreshAfterUpgrade() {}
+
+QZ2::Sprite* SceneGame::effectSprite(int) { return nullptr; }
+
+void SceneGame::releaseEffectSprites()
+{
+    for (QZ2::SmartPtr<QZ2::Sprite>& puff : puffSprites)
+        puff = nullptr;
+}
+
+void SceneGame::showDialogShade(QZ2::Dialog*, bool) {}
+
+void SceneGame::setHoverCursor(bool hover)
+{
+    const int kind = hover ? QZ2::MouseCursorCounter::Link : QZ2::MouseCursorCounter::Arrow;
+    if (cursorRequest.kind == kind)
+        return;
+    // Move an active request from the old kind's count to the new one's. The normal
+    // cursor (kind 0) is not counted, so the flag is kept by hand.
+    const bool wasActive = cursorRequest.active;
+    cursorRequest.setActive(false);
+    cursorRequest.active = false;
+    cursorRequest.kind = kind;
+    cursorRequest.setActive(wasActive);
+    cursorRequest.active = wasActive;
+}
+
+void SceneGame::startIdleLooks() {}
+
+void SceneGame::levelWorldName(std::string& out) const { getWorldName(world, out); }

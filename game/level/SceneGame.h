@@ -1,0 +1,257 @@
+#pragma once
+// The scene of one working day at a dig site, built from a level blueprint
+// ("LEVEL<world>_<day>"). It reads the day's tuning from the blueprint's
+// "variables", builds the camp on its first show, runs the day's state machine and
+// offers the dig-site objects their services (through LevelSite).
+//
+// Owned like every scene: held by the scene manager's map while registered; it
+// holds the camp's characters, workers, makers and its own sprites. Main thread
+// only.
+#include <string>
+#include "framework/core/Point.h"
+#include "framework/core/QZVector.h"
+#include "framework/core/SmartPtr.h"
+#include "framework/core/UTF8String.h"
+#include "framework/gui/Label.h"
+#include "framework/scene/Modifier.h"
+#include "framework/platform/MouseCursorCounter.h"
+#include "framework/platform/iMessageListener.h"
+#include "game/common/SceneKavrin.h"
+#include "game/objects/LevelSite.h"
+
+namespace QZ2 {
+class AbstractProperty;
+class Button;
+class Dialog;
+class GameNode;
+class PropertyVector;
+class Sprite;
+} // namespace QZ2
+
+class KavrinClock;
+class Tutorial;
+
+class SceneGame : public SceneKavrin, public QZ2::iMessageListener, public LevelSite {
+    QZ2_OBJECT(kv::types::SceneGame)
+
+public:
+    using State = int;
+    // Score kinds, index into the score tables.
+    enum ScoreKind : int {
+        PLACE_DIGGER = 0,
+        MATCH_DIGGER_COLOR = 1,
+        DIGGER_LOVE_MATCH = 2,
+        LUCY_SURVEYS_HOLE = 3,
+        HANNAH_GIVES_TOOL = 4,
+        COOKIE_GIVES_FOOD = 5,
+        LUCY_DOCUMENT_ARTIFACT = 6,
+        LUCY_HELPS_DIGGER = 7,
+        HIT_GNEAUGOOD = 8,
+        HANNAH_GIVES_TWO_TOOLS = 9,
+        COOKIE_GIVES_TWO_MEALS = 10,
+        ARTIFACT_IN_CRATE_BRONZE = 11,
+        ARTIFACT_IN_CRATE_SILVER = 12,
+        ARTIFACT_IN_CRATE_GOLD = 13,
+        GNEAUGOOD_STEALS_ITEM = 14,
+        GNEAUGOOD_STEALS_ARTIFACT = 15,
+        FINISHED_ALL_HOLES = 16,
+        MINIGAME_MATCH = 17,
+        MINIGAME_WIN = 18,
+    };
+    static constexpr int kScoreKinds = 19;
+
+    // The factory's creator: a property that is not a node builds from the empty node.
+    static BaseObject* create(QZ2::AbstractProperty* property);
+    explicit SceneGame(const QZ2::PropertyNode* node);
+    ~SceneGame() override;
+
+    // The scene's overrides.
+    void update(int32_t elapsedMs) override;
+    bool show() override;
+    void hide() override;
+    void resume() override;
+    void buildComponents() override;
+    virtual void onButtonClicked(QZ2::GameNode* component);
+    bool onMouseMove(QZ2::MouseMessageData* message) override;
+    bool onMouseUp(QZ2::MouseMessageData* message) override;
+    bool handleMessage(QZ2::Message* message) override;
+
+    // Construction.
+    // Fills the thief's settings from the "variables" vector.
+    void readGneaugoodSettings(const QZ2::PropertyVector& variables);
+    void loadScoreTables();
+
+    // Camp set-up and day reset.
+    void resetDay();
+    void linkTableItemsToMakers();
+    void unlinkTableItems();
+    void hideOptionalTools();
+    void chooseCrushPair();
+    void drawDiggerTypes(QZ2::QZVector<int>& colours);
+    void distributeArtifacts();
+    void dropHoleParts();
+
+    // The day's state machine and its dialogs.
+    void setState(int newState) override;
+    void onMenuButton();
+    void openUpgradeDialog();
+    void openStageStartDialog() override;
+    void askTutorial();
+    void openMiniGame();
+    void openStageEndDialog();
+    void onDialogClosedResume();
+    void onUpgradeDialogClosed();
+    void onTutorialQuestionClosed();
+    void onMiniGameClosed();
+    void onTutorialYes();
+    void onTutorialNo();
+    void onFirstDayStartClosed();
+    void onStageStartClosed();
+    void closeMenuDialogs();
+    void disableObjectInput();
+    void leaveLevel();
+    // "MUSIC_" and the upper-case name of the current world.
+    std::string musicName() const;
+
+    // The crew in the camp.
+    void resetWaitSlots(int diggers, int pickers);
+    int reserveWaitSlot(KavrinWorker* worker) override;
+    void waitSlotPosition(int slot, int& x, int& y) override;
+    void walkWorkerToWaitArea(KavrinWorker* worker) override;
+    void sendWorkerOffHole(KavrinWorker* worker) override;
+    void recallWorkers(int newState) override;
+    void setHeldWorker(KavrinWorker* worker) override;
+    bool placeHeldWorkerAtHole(KavrinHole* hole) override;
+    bool anyHoleAccepts(KavrinWorker* worker) override;
+    void pollHoleWork(bool& diggerWork, bool& pickerWork);
+    void announceWork() override;
+    [[nodiscard]] bool allWorkersWaiting();
+
+    // Services to the dig site.
+    KavrinHole* getHole(int n, bool includeInactive) override;
+    void sendCharacterTo(KavrinCharacter* character, ClickObject* target) override;
+    int standKind(ClickObject* target, ClickObject* visitor) override;
+    bool isLucysHole(ClickObject* object) override;
+    bool isLucysCurrentHole(ClickObject* object) override;
+    bool pickItemToSteal(int& x, int& y, int& kind) override;
+    void takeItemsOfKind(int kind) override;
+    bool pickArtifactToSteal(int& x, int& y, int& holeNumber) override;
+    bool pickWorkerToHypnotize(int& x, int& y, KavrinHole*& hole) override;
+    void hypnotizeAllWorkers() override;
+    void hideHypnoSpirals() override;
+    [[nodiscard]] bool canHypnotize();
+    bool isTimeUp() override;
+    void getCratePoint(int crate, int& x, int& y) override;
+
+    // Scoring.
+    int addScore(int kind, bool penalty, ClickObject* object, int crateIndex) override;
+    [[nodiscard]] int scoreAmount(int kind, bool penalty);
+    [[nodiscard]] int crateScoreAmount(int kind);
+    void showScorePopup(int amount, int kind, bool penalty, ClickObject* object, int crateIndex);
+    void addScorePopupLabel(float x, float y, float width, float height, const std::string& fontName,
+                            const std::string& sectionName, const QZ2::UTF8String& text,
+                            QZ2::GameNode* anchor);
+    void removeScorePopupLabel(QZ2::Label* label);
+    void onScoreThresholdPassed();
+    void refreshFundsLabels();
+    void formatGoalText(QZ2::UTF8String& out);
+    void formatExpertText(QZ2::UTF8String& out);
+    void formatEarnedText(QZ2::UTF8String& out);
+    void formatArtifactsFoundText(QZ2::UTF8String& out);
+
+    // The end of the day.
+    void addFoundArtifact(int artifactNumber) override;
+    void checkEndOfDay() override;
+    void checkAllHolesFinished() override;
+    [[nodiscard]] bool allHolesFinished();
+    void recordDayResult();
+    void blowWhistle();
+    void onWhistleDone();
+    void removeWhistle();
+    void refreshHoleRequests();
+    void sendHannahToBin();
+    void showFoundArtifacts();
+    void onFoundArtifactsShown();
+    void onAllHolesShown();
+    void hideRisenArtifacts();
+    void playWinLoseAnimation();
+    void onWinLoseShown();
+    void endWinLoseAnimations();
+    void checkNewTrophy();
+    void showTrophy();
+    void onTrophiesShown();
+    void removeGodRays();
+    void stopWorkersForDayEnd();
+    void stopBossesForDayEnd();
+    void flapSurveyFlags();
+    void addHighScoreEntry();
+
+    // The tutorial.
+    void showTutorial(int step, bool showIt);
+    [[nodiscard]] int pendingTutorialStep();
+    bool isTutorialGating() override;
+    bool tutorialAllowsPickUp() override;
+    bool tutorialAllowsTarget(ClickObject* object) override;
+    void offerTutorial(int step, ClickObject* object) override;
+    void advanceIntroTutorial(KavrinWorker* worker) override;
+    void forceIntroHunger(KavrinWorker* worker);
+    bool anyHoleAtArtifact() override;
+    std::string hannahsSingleItemName() override;
+
+    // The hourglass.
+    void setupHourglassButton();
+    void updateHourglassButton() override;
+    void onHourglassClicked();
+    void startHourglassAnimation();
+    void onHourglassArrived();
+    void refreshAfterUpgrade();
+
+    // Level effects.
+    QZ2::Sprite* effectSprite(int index);
+    void releaseEffectSprites();
+
+    // Utilities.
+    void showDialogShade(QZ2::Dialog* dialog, bool showIt);
+    void setHoverCursor(bool hover) override;
+    void startIdleLooks();
+    void levelWorldName(std::string& out) const;
+
+    // Members, in the scene's own order (the day's data and the cast are LevelSite's).
+    QZ2::Button* hourglassButton = nullptr;
+    bool menuRequested = false;
+    int artifactsFoundToday = 0;
+    int artifactsAtDayStart = 0;
+    int newTrophy = 0;
+    bool diggerWorkKnown = false;
+    bool pickerWorkKnown = false;
+    int workersArrived = 0;
+    QZ2::SmartPtr<QZ2::Sprite> crateLids[2];
+    int scoreAmounts[kScoreKinds] = {};
+    int penaltyAmounts[kScoreKinds] = {};
+    QZ2::UTF8String scoreTexts[kScoreKinds];
+    // One letter per wait slot: 'O' free for a digger, 'P' for a picker, 'X' taken.
+    std::string waitSlots;
+    KavrinClock* clock = nullptr;
+    QZ2::SmartPtr<QZ2::Sprite> dialogShade;
+    QZ2::SmartPtr<QZ2::Sprite> balloonMarker;
+    QZ2::SmartPtr<QZ2::Sprite> artifactMarker;
+    QZ2::QZVector<QZ2::SmartPtr<QZ2::Label>> scorePopupLabels;
+    QZ2::SmartPtr<QZ2::Sprite> thresholdBling;
+    QZ2::QZVector<QZ2::SmartPtr<QZ2::Sprite>> foundArtifacts;
+    // The whistle, its steam, the speech bubble and the bubble's text.
+    QZ2::SmartPtr<QZ2::Sprite> whistleSprites[4];
+    QZ2::SmartPtr<QZ2::Modifier> whistleAnimation;
+    QZ2::SmartPtr<QZ2::Sprite> finishText;
+    QZ2::SmartPtr<QZ2::Sprite> finishShimmer;
+    // The trophy, its count label, its text label and its earned label.
+    QZ2::SmartPtr<QZ2::Sprite> trophySprites[4];
+    QZ2::SmartPtr<QZ2::Modifier> godRays;
+    QZ2::SmartPtr<QZ2::Sprite> resultBling;
+    QZ2::SmartPtr<QZ2::Sprite> hourglassSprite;
+    QZ2::SmartPtr<QZ2::Modifier> hourglassAnimation;
+    QZ2::SmartPtr<QZ2::Sprite> puffSprites[3];
+    QZ2::Dialog* tutorialQuestion = nullptr;
+    Tutorial* tutorial = nullptr;
+    QZ2::MouseCursorCounter cursorRequest{QZ2::MouseCursorCounter::Arrow, false};
+    QZ2::ModifierContainer* effectContainer = nullptr;
+};
