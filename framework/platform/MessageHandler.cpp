@@ -25,14 +25,26 @@ void MessageHandler::send(const Message& message)
 
 void MessageHandler::deferChange(bool add, iMessageListener* listener)
 {
-    pendingChanges.pushBack({add, listener});
-    if (!add) {
-        // A removed listener may be destroyed right after this call: it must not be called again.
-        for (iMessageListener*& entry : listeners) {
-            if (entry == listener) {
-                entry = nullptr;
-                break;
-            }
+    if (add) {
+        pendingChanges.pushBack({true, listener});
+        return;
+    }
+    // A removal takes effect at once, so that it erases exactly one entry: a
+    // listed entry is blanked (the listener may be destroyed right after this
+    // call and must not be called again), else the last pending addition is
+    // dropped. Unique listeners end up absent whatever is pending.
+    bool removed = false;
+    for (iMessageListener*& entry : listeners) {
+        if (entry == listener) {
+            entry = nullptr;
+            removed = true;
+            break;
+        }
+    }
+    for (int i = pendingChanges.count - 1; i >= 0 && (uniqueListeners || !removed); --i) {
+        if (pendingChanges[i].first && pendingChanges[i].second == listener) {
+            pendingChanges.remove(i);
+            removed = true;
         }
     }
 }

@@ -6,10 +6,11 @@
 // calling thread. A message sent from inside a handler follows once the current
 // message has reached every listener; it never recurses.
 //
-// Listener changes during a dispatch are deferred until the outermost dispatch
-// ends. A listener removed (or destroyed) during a dispatch receives nothing more:
-// its entry is blanked at once and the walk skips blanks, so a destroyed listener
-// is never called. Listeners are not owned. Owned by the game window; main thread only.
+// Additions during a dispatch are deferred until the outermost dispatch ends. A
+// removal during a dispatch takes effect at once and erases one entry: a listed
+// entry is blanked (the walk skips blanks, so a destroyed listener is never
+// called), else a pending addition is dropped. Listeners are not owned. Owned by
+// the game window; main thread only.
 #include <deque>
 #include <utility>
 

@@ -20,6 +20,12 @@ TaskManager::~TaskManager()
 
 void TaskManager::runFrame() { tick(static_cast<int>(now - previous)); }
 
+int64_t TaskManager::frameTime()
+{
+    const TaskManager* manager = instance;
+    return manager ? manager->now.load() : 0;
+}
+
 int64_t TaskManager::readClock() { return static_cast<int64_t>(kv::host::milliseconds()); }
 
 void TaskManager::stampTime()

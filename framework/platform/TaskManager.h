@@ -3,19 +3,22 @@
 // task. Tasks added or removed while a frame runs take effect when it ends: an
 // added task first runs in the next frame, at the end of the list; a removed one
 // completes the current frame. One global instance (TaskManager::instance),
-// created by the application's "taskmanager" command. Main thread only.
+// created by the application's "taskmanager" command. Main thread only, but for
+// the frame time stamp and the instance, which the loader thread reads too.
+#include <atomic>
 #include <cstdint>
 #include <utility>
 
 #include "framework/core/BaseObject.h"
 #include "framework/core/QZVector.h"
+#include "framework/core/SharedInstance.h"
 #include "framework/core/SmartPtr.h"
 #include "framework/core/TypeRecords.h"
 #include "framework/platform/iTask.h"
 
 namespace QZ2 {
 
-class TaskManager : public BaseObject, public iInstance<TaskManager> {
+class TaskManager : public BaseObject, public iSharedInstance<TaskManager> {
     QZ2_OBJECT(types::TaskManager)
 public:
     TaskManager() = default;
@@ -35,8 +38,10 @@ public:
     void stampTime();
     // The millisecond clock as the frame time stamps read it.
     static int64_t readClock();
+    // The instance's time stamp, 0 without an instance; any thread.
+    static int64_t frameTime();
 
-    int64_t now = 0;
+    std::atomic<int64_t> now{0}; // written by the main thread, read by the loader too
     int64_t previous = 0;
     int64_t period = 0;
     QZVector<SmartPtr<iTask>> tasks;

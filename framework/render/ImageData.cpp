@@ -9,16 +9,16 @@ ImageData::ImageData(int width_, int height_, int textureWidth_, int textureHeig
     : managed(managed_), width(width_), height(height_), textureWidth(textureWidth_), textureHeight(textureHeight_),
       uScale(textureWidth_ > 0 ? float(width_) / float(textureWidth_) : 1.0f),
       vScale(textureHeight_ > 0 ? float(height_) / float(textureHeight_) : 1.0f),
-      lastUsed(TaskManager::instance ? TaskManager::instance->now : 0)
+      lastUsed(TaskManager::frameTime())
 {
-    if (ImageManager::instance)
-        ImageManager::instance->addImageData(this);
+    if (ImageManager* manager = ImageManager::instance)
+        manager->addImageData(this);
 }
 
 ImageData::~ImageData()
 {
-    if (ImageManager::instance)
-        ImageManager::instance->removeImageData(this);
+    if (ImageManager* manager = ImageManager::instance)
+        manager->removeImageData(this);
 }
 
 void ImageData::releaseTexture()

@@ -31,16 +31,17 @@ void ImageManager::destroyInstance()
 void ImageManager::update(int)
 {
     if (TaskManager::instance)
-        releaseIdle(TaskManager::instance->now);
+        releaseIdle(TaskManager::frameTime());
 }
 
 void ImageManager::releaseIdle(int64_t now)
 {
-    const int64_t limit = now - kIdleLimitMs;
     MutexLock lock(mutex);
     for (int i = 0; i < renderTargetList.count; ++i) {
         ImageData* data = renderTargetList.items[i];
-        if (!data->released && data->lastUsed < limit)
+        // Elapsed time, not the stamps themselves: it is right across the clock's wrap.
+        const uint32_t idle = static_cast<uint32_t>(now - data->lastUsed);
+        if (!data->released && idle > kIdleLimitMs)
             data->releaseTexture();
     }
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "framework/core/QZVector.h"
+#include "framework/core/SharedInstance.h"
 #include "framework/platform/Mutex.h"
 #include "framework/platform/iTask.h"
 
@@ -18,7 +19,7 @@ namespace QZ2 {
 
 class ImageData;
 
-class ImageManager : public iTask, public iInstance<ImageManager> {
+class ImageManager : public iTask, public iSharedInstance<ImageManager> {
     QZ2_OBJECT(types::ImageManager)
 public:
     static constexpr int64_t kIdleLimitMs = 500;
@@ -34,7 +35,8 @@ public:
     static void destroyInstance();
 
     void update(int elapsedMs) override;
-    // Releases render targets not drawn since `now` - 500 ms.
+    // Releases render targets not drawn for more than 500 ms before `now`; the
+    // time since their last use is taken modulo the 32-bit clock's wrap.
     void releaseIdle(int64_t now);
     void addImageData(ImageData* imageData);
     void removeImageData(ImageData* imageData);

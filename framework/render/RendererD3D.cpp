@@ -323,7 +323,7 @@ void RendererD3D::setTexture(ImageData* texture)
     // Stamped on every use, also when already current: the image manager
     // releases render targets whose stamp grows old.
     if (texture)
-        texture->lastUsed = TaskManager::instance ? TaskManager::instance->now : 0;
+        texture->lastUsed = TaskManager::frameTime();
     if (texture == currentTexture || !device)
         return;
     std::shared_ptr<Texture> deviceTexture;

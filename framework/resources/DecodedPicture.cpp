@@ -10,6 +10,8 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include "framework/render/Image.h"
+
 namespace QZ2 {
 
 int DecodedPicture::bytesPerPixel() const
@@ -400,8 +402,7 @@ FrameSize frameSizeOf(const DecodedPicture& picture, int frameCount, int columnC
 {
     if (frameCount <= 0 || columnCount <= 0)
         return {};
-    const int rows = (frameCount + columnCount - 1) / columnCount;
-    return {picture.width / columnCount, picture.height / rows};
+    return {picture.width / columnCount, static_cast<int>(picture.height / gridRows(frameCount, columnCount))};
 }
 
 namespace {

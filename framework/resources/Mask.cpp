@@ -40,22 +40,38 @@ Mask::Mask(ImageFrame* frame, int maskThreshold) : threshold(maskThreshold)
 {
     if (!frame || !frame->imageData)
         return;
-    data = std::make_unique<MaskData>(frame->width * frame->height);
-    data->width = frame->width;
-    data->height = frame->height;
+    // A negative size runs the frame the other way from its edge (a mirrored
+    // frame): mask column c shows texture column x - 1 - c, as the drawing does.
+    const int width = frame->width < 0 ? -frame->width : frame->width;
+    const int height = frame->height < 0 ? -frame->height : frame->height;
+    const int stepX = frame->width < 0 ? -1 : 1;
+    const int stepY = frame->height < 0 ? -1 : 1;
+    const int64_t firstX = frame->width < 0 ? int64_t{frame->x} - 1 : frame->x;
+    const int64_t firstY = frame->height < 0 ? int64_t{frame->y} - 1 : frame->y;
+    const int64_t pixels = int64_t{width} * height;
+    if (pixels > kMaxMaskPixels)
+        return;
+    data = std::make_unique<MaskData>(static_cast<int>(pixels));
+    data->width = width;
+    data->height = height;
     data->bitsPerPixel = 8;
     ImageData* texture = frame->imageData;
     if (!texture->beginAccess(false))
         return;
+    // Pixels outside the texture stay 0.
     const auto* bits = static_cast<const uint8_t*>(texture->getBits());
-    const int columns = std::min(frame->width, texture->textureWidth - frame->x);
-    const int rows = std::min(frame->height, texture->textureHeight - frame->y);
-    for (int y = 0; y < rows; ++y) {
-        const uint8_t* row = bits + static_cast<ptrdiff_t>(frame->y + y) * texture->pitch;
-        for (int x = 0; x < columns; ++x) {
+    for (int y = 0; y < height; ++y) {
+        const int64_t ty = firstY + int64_t{stepY} * y;
+        if (ty < 0 || ty >= texture->textureHeight)
+            continue;
+        const uint8_t* row = bits + static_cast<ptrdiff_t>(ty) * texture->pitch;
+        for (int x = 0; x < width; ++x) {
+            const int64_t tx = firstX + int64_t{stepX} * x;
+            if (tx < 0 || tx >= texture->textureWidth)
+                continue;
             uint32_t texel = 0;
-            std::memcpy(&texel, row + static_cast<ptrdiff_t>(frame->x + x) * 4, 4);
-            data->data[static_cast<size_t>(y) * static_cast<size_t>(frame->width) + static_cast<size_t>(x)] =
+            std::memcpy(&texel, row + static_cast<ptrdiff_t>(tx) * 4, 4);
+            data->data[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
                 static_cast<uint8_t>(texel >> 24);
         }
     }

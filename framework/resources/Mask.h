@@ -5,6 +5,7 @@
 // "bitmask" or "colorlut"), made by image resources from a mask file for the
 // length of their load, or made from an image frame's alpha by a hit mask,
 // which owns it.
+#include <cstdint>
 #include <memory>
 
 #include "framework/resources/MaskData.h"
@@ -20,7 +21,11 @@ public:
     // A declaration: the base keys, then "alphamask", "bitmask", "colorlut",
     // each present one setting the kind and the file (the last one wins).
     explicit Mask(const PropertyNode* node);
+    // No texture is larger: a frame mask beyond this many pixels is not made.
+    static constexpr int64_t kMaxMaskPixels = int64_t{4096} * 4096;
+
     // A bit map of the frame's alpha: set where alpha is at least `threshold`.
+    // It covers |width| x |height| pixels; those outside the texture are 0.
     Mask(ImageFrame* frame, int threshold);
     // An alpha mask over a mask file (image resources).
     explicit Mask(const std::string& fileName);

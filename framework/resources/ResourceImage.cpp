@@ -28,11 +28,6 @@ bool isSet(const PropertyNode& node, const char* key)
     return !text.empty() && text != "false";
 }
 
-int ceilDiv(int a, int b)
-{
-    return b > 0 ? (a + b - 1) / b : 0;
-}
-
 } // namespace
 
 ResourceImage::ResourceImage(const PropertyNode* node) : ResourceObject(node)
@@ -42,17 +37,7 @@ ResourceImage::ResourceImage(const PropertyNode* node) : ResourceObject(node)
             maskFile = node->getString("mask");
         if (node->hasProperty("padding"))
             padding = isSet(*node, "padding");
-        if (node->hasProperty("columncount"))
-            frameCount = columnCount = node->getValue("columncount")->getInt();
-        if (node->hasProperty("framecount")) {
-            frameCount = node->getValue("framecount")->getInt();
-            // A row count of 0 or less gives no grid; the columns stay.
-            const int rows = node->getValue("rowcount")->getInt();
-            if (node->hasProperty("rowcount") && rows > 0)
-                columnCount = ceilDiv(frameCount, rows);
-        } else if (node->hasProperty("rowcount")) {
-            frameCount = node->getValue("rowcount")->getInt() * columnCount;
-        }
+        readGridCounts(*node, frameCount, columnCount);
         if (node->hasProperty("usealphachannel"))
             useAlphaChannel = isSet(*node, "usealphachannel") ? kAlphaOn : kAlphaOff;
     }
@@ -170,8 +155,11 @@ void ResourceImage::load()
         }
 
         bool decoded = false;
-        if (chosen) {
-            const int rows = ceilDiv(frameCount, columnCount);
+        // A grid of more frames than the picture has pixels would be empty frames.
+        if (chosen && frameCount > 0 && columnCount > 0 && !gridFits({0, 0, width, height}, frameCount, columnCount))
+            setError(kErrorInvalidFormat);
+        if (chosen && errorCode == kErrorNone) {
+            const int64_t rows = gridRows(frameCount, columnCount);
             if (width > kMaxTextureSide || height > kMaxTextureSide) {
                 if (columnCount <= 0 || rows <= 0 || width / columnCount > kMaxTextureSide ||
                     height / rows > kMaxTextureSide) {
@@ -197,7 +185,11 @@ void ResourceImage::load()
             if (sheets && produced.count > 0) {
                 for (const auto& item : sheets->items()) {
                     PropertyNode* element = item->nodeOrEmpty();
-                    images.set(element->getString("name"), SmartPtr<Image>(new Image(*element, produced.items[0])));
+                    SmartPtr<Image> image(new Image(*element, produced.items[0]));
+                    // An element whose grid does not fit its rectangle has no frames.
+                    if (image->frames.count == 0)
+                        setError(kErrorInvalidFormat);
+                    images.set(element->getString("name"), image);
                 }
             } else if (produced.count == 1) {
                 images.set("", SmartPtr<Image>(new Image(produced.items[0], columnCount, frameCount)));

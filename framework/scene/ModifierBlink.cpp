@@ -1,5 +1,8 @@
 #include "framework/scene/ModifierBlink.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "framework/render/GraphicsSettings.h"
 #include "framework/scene/ModifierScale.h"
 
@@ -29,14 +32,28 @@ void ModifierBlink::write(int value)
 
 void ModifierBlink::update(int elapsedMs)
 {
-    for (int steps = 0; steps < 4 && static_cast<unsigned>(phaseElapsed) >= static_cast<unsigned>(phaseLength);
+    // Phases of no length at all could hold the loop: then one cycle an update.
+    const bool noLength = lowHold == 0 && riseTime == 0 && highHold == 0 && fallTime == 0;
+    // A negative length holds its phase for good, so only non-negative cycles are skipped whole.
+    const int64_t cycleLength = lowHold >= 0 && riseTime >= 0 && highHold >= 0 && fallTime >= 0
+                                    ? int64_t{lowHold} + riseTime + highHold + fallTime
+                                    : 0;
+    for (int steps = 0;
+         (!noLength || steps < 4) && static_cast<uint64_t>(phaseElapsed) >= static_cast<uint64_t>(int64_t{phaseLength});
          ++steps) {
+        // Whole cycles past the end of this phase pass one low hold each.
+        if (cycleLength > 0 && phaseElapsed - phaseLength >= cycleLength) {
+            const int64_t whole = (phaseElapsed - phaseLength) / cycleLength;
+            phaseElapsed -= whole * cycleLength;
+            cycles = static_cast<int>(std::min<int64_t>(int64_t{cycles} + whole, INT_MAX));
+        }
         phase = (phase + 1) % 4;
         phaseElapsed -= phaseLength;
         switch (phase) {
         case 0:
             phaseLength = lowHold;
-            ++cycles;
+            if (cycles < INT_MAX)
+                ++cycles;
             break;
         case 1: phaseLength = riseTime; break;
         case 2: phaseLength = highHold; break;

@@ -4,9 +4,11 @@
 // finishes after that many low holds, on the low alpha. It writes to its
 // targets, or to its client's render state when it has none.
 //
-// An update takes at most four phase steps, so phases of no length (all four
-// times 0) cannot hold it in a loop.
+// An update passes every phase boundary its time has reached; when all four
+// times are 0 it takes one cycle (four steps) an update.
 // Main thread only.
+#include <cstdint>
+
 #include "framework/core/QZVector.h"
 #include "framework/scene/Modifier.h"
 
@@ -25,7 +27,7 @@ public:
     // Adds a render state to blink (each once; not retained).
     void addTarget(GraphicsSettings* settings);
 
-    int phaseElapsed = 0;
+    int64_t phaseElapsed = 0;
     int phaseLength = 0;
     int phase = 0; // 0 low hold, 1 rise, 2 high hold, 3 fall
     int lowAlpha;

@@ -75,17 +75,21 @@ void ModifierFrame::update(int elapsedMs)
         return;
     elapsed += elapsedMs;
     const int f = (direction == Switch && n > 1) ? n - 1 : n;
-    if (loopCount > 0 && elapsed >= (f * loopCount + (direction == Switch ? 1 : 0)) * frameTime) {
+    if (loopCount > 0 && elapsed >= (int64_t{f} * loopCount + (direction == Switch ? 1 : 0)) * frameTime) {
         finish();
         return;
     }
-    const int k = elapsed / frameTime;
+    // Endless: the time is kept within one cycle (a switch's is there and back).
+    if (loopCount <= 0)
+        elapsed %= int64_t{direction == Switch ? 2 * f : f} * frameTime;
+    const int64_t k = elapsed / frameTime;
     bool forwardPhase;
     if (direction == Switch)
         forwardPhase = (k / f) % 2 == 0;
     else
         forwardPhase = direction == Forward;
-    show(forwardPhase ? k % f : n - 1 - k % f);
+    const int step = static_cast<int>(k % f);
+    show(forwardPhase ? step : n - 1 - step);
 }
 
 void ModifierFrame::finish()

@@ -8,6 +8,8 @@
 // below 1 or it has no frames. Registered with the object factory as
 // "ModifierFrame" ("loopcount", "frametime", "framedirection").
 // Main thread only.
+#include <cstdint>
+
 #include "framework/core/QZVector.h"
 #include "framework/scene/Modifier.h"
 
@@ -40,7 +42,7 @@ public:
     int frameTime;
     int firstFrame = -1;
     int frameCount = -1;
-    int elapsed = 0;
+    int64_t elapsed = 0; // endless: within one cycle
     int direction;
     QZVector<int> frames;
 

@@ -1,5 +1,9 @@
 #include "framework/scene/ModifierRotation.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
 #include "framework/core/StringUtils.h"
 #include "framework/render/GraphicsSettings.h"
 #include "framework/scene/ModifierScale.h"
@@ -35,7 +39,8 @@ void ModifierRotation::update(int elapsedMs)
 {
     if (continuous) {
         // A turn needs a length of time; without one the angle stays at the start.
-        angle = duration > 0 ? startAngle + endAngle * (static_cast<float>(elapsed) * fullTurn) / static_cast<float>(duration)
+        angle = duration > 0 ? startAngle + turnsDone * fullTurn +
+                                   endAngle * (static_cast<float>(elapsed) * fullTurn) / static_cast<float>(duration)
                              : startAngle;
     } else {
         if (elapsed >= duration) {
@@ -48,7 +53,16 @@ void ModifierRotation::update(int elapsedMs)
         angle = startAngle + (endAngle - startAngle) * f;
     }
     write(angle);
-    elapsed += elapsedMs;
+    int64_t next = int64_t{elapsed} + elapsedMs;
+    if (continuous && duration > 0 && next >= duration) {
+        // Without end: the time stays within one duration and the whole durations
+        // passed become the fraction of a turn they leave.
+        const int64_t periods = next / duration;
+        next %= duration;
+        turnsDone = static_cast<float>(
+            std::fmod(static_cast<double>(turnsDone) + static_cast<double>(endAngle) * static_cast<double>(periods), 1.0));
+    }
+    elapsed = static_cast<int>(std::min<int64_t>(next, INT_MAX));
 }
 
 void ModifierRotation::finish()

@@ -24,7 +24,8 @@ public:
     float startAngle;
     float endAngle; // continuous: turns per duration
     float angle;
-    int elapsed = 0;
+    int elapsed = 0; // continuous: within one duration
+    float turnsDone = 0.0f; // continuous: fraction of a turn left by the whole durations passed
     int duration;
     bool easeInOut = false;
     bool continuous = false;

@@ -25,10 +25,21 @@ void ModifierAlpha::setClient(GameNode* node)
 {
     Modifier::setClient(node);
     target = renderStateOf(node);
+    followsClient = true;
+}
+
+void ModifierAlpha::setTarget(GraphicsSettings* settings)
+{
+    target = settings;
+    followsClient = false;
 }
 
 void ModifierAlpha::write(int value)
 {
+    // The client may have gone since it was set (its link is then cleared): its
+    // render state is looked up again rather than trusted from before.
+    if (followsClient)
+        target = renderStateOf(client);
     if (target)
         target->setAlpha(value);
 }

@@ -24,11 +24,13 @@ public:
     void update(int elapsedMs) override;
     void finish() override;
     void setClient(GameNode* node) override;
-    virtual void setTarget(GraphicsSettings* settings) { target = settings; }
+    // A render state in place of the client's; the caller keeps it alive while the fade runs.
+    virtual void setTarget(GraphicsSettings* settings);
 
     int startAlpha;
     int endAlpha;
     GraphicsSettings* target = nullptr; // not retained
+    bool followsClient = true;          // the target is the client's render state
 
 private:
     void write(int value);

@@ -1,11 +1,12 @@
-// The process entry: one application, run from its manifest, released when done.
-#include "framework/app/Application.h"
+// The process entry: the game's one application, run from its manifest, released when done.
+#include "game/shell/KavrinMain.h"
 
 int main()
 {
-    auto* application = new QZ2::Application("properties/application.xml");
-    application->addRef();
+    KavrinMain* application = createApplication();
     application->run();
+    if (QZ2::Application::instance == application)
+        QZ2::Application::instance = nullptr;
     application->release();
     return 0;
 }

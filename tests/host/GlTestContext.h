@@ -20,12 +20,16 @@ public:
     static constexpr int kWidth = 64;
     static constexpr int kHeight = 48;
 
-    // Null (with the reason printed) when no GL context can be made here. The
-    // context lives until the process ends: tearing SDL's video down unloads
-    // Mesa's modules, whose remaining allocations LeakSanitizer then reports.
+    // Null (with the reason printed) when no GL context can be made here; else
+    // the context, made current (a window that another test opened and closed
+    // leaves none current). The context lives until the process ends: tearing
+    // SDL's video down unloads Mesa's modules, whose remaining allocations
+    // LeakSanitizer then reports.
     static GlTestContext* get()
     {
         static GlTestContext* context = make().release();
+        if (context)
+            context->makeCurrent();
         return context;
     }
 

@@ -147,6 +147,9 @@ TEST_F(ApplicationTest, ShutdownReleasesInTheFixedOrder)
     std::vector<ServiceFunction> saved;
     for (int slot = 0; slot < int(ShutdownSlot::Count); ++slot)
         saved.push_back(ApplicationServices::shutdownFunction(ShutdownSlot(slot)));
+    std::vector<ServiceFunction> savers;
+    for (int slot = 0; slot < int(SaveSlot::Count); ++slot)
+        savers.push_back(ApplicationServices::saveFunction(SaveSlot(slot)));
     ApplicationServices::registerShutdown(ShutdownSlot::Renderer, [] { g_log.push_back("renderer"); });
     ApplicationServices::registerShutdown(ShutdownSlot::CheatManager, [] { g_log.push_back("cheats"); });
     ApplicationServices::registerShutdown(ShutdownSlot::GameWindow, [] { g_log.push_back("window"); });
@@ -159,10 +162,11 @@ TEST_F(ApplicationTest, ShutdownReleasesInTheFixedOrder)
     app->shutdown();
     EXPECT_EQ(g_log, (std::vector<std::string>{"save scores", "save players", "cheats", "settings", "window", "tasks",
                                                "renderer"}));
+    // The program's own registrations come back for the tests that follow.
     for (int slot = 0; slot < int(ShutdownSlot::Count); ++slot)
         ApplicationServices::registerShutdown(ShutdownSlot(slot), saved[slot]);
-    ApplicationServices::registerSave(SaveSlot::Players, nullptr);
-    ApplicationServices::registerSave(SaveSlot::HighScores, nullptr);
+    for (int slot = 0; slot < int(SaveSlot::Count); ++slot)
+        ApplicationServices::registerSave(SaveSlot(slot), savers[slot]);
 }
 
 TEST_F(ApplicationTest, TaskManagerPeriodAndTasks)

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -95,20 +96,26 @@ TEST(HardwareCheck, RenderTestReachesTheRenderTarget)
 
 TEST(HardwareCheck, PlainDriverWithoutDisplayFailsBeforeAnyGraphicsCall)
 {
-    Boxes boxes;
-    bool loaded = false;
-    kv::gpu::setLibraryLoader([&loaded]() -> std::unique_ptr<kv::gpu::Library> {
-        loaded = true;
-        return nullptr;
-    });
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    HardwareCheck check;
-    EXPECT_FALSE(check.run());
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    EXPECT_EQ(check.failure(), "CTEXT_ERROR_NO_DRIVER");
-    EXPECT_FALSE(loaded);
+    // The test GL context keeps the video subsystem up for the rest of its
+    // process, so the check runs in a fresh process of its own.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Boxes boxes;
+            bool loaded = false;
+            kv::gpu::setLibraryLoader([&loaded]() -> std::unique_ptr<kv::gpu::Library> {
+                loaded = true;
+                return nullptr;
+            });
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            setenv("SDL_VIDEODRIVER", "dummy", 1);
+            HardwareCheck check;
+            const bool passed = check.run();
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            std::fprintf(stderr, "passed %d, failure %s, library loaded %d\n", passed, check.failure().c_str(), loaded);
+            std::exit(!passed && check.failure() == "CTEXT_ERROR_NO_DRIVER" && !loaded ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "failure CTEXT_ERROR_NO_DRIVER, library loaded 0");
 }
 
 TEST(HardwareCheck, PassesOnTheOpenGlDeviceWithItsOwnHiddenContext)

@@ -105,6 +105,41 @@ TEST_F(Bus, ListenersThatRemoveThemselvesAndAddOthers)
     EXPECT_EQ(bus.listeners[1], &a);
 }
 
+TEST_F(Bus, OneRemovalDuringADispatchErasesOneEntry)
+{
+    MessageHandler plain(false);
+    Recorder a(log, "a");
+    Recorder twice(log, "twice");
+    Recorder added(log, "added");
+    plain.addListener(&a);
+    plain.addListener(&twice);
+    plain.addListener(&twice);
+    a.action = [&](Message* m) {
+        if (m->kind != 1)
+            return;
+        plain.removeListener(&twice);
+        plain.addListener(&added); // added and removed in one dispatch: never listed
+        plain.removeListener(&added);
+    };
+    plain.send(Message(nullptr, 1));
+    EXPECT_EQ(log, (std::vector<std::string>{"a:1", "twice:1"}));
+    EXPECT_EQ(plain.listeners.count, 2);
+    EXPECT_TRUE(plain.hasListener(&twice));
+    EXPECT_FALSE(plain.hasListener(&added));
+
+    // Unique listeners: a removal after a pending addition leaves none.
+    Recorder b(log, "b");
+    bus.addListener(&a);
+    bus.addListener(&b);
+    a.action = [&](Message*) {
+        bus.addListener(&b);
+        bus.removeListener(&b);
+    };
+    bus.send(Message(nullptr, 2));
+    EXPECT_EQ(bus.listenerCount(), 1);
+    EXPECT_FALSE(bus.hasListener(&b));
+}
+
 TEST_F(Bus, UniqueListenersMoveToTheEnd)
 {
     Recorder a(log, "a");

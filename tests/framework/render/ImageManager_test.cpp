@@ -69,6 +69,19 @@ TEST(ImageManager, ReleasesOnlyIdleRenderTargets)
     EXPECT_EQ(drawn->releases, 1);
 }
 
+TEST(ImageManager, IdleTimeIsRightAcrossTheClockWrap)
+{
+    Services services;
+    services.tasks->now = 0xFFFFFF00; // the 32-bit millisecond clock, shortly before it wraps
+    SmartPtr<TargetData> older = new TargetData(false);
+    services.tasks->now = 0xFFFFFF80;
+    SmartPtr<TargetData> newer = new TargetData(false);
+    services.tasks->now = 0x110; // wrapped: 528 ms after the first stamp, 400 after the second
+    ImageManager::instance->update(16);
+    EXPECT_EQ(older->releases, 1);
+    EXPECT_EQ(newer->releases, 0);
+}
+
 TEST(ImageManager, ForgetsImageDataWhenDestroyed)
 {
     Services services;

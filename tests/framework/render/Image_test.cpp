@@ -134,6 +134,35 @@ TEST(Image, SpriteSheetElementReadsItsGrid)
     EXPECT_EQ(mirrored->frames[0]->width, -40);
 }
 
+TEST(Image, CountsAndEdgesFromDataCannotOverflowTheGrid)
+{
+    SmartPtr<ImageData> data = new MemoryData(200, 200);
+    struct Case {
+        const char* name;
+        std::initializer_list<std::pair<const char*, const char*>> keys;
+        int frames;
+    };
+    const Case cases[] = {
+        {"rows times columns beyond an int",
+         {{"width", "100"}, {"height", "100"}, {"columncount", "65536"}, {"rowcount", "65536"}}, 0},
+        {"rounding up beyond an int",
+         {{"width", "100"}, {"height", "100"}, {"framecount", "2147483647"}, {"rowcount", "2"}}, 0},
+        {"more frames than rows of pixels", {{"width", "100"}, {"height", "100"}, {"framecount", "1000000"}}, 0},
+        {"one pixel a frame", {{"width", "10"}, {"height", "10"}, {"framecount", "100"}, {"rowcount", "10"}}, 100},
+        {"cells past the largest int", {{"x", "2147483000"}, {"width", "1000"}, {"height", "10"}}, 0},
+        {"edge below the smallest int", {{"maxx", "-2147483648"}, {"width", "10"}, {"height", "10"}}, 0},
+    };
+    for (const Case& c : cases) {
+        SmartPtr<Image> image = new Image(*node(c.keys), data.get());
+        EXPECT_EQ(image->frames.count, c.frames) << c.name;
+    }
+    int frames = 1;
+    int columns = 1;
+    readGridCounts(*node({{"columncount", "65536"}, {"rowcount", "65536"}}), frames, columns);
+    EXPECT_EQ(frames, 2147483647);
+    EXPECT_EQ(columns, 65536);
+}
+
 TEST(ImageData, NestedAccessLocksOnceAndUnlocksOnce)
 {
     SmartPtr<MemoryData> data = new MemoryData(2, 2);

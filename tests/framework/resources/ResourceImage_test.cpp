@@ -123,6 +123,49 @@ TEST_F(ResourceImageTest, PictureCutIntoFrames)
     EXPECT_NE(text.find("\"gfx/strip.png\" Loaded."), std::string::npos);
 }
 
+TEST_F(ResourceImageTest, DeclaredCountsBeyondThePictureAreRefused)
+{
+    kv::test::writeFile("gfx/small.png", kv::test::coordinatePng(8, 8));
+    kv::test::writeFile("gfx/sheet.png", kv::test::coordinatePng(16, 16));
+    const struct {
+        const char* name;
+        std::initializer_list<std::pair<const char*, const char*>> keys;
+        const char* element; // a sheet element's keys, or null for the plain picture
+        int error;
+    } cases[] = {
+        {"rows times columns", {{"file", "gfx/small.png"}, {"columncount", "65536"}, {"rowcount", "65536"}}, nullptr,
+         ResourceObject::kErrorInvalidFormat},
+        {"frames rounded up", {{"file", "gfx/small.png"}, {"framecount", "2147483647"}, {"rowcount", "2"}}, nullptr,
+         ResourceObject::kErrorInvalidFormat},
+        {"a million frames", {{"file", "gfx/small.png"}, {"framecount", "1000000"}}, nullptr,
+         ResourceObject::kErrorInvalidFormat},
+        {"one pixel a frame", {{"file", "gfx/small.png"}, {"framecount", "64"}, {"rowcount", "8"}}, nullptr,
+         ResourceObject::kErrorNone},
+        {"element frames", {{"file", "gfx/grid.xml"}}, R"(width="16" height="16" framecount="2147483647" rowcount="2")",
+         ResourceObject::kErrorInvalidFormat},
+        {"element cells", {{"file", "gfx/grid.xml"}}, R"(x="2147483640" width="16" height="16" columncount="2")",
+         ResourceObject::kErrorInvalidFormat},
+        {"element that fits", {{"file", "gfx/grid.xml"}}, R"(width="16" height="16" columncount="4")",
+         ResourceObject::kErrorNone},
+    };
+    for (const auto& c : cases) {
+        if (c.element) {
+            std::ofstream("gfx/grid.xml") << R"(<root><sheet id="sheet"><String id="image" value="sheet.png"/>
+<Vector id="sheets"><element name="cells" )" << c.element << R"(/></Vector></sheet></root>)";
+        }
+        SmartPtr<ResourceImage> image = new ResourceImage(declaration(c.keys).get());
+        image->load();
+        EXPECT_EQ(image->errorCode, c.error) << c.name;
+        const QZ2::Image* first = image->getFirstImage();
+        if (c.error == ResourceObject::kErrorNone) {
+            ASSERT_NE(first, nullptr) << c.name;
+            EXPECT_GT(first->frames.count, 0) << c.name;
+        }
+        // Never more frames than pixels.
+        EXPECT_LE(first ? first->frames.count : 0, 256) << c.name;
+    }
+}
+
 TEST_F(ResourceImageTest, WidePicturesBecomeOneTexturePerFrame)
 {
     kv::test::writeFile("gfx/wide.png", kv::test::coordinatePng(2048, 4));

@@ -87,6 +87,41 @@ TEST(ModifierFrame, FrameListAndEndlessLoop)
     EXPECT_TRUE(text.ends_with("[5, 9, 2] looped forward")) << text;
 }
 
+TEST(ModifierFrame, LongRunsKeepCountingRight)
+{
+    // Four frames played a loop count of the largest int: years of play, not one update.
+    auto* huge = new ModifierFrame(100, 0, 3, ModifierFrame::Forward);
+    huge->loopCount = 2147483647;
+    Played run = play(huge, 3, 100);
+    EXPECT_EQ(run.shown, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(run.finishedAt, 0);
+
+    // Endless loops driven in steps of about 11.6 days: the step is a whole number
+    // of cycles plus one frame, so each update shows the next frame, past the 24.8
+    // days an int of milliseconds holds.
+    const int step = 250000000 * 4 + 100; // forward: 4 frames of 100 ms; switch: 3 steps there and 3 back
+    const struct {
+        const char* what;
+        int direction;
+        std::vector<int> shown;
+    } cases[] = {
+        {"forward", ModifierFrame::Forward, {1, 2, 3, 0, 1, 2}},
+        {"backward", ModifierFrame::Backward, {2, 1, 0, 3, 2, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* m = new ModifierFrame(100, 0, 3, c.direction);
+        m->loopCount = -1;
+        run = play(m, 6, step);
+        EXPECT_EQ(run.shown, c.shown);
+        EXPECT_EQ(run.finishedAt, 0);
+    }
+    auto* swing = new ModifierFrame(100, 0, 3, ModifierFrame::Switch);
+    swing->loopCount = 0;
+    run = play(swing, 8, 600000000 + 100); // a whole number of 600 ms cycles plus one frame
+    EXPECT_EQ(run.shown, (std::vector<int>{1, 2, 3, 2, 1, 0, 1, 2}));
+}
+
 TEST(ModifierFrame, DoesNothingWithoutSpriteFrameTimeOrFrames)
 {
     SmartPtr<GameNode> plain(new GameNode);

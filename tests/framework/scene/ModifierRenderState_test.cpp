@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "framework/core/Geometry.h"
 #include "framework/core/SmartPtr.h"
 #include "framework/scene/ModifierBlink.h"
 #include "framework/scene/ModifierRotation.h"
@@ -54,6 +57,30 @@ TEST(ModifierAlpha, ZeroDurationAndClientWithoutRenderState)
     EXPECT_TRUE(none->isFinished());
 }
 
+TEST(ModifierAlpha, FadeOutlivingItsClientWritesNothing)
+{
+    SmartPtr<AnimTree> tree(new AnimTree);
+    SmartPtr<ModifierAlpha> fade(new ModifierAlpha(1000, 0, 255));
+    SmartPtr<Sprite> other = sprite();
+    {
+        SmartPtr<Sprite> s = sprite();
+        fade->setClient(s);
+        Modifier::addChild(fade, tree);
+        fade->update(500);
+        EXPECT_EQ(s->alpha, 127);
+    } // the sprite goes; whoever holds the fade may still skip it
+    EXPECT_EQ(fade->client, nullptr);
+    fade->update(100);
+    fade->finish();
+    EXPECT_EQ(fade->target, nullptr);
+
+    // A target set by hand stays the target.
+    SmartPtr<ModifierAlpha> chosen(new ModifierAlpha(100, 0, 255));
+    chosen->setTarget(other);
+    chosen->finish();
+    EXPECT_EQ(other->alpha, 255);
+}
+
 TEST(ModifierScale, EasedAndLinearScaleAndSkew)
 {
     SmartPtr<Sprite> s = sprite();
@@ -99,7 +126,7 @@ TEST(ModifierRotation, EndsExactlyOrTurnsWithoutEnd)
     for (int i = 0; i < 21; ++i)
         spin->update(500);
     EXPECT_FALSE(spin->isFinished());
-    EXPECT_NEAR(s->rotation, 0.5f + 10 * 6.2831855f, 1e-3);
+    EXPECT_NEAR(s->rotation, 0.5f, 1e-3); // ten whole turns on
     std::string text;
     spin->describe(text);
     EXPECT_TRUE(text.ends_with("Continuously rotating in 1000ms; ")) << text;
@@ -107,6 +134,36 @@ TEST(ModifierRotation, EndsExactlyOrTurnsWithoutEnd)
     EXPECT_FLOAT_EQ(s->rotation, 0.5f);
     turn->describe(text);
     EXPECT_TRUE(text.ends_with("[0.00 -> 3.14] in 300ms; ")) << text;
+}
+
+TEST(ModifierRotation, TurnsWithoutEndPastTheRangeOfAnInt)
+{
+    SmartPtr<Sprite> s = sprite();
+    const float fullTurn = 6.2831855f;
+    const struct {
+        const char* what;
+        float turnsPerDuration;
+        float turnsAfter; // of one step of 1e9 + 250 ms over 1000 ms
+    } cases[] = {
+        {"one turn a second", 1.0f, 0.25f},
+        {"half a turn a second", 0.5f, 0.125f},
+        {"backwards", -1.0f, -0.25f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SmartPtr<ModifierRotation> spin(new ModifierRotation(1000, 0.5f, c.turnsPerDuration));
+        spin->setContinuous(true);
+        spin->setClient(s);
+        for (int step = 1; step <= 4; ++step) { // 46 days in all
+            spin->update(1000000000 + 250);
+            spin->update(0); // shows the time of the steps so far
+            const float expected = c.turnsAfter * float(step);
+            EXPECT_NEAR(floatMod(s->rotation - 0.5f - expected * fullTurn + 0.5f * fullTurn, fullTurn),
+                        0.5f * fullTurn, 1e-3)
+                << "step " << step << " rotation " << s->rotation;
+            EXPECT_LT(std::fabs(s->rotation), 2 * fullTurn + 0.5f); // whole turns are not kept
+        }
+    }
 }
 
 TEST(ModifierBlink, RisesHoldsFallsAndRisesAgain)
@@ -132,6 +189,41 @@ TEST(ModifierBlink, PhasesOfNoLengthDoNotHoldTheUpdate)
     blink->update(16);
     EXPECT_TRUE(blink->isFinished());
     EXPECT_EQ(s->alpha, 0);
+}
+
+TEST(ModifierBlink, LongFramePassesEveryPhaseBoundary)
+{
+    // Phases of 10 ms (a cycle of 40 ms); a frame of 1005 ms passes 25 cycles and
+    // lands 5 ms into a rise.
+    SmartPtr<Sprite> s = sprite();
+    SmartPtr<ModifierBlink> blink(new ModifierBlink(0, 10, 10, 10, 10));
+    blink->setClient(s);
+    blink->update(0);
+    blink->update(1005);
+    blink->update(0);
+    EXPECT_EQ(blink->phase, 1);
+    EXPECT_EQ(blink->cycles, 25);
+    EXPECT_EQ(s->alpha, 127);
+
+    // A long frame with ever shorter phases never leaves the range low..high.
+    SmartPtr<ModifierBlink> quick(new ModifierBlink(40, 3, 7, 1, 2));
+    quick->highAlpha = 200;
+    quick->setClient(s);
+    for (int frame : {0, 997, 1, 12345, 2000000000, 2000000000, 31}) {
+        quick->update(frame);
+        EXPECT_GE(s->alpha, 40) << frame;
+        EXPECT_LE(s->alpha, 200) << frame;
+    }
+
+    // Counted cycles end on the frame that passes them.
+    SmartPtr<ModifierBlink> three(new ModifierBlink(20, 10, 10, 10, 10));
+    three->maxCycles = 3;
+    three->setClient(s);
+    three->update(0);
+    three->update(500);
+    three->update(0);
+    EXPECT_TRUE(three->isFinished());
+    EXPECT_EQ(s->alpha, 20);
 }
 
 TEST(ModifierBlink, TargetsTakeThePlaceOfTheClient)

@@ -1,0 +1,165 @@
+#include "framework/scenes/SceneManager.h"
+
+#include "framework/files/DataManager.h"
+#include "framework/scene/InputHandler.h"
+#include "framework/scenes/SceneTransition.h"
+
+namespace QZ2 {
+
+namespace {
+
+// Where the dialogs' close call-back reaches the active scene.
+void closeInCurrentScene(const std::string& dialogName)
+{
+    if (SceneManager* manager = SceneManager::instance) {
+        if (Scene* scene = manager->currentScene)
+            scene->closeDialog(dialogName);
+    }
+}
+
+const bool closeHandlerInstalled = (setCloseDialogHandler(&closeInCurrentScene), true);
+
+} // namespace
+
+SceneManager::SceneManager(GameNode* gameRoot, Modifier* animRoot)
+    : scenesNode(new GameNode("ScenesNode")), container(new ModifierContainer(false, "Scene Manager"))
+{
+    (void)closeHandlerInstalled;
+    if (gameRoot)
+        GameNode::addChild(scenesNode, gameRoot);
+    if (animRoot)
+        Modifier::addChild(container, animRoot);
+    else
+        container->inTree = true; // a root of its own: destroying it releases the scenes' containers
+}
+
+SceneManager::~SceneManager()
+{
+    scenesNode->setObsolete(true);
+    container->setRemoved(true);
+    previousScene = nullptr;
+    currentScene = nullptr;
+    nextScene = nullptr;
+    transition = nullptr;
+    scenesNode = nullptr;
+    container = nullptr;
+    scenes.clear();
+}
+
+void SceneManager::addScene(const std::string& name, Scene* scene)
+{
+    if (!scene)
+        return;
+    scene->name = name;
+    scenes[name] = scene;
+    GameNode::addChild(scene, scenesNode);
+    Modifier::addChild(scene->container, container);
+}
+
+Scene* SceneManager::getScene(const std::string& name) const
+{
+    const auto found = scenes.find(name);
+    return found == scenes.end() ? nullptr : found->second.get();
+}
+
+void SceneManager::activateScene(const std::string& name) { nextScene = getScene(name); }
+
+void SceneManager::eraseScene(const std::string& name) { scenes.erase(name); }
+
+void SceneManager::retire(Scene* scene)
+{
+    scene->setObsolete(true);
+    scene->container->setRemoved(true);
+}
+
+void SceneManager::setTransition(const std::string& blueprintName)
+{
+    SmartPtr<BaseObject> made(DataManager::instance ? DataManager::instance->createFromBlueprint(blueprintName)
+                                                    : nullptr);
+    // A transition replaced before it ran would otherwise stay hidden in the tree.
+    if (transition && transition != currentScene)
+        retire(transition);
+    transition = nullptr;
+    if (!made || !made->isKindOf(types::SceneTransition))
+        return; // anything else cannot run a switch: the next one is direct
+    auto* scene = static_cast<SceneTransition*>(made.get());
+    transition = scene;
+    GameNode::addChild(scene, scenesNode);
+    Modifier::addChild(scene->container, container);
+}
+
+void SceneManager::eraseDiscardedScenes()
+{
+    for (auto it = scenes.begin(); it != scenes.end();) {
+        Scene* scene = it->second;
+        // The purge clears the obsolete mark as it unlinks a scene, so a scene
+        // that has left the scenes node counts as discarded too.
+        const bool discarded = scene->obsolete || scene->parent != scenesNode.get();
+        if (discarded && scene->sceneState != Scene::Active)
+            it = scenes.erase(it);
+        else
+            ++it;
+    }
+}
+
+void SceneManager::update(int)
+{
+    eraseDiscardedScenes();
+    // Asking for the scene on screen changes nothing.
+    if (nextScene && nextScene == currentScene)
+        nextScene = nullptr;
+    if (!currentScene) {
+        if (nextScene)
+            switchScene();
+        return;
+    }
+    if (currentScene->sceneState == Scene::Active && nextScene) {
+        switchScene();
+        finishPreviousScene();
+    }
+}
+
+void SceneManager::switchScene()
+{
+    const bool ending = transition && transition == currentScene;
+    // The very first scene has nothing to fade from: it comes in directly.
+    const bool direct = !transition || ending || !currentScene;
+    SmartPtr<Scene> incoming;
+    if (direct) {
+        incoming = nextScene;
+        if (ending) {
+            auto* running = static_cast<SceneTransition*>(transition.get());
+            // Ended early (another scene was asked for): the scene it was leaving may still be up.
+            Scene* left = running->outgoing;
+            if (left && left != incoming.get() && left->sceneState == Scene::Active)
+                left->hide();
+            retire(transition);
+            transition = nullptr;
+        }
+    } else {
+        static_cast<SceneTransition*>(transition.get())->setScenes(currentScene, nextScene);
+        incoming = transition;
+    }
+    previousScene = currentScene;
+    currentScene = incoming;
+    nextScene = nullptr;
+    // A scene that a transition brings in was shown by it already; one it never
+    // reached has not been built yet.
+    if (!ending || currentScene->sceneState == Scene::NotBuilt)
+        currentScene->show();
+    currentScene->resume();
+    currentScene->sceneState = Scene::Active;
+}
+
+void SceneManager::finishPreviousScene()
+{
+    if (previousScene && previousScene->sceneState == Scene::Active) {
+        InputHandler::resetSubtreeListeners(previousScene);
+        // During a transition the old scene stays on screen; the transition hides it.
+        if (currentScene != transition)
+            previousScene->hide();
+    }
+    previousScene = nullptr;
+}
+
+} // namespace QZ2

@@ -1,0 +1,52 @@
+#pragma once
+// A scene that stands between two scenes during a switch: the scene manager
+// makes it current and hands it the outgoing and the incoming scene; the
+// transition hides the one, shows the other (swapScenes) and at its end hands
+// the incoming scene back to the manager (finishTransition). The base class
+// never finishes by itself; SceneTransitionAlpha and SceneTransitionFadeBlack
+// drive their timing with modifiers in the transition's own container.
+//
+// Ownership: the two scenes are not retained (the manager holds both while the
+// transition runs). Used for one switch, then made obsolete by the manager.
+// Main thread only.
+#include "framework/scene/iGuiMethod.h"
+#include "framework/scenes/Scene.h"
+
+namespace QZ2 {
+
+class Image;
+
+class SceneTransition : public Scene {
+    QZ2_OBJECT(types::SceneTransition)
+public:
+    explicit SceneTransition(const PropertyNode* node);
+
+    // Stops the outgoing scene's input, then shows as a scene.
+    bool show() override;
+
+    virtual void setScenes(Scene* outgoingScene, Scene* incomingScene);
+    // The midpoint: the outgoing scene hidden, the incoming one shown.
+    virtual void swapScenes();
+    // The incoming scene becomes the manager's next scene, which ends the transition.
+    virtual void finishTransition();
+
+    // A picture of the node and its subtree as the screen would show it, in a new
+    // render-target image of the window's size (count 0: the caller takes it).
+    // Null without a renderer.
+    static Image* renderNodeToImage(GameNode* node);
+    // finishTransition of the transition given as the object; for function modifiers.
+    static void finishCallback(void* transition, void* unused);
+
+    // Whether the resource loader has nothing left to load (true without a resource manager).
+    static bool isLoadingDone();
+
+    Scene* outgoing = nullptr; // not retained
+    Scene* incoming = nullptr; // not retained
+
+protected:
+    // An alpha fade of `client` in the transition's container, and after it a
+    // call of `then` with the transition.
+    void addFade(GameNode* client, int durationMs, int fromAlpha, int toAlpha, iGuiMethod::Function then);
+};
+
+} // namespace QZ2

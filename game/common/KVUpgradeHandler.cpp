@@ -1,0 +1,214 @@
+#include "game/common/KVUpgradeHandler.h"
+
+#include "framework/app/PlayerManager.h"
+#include "framework/app/PropertyFields.h"
+#include "framework/core/ObjectFactory.h"
+#include "framework/core/Platform.h"
+#include "framework/core/PropertyNode.h"
+#include "framework/files/PropertyStore.h"
+#include "game/common/KavrinGlobals.h"
+#include "game/common/KavrinPlayer.h"
+
+namespace {
+
+// Whether an upgrade of a world counts in currentWorld.
+bool appliesHere(const KavrinUpgrade& upgrade) { return upgrade.country <= 0 || upgrade.country == currentWorld; }
+
+} // namespace
+
+KVUpgradeHandler* createUpgradeHandler()
+{
+    releaseUpgradeHandler();
+    auto* handler = new KVUpgradeHandler();
+    KVUpgradeHandler::instance = handler;
+    handler->addRef();
+    return handler;
+}
+
+void releaseUpgradeHandler()
+{
+    if (KVUpgradeHandler* handler = KVUpgradeHandler::instance) {
+        KVUpgradeHandler::instance = nullptr;
+        handler->release();
+    }
+}
+
+KVUpgradeHandler* loadUpgrades(const std::string& file)
+{
+    KVUpgradeHandler* handler = createUpgradeHandler();
+    const QZ2::SmartPtr<QZ2::PropertyStore> store(new QZ2::PropertyStore(file));
+    store->setMode(QZ2::FILEMODE_DEFAULT);
+    store->setCondenseWhiteSpace(false);
+    store->loadAll();
+    const QZ2::PropertyNode* upgrades = store->getNode("upgrades");
+    for (const QZ2::SmartPtr<QZ2::AbstractProperty>& child : upgrades->children()) {
+        // Held at once, so an object of another class is freed when it is skipped.
+        const QZ2::SmartPtr<QZ2::BaseObject> object(QZ2::ObjectFactory::get().createObject(child.get()));
+        if (!object || !object->isKindOf(kv::types::KavrinUpgrade)) {
+            QZ2::Platform::debugLog("", "Warning: " + file + ": the upgrade \"" + child->name() + "\" of type \"" +
+                                            child->typeName() + "\" is skipped\n");
+            continue;
+        }
+        handler->addUpgrade(static_cast<KavrinUpgrade*>(object.get()));
+    }
+    return handler;
+}
+
+KVUpgradeHandler::~KVUpgradeHandler()
+{
+    if (instance == this)
+        instance = nullptr;
+}
+
+KVUpgradeHandler& KVUpgradeHandler::get()
+{
+    if (!instance)
+        createUpgradeHandler();
+    return *instance;
+}
+
+void KVUpgradeHandler::addUpgrade(KavrinUpgrade* upgrade)
+{
+    if (upgrade)
+        definedUpgrades.pushBack(QZ2::SmartPtr<KavrinUpgrade>(upgrade));
+}
+
+void KVUpgradeHandler::restoreFromPlayer()
+{
+    clearAchieved();
+    KavrinPlayer* player = KavrinPlayer::current();
+    if (!player)
+        return;
+    listOwner = player;
+    for (const KavrinPlayer::UpgradeRecord& record : player->upgradeRecords) {
+        if (record.upgradeId.empty())
+            break;
+        achieveById(record.upgradeId, record.achievedCountry, record.achievedDay);
+    }
+}
+
+void KVUpgradeHandler::writeUpgradeNode(QZ2::PropertyNode& store, int n, const std::string& upgradeId, int country,
+                                        int day, bool used, bool cheat)
+{
+    const std::string name = "Upgrade" + std::to_string(n);
+    auto* node = new QZ2::PropertyNode(name, "Node");
+    store.add(node);
+    QZ2::addStringField(*node, "id", name);
+    QZ2::addStringField(*node, "upgrade_id", upgradeId);
+    QZ2::addIntField(*node, "achieved_country", country);
+    QZ2::addIntField(*node, "achieved_day", day);
+    node->addBool("used", used, true);
+    if (cheat)
+        node->addBool("cheat", true, true);
+}
+
+void KVUpgradeHandler::saveToPlayer(QZ2::PropertyNode& store)
+{
+    KavrinPlayer* player = KavrinPlayer::current();
+    if (player && listOwner.get() != player) {
+        // Saving a list that was never this player's would erase their upgrades.
+        player->writeUpgradeRecords(store);
+        return;
+    }
+    const int saved = achievedUpgrades.count < kRecordCount ? achievedUpgrades.count : kRecordCount;
+    for (int n = 1; n <= saved; ++n) {
+        const KavrinUpgrade& upgrade = *achievedUpgrades[n - 1];
+        writeUpgradeNode(store, n, upgrade.id, upgrade.achievedCountry, upgrade.achievedDay, upgrade.used,
+                         upgrade.cheat);
+        if (player)
+            player->upgradeRecords[n - 1] = {upgrade.id, upgrade.achievedCountry, upgrade.achievedDay, upgrade.used,
+                                             upgrade.cheat};
+    }
+    if (player) {
+        for (int n = saved; n < kRecordCount; ++n)
+            player->upgradeRecords[n] = KavrinPlayer::UpgradeRecord{};
+    }
+}
+
+KavrinUpgrade* KVUpgradeHandler::achieveById(const std::string& id, int country, int day)
+{
+    for (const QZ2::SmartPtr<KavrinUpgrade>& upgrade : definedUpgrades) {
+        if (upgrade->id == id)
+            return achieve(upgrade.get(), day, country);
+    }
+    return nullptr;
+}
+
+KavrinUpgrade* KVUpgradeHandler::achieve(KavrinUpgrade* upgrade, int day, int country)
+{
+    if (!upgrade)
+        return nullptr;
+    upgrade->achievedCountry = country != 0 ? country : currentWorld;
+    upgrade->achievedDay = day != 0 ? day : currentDay;
+    if (!listOwner)
+        listOwner = KavrinPlayer::current();
+    achievedUpgrades.pushBack(QZ2::SmartPtr<KavrinUpgrade>(upgrade));
+    return upgrade;
+}
+
+int KVUpgradeHandler::takeHourglass()
+{
+    for (int i = 0; i < achievedUpgrades.count; ++i) {
+        if (achievedUpgrades[i]->type == KavrinUpgrade::TYPE_HOURGLASS) {
+            const int effect = achievedUpgrades[i]->effect;
+            achievedUpgrades.remove(i);
+            return effect;
+        }
+    }
+    return 0;
+}
+
+void KVUpgradeHandler::clearAchieved()
+{
+    while (achievedUpgrades.count > 0)
+        achievedUpgrades.remove(0);
+    listOwner = nullptr;
+}
+
+int KVUpgradeHandler::totalEffect(int type) const
+{
+    int total = 0;
+    for (const QZ2::SmartPtr<KavrinUpgrade>& upgrade : achievedUpgrades) {
+        if (upgrade->type != type || upgrade->used)
+            continue;
+        if (type == KavrinUpgrade::TYPE_HOURGLASS || appliesHere(*upgrade))
+            total += upgrade->effect;
+    }
+    return total;
+}
+
+int KVUpgradeHandler::upgradeLevel(int type) const
+{
+    int level = 0;
+    for (const QZ2::SmartPtr<KavrinUpgrade>& upgrade : achievedUpgrades) {
+        if (upgrade->type != type || upgrade->used)
+            continue;
+        if (!upgrade->cheat && !appliesHere(*upgrade))
+            continue;
+        if (upgrade->id.find('1') != std::string::npos && level == 0)
+            level = 1;
+        else if (upgrade->id.find('2') != std::string::npos)
+            level = 2;
+    }
+    return level;
+}
+
+void KVUpgradeHandler::collectOffer(UpgradeList& out) const
+{
+    out.clear();
+    for (const QZ2::SmartPtr<KavrinUpgrade>& upgrade : definedUpgrades) {
+        if (out.count >= 3)
+            break;
+        if (upgrade->country == currentWorld && achievedUpgrades.indexOf(upgrade) < 0)
+            out.pushBack(upgrade);
+    }
+}
+
+bool KVUpgradeHandler::hasUpgradeForDay(int world, int day) const
+{
+    for (const QZ2::SmartPtr<KavrinUpgrade>& upgrade : achievedUpgrades) {
+        if (upgrade->achievedCountry == world && upgrade->achievedDay == day)
+            return true;
+    }
+    return false;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The base of the game's scenes (the level, the menu, the map, the stories...), and
+// the active scene: the one the game's dialogs open on.
+//
+// A data node of type "SceneKavrin" builds a plain game scene. Owned like every
+// scene: held by the scene manager's map while registered. Main thread only.
+#include "framework/scenes/Scene.h"
+#include "game/common/GameTypeRecords.h"
+
+class SceneKavrin : public QZ2::Scene {
+    QZ2_OBJECT(kv::types::SceneKavrin)
+
+public:
+    explicit SceneKavrin(const QZ2::PropertyNode* node);
+    ~SceneKavrin() override = default;
+};
+
+// The scene manager's current scene; while a transition is current, the scene it
+// leads to (a level's show runs while its transition is still current). Null
+// without a scene manager or a current scene.
+[[nodiscard]] QZ2::Scene* activeScene();

@@ -1,0 +1,72 @@
+#include "game/common/WorldTables.h"
+
+#include <array>
+#include <string_view>
+
+#include "framework/core/BasicProperties.h"
+#include "game/common/KavrinGlobals.h"
+
+namespace {
+
+constexpr std::array<std::string_view, kWorldCount> kUpperNames = {"GREECE", "EGYPT", "SIAM",    "TAHITI",
+                                                                   "USA",    "PERU",  "ATLANTIS"};
+constexpr std::array<std::string_view, kWorldCount> kLowerNames = {"greece", "egypt", "siam",    "tahiti",
+                                                                   "usa",    "peru",  "atlantis"};
+
+std::string_view upperName(int world) { return isWorldNumber(world) ? kUpperNames[world - 1] : std::string_view(); }
+
+} // namespace
+
+void getWorldName(int world, std::string& name) { name = upperName(world); }
+
+std::string worldLowerName(int world)
+{
+    return isWorldNumber(world) ? std::string(kLowerNames[world - 1]) : std::string();
+}
+
+void getWorldSection(std::string& section, int world)
+{
+    section = isWorldNumber(world) ? "level_" + worldLowerName(world) : std::string();
+}
+
+void getCountryText(QZ2::UTF8String& text, int world)
+{
+    if (!isWorldNumber(world) || !QZ2::BasicProperties::instance) {
+        text = QZ2::UTF8String();
+        return;
+    }
+    text = QZ2::BasicProperties::instance->getString("TEXT_COUNTRY" + std::to_string(world));
+}
+
+int artifactsInWorld(int world)
+{
+    if (!isWorldNumber(world) || !QZ2::BasicProperties::instance)
+        return 0;
+    return QZ2::BasicProperties::instance->getInt("NUM_ARTIFACTS_" + std::string(upperName(world)));
+}
+
+int diggerImpatienceTime()
+{
+    return QZ2::BasicProperties::instance ? QZ2::BasicProperties::instance->getInt("TIME_UNTIL_DIGGER_IMPATIENT") : 0;
+}
+
+void nameOfStory(int story, std::string& name)
+{
+    if (story == 0)
+        name = "STORY_INTRO";
+    else if (story == kStoryCount - 1)
+        name = "STORY_FINISH";
+    else if (story > 0 && story < kStoryCount - 1)
+        name = "STORY" + std::to_string((story + 1) / 2) + "_" + (story % 2 == 1 ? "1" : "10");
+}
+
+std::string sectionOfStory(int story)
+{
+    if (story == 0)
+        return "story_intro";
+    if (story == kStoryCount - 1)
+        return "story";
+    if (story > 0 && story < kStoryCount - 1)
+        return "story_" + std::to_string((story - 1) / 2 + 1);
+    return std::string();
+}
