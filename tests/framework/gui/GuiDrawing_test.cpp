@@ -8,6 +8,7 @@
 #include "framework/gui/Dialog.h"
 #include "framework/gui/DialogPainter.h"
 #include "framework/gui/Label.h"
+#include "framework/gui/LabelStyle.h"
 #include "framework/render/Image.h"
 #include "framework/render/ImageData.h"
 #include "tests/framework/gui/GuiTestSupport.h"
@@ -173,6 +174,26 @@ TEST_F(GuiDrawing, LabelsDrawDirectlyAndFromTheirOwnImage)
     ASSERT_NE(painted->getImage(), nullptr);
     EXPECT_EQ(painted->getImage()->getFirstFrame()->width, 12);
     EXPECT_FALSE(painted->changed);
+}
+
+TEST_F(GuiDrawing, AStyledLabelPaintsItsRunsInTheirColours)
+{
+    SmartPtr<FontBitmap> font = kv::test::monospaceFont(4, 6, true);
+    ASSERT_TRUE(kv::test::addSolidLayer(*font, renderer(), 0xFFFFFF));
+    SmartPtr<GameNode> root(new GameNode());
+    auto* label = new LabelStyle(nullptr);
+    label->setPosition(10, 10);
+    label->setSize(60, 6);
+    label->font = font.get();
+    label->setText("[color=ff0000]ab[/color] [color=0000ff]cd\nef");
+    GameNode::addChild(label, root.get());
+
+    const kv::test::Picture picture = draw(root.get());
+    EXPECT_EQ(rgbAt(picture, 10, 10), 0xFF0000u) << "a";
+    EXPECT_EQ(rgbAt(picture, 17, 15), 0xFF0000u) << "b";
+    EXPECT_EQ(rgbAt(picture, 19, 12), 0x000000u) << "the space";
+    EXPECT_EQ(rgbAt(picture, 22, 10), 0x0000FFu) << "c";
+    EXPECT_EQ(rgbAt(picture, 10, 16), 0x0000FFu) << "e on the second line keeps the open colour";
 }
 
 } // namespace
