@@ -129,26 +129,30 @@ TEST(HardwareCheck, PlainDriverWithoutDisplayFailsBeforeAnyGraphicsCall)
 // has no text for it.
 TEST(HardwareCheck, InvisibleFallbackDriverIsNoDisplay)
 {
-    Boxes boxes;
-    auto* properties = new QZ2::BasicProperties(); // the data's texts, without the check's
-    properties->addRef();
-    QZ2::BasicProperties::instance = properties;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    unsetenv("SDL_VIDEODRIVER");
-    const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
-    unsetenv("DISPLAY");
-    HardwareCheck check;
-    const bool passed = check.run();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    if (!display.empty())
-        setenv("DISPLAY", display.c_str(), 1);
-    QZ2::BasicProperties::instance = nullptr;
-    properties->release();
-    EXPECT_FALSE(passed);
-    EXPECT_EQ(check.failure(), "CTEXT_ERROR_NO_DRIVER");
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0], "Error: No display was found to show the game on. (CTEXT_ERROR_NO_DRIVER)");
+    // Quitting the video subsystem would pull it from under the other tests' GL
+    // context, so the check runs in a fresh process of its own.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Boxes boxes;
+            auto* properties = new QZ2::BasicProperties(); // the data's texts, without the check's
+            properties->addRef();
+            QZ2::BasicProperties::instance = properties;
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            unsetenv("SDL_VIDEODRIVER");
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+            HardwareCheck check;
+            const bool passed = check.run();
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            const std::string box = boxes.shown.size() == 1 ? boxes.shown[0] : std::string("(none or several)");
+            std::fprintf(stderr, "passed %d, failure %s, box %s\n", passed, check.failure().c_str(), box.c_str());
+            std::exit(!passed && check.failure() == "CTEXT_ERROR_NO_DRIVER" &&
+                              box == "Error: No display was found to show the game on. (CTEXT_ERROR_NO_DRIVER)"
+                          ? 0
+                          : 1);
+        },
+        ::testing::ExitedWithCode(0), "failure CTEXT_ERROR_NO_DRIVER");
 }
 
 TEST(HardwareCheck, PassesOnTheOpenGlDeviceWithItsOwnHiddenContext)
