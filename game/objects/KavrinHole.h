@@ -16,6 +16,7 @@
 #include "framework/core/SmartPtr.h"
 #include "framework/scene/Modifier.h"
 #include "game/objects/ClickObject.h"
+#include "game/objects/KavrinRequest.h"
 
 namespace QZ2 {
 class PropertyNode;
@@ -25,24 +26,6 @@ class Sprite;
 class KavrinMeter;
 class KavrinReqBalloon;
 class KavrinWorker;
-
-// What a hole, a worker or Lucy asks for; the balloon draws each as an icon.
-enum KavrinRequest : int {
-    RequestNothing = 0,
-    RequestDigger = 1,
-    RequestPicker = 2,
-    RequestLucy = 3,
-    RequestSifter = 4,
-    RequestBrush = 5,
-    RequestBottle = 6,
-    RequestMultiColourBottle = 7,
-    RequestFood = 8,
-    RequestDrink = 9,
-    RequestMedicine = 10,
-    RequestApple = 100,
-    RequestSandwich = 101,
-    RequestCanteen = 102,
-};
 
 class KavrinHole : public ClickObject {
     QZ2_OBJECT(kv::types::KavrinHole)
