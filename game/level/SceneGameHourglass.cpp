@@ -91,17 +91,16 @@ void SceneGame::startHourglassAnimation()
     if (!hourglassSprite && hourglassButton) {
         QZ2::Image* picture =
             QZ2::ResourceManager::instance ? QZ2::ResourceManager::instance->getImage("OBJ_HOURGLASS", "kavrin") : nullptr;
-        if (picture) {
-            QZ2::GameNode* table = findComponent("TABLE_LUCY");
-            const float x = (table ? table->getX() : 0.0f) + hourglassButton->getX();
-            const float y = (table ? table->getY() : 0.0f) + hourglassButton->getY();
-            hourglassSprite = new QZ2::Sprite(x, y, picture);
-            QZ2::GameNode* mark = findChild("ARTIFACT_Z_ORDER_START", false);
-            if (!mark || !QZ2::GameNode::insertAfter(hourglassSprite, mark))
-                QZ2::GameNode::addChild(hourglassSprite, this);
-            hourglassSprite->setFrame(0);
-            hourglassSprite->setPivot(QZ2::AnchorPoint::Center);
-        }
+        QZ2::GameNode* table = findComponent("TABLE_LUCY");
+        const float x = (table ? table->getX() : 0.0f) + hourglassButton->getX();
+        const float y = (table ? table->getY() : 0.0f) + hourglassButton->getY();
+        // Without its picture the hourglass still takes its flight's time.
+        hourglassSprite = picture ? new QZ2::Sprite(x, y, picture) : new QZ2::Sprite(x, y, 0.0f, 0.0f);
+        QZ2::GameNode* mark = findChild("ARTIFACT_Z_ORDER_START", false);
+        if (!mark || !QZ2::GameNode::insertAfter(hourglassSprite, mark))
+            QZ2::GameNode::addChild(hourglassSprite, this);
+        hourglassSprite->setFrame(0);
+        hourglassSprite->setPivot(QZ2::AnchorPoint::Center);
     }
     if (!hourglassSprite || !clock || !container) {
         // Nothing to fly: the bonus starts at once.
