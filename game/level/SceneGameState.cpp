@@ -20,6 +20,7 @@
 #include "game/common/KavrinPlayer.h"
 #include "game/common/WorldTables.h"
 #include "game/level/SceneGame.h"
+#include "game/objects/KavrinCharacter.h"
 
 namespace {
 
@@ -229,19 +230,22 @@ void SceneGame::closeMenuDialogs()
 
 void SceneGame::disableObjectInput()
 {
-    // Every clickable on the two tables; the cast, the workers and the holes join
-    // with their classes.
+    const auto switchOff = [](QZ2::GameNode* node) {
+        auto* input = node ? static_cast<QZ2::iInputListener*>(node->queryInterface(&QZ2::types::iInputListener))
+                           : nullptr;
+        if (input && input->enabled) {
+            input->enabled = false;
+            input->resetInput();
+        }
+    };
+    // The workers and the holes join with their classes.
+    switchOff(hannahCharacter());
+    switchOff(lucyCharacter());
     for (const char* tableName : {"TABLE_COOKIE", "TABLE_HANNAH"}) {
         QZ2::Sprite* table = findComponent(tableName);
-        for (QZ2::GameNode* child = table ? table->firstChild : nullptr; child; child = child->nextSibling) {
-            if (!child->isKindOf(kv::types::ClickObject))
-                continue;
-            auto* input = static_cast<QZ2::iInputListener*>(child->queryInterface(&QZ2::types::iInputListener));
-            if (input && input->enabled) {
-                input->enabled = false;
-                input->resetInput();
-            }
-        }
+        for (QZ2::GameNode* child = table ? table->firstChild : nullptr; child; child = child->nextSibling)
+            if (child->isKindOf(kv::types::ClickObject))
+                switchOff(child);
     }
 }
 

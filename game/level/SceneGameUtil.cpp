@@ -4,6 +4,7 @@
 #include "framework/scene/Sprite.h"
 #include "game/common/WorldTables.h"
 #include "game/level/SceneGame.h"
+#include "game/objects/KavrinCharacter.h"
 
 namespace {
 
@@ -54,7 +55,13 @@ void SceneGame::setHoverCursor(bool hover)
     cursorRequest.active = wasActive;
 }
 
-// The idle looks start with the characters' classes.
-void SceneGame::startIdleLooks() {}
+void SceneGame::startIdleLooks()
+{
+    // The workers (activity 0 or 4) and the cook join with their classes.
+    if (KavrinCharacter* carrier = hannahCharacter())
+        carrier->startIdleAnimation();
+    if (KavrinCharacter* surveyor = lucyCharacter())
+        surveyor->startIdleAnimation();
+}
 
 void SceneGame::levelWorldName(std::string& out) const { getWorldName(world, out); }
