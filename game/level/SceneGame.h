@@ -60,6 +60,14 @@ public:
     };
     static constexpr int kScoreKinds = 19;
 
+    // A member of the scene as a GUI call-back whose object is the scene.
+    template <void (SceneGame::*Member)()>
+    static void callback(void* scene, void*)
+    {
+        if (scene)
+            (static_cast<SceneGame*>(scene)->*Member)();
+    }
+
     // The factory's creator: a property that is not a node builds from the empty node.
     static BaseObject* create(QZ2::AbstractProperty* property);
     explicit SceneGame(const QZ2::PropertyNode* node);
@@ -255,3 +263,9 @@ public:
     QZ2::MouseCursorCounter cursorRequest{QZ2::MouseCursorCounter::Arrow, false};
     QZ2::ModifierContainer* effectContainer = nullptr;
 };
+
+// The day-end dialog's totals of the current player, through the checked formatter
+// (the formats are data): "TEXT_TOTAL_EARNED" with the money earned in all days,
+// "TEXT_TOTAL_ARTIFACTS_FOUND" with the artifacts found.
+void formatTotalEarnedText(QZ2::UTF8String& out);
+void formatTotalArtifactsText(QZ2::UTF8String& out);

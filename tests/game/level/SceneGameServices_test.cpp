@@ -1,0 +1,135 @@
+// What the dig-site objects ask of the level: the stand kinds, a walk to a target's
+// stand point, Lucy's holes, the day's time.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "LevelTestSupport.h"
+#include "game/objects/KVPathFinder.h"
+#include "game/objects/KavrinCharacter.h"
+
+namespace {
+
+using QZ2::SmartPtr;
+
+// Stand-ins answering the records of the real classes.
+class FakeHole : public ClickObject {
+    QZ2_OBJECT(kv::types::KavrinHole)
+public:
+    FakeHole() : ClickObject(300.0f, 200.0f, nullptr) {}
+    QZ2::Point_t<float> getStandPoint(int kind) override
+    {
+        kinds.push_back(kind);
+        return {300.0f + float(kind), 200.0f};
+    }
+    std::vector<int> kinds;
+};
+
+// An item: orders about it are about the hole it belongs to.
+class FakeItem : public ClickObject {
+public:
+    explicit FakeItem(ClickObject* owner) : ClickObject(0.0f, 0.0f, nullptr), hole(owner) {}
+    ClickObject* getOrderTarget() override { return hole; }
+    ClickObject* hole;
+};
+
+template <const QZ2::TypeRecord& Record>
+class Walker : public KavrinCharacter {
+public:
+    static const QZ2::TypeRecord* staticTypeRecord() { return &Record; }
+    const QZ2::TypeRecord* getTypeRecord() const override { return &Record; }
+    Walker() : KavrinCharacter(40.0f, 500.0f) {}
+    void getDirection(int& dx, int& dy) override
+    {
+        dx = 0;
+        dy = -1;
+    }
+    void goTo(SmartPtr<KVNode> path, ClickObject* target) override
+    {
+        for (KVNode* node = path.get(); node; node = node->next.get())
+            last = {node->x, node->y};
+        first = path ? QZ2::Point_t<float>{path->x, path->y} : QZ2::Point_t<float>{-1, -1};
+        orderedTo = target;
+    }
+    QZ2::Point_t<float> first{-1, -1};
+    QZ2::Point_t<float> last{-1, -1};
+    ClickObject* orderedTo = nullptr;
+};
+
+// A level whose surveyor is a given figure.
+class SurveyedLevel : public SceneGame {
+public:
+    using SceneGame::SceneGame;
+    KavrinCharacter* lucyCharacter() override { return surveyor; }
+    ClickObject* lucysCurrentHole() override { return currentHole; }
+    KavrinCharacter* surveyor = nullptr;
+    ClickObject* currentHole = nullptr;
+};
+
+using Services = kv::test::LevelTest;
+
+TEST_F(Services, StandKinds)
+{
+    const SmartPtr<SceneGame> level = makeLevel();
+    const SmartPtr<FakeHole> hole(new FakeHole());
+    const SmartPtr<ClickObject> plain(new ClickObject(0.0f, 0.0f, nullptr));
+    const SmartPtr<KavrinCharacter> lucy(new Walker<kv::types::Lucy>());
+    const SmartPtr<KavrinCharacter> hannah(new Walker<kv::types::Hannah>());
+    EXPECT_EQ(level->standKind(plain, lucy), 0);
+    EXPECT_EQ(level->standKind(hole, lucy), 5);
+    EXPECT_EQ(level->standKind(hole, hannah), 2);
+    EXPECT_EQ(level->standKind(hole, plain), 0);
+}
+
+TEST_F(Services, AWalkEndsOnTheTargetsStandPoint)
+{
+    const SmartPtr<SceneGame> level = makeLevel();
+    const SmartPtr<FakeHole> hole(new FakeHole());
+    const SmartPtr<FakeItem> item(new FakeItem(hole));
+    const SmartPtr<Walker<kv::types::Lucy>> lucy(new Walker<kv::types::Lucy>());
+    level->sendCharacterTo(lucy, item);
+    EXPECT_EQ(hole->kinds, std::vector<int>{5});
+    EXPECT_EQ(lucy->first.x, 40.0f);
+    EXPECT_EQ(lucy->first.y, 500.0f);
+    EXPECT_EQ(lucy->last.x, 305.0f);
+    EXPECT_EQ(lucy->last.y, 200.0f);
+    EXPECT_EQ(lucy->orderedTo, item.get()); // the order's own target, not the hole
+}
+
+TEST_F(Services, LucysHoles)
+{
+    const SmartPtr<SurveyedLevel> level = makeLevel<SurveyedLevel>();
+    const SmartPtr<FakeHole> heading(new FakeHole());
+    const SmartPtr<FakeHole> queued(new FakeHole());
+    const SmartPtr<FakeHole> other(new FakeHole());
+    EXPECT_FALSE(level->isLucysHole(heading)); // no Lucy on this site
+    const SmartPtr<KavrinCharacter> lucy(new Walker<kv::types::Lucy>());
+    level->surveyor = lucy;
+    lucy->currentTarget = heading.get();
+    lucy->taskQueue.pushBack(queued.get());
+    EXPECT_TRUE(level->isLucysHole(heading));
+    EXPECT_TRUE(level->isLucysHole(queued));
+    EXPECT_FALSE(level->isLucysHole(other));
+    level->currentHole = heading;
+    EXPECT_TRUE(level->isLucysCurrentHole(heading));
+    EXPECT_FALSE(level->isLucysCurrentHole(queued));
+    EXPECT_FALSE(level->isLucysCurrentHole(nullptr));
+    lucy->currentTarget = nullptr;
+}
+
+TEST_F(Services, TimeIsUpOnlyWithALimit)
+{
+    const SmartPtr<SceneGame> level = makeLevel();
+    EXPECT_FALSE(level->isTimeUp()); // no clock
+    const SmartPtr<KavrinClock> clock = makeClock();
+    level->clock = clock.get();
+    clock->elapsedTime = 5000;
+    EXPECT_FALSE(level->isTimeUp());
+    clock->timeLimit = 5000;
+    EXPECT_TRUE(level->isTimeUp());
+    clock->timeLimit = 5001;
+    EXPECT_FALSE(level->isTimeUp());
+    level->clock = nullptr;
+}
+
+} // namespace
