@@ -177,7 +177,7 @@ public:
     void onWhistleDone();
     void removeWhistle();
     void refreshHoleRequests();
-    void sendHannahToBin();
+    void sendHannahToBin() override;
     void showFoundArtifacts();
     void onFoundArtifactsShown();
     void onAllHolesShown();
@@ -196,7 +196,7 @@ public:
 
     // The tutorial.
     void showTutorial(int step, bool showIt);
-    [[nodiscard]] int pendingTutorialStep();
+    [[nodiscard]] int pendingTutorialStep() override;
     bool isTutorialGating() override;
     bool tutorialAllowsPickUp() override;
     bool tutorialAllowsTarget(ClickObject* object) override;
@@ -215,7 +215,7 @@ public:
     void refreshAfterUpgrade();
 
     // Level effects.
-    QZ2::Sprite* effectSprite(int index);
+    QZ2::Sprite* effectSprite(int index) override;
     void releaseEffectSprites();
 
     // Utilities.

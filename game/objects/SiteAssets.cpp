@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/core/BasicProperties.h"
+#include "framework/core/Rand.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/resources/ResourceObject.h"
 #include "framework/scene/Modifier.h"
@@ -30,6 +31,13 @@ int playSiteSound(const std::string& name, const std::string& section)
         return -1;
     return static_cast<QZ2::Sound*>(data)->play(1.0f, 0.0f, 1.0f, false);
 }
+
+int siteRandomInt(int min, int max)
+{
+    return QZ2::Random::instance ? QZ2::Random::instance->nextInt(min, max) : min;
+}
+
+float siteRandomFloat() { return QZ2::Random::instance ? QZ2::Random::instance->nextFloat(0.0f, 1.0f) : 0.0f; }
 
 int siteInt(const std::string& key)
 {

@@ -22,6 +22,12 @@ inline const std::string kKavrinSection = "kavrin";
 // Plays the sound resource once at volume 1.0; the channel, or -1.
 int playSiteSound(const std::string& name, const std::string& section = kKavrinSection);
 
+// The shared generator's draw in [min, max) (min when the range is empty: the
+// generator still steps); min without a generator.
+int siteRandomInt(int min, int max);
+// A float draw in [0, 1); 0 without a generator.
+float siteRandomFloat();
+
 [[nodiscard]] int siteInt(const std::string& key);
 [[nodiscard]] float siteFloat(const std::string& key);
 [[nodiscard]] bool siteBool(const std::string& key);
