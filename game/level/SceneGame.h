@@ -98,6 +98,11 @@ public:
     void drawDiggerTypes(QZ2::QZVector<int>& colours);
     void distributeArtifacts();
     void dropHoleParts();
+    // The crate lids of Lucy's table and their drop points.
+    void findCrateLids(QZ2::GameNode* lucysTable);
+    // The camp's part of the teardown: the cast and the makers, then the crew.
+    void releaseCast();
+    void releaseWorkers();
 
     // The day's state machine and its dialogs.
     void setState(int newState) override;
