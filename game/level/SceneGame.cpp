@@ -294,10 +294,4 @@ void SceneGame::forceIntroHunger(KavrinWorker*) {}
 bool SceneGame::anyHoleAtArtifact() { return false; }
 std::string SceneGame::hannahsSingleItemName() { return {}; }
 
-QZ2::Sprite* SceneGame::effectSprite(int) { return nullptr; }
 
-void SceneGame::releaseEffectSprites()
-{
-    for (QZ2::SmartPtr<QZ2::Sprite>& puff : puffSprites)
-        puff = nullptr;
-}
