@@ -263,6 +263,9 @@ void KavrinGenerator::endWinLoseAnimation()
 {
     setAnimation(0);
     setFrame(0);
+    // A stop ends the pending pass too.
+    if (winLoseDelay)
+        winLoseDelay->setRemoved(true);
     winLoseDelay = nullptr;
 }
 
