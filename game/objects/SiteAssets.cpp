@@ -11,6 +11,7 @@
 #include "framework/scenes/Scene.h"
 #include "framework/sound/Sound.h"
 #include "game/common/SceneKavrin.h"
+#include "game/objects/SiteSupport.h"
 
 QZ2::Image* siteImage(const std::string& name, const std::string& section)
 {
@@ -32,17 +33,11 @@ int playSiteSound(const std::string& name, const std::string& section)
     return static_cast<QZ2::Sound*>(data)->play(1.0f, 0.0f, 1.0f, false);
 }
 
-int siteRandomInt(int min, int max)
-{
-    return QZ2::Random::instance ? QZ2::Random::instance->nextInt(min, max) : min;
-}
+int siteRandomInt(int min, int max) { return site::randomInt(min, max); }
 
 float siteRandomFloat() { return QZ2::Random::instance ? QZ2::Random::instance->nextFloat(0.0f, 1.0f) : 0.0f; }
 
-int siteInt(const std::string& key)
-{
-    return QZ2::BasicProperties::instance ? QZ2::BasicProperties::instance->getInt(key) : 0;
-}
+int siteInt(const std::string& key) { return site::constant(key); }
 
 float siteFloat(const std::string& key)
 {
