@@ -88,6 +88,21 @@ TEST_F(ClickObjects, BuiltWithTheirInputPartsAndAThresholdOf250)
     EXPECT_EQ(placed->getIdleFrameDirection(), 2);
 }
 
+TEST_F(ClickObjects, ANewPictureDropsTheCachedMaskOfAGlowingObject)
+{
+    const SmartPtr<QZ2::Image> other = picture(16, 16, 16, 0); // all clear
+    for (bool glows : {true, false}) {
+        SCOPED_TRACE(glows);
+        Prop* thing = prop(0, 0);
+        thing->glows = glows;
+        EXPECT_TRUE(thing->hitTestMask(QZ2::PointF(4, 4)));
+        ASSERT_NE(thing->mask.get(), nullptr);
+        thing->setImage(other.get());
+        EXPECT_EQ(thing->mask.get() == nullptr, glows);
+        EXPECT_EQ(thing->hitTestMask(QZ2::PointF(4, 4)), !glows) << "the mask of the picture shown";
+    }
+}
+
 TEST_F(ClickObjects, HoverReactsInStatesSevenToFifteen)
 {
     const struct {
