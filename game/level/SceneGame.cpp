@@ -199,9 +199,12 @@ SceneGame::~SceneGame()
     // Characters, makers, holes and workers hold each other; each breaks its links
     // here before the references go. Each object class adds its step in the
     // order the camp needs.
+    releaseCast();
     releaseEffectSprites();
+    dropHoleParts();
+    unlinkTableItems();
     heldWorker = nullptr;
-    workers.clear();
+    releaseWorkers();
     if (hourglassAnimation)
         hourglassAnimation->setRemoved(true);
     hourglassAnimation = nullptr;
@@ -220,15 +223,6 @@ SceneGame::~SceneGame()
     pathFinder.clear();
 }
 
-void SceneGame::buildComponents() { SceneKavrin::buildComponents(); }
-void SceneGame::resetDay() {}
-void SceneGame::linkTableItemsToMakers() {}
-void SceneGame::unlinkTableItems() {}
-void SceneGame::hideOptionalTools() {}
-void SceneGame::chooseCrushPair() {}
-void SceneGame::drawDiggerTypes(QZ2::QZVector<int>&) {}
-void SceneGame::distributeArtifacts() {}
-void SceneGame::dropHoleParts() {}
 
 void SceneGame::onFirstDayStartClosed() {}
 void SceneGame::onStageStartClosed() {}
@@ -250,7 +244,6 @@ void SceneGame::pollHoleWork(bool& diggerWork, bool& pickerWork) { diggerWork = 
 void SceneGame::announceWork() {}
 bool SceneGame::allWorkersWaiting() { return false; }
 
-bool SceneGame::canHypnotize() { return false; }
 
 int SceneGame::addScore(int, bool, ClickObject*, int) { return 0; }
 int SceneGame::scoreAmount(int, bool) { return 0; }
@@ -301,10 +294,4 @@ void SceneGame::forceIntroHunger(KavrinWorker*) {}
 bool SceneGame::anyHoleAtArtifact() { return false; }
 std::string SceneGame::hannahsSingleItemName() { return {}; }
 
-QZ2::Sprite* SceneGame::effectSprite(int) { return nullptr; }
 
-void SceneGame::releaseEffectSprites()
-{
-    for (QZ2::SmartPtr<QZ2::Sprite>& puff : puffSprites)
-        puff = nullptr;
-}

@@ -98,6 +98,11 @@ public:
     void drawDiggerTypes(QZ2::QZVector<int>& colours);
     void distributeArtifacts();
     void dropHoleParts();
+    // The crate lids of Lucy's table and their drop points.
+    void findCrateLids(QZ2::GameNode* lucysTable);
+    // The camp's part of the teardown: the cast and the makers, then the crew.
+    void releaseCast();
+    void releaseWorkers();
 
     // The day's state machine and its dialogs.
     void setState(int newState) override;
@@ -177,7 +182,7 @@ public:
     void onWhistleDone();
     void removeWhistle();
     void refreshHoleRequests();
-    void sendHannahToBin();
+    void sendHannahToBin() override;
     void showFoundArtifacts();
     void onFoundArtifactsShown();
     void onAllHolesShown();
@@ -196,7 +201,7 @@ public:
 
     // The tutorial.
     void showTutorial(int step, bool showIt);
-    [[nodiscard]] int pendingTutorialStep();
+    [[nodiscard]] int pendingTutorialStep() override;
     bool isTutorialGating() override;
     bool tutorialAllowsPickUp() override;
     bool tutorialAllowsTarget(ClickObject* object) override;
@@ -215,7 +220,7 @@ public:
     void refreshAfterUpgrade();
 
     // Level effects.
-    QZ2::Sprite* effectSprite(int index);
+    QZ2::Sprite* effectSprite(int index) override;
     void releaseEffectSprites();
 
     // Utilities.

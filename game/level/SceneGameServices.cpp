@@ -16,7 +16,6 @@ enum StandKind : int { StandPlain = 0, StandWorkerSecondPlace = 1, StandBoss = 2
 
 // The holes, the items and the workers answer these once their classes are in the
 // level.
-KavrinHole* SceneGame::getHole(int, bool) { return nullptr; }
 
 void SceneGame::sendCharacterTo(KavrinCharacter* character, ClickObject* target)
 {

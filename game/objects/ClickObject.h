@@ -11,6 +11,7 @@
 // before replacing it. Main thread only.
 #include "framework/core/Point.h"
 #include "framework/core/SmartPtr.h"
+#include "framework/scene/Modifier.h"
 #include "framework/scene/Sprite.h"
 #include "framework/scene/iGuiMethod.h"
 #include "framework/scene/iHitMask.h"
@@ -20,8 +21,6 @@
 namespace QZ2 {
 class Image;
 class ImageFrame;
-class Modifier;
-class ModifierContainer;
 class PropertyNode;
 } // namespace QZ2
 
@@ -126,7 +125,8 @@ public:
     [[nodiscard]] bool isUnderMouse();
 
     int state = 0;
-    QZ2::Modifier* idleModifier = nullptr;
+    // Held, so that a container the scene has already purged is never touched.
+    QZ2::SmartPtr<QZ2::Modifier> idleModifier;
 
 protected:
     // The level when it is the active scene and not paused; null otherwise.
