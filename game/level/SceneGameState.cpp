@@ -146,10 +146,13 @@ void SceneGame::onButtonClicked(QZ2::GameNode* component)
 
 void SceneGame::onMenuButton() { menuRequested = true; }
 
-bool SceneGame::onMouseMove(QZ2::MouseMessageData*)
+bool SceneGame::onMouseMove(QZ2::MouseMessageData* message)
 {
     setHoverCursor(false);
-    // The held worker follows the pointer once the worker class moves it here.
+    // The held worker hangs centred under the pointer.
+    KavrinCharacter* held = paused || !message ? nullptr : heldCharacter();
+    if (held)
+        held->setPosition(message->x - held->getWidth() * 0.5f, message->y + held->getHeight() * 0.5f);
     return false;
 }
 

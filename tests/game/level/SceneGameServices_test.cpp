@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "LevelTestSupport.h"
+#include "framework/platform/Message.h"
 #include "game/objects/KVPathFinder.h"
 #include "game/objects/KavrinCharacter.h"
 
@@ -66,7 +67,38 @@ public:
     ClickObject* currentHole = nullptr;
 };
 
+// A level with a figure on the mouse.
+class HoldingLevel : public SceneGame {
+public:
+    using SceneGame::SceneGame;
+    KavrinCharacter* heldCharacter() override { return held; }
+    KavrinCharacter* held = nullptr;
+};
+
 using Services = kv::test::LevelTest;
+
+TEST_F(Services, TheHeldFigureHangsUnderThePointer)
+{
+    const SmartPtr<HoldingLevel> level = makeLevel<HoldingLevel>();
+    const SmartPtr<KavrinCharacter> worker(new KavrinCharacter(0.0f, 0.0f));
+    worker->setSize(40.0f, 60.0f);
+    level->held = worker;
+    level->cursorRequest.active = true;
+    level->setHoverCursor(true);
+    QZ2::MouseMessageData move(200.0f, 150.0f, 0, false);
+    EXPECT_FALSE(level->onMouseMove(&move));
+    EXPECT_EQ(worker->x, 180.0f);
+    EXPECT_EQ(worker->y, 180.0f);
+    EXPECT_EQ(level->cursorRequest.kind, 0);
+    EXPECT_TRUE(level->cursorRequest.isActive());
+    level->cursorRequest.setActive(false);
+
+    // Paused, the figure stays.
+    level->paused = true;
+    QZ2::MouseMessageData later(300.0f, 300.0f, 0, false);
+    level->onMouseMove(&later);
+    EXPECT_EQ(worker->x, 180.0f);
+}
 
 TEST_F(Services, StandKinds)
 {
