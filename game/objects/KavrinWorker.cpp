@@ -5,6 +5,7 @@
 #include "framework/core/PropertyNode.h"
 #include "framework/scene/Sprite.h"
 #include "game/objects/KavrinHole.h"
+#include "game/objects/SiteAssets.h"
 
 namespace {
 const QZ2::CreatorRegistration kCreator("KavrinWorker", &QZ2::createFromNode<KavrinWorker>);
@@ -33,7 +34,9 @@ void KavrinWorker::goTo(QZ2::SmartPtr<KVNode> path, ClickObject* target)
 
 void KavrinWorker::getDirection(int& dx, int& dy)
 {
-    KavrinCharacter::getDirection(dx, dy);
+    // Faces the hole while working, walks sideways in the camp.
+    dx = hole ? 0 : 1;
+    dy = hole ? -1 : 0;
 }
 
 void KavrinWorker::setIdleLook(bool on)
@@ -96,7 +99,7 @@ int KavrinWorker::getWaitLineY()
 
 char KavrinWorker::getKindLetter()
 {
-    return 0;
+    return 'O';
 }
 
 bool KavrinWorker::canWorkAt(KavrinHole* /*hole*/)
@@ -115,7 +118,7 @@ bool KavrinWorker::isColourPartner()
 
 int KavrinWorker::getGender()
 {
-    return 0;
+    return 1;
 }
 
 void KavrinWorker::setGender(int /*value*/)
@@ -138,7 +141,8 @@ bool KavrinWorker::hasWorkAtHole()
 
 bool KavrinWorker::isWorking()
 {
-    return false;
+    return hole && activity < ActivityLeavingHole && activity != ActivityDizzy && activity != ActivityHypnotized &&
+           activity != ActivityCelebrating;
 }
 
 void KavrinWorker::startWorkBreak()
@@ -177,7 +181,7 @@ void KavrinWorker::showActivity(bool /*on*/)
 
 bool KavrinWorker::hasActivityAnimation()
 {
-    return false;
+    return activityAnimation != nullptr;
 }
 
 void KavrinWorker::showHypnoSpiral(bool /*on*/)
@@ -202,6 +206,12 @@ void KavrinWorker::onWorkOffered(bool /*diggerWork*/, bool /*pickerWork*/)
 
 void KavrinWorker::postponeNeed()
 {
+    // A worker just placed at a hole gets a moment before it asks for anything.
+    const int minimum = siteInt("WORKER_MIN_HUNGER_AFTER_PLACEMENT");
+    if (needTimer < minimum) {
+        needTimer = minimum;
+        request = 0;
+    }
 }
 
 bool KavrinWorker::isImpatient()
@@ -224,6 +234,15 @@ bool KavrinWorker::wantsItem(ClickObject* /*item*/)
 
 void KavrinWorker::hurryPartnerNeed()
 {
+    // Two workers at one hole ask at about the same time, so one delivery trip serves both.
+    if (!hole)
+        return;
+    KavrinWorker* partner = hole->otherWorker(this);
+    if (!partner || partner == this)
+        return;
+    if (partner->needTimer < siteInt("DIGGER_MIN_FORCE_HUNGER_THRESHOLD") && partner->isNeedClockRunning() &&
+        !partner->hasOpenNeed())
+        partner->needTimer = 10;
 }
 
 void KavrinWorker::refreshDizzy()
