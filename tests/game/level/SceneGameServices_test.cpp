@@ -8,6 +8,8 @@
 #include "framework/platform/Message.h"
 #include "game/objects/KVPathFinder.h"
 #include "game/objects/KavrinCharacter.h"
+#include "game/objects/KavrinHole.h"
+#include "game/objects/Lucy.h"
 
 namespace {
 
@@ -55,16 +57,6 @@ public:
     QZ2::Point_t<float> first{-1, -1};
     QZ2::Point_t<float> last{-1, -1};
     ClickObject* orderedTo = nullptr;
-};
-
-// A level whose surveyor is a given figure.
-class SurveyedLevel : public SceneGame {
-public:
-    using SceneGame::SceneGame;
-    KavrinCharacter* lucyCharacter() override { return surveyor; }
-    ClickObject* lucysCurrentHole() override { return currentHole; }
-    KavrinCharacter* surveyor = nullptr;
-    ClickObject* currentHole = nullptr;
 };
 
 // A level with a figure on the mouse.
@@ -130,23 +122,31 @@ TEST_F(Services, AWalkEndsOnTheTargetsStandPoint)
 
 TEST_F(Services, LucysHoles)
 {
-    const SmartPtr<SurveyedLevel> level = makeLevel<SurveyedLevel>();
-    const SmartPtr<FakeHole> heading(new FakeHole());
-    const SmartPtr<FakeHole> queued(new FakeHole());
-    const SmartPtr<FakeHole> other(new FakeHole());
+    const SmartPtr<SceneGame> level = makeLevel();
+    const SmartPtr<KavrinHole> heading(new KavrinHole(nullptr));
+    const SmartPtr<KavrinHole> current(new KavrinHole(nullptr));
+    const SmartPtr<ClickObject> notAHole(new ClickObject(0.0f, 0.0f, nullptr));
     EXPECT_FALSE(level->isLucysHole(heading)); // no Lucy on this site
-    const SmartPtr<KavrinCharacter> lucy(new Walker<kv::types::Lucy>());
-    level->surveyor = lucy;
+    EXPECT_EQ(level->lucyCharacter(), nullptr);
+
+    Lucy* lucy = new Lucy();
+    lucy->addRef(); // the level's reference, dropped by its teardown
+    level->lucy = lucy;
+    EXPECT_EQ(level->lucyCharacter(), lucy);
     lucy->currentTarget = heading.get();
-    lucy->taskQueue.pushBack(queued.get());
     EXPECT_TRUE(level->isLucysHole(heading));
-    EXPECT_TRUE(level->isLucysHole(queued));
-    EXPECT_FALSE(level->isLucysHole(other));
-    level->currentHole = heading;
-    EXPECT_TRUE(level->isLucysCurrentHole(heading));
-    EXPECT_FALSE(level->isLucysCurrentHole(queued));
+    EXPECT_FALSE(level->isLucysHole(current));
+    lucy->currentTarget = notAHole.get(); // only a hole counts as her target
+    EXPECT_FALSE(level->isLucysHole(notAHole));
+
+    EXPECT_FALSE(level->isLucysCurrentHole(current));
+    lucy->currentHole = current;
+    EXPECT_EQ(level->lucysCurrentHole(), current.get());
+    EXPECT_TRUE(level->isLucysCurrentHole(current));
+    EXPECT_FALSE(level->isLucysCurrentHole(heading));
     EXPECT_FALSE(level->isLucysCurrentHole(nullptr));
     lucy->currentTarget = nullptr;
+    lucy->currentHole = nullptr;
 }
 
 TEST_F(Services, TimeIsUpOnlyWithALimit)
