@@ -103,6 +103,7 @@ protected:
         for (const char* name : {"SOUND_LEVEL_START_DIALOG", "SOUND_LEVEL_DONE_LOST", "SOUND_LEVEL_DONE_WON"})
             addSound("kavrin", name);
         addImage("default", "BUTTON_OK", 24, 12);
+        resources->setIndexLoaded();
 
         manager = new QZ2::SceneManager(root, anim);
         QZ2::SceneManager::instance = manager.get();

@@ -2,6 +2,7 @@
 // close at once and silently, and the one-button message form.
 #include <gtest/gtest.h>
 
+#include "framework/app/Application.h"
 #include "framework/gui/Button.h"
 #include "framework/gui/Label.h"
 #include "game/common/DialogYesNo.h"
@@ -115,6 +116,30 @@ TEST_F(DialogYesNoTest, OkOnlyShowsOneCentredOkButtonThatRunsTheYesAction)
     frame();
     click(4 + 28 - 2, 4 + 24 + 5); // left of the centre: the OK button now
     EXPECT_FALSE(scene->isDialogShown("CTEXT_QUESTION_QUIT"));
+}
+
+TEST_F(DialogYesNoTest, TheQuitQuestionOpensOnceAndYesEndsTheRun)
+{
+    EXPECT_TRUE(scene->handleQuitRequest());
+    ASSERT_TRUE(scene->isDialogShown("CTEXT_QUESTION_QUIT"));
+    Dialog* question = scene->dialogCache["CTEXT_QUESTION_QUIT"].get();
+    askQuit();
+    EXPECT_EQ(scene->dialogCache["CTEXT_QUESTION_QUIT"].get(), question) << "asked while open: the same one";
+    int shown = 0;
+    for (GameNode* child = scene->firstChild; child; child = child->nextSibling)
+        shown += child->name == "CTEXT_QUESTION_QUIT" && !child->obsolete;
+    EXPECT_EQ(shown, 1);
+    frame();
+
+    click(44, 33);
+    EXPECT_FALSE(scene->isDialogShown("CTEXT_QUESTION_QUIT")) << "no closes it";
+    const bool wasRunning = Application::running;
+    Application::running = true;
+    askQuit();
+    frame();
+    click(16, 33);
+    EXPECT_FALSE(Application::running) << "yes, without a window, clears the running flag";
+    Application::running = wasRunning;
 }
 
 } // namespace
