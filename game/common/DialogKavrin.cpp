@@ -105,7 +105,8 @@ bool DialogKavrin::show()
 
 bool DialogKavrin::showFaded()
 {
-    const bool shown = show();
+    // The base's show: subclasses whose show is showFaded would recurse otherwise.
+    const bool shown = DialogKavrin::show();
     fadeIn();
     return shown;
 }
