@@ -173,6 +173,8 @@ protected:
     {
         input->update(elapsedMs);
         manager->update(elapsedMs);
+        if (QZ2::SoundManager::instance)
+            QZ2::SoundManager::instance->update(elapsedMs);
         QZ2::GameNode::tickTree(root, elapsedMs);
         QZ2::tickModifiers(anim, elapsedMs);
         QZ2::GameNode::purgeObsolete(root);
