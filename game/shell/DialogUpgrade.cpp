@@ -45,11 +45,15 @@ DialogUpgrade::~DialogUpgrade() = default;
 bool DialogUpgrade::show()
 {
     const bool shown = DialogKavrin::show();
-    fadeIn();
     playGameSound("SOUND_UI_PAUSE", "scenegame");
     fadeMusicStream(0.0f, kMusicFadeMs);
     offeredUpgrades.clear();
     KVUpgradeHandler::get().collectOffer(offeredUpgrades);
+    if (offeredUpgrades.count == 0) {
+        choose(nullptr); // nothing to choose from: the day goes on
+        return shown;
+    }
+    fadeIn();
     for (int slot = 0; slot < kSlots; ++slot) {
         KavrinUpgrade* upgrade = slot < offeredUpgrades.count ? offeredUpgrades[slot].get() : nullptr;
         QZ2::Sprite* picture = findComponent(slotName(slot));
@@ -74,8 +78,6 @@ bool DialogUpgrade::show()
         description->setVisible(true);
     cursor.setActive(false);
     cursor.kind = QZ2::MouseCursorCounter::Link;
-    if (offeredUpgrades.count == 0)
-        choose(nullptr); // nothing to choose from: the day goes on
     return shown;
 }
 
