@@ -132,6 +132,29 @@ public:
     [[nodiscard]] virtual bool anyHoleAtArtifact() = 0;
     [[nodiscard]] virtual std::string hannahsSingleItemName() = 0;
 
+    // The cast and the crew's state as the click handler and the walking figures see
+    // them. Until the level builds those classes these answer "none"; a level without
+    // its surveyor or carrier refuses clicks.
+    [[nodiscard]] virtual KavrinCharacter* lucyCharacter() { return nullptr; }
+    [[nodiscard]] virtual KavrinCharacter* hannahCharacter() { return nullptr; }
+    [[nodiscard]] virtual KavrinCharacter* gneaugoodCharacter() { return nullptr; }
+    // The worker on the mouse, as a figure.
+    [[nodiscard]] virtual KavrinCharacter* heldCharacter() { return nullptr; }
+    // The hole the surveyor works at now, or null.
+    [[nodiscard]] virtual ClickObject* lucysCurrentHole() { return nullptr; }
+    // A hole's own state (-1 inactive, 100 survey, 101 active, 102 worked on, 103
+    // finished); -1 for anything that is not a hole.
+    [[nodiscard]] virtual int holeState(ClickObject*) { return -1; }
+    // The hole a worker stands at, or null.
+    [[nodiscard]] virtual ClickObject* workerHole(ClickObject*) { return nullptr; }
+    [[nodiscard]] virtual bool holeAcceptsWorker(ClickObject*, ClickObject*) { return false; }
+    // placeHeldWorkerAtHole for an object that passed the hole test.
+    virtual bool placeHeldWorkerAt(ClickObject*) { return false; }
+    // The tutorial popup's gate on a click (null: a click on the popup itself).
+    [[nodiscard]] virtual bool tutorialAllowsClick(ClickObject*) { return true; }
+    // Turns off the highlight of every other item on the item's table.
+    virtual void unhighlightSiblingItems(ClickObject* item);
+
     // The day's data, read and written directly by the objects.
     int state = StateNone;
     bool paused = false;

@@ -1,0 +1,65 @@
+#include "game/objects/SiteSupport.h"
+
+#include "framework/core/BasicProperties.h"
+#include "framework/core/Rand.h"
+#include "framework/resources/ResourceManager.h"
+#include "framework/resources/ResourceObject.h"
+#include "framework/scene/Modifier.h"
+#include "framework/scenes/Scene.h"
+#include "framework/scenes/SceneManager.h"
+#include "framework/sound/Sound.h"
+#include "game/objects/LevelSite.h"
+
+namespace site {
+
+namespace {
+const char* const kSection = "kavrin";
+} // namespace
+
+int constant(const std::string& key)
+{
+    return QZ2::BasicProperties::instance ? QZ2::BasicProperties::instance->getInt(key) : 0;
+}
+
+QZ2::Image* image(const std::string& name)
+{
+    if (name.empty() || !QZ2::ResourceManager::instance)
+        return nullptr;
+    return QZ2::ResourceManager::instance->getImage(name, kSection);
+}
+
+void playSound(const std::string& name)
+{
+    if (!QZ2::ResourceManager::instance)
+        return;
+    QZ2::ResourceObject* resource = QZ2::ResourceManager::instance->getResource(name, kSection);
+    QZ2::BaseObject* data = resource ? resource->getData() : nullptr;
+    if (data && data->isKindOf(QZ2::types::Sound))
+        static_cast<QZ2::Sound*>(data)->play(1.0f, 0.0f, 1.0f, false);
+}
+
+LevelSite* inputLevel()
+{
+    QZ2::SceneManager* manager = QZ2::SceneManager::instance;
+    return manager ? levelOf(manager->currentScene.get()) : nullptr;
+}
+
+int randomInt(int min, int max)
+{
+    if (!QZ2::Random::instance)
+        return min;
+    return QZ2::Random::instance->nextInt(min, max);
+}
+
+QZ2::ModifierContainer* newLevelContainer()
+{
+    auto* scene = dynamic_cast<QZ2::Scene*>(activeLevel());
+    QZ2::ModifierContainer* parent = scene ? scene->getContainer() : nullptr;
+    if (!parent)
+        return nullptr;
+    auto* container = new QZ2::ModifierContainer(true);
+    QZ2::Modifier::addChild(container, parent);
+    return container;
+}
+
+} // namespace site

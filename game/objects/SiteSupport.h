@@ -1,0 +1,33 @@
+#pragma once
+// Small look-ups shared by the dig-site objects: the game's integer constants, the
+// "kavrin" section's images and sounds, the level as input sees it, and the site's
+// shared random draws. Main thread only.
+#include <string>
+
+namespace QZ2 {
+class Image;
+class ModifierContainer;
+} // namespace QZ2
+
+class LevelSite;
+
+namespace site {
+
+// The integer constant of that name; 0 without one.
+[[nodiscard]] int constant(const std::string& key);
+// The first image of a "kavrin" resource, or null (the resource manager logs it).
+[[nodiscard]] QZ2::Image* image(const std::string& name);
+// Plays a "kavrin" sound at full volume, centred, at its own pitch; nothing when it
+// is missing.
+void playSound(const std::string& name);
+// The level when it is the scene manager's current scene itself (so not during a
+// transition), else null.
+[[nodiscard]] LevelSite* inputLevel();
+// A whole number in [min, max) from the shared generator; min when max <= min (a draw
+// is still taken) or without a generator.
+[[nodiscard]] int randomInt(int min, int max);
+// A new container (removed when empty) appended to the active level's modifier
+// container; null outside a level.
+[[nodiscard]] QZ2::ModifierContainer* newLevelContainer();
+
+} // namespace site
