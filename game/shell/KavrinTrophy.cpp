@@ -5,7 +5,7 @@
 #include "framework/core/PropertyValue.h"
 #include "framework/core/PolygonF.h"
 #include "framework/platform/Message.h"
-#include "game/common/GameResources.h"
+#include "game/common/GameSound.h"
 #include "game/common/KavrinPlayer.h"
 #include "game/common/TrophyRules.h"
 #include "game/shell/SceneTrophy.h"

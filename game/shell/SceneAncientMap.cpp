@@ -10,6 +10,7 @@
 #include "framework/scenes/SceneManager.h"
 #include "framework/sound/SoundManager.h"
 #include "game/common/GameResources.h"
+#include "game/common/GameSound.h"
 #include "game/common/KavrinGlobals.h"
 #include "game/shell/ShellScenes.h"
 
@@ -67,11 +68,9 @@ bool SceneAncientMap::show()
 {
     const bool shown = Scene::show();
     revealComplete = false;
-    QZ2::SoundManager* sound = QZ2::SoundManager::instance;
-    if (sound && QZ2::SoundManager::soundAvailable && sound->currentMusic) {
-        fadeGameMusic(0.0f, kMusicFadeMs);
-        sound->stopMusic();
-    }
+    // Only an incoming cross-fade stream is left to fade; the current one stops.
+    if (fadeMusicStream(0.0f, kMusicFadeMs))
+        QZ2::SoundManager::instance->stopMusic();
     startReveal();
     return shown;
 }

@@ -13,11 +13,13 @@
 #include "framework/scenes/SceneManager.h"
 #include "framework/sound/SoundManager.h"
 #include "game/common/GameResources.h"
+#include "game/common/GameSound.h"
 #include "game/common/KavrinGlobals.h"
 #include "game/common/KavrinPlayer.h"
 #include "game/common/WorldTables.h"
 #include "game/shell/ModifierTypeText.h"
 #include "game/shell/ShellScenes.h"
+#include "game/shell/ShellSupport.h"
 #include "game/shell/StoryPage.h"
 
 namespace {
@@ -88,7 +90,7 @@ void SceneStory::startMusic()
 {
     QZ2::SoundManager* sound = QZ2::SoundManager::instance;
     if (storyName == "STORY_FINISH") {
-        fadeGameMusic(0.0f, kFinishMusicFadeMs);
+        fadeMusicStream(0.0f, kFinishMusicFadeMs);
         QZ2::Modifier* step = newContainer();
         step = QZ2::Modifier::addChild(new QZ2::ModifierDelay(kFinishMusicFadeMs), step);
         step = QZ2::Modifier::addChild(new QZ2::ModifierSound("MUSIC_WIN_GAME", "level_atlantis", false), step);
@@ -96,14 +98,14 @@ void SceneStory::startMusic()
         step = QZ2::Modifier::addChild(
             new QZ2::ModifierDelegate<SceneStory>(this, &SceneStory::restartMapMusic, 0, nullptr), step);
     } else if (godRays[0] && sound) {
-        if (QZ2::SoundStream* stream = gameStream("SOUND_VIGNETTE_GIVE_ARTIFACTS", "default"))
+        if (QZ2::SoundStream* stream = shell::findStream("SOUND_VIGNETTE_GIVE_ARTIFACTS", "default"))
             sound->crossFadeMusic(stream, 500, 3.0f, 200);
     }
 }
 
 bool SceneStory::restartMapMusic(void*, void*)
 {
-    QZ2::SoundStream* stream = gameStream("MUSIC_MAP_SELECTION", "music");
+    QZ2::SoundStream* stream = shell::findStream("MUSIC_MAP_SELECTION", "music");
     if (QZ2::SoundManager::instance && stream)
         QZ2::SoundManager::instance->crossFadeMusic(stream, 1000, 0.7f, 600);
     return true;

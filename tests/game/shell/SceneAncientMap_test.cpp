@@ -6,7 +6,7 @@
 
 #include "game/common/KavrinGlobals.h"
 #include "game/shell/SceneStory.h"
-#include "tests/game/shell/ShellTestSupport.h"
+#include "tests/game/shell/StoryTestSupport.h"
 
 namespace {
 
@@ -15,11 +15,11 @@ constexpr int kFade = 300;
 constexpr int kPause = 150;
 constexpr int kFrame = 10;
 
-class SceneAncientMapTest : public kv::test::ShellFixture {
+class SceneAncientMapTest : public kv::test::StoryFixture {
 protected:
     void SetUp() override
     {
-        ShellFixture::SetUp();
+        StoryFixture::SetUp();
         setConstant("TIME_ANCIENT_MAP_DELAY", kDelay);
         setConstant("TIME_ANCIENT_MAP_FADE_PIECE", kFade);
         setConstant("TIME_ANCIENT_MAP_WORD_PAUSE", kPause);
@@ -45,7 +45,6 @@ protected:
             shown += map->mapPieces[i]->visible ? char('1' + i) : '.';
         return shown;
     }
-    std::string nextSceneName() const { return manager->nextScene ? manager->nextScene->name : std::string(); }
 
     SceneAncientMap* map = nullptr;
 };

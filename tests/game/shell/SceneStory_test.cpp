@@ -7,7 +7,7 @@
 #include "game/common/KavrinGlobals.h"
 #include "game/shell/ModifierTypeText.h"
 #include "game/shell/StoryPage.h"
-#include "tests/game/shell/ShellTestSupport.h"
+#include "tests/game/shell/StoryTestSupport.h"
 
 namespace {
 
@@ -35,11 +35,11 @@ std::string storyXml(const std::string& id, const std::string& next, bool skip =
     return xml;
 }
 
-class SceneStoryTest : public kv::test::ShellFixture {
+class SceneStoryTest : public kv::test::StoryFixture {
 protected:
     void SetUp() override
     {
-        ShellFixture::SetUp();
+        StoryFixture::SetUp();
         setConstant("TIME_STORY_DELAY", kStoryDelay);
         setConstant("TIME_TYPING_RATE_PER_LETTER_VIGNETTE", kLetterTime);
         addBlueprints(storyXml("STORY3_10", "SCENE_NEXT") + "<SceneKavrin id=\"SCENE_NEXT\"/>" +
@@ -64,7 +64,6 @@ protected:
         EXPECT_NE(found, nullptr) << name;
         return found;
     }
-    std::string nextSceneName() const { return manager->nextScene ? manager->nextScene->name : std::string(); }
 
     SceneStory* story = nullptr;
     QZ2::Scene* map = nullptr;

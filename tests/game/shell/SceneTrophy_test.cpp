@@ -8,17 +8,14 @@
 
 #include "framework/platform/Message.h"
 #include "framework/render/Image.h"
-#include "game/common/GameResources.h"
 #include "tests/framework/scene/SceneTestSupport.h"
-#include "tests/game/shell/ShellTestSupport.h"
+#include "tests/game/shell/StoryTestSupport.h"
 
 namespace {
 
 constexpr int kDelay = 200;
 constexpr int kFrame = 10;
 constexpr float kSide = 50.0f;
-
-std::vector<std::string> g_sounds;
 
 // Four 50 x 50 frames, opaque but for the frame's left column (below the mask
 // threshold).
@@ -31,13 +28,13 @@ QZ2::SmartPtr<QZ2::Image> trophyPicture()
     return QZ2::SmartPtr<QZ2::Image>(new QZ2::Image(data, 4, 4));
 }
 
-class SceneTrophyTest : public kv::test::ShellFixture {
+class SceneTrophyTest : public kv::test::StoryFixture {
 protected:
     void SetUp() override
     {
-        ShellFixture::SetUp();
-        g_sounds.clear();
-        setGameSoundObserver([](const std::string& name) { g_sounds.push_back(name); });
+        StoryFixture::SetUp();
+        addLoggedSounds("trophy_room", {"SOUND_TROPHY_APPEARS", "SOUND_TROPHY_ROLLOVER_EARNED",
+                                        "SOUND_TROPHY_ROLLOVER_NOT_EARNED"});
         setConstant("TIME_TROPHY_ROOM_DELAY", kDelay);
         for (int n = 1; n <= 11; ++n)
             setConstant("TROPHY_NUM_ARTIFACTS_" + std::to_string(n), 10 * n);
@@ -60,12 +57,6 @@ protected:
         for (int n = 1; n <= 12; ++n)
             trophy(n)->setImage(trophyPicture());
     }
-    void TearDown() override
-    {
-        setGameSoundObserver(nullptr);
-        ShellFixture::TearDown();
-    }
-
     KavrinTrophy* trophy(int n)
     {
         return static_cast<KavrinTrophy*>(room->findComponent("TROPHY_" + std::to_string(n)));
@@ -123,7 +114,7 @@ TEST_F(SceneTrophyTest, NewTrophiesAppearOneAfterTheOtherAndAreRecordedAtTheEnd)
     EXPECT_EQ(second, first + (kDelay / 2 - kFrame) + (kDelay - kFrame));
     EXPECT_EQ(done, second + kDelay / 2 - kFrame);
     EXPECT_EQ(trophy(3)->frameIndex, KavrinTrophy::kFrameNotEarned);
-    EXPECT_TRUE(g_sounds.empty()); // the appear sounds are the modifiers' own
+    EXPECT_EQ(played, std::vector<std::string>(2, "SOUND_TROPHY_APPEARS"));
 }
 
 TEST_F(SceneTrophyTest, NothingAnswersThePointerBeforeThePresentationEnds)
@@ -131,10 +122,11 @@ TEST_F(SceneTrophyTest, NothingAnswersThePointerBeforeThePresentationEnds)
     setArtifacts(25);
     enter(room);
     run(kDelay + 50);
+    played.clear();
     moveTo(3);
     EXPECT_EQ(trophy(3)->frameIndex, 0);
     EXPECT_EQ(rollover(), "-");
-    EXPECT_TRUE(g_sounds.empty());
+    EXPECT_TRUE(played.empty());
 }
 
 TEST_F(SceneTrophyTest, HoveringLightsTheTrophyWithASoundOnlyAsTheHighlightComesOn)
@@ -145,23 +137,24 @@ TEST_F(SceneTrophyTest, HoveringLightsTheTrophyWithASoundOnlyAsTheHighlightComes
     ASSERT_TRUE(room->interactive);
     EXPECT_EQ(trophy(2)->frameIndex, KavrinTrophy::kFrameEarned);
 
+    played.clear();
     moveTo(3);
     EXPECT_EQ(trophy(3)->frameIndex, KavrinTrophy::kFrameNotEarnedLit);
     EXPECT_EQ(rollover(), "Find 30");
     moveTo(3);
-    EXPECT_EQ(g_sounds, std::vector<std::string>{"SOUND_TROPHY_ROLLOVER_NOT_EARNED"});
+    EXPECT_EQ(played, std::vector<std::string>{"SOUND_TROPHY_ROLLOVER_NOT_EARNED"});
     moveTo(0);
     EXPECT_EQ(trophy(3)->frameIndex, KavrinTrophy::kFrameNotEarned);
     EXPECT_EQ(rollover(), "-");
-    EXPECT_EQ(g_sounds.size(), 1u);
+    EXPECT_EQ(played.size(), 1u);
     moveTo(3);
-    EXPECT_EQ(g_sounds.size(), 2u);
+    EXPECT_EQ(played.size(), 2u);
 
     moveTo(1);
     EXPECT_EQ(trophy(1)->frameIndex, KavrinTrophy::kFrameEarnedLit);
     EXPECT_EQ(trophy(3)->frameIndex, KavrinTrophy::kFrameNotEarned);
     EXPECT_EQ(rollover(), "Found 10");
-    EXPECT_EQ(g_sounds.back(), "SOUND_TROPHY_ROLLOVER_EARNED");
+    EXPECT_EQ(played.back(), "SOUND_TROPHY_ROLLOVER_EARNED");
 }
 
 TEST_F(SceneTrophyTest, OnlyThePictureCountsAsTheTrophy)

@@ -1,80 +1,85 @@
 #pragma once
-// Shared by the shell's scene tests: the game's constants, a data manager with
-// scene blueprints read from XML text, a scene manager on its own trees, one
-// current player, the world and day globals put back afterwards, and frames run
-// at a fixed time with clicks delivered to buttons.
+// The shell scenes' fixture: the game's name and empty player folders, basic
+// properties, a seeded shared generator, a data manager for blueprints, a scene
+// manager on its own trees, a resource manager whose index counts as read, the
+// recording graphics device for pictures, and the world and day globals put back
+// afterwards. frame() runs one frame as the frame tasks do.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "framework/core/PropertyNode.h"
+#include "framework/core/PropertyValue.h"
+#include "framework/core/Rand.h"
 #include "framework/files/DataManager.h"
-#include "framework/files/PropertyStore.h"
 #include "framework/gui/Button.h"
-#include "framework/platform/Message.h"
+#include "framework/resources/ResourceManagerWin32.h"
 #include "framework/scene/GameNode.h"
 #include "framework/scene/Modifier.h"
 #include "framework/scenes/SceneManager.h"
+#include "game/common/KVUpgradeHandler.h"
+#include "game/common/KavrinGlobals.h"
 #include "game/common/KavrinPlayer.h"
 #include "tests/framework/app/AppServicesFixture.h"
+#include "tests/framework/gui/GuiTestSupport.h"
+#include "tests/framework/render/RenderTestSupport.h"
 #include "tests/game/common/GameCommonSupport.h"
 
-namespace kv::test {
+namespace shelltest {
+
+// Puts back the globals of the map that the common guard does not know.
+class MapGlobalsGuard {
+public:
+    MapGlobalsGuard() = default;
+    MapGlobalsGuard(const MapGlobalsGuard&) = delete;
+    MapGlobalsGuard& operator=(const MapGlobalsGuard&) = delete;
+    ~MapGlobalsGuard()
+    {
+        replayDay = replay_;
+        expertStarShown = starShown_;
+        levelSceneName = levelName_;
+        mapScene = map_;
+    }
+
+private:
+    bool replay_ = replayDay;
+    bool starShown_ = expertStarShown;
+    std::string levelName_ = levelSceneName;
+    QZ2::Scene* map_ = mapScene;
+};
 
 class ShellFixture : public QZ2::testing::AppServicesFixture {
 protected:
+    static constexpr uint32_t kSeed = 4242;
+
     void SetUp() override
     {
         AppServicesFixture::SetUp();
+        QZ2::PlayerManager::createInstance("1.0");
+        createUpgradeHandler();
+        QZ2::Random::instance = new QZ2::Random(kSeed);
+        QZ2::Random::instance->addRef();
         QZ2::DataManager::createInstance();
+        resources = QZ2::ResourceManagerWin32::createInstance();
+        resources->setIndexLoaded();
         manager = new QZ2::SceneManager(root, anim);
         QZ2::SceneManager::instance = manager.get();
-        QZ2::PlayerManager::createInstance("1.0");
-        player = new KavrinPlayer(std::string("Ann"));
-        QZ2::PlayerManager::instance->addPlayer(player);
     }
     void TearDown() override
     {
         QZ2::SceneManager::instance = nullptr;
         manager = nullptr;
+        root = nullptr;
+        anim = nullptr;
+        QZ2::ResourceManagerWin32::destroyInstance();
         QZ2::DataManager::destroyInstance();
+        releaseUpgradeHandler();
         AppServicesFixture::TearDown();
     }
 
-    static void setConstant(const std::string& key, int value) { QZ2::BasicProperties::instance->setInt(key, value); }
-    static void setText(const std::string& key, const std::string& value)
-    {
-        QZ2::BasicProperties::instance->setString(key, value);
-    }
-
-    // Adds every child of the XML text's root as a "scenes" blueprint.
-    static void addBlueprints(const std::string& xml)
-    {
-        QZ2::SmartPtr<QZ2::PropertyStore> store(new QZ2::PropertyStore());
-        ASSERT_TRUE(store->loadFromMemory("<?xml version=\"1.0\"?><root>" + xml + "</root>"));
-        for (const auto& child : store->children())
-            QZ2::DataManager::instance->getScenes()->add(child.get());
-    }
-    // The scene built from its blueprint and registered under its name.
-    template <class T>
-    T* buildScene(const std::string& name)
-    {
-        QZ2::SmartPtr<QZ2::BaseObject> made(QZ2::DataManager::instance->createFromBlueprint(name));
-        EXPECT_TRUE(made && made->isKindOf(*T::staticTypeRecord()));
-        if (!made || !made->isKindOf(*T::staticTypeRecord()))
-            return nullptr;
-        auto* scene = static_cast<T*>(made.get());
-        manager->addScene(name, scene);
-        return scene;
-    }
-    // The scene as the manager's switch leaves it: shown and running.
-    static void enter(QZ2::Scene* scene)
-    {
-        scene->show();
-        scene->resume();
-    }
-
-    // One frame of the scene manager, the display tree and the animation tree.
+    // One frame of the manager, then of the trees.
     void frame(int elapsedMs = 10)
     {
         manager->update(elapsedMs);
@@ -83,30 +88,57 @@ protected:
         QZ2::GameNode::purgeObsolete(root);
         QZ2::purgeModifiers(anim);
     }
-    void run(int ms, int step = 10)
+    void frames(int count, int elapsedMs = 10)
     {
-        for (int t = 0; t < ms; t += step)
-            frame(step);
+        for (int i = 0; i < count; ++i)
+            frame(elapsedMs);
     }
 
-    // A press and a release at the centre of the button.
-    static void click(QZ2::Sprite* button)
+    static KavrinPlayer* addPlayer(const std::string& name)
     {
-        ASSERT_NE(button, nullptr);
-        auto* listener = button->queryInterface<QZ2::iInputListener>();
-        ASSERT_NE(listener, nullptr);
+        auto* player = new KavrinPlayer(name);
+        QZ2::PlayerManager::instance->addPlayer(player);
+        return player;
+    }
+    static void setConstant(const std::string& key, int value) { QZ2::BasicProperties::instance->setInt(key, value); }
+
+    // Adds a blueprint node under "scenes" or "dialogs" of the data manager.
+    static QZ2::PropertyNode* blueprint(QZ2::PropertyNode* table, const std::string& xml)
+    {
+        QZ2::SmartPtr<QZ2::PropertyNode> node = guitest::parseNode(xml);
+        EXPECT_TRUE(node) << xml;
+        if (node)
+            table->add(node.get());
+        return node.get();
+    }
+    static QZ2::PropertyNode* sceneBlueprint(const std::string& xml)
+    {
+        return blueprint(QZ2::DataManager::instance->getScenes(), xml);
+    }
+    static QZ2::PropertyNode* dialogBlueprint(const std::string& xml)
+    {
+        return blueprint(QZ2::DataManager::instance->getDialogs(), xml);
+    }
+    // Clicks the button as the mouse would: press and release at its centre.
+    static void click(QZ2::Sprite* sprite)
+    {
+        ASSERT_TRUE(sprite);
+        ASSERT_TRUE(sprite->isKindOf(QZ2::types::Button));
+        auto* button = static_cast<QZ2::Button*>(sprite);
         const auto centre = button->localToGlobal(button->getWidth() / 2, button->getHeight() / 2);
-        QZ2::MouseMessageData down(centre.x, centre.y, QZ2::MouseMessageData::LeftHeld, false);
-        QZ2::MouseMessageData up(centre.x, centre.y, 0, false);
-        listener->onMouseDown(&down);
-        listener->onMouseUp(&up);
+        auto down = guitest::mouse(centre.x, centre.y, true);
+        auto up = guitest::mouse(centre.x, centre.y);
+        button->onMouseDown(&down);
+        button->onMouseUp(&up);
     }
 
-    GlobalsGuard globals;
+    kv::test::GlobalsGuard globals;
+    MapGlobalsGuard mapGlobals;
+    kv::test::RenderServices services{true};
+    QZ2::ResourceManagerWin32* resources = nullptr;
     QZ2::SmartPtr<QZ2::GameNode> root{new QZ2::GameNode("root")};
     QZ2::SmartPtr<QZ2::AnimTree> anim{new QZ2::AnimTree()};
     QZ2::SmartPtr<QZ2::SceneManager> manager;
-    KavrinPlayer* player = nullptr;
 };
 
-} // namespace kv::test
+} // namespace shelltest
