@@ -104,3 +104,14 @@ int idOfStory(const std::string& sceneName)
     const int day = runs[1];
     return day == 10 ? 2 * world : 2 * world + day - 2;
 }
+
+void minigameCardBackName(int world, bool animated, std::string& name, std::string& section)
+{
+    if (!isWorldNumber(world)) {
+        name.clear();
+        section.clear();
+        return;
+    }
+    name = std::string(animated ? "MINIGAME_CARD_BACK_ANI_" : "MINIGAME_CARD_BACK_") + std::string(upperName(world));
+    section = "minigame_" + worldLowerName(world);
+}
