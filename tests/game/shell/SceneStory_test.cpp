@@ -173,6 +173,50 @@ TEST_F(SceneStoryTest, DiscardingTheStoryMidTypingLeavesNothingRunning)
     EXPECT_TRUE(typing->removed);
 }
 
+TEST_F(SceneStoryTest, TheGodRaysCrossFadeBackAndForthWhileShown)
+{
+    constexpr int kFade = 100;
+    setConstant("TIME_VIGNETTE_GOD_RAYS_FRAMERATE", kFade);
+    addBlueprints("<SceneStory id=\"STORY2_1\"><Vector id=\"scenecomponents\">"
+                  "<Button name=\"BUTTON_NEXT\"/><Sprite name=\"GOD_RAYS1\"/><Sprite name=\"GOD_RAYS2\"/>"
+                  "<StoryPage name=\"SCENE_PAGE_1\"/></Vector></SceneStory>");
+    auto* rays = buildScene<SceneStory>("STORY2_1");
+    enter(rays);
+    auto alphas = [&] { return std::pair(rays->godRays[0]->alpha, rays->godRays[1]->alpha); };
+    EXPECT_EQ(alphas(), std::pair(0, 255));
+    run(kFade / 2);
+    EXPECT_GT(rays->godRays[0]->alpha, 0);
+    EXPECT_LT(rays->godRays[0]->alpha, 255);
+    // The frame that ends one cross-fade already moves the next one back.
+    run(kFade / 2);
+    EXPECT_EQ(rays->godRayIndex, 1);
+    EXPECT_GT(rays->godRays[0]->alpha, 200);
+    EXPECT_LT(rays->godRays[1]->alpha, 55);
+    run(kFade / 2);
+    EXPECT_LT(rays->godRays[0]->alpha, 128);
+    EXPECT_GT(rays->godRays[1]->alpha, 128);
+    run(kFade / 2);
+    EXPECT_EQ(rays->godRayIndex, 0);
+
+    rays->hide();
+    EXPECT_EQ(rays->godRayContainer, nullptr);
+    run(3 * kFade);
+    EXPECT_EQ(rays->godRayIndex, 0);
+}
+
+TEST_F(SceneStoryTest, WithoutAFadeTimeTheGodRaysStandStill)
+{
+    addBlueprints("<SceneStory id=\"STORY2_1\"><Vector id=\"scenecomponents\">"
+                  "<Button name=\"BUTTON_NEXT\"/><Sprite name=\"GOD_RAYS1\"/><Sprite name=\"GOD_RAYS2\"/>"
+                  "</Vector></SceneStory>");
+    auto* rays = buildScene<SceneStory>("STORY2_1");
+    enter(rays);
+    run(100); // would never end its first frame if each cross-fade started the next
+    EXPECT_EQ(rays->godRayContainer, nullptr);
+    EXPECT_EQ(rays->godRays[0]->alpha, 0);
+    EXPECT_EQ(rays->godRays[1]->alpha, 255);
+}
+
 TEST(ModifierTypeText, AnEmptyTextFinishesAtItsFirstLetter)
 {
     QZ2::SmartPtr<QZ2::Label> text(new QZ2::Label(nullptr));
