@@ -488,6 +488,32 @@ TEST_F(LabelInputTest, TheOwnerSetsFocusThroughRefreshCursor)
     EXPECT_FLOAT_EQ(field->cursorSprite->getX(), 4 * kAdvance);
 }
 
+TEST_F(LabelInputTest, ARunningRepeatStepsTheHeldKeyAfterItsDelay)
+{
+    field->applyText("abcdef");
+    field->hasFocus = true;
+    field->refreshCursor();
+    field->moveCursor(6, false, true);
+    field->leftHeld = true;
+    field->update(1000);
+    EXPECT_EQ(field->cursor, 6) << "no repeat runs until one is counted";
+    field->repeatCount = 1;
+    field->update(400);
+    EXPECT_EQ(field->cursor, 6);
+    field->update(101);
+    EXPECT_EQ(field->cursor, 5) << "past the 500 ms delay";
+    EXPECT_EQ(field->repeatDelay, 100);
+    field->update(101);
+    EXPECT_EQ(field->cursor, 4) << "then every 100 ms";
+    field->hasFocus = false;
+    field->update(101);
+    EXPECT_EQ(field->cursor, 4) << "never without focus";
+    KeyboardMessageData up(0, KeyCodes::Left, false, 0, KeyCodes::Left);
+    field->onKeyUp(&up);
+    EXPECT_EQ(field->repeatDelay, 500);
+    EXPECT_EQ(field->repeatCount, 0);
+}
+
 TEST_F(LabelInputTest, TheCursorBlinksWithTheGivenTimes)
 {
     SmartPtr<LabelInput> made = makeField(R"(durationon="300")");
