@@ -2,6 +2,7 @@
 // and the input handler as the game receives them, selection by keys, mouse,
 // drag and double click, the clipboard, limits, call-backs, focus, the cursor
 // sprite and the selection box as drawn.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,6 +14,7 @@
 #include "framework/gui/LabelInput.h"
 #include "framework/platform/GameWindowWin32.h"
 #include "framework/platform/MouseCursorCounter.h"
+#include "framework/platform/RunningFlag.h"
 #include "framework/scene/InputHandler.h"
 #include "framework/scene/ModifierBlink.h"
 #include "host/Keyboard.h"
@@ -566,6 +568,89 @@ TEST_F(LabelInputTest, KeysOfTheData)
     EXPECT_EQ(bare->text.text, "") << "no label, no font, no glyph";
     EXPECT_EQ(bare->queryInterface<iInputListener>(), static_cast<iInputListener*>(bare.get()));
     EXPECT_EQ(bare->queryInterface<iGuiMethod>(), static_cast<iGuiMethod*>(bare.get()));
+}
+
+// The same field behind a real window: SDL's own events, as the desktop sends them.
+TEST(LabelInputWindow, SdlTextAndKeyEventsReachTheField)
+{
+    RunningFlag::running = true;
+    GameWindowWin32* window = GameWindowWin32::createInstance("text entry", 800, 600, false, 0, nullptr);
+    if (!window->hasWindow()) {
+        GameWindow::instance = nullptr;
+        window->release();
+        GTEST_SKIP() << "no window here";
+    }
+    while (window->dispatchPendingEvent()) {
+    }
+    SmartPtr<FontBitmap> font = kv::test::monospaceFont(kAdvance, 12, false);
+    SmartPtr<GameNode> root(new GameNode("root"));
+    SmartPtr<InputHandler> handler(new InputHandler(root.get()));
+    auto* field = new LabelInput(
+        parseNode(R"(<LabelInput x="100" y="50" width="200" height="20"><Label id="label"/></LabelInput>)").get());
+    GameNode::addChild(field, root.get());
+    field->label->setFont(font.get());
+
+    const Uint32 id = SDL_GetWindowID(window->hostWindow().sdlWindow());
+    auto pushMouse = [id](Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.windowID = id;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.clicks = 1;
+        e.button.x = x;
+        e.button.y = y;
+        SDL_PushEvent(&e);
+    };
+    auto pushKey = [id](Uint32 type, SDL_Keycode sym, SDL_Scancode code) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.windowID = id;
+        e.key.keysym.sym = sym;
+        e.key.keysym.scancode = code;
+        SDL_PushEvent(&e);
+    };
+    auto pushText = [id](const char* utf8) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        e.text.windowID = id;
+        SDL_strlcpy(e.text.text, utf8, sizeof(e.text.text));
+        SDL_PushEvent(&e);
+    };
+    auto frame = [&] {
+        while (window->dispatchPendingEvent()) {
+        }
+        handler->update(16);
+    };
+
+    pushMouse(SDL_MOUSEBUTTONDOWN, 110, 55);
+    pushMouse(SDL_MOUSEBUTTONUP, 110, 55);
+    pushText("Zo\xC3\xAB!"); // one event, four characters; the font has no e-diaeresis
+    frame();
+    EXPECT_TRUE(field->hasFocus);
+    EXPECT_EQ(field->text.text, "Zo!");
+
+    pushKey(SDL_KEYDOWN, SDLK_LCTRL, SDL_SCANCODE_LCTRL);
+    frame();
+    pushKey(SDL_KEYDOWN, SDLK_a, SDL_SCANCODE_A);
+    pushKey(SDL_KEYUP, SDLK_a, SDL_SCANCODE_A);
+    pushKey(SDL_KEYDOWN, SDLK_c, SDL_SCANCODE_C);
+    pushKey(SDL_KEYUP, SDLK_c, SDL_SCANCODE_C);
+    frame();
+    pushKey(SDL_KEYUP, SDLK_LCTRL, SDL_SCANCODE_LCTRL);
+    pushKey(SDL_KEYDOWN, SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE);
+    pushKey(SDL_KEYUP, SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE);
+    frame();
+    EXPECT_EQ(Platform::getClipboardText(), "Zo!");
+    EXPECT_EQ(field->text.text, "") << "backspace removes the selected text";
+
+    handler = nullptr;
+    root = nullptr;
+    GameWindow::instance = nullptr;
+    window->destroyWindow();
+    window->release();
+    kv::host::clearKeyState();
+    kv::host::setClipboardText("");
+    RunningFlag::running = true;
 }
 
 // The selection box under the text, drawn on the GL device.
