@@ -69,6 +69,13 @@ QZ2::Modifier* under(QZ2::Modifier* modifier, QZ2::Modifier* parent, QZ2::GameNo
 
 } // namespace
 
+void refreshMenuNameLabel()
+{
+    QZ2::Scene* scene = activeScene();
+    if (scene && scene->isKindOf(kv::types::SceneSelection))
+        static_cast<SceneSelection*>(scene)->refreshNameLabel();
+}
+
 bool isWebAddress(const std::string& address)
 {
     return address.starts_with("http://") || address.starts_with("https://");
@@ -188,7 +195,7 @@ void SceneSelection::onSettings() { showDialogNamed("DIALOG_SETTINGS"); }
 
 void SceneSelection::onHighScores() { showDialogNamed("DIALOG_HIGHSCORES"); }
 
-void SceneSelection::onQuit() { handleQuitRequest(); }
+void SceneSelection::onQuit() { askQuit(); }
 
 void SceneSelection::onPlay()
 {
