@@ -502,8 +502,9 @@ QZ2::Modifier* SceneMap::revealExpertStar(QZ2::Modifier* parent)
         updateArrivalFlags();
     }
     QZ2::Modifier* step = addStep(parent);
-    return under(new QZ2::ModifierFrame(1, shell::constant("TIME_MAP_EXPERT_STAR_FRAMERATE"), QZ2::ModifierFrame::Forward),
-                 step, expertStar(pendingDay));
+    QZ2::Sprite* star = expertStar(pendingDay);
+    return under(shell::frameAnimation(1, shell::constant("TIME_MAP_EXPERT_STAR_FRAMERATE"), QZ2::ModifierFrame::Forward, star),
+                 step, star);
 }
 
 QZ2::Modifier* SceneMap::revealNewDay(QZ2::Modifier* parent)
@@ -528,7 +529,8 @@ QZ2::Modifier* SceneMap::pulseDayCircle(QZ2::Modifier* parent)
     }
     QZ2::Modifier* step = addStep(parent);
     QZ2::Modifier* pulse = under(
-        new QZ2::ModifierFrame(1, shell::constant("TIME_MAP_NEWDAY_CIRCLE"), QZ2::ModifierFrame::Forward), step, dayCircle);
+        shell::frameAnimation(1, shell::constant("TIME_MAP_NEWDAY_CIRCLE"), QZ2::ModifierFrame::Forward, dayCircle), step,
+        dayCircle);
     return addStep(pulse);
 }
 
@@ -912,8 +914,8 @@ void SceneMap::runSparkles(bool on)
     }
     QZ2::Modifier* wait = under(new QZ2::ModifierDelay(delay), sparkleContainer, this);
     under(new QZ2::ModifierVisible(true), wait, sparkle);
-    under(new QZ2::ModifierFrame(1, 45, QZ2::ModifierFrame::Forward), wait, sparkle);
-    QZ2::Modifier* pingPong = under(new QZ2::ModifierFrame(1, 45, QZ2::ModifierFrame::Switch), wait, sparkle);
+    under(shell::frameAnimation(1, 45, QZ2::ModifierFrame::Forward, sparkle), wait, sparkle);
+    QZ2::Modifier* pingPong = under(shell::frameAnimation(1, 45, QZ2::ModifierFrame::Switch, sparkle), wait, sparkle);
     under(new QZ2::ModifierFunction(this, &call<&SceneMap::onSparkleDone>), pingPong);
 }
 

@@ -67,7 +67,19 @@ QZ2::Modifier* under(QZ2::Modifier* modifier, QZ2::Modifier* parent, QZ2::GameNo
     return modifier;
 }
 
+QZ2::Sprite* asSprite(QZ2::GameNode* node)
+{
+    return node && node->isKindOf(QZ2::types::Sprite) ? static_cast<QZ2::Sprite*>(node) : nullptr;
+}
+
 } // namespace
+
+void refreshMenuNameLabel()
+{
+    QZ2::Scene* scene = activeScene();
+    if (scene && scene->isKindOf(kv::types::SceneSelection))
+        static_cast<SceneSelection*>(scene)->refreshNameLabel();
+}
 
 bool isWebAddress(const std::string& address)
 {
@@ -188,7 +200,7 @@ void SceneSelection::onSettings() { showDialogNamed("DIALOG_SETTINGS"); }
 
 void SceneSelection::onHighScores() { showDialogNamed("DIALOG_HIGHSCORES"); }
 
-void SceneSelection::onQuit() { handleQuitRequest(); }
+void SceneSelection::onQuit() { askQuit(); }
 
 void SceneSelection::onPlay()
 {
@@ -272,8 +284,10 @@ void SceneSelection::scheduleShine(bool on)
     const int frameTime = shell::constant("TIME_SELECTION_SHINE_FRAMERATE");
     QZ2::Modifier* wait = under(new QZ2::ModifierDelay(nextRandom(minimum, maximum)), shineContainer, this);
     QZ2::Modifier* start = under(new QZ2::ModifierFunction(this, &call<&SceneSelection::showLogoShine>), wait, nullptr);
-    under(new QZ2::ModifierFrame(2, frameTime, QZ2::ModifierFrame::Forward), start, logoParts[0]);
-    QZ2::Modifier* second = under(new QZ2::ModifierFrame(2, frameTime, QZ2::ModifierFrame::Switch), start, logoParts[1]);
+    QZ2::Sprite* first = asSprite(logoParts[0]);
+    QZ2::Sprite* last = asSprite(logoParts[1]);
+    under(shell::frameAnimation(2, frameTime, QZ2::ModifierFrame::Forward, first), start, logoParts[0]);
+    QZ2::Modifier* second = under(shell::frameAnimation(2, frameTime, QZ2::ModifierFrame::Switch, last), start, logoParts[1]);
     under(new QZ2::ModifierFunction(this, &call<&SceneSelection::onShineDone>), second, nullptr);
 }
 
@@ -312,8 +326,8 @@ void SceneSelection::scheduleSparkle(bool on)
     }
     QZ2::Modifier* wait = under(new QZ2::ModifierDelay(delay), sparkleContainer, this);
     under(new QZ2::ModifierVisible(true), wait, sparkle);
-    under(new QZ2::ModifierFrame(1, kSparkleFrameTime, QZ2::ModifierFrame::Forward), wait, sparkle);
-    QZ2::Modifier* pingPong = under(new QZ2::ModifierFrame(1, kSparkleFrameTime, QZ2::ModifierFrame::Switch), wait, sparkle);
+    under(shell::frameAnimation(1, kSparkleFrameTime, QZ2::ModifierFrame::Forward, sparkle), wait, sparkle);
+    QZ2::Modifier* pingPong = under(shell::frameAnimation(1, kSparkleFrameTime, QZ2::ModifierFrame::Switch, sparkle), wait, sparkle);
     under(new QZ2::ModifierFunction(this, &call<&SceneSelection::onSparkleDone>), pingPong, nullptr);
 }
 

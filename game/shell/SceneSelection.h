@@ -66,5 +66,8 @@ private:
     void showDialogNamed(const std::string& name);
 };
 
+// The menu's name label shows the current player again, when the active scene is the menu.
+void refreshMenuNameLabel();
+
 // Whether the address may be handed to the desktop's opener: http or https only.
 [[nodiscard]] bool isWebAddress(const std::string& address);

@@ -3,6 +3,8 @@
 #include "framework/core/BasicProperties.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/resources/ResourceObject.h"
+#include "framework/scene/ModifierDelay.h"
+#include "framework/scene/ModifierFrame.h"
 #include "framework/scenes/SceneManager.h"
 #include "framework/sound/Sound.h"
 #include "framework/sound/SoundManager.h"
@@ -52,6 +54,17 @@ QZ2::Dialog* showDialog(QZ2::Scene* scene, const std::string& name)
     if (dialog)
         scene->showDialog(dialog);
     return dialog;
+}
+
+QZ2::Modifier* frameAnimation(int passes, int frameTime, int direction, QZ2::Sprite* sprite)
+{
+    QZ2::Modifier* made = nullptr;
+    if (sprite && sprite->getFrameCount() > 0 && frameTime >= 1)
+        made = new QZ2::ModifierFrame(passes, frameTime, direction);
+    else
+        made = new QZ2::ModifierDelay(0);
+    made->options &= ~QZ2::Modifier::Blocking;
+    return made;
 }
 
 int constant(const std::string& name)

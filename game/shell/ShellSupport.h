@@ -7,6 +7,8 @@
 
 namespace QZ2 {
 class Dialog;
+class Modifier;
+class Sprite;
 class Scene;
 class SoundStream;
 } // namespace QZ2
@@ -22,6 +24,10 @@ void discardScene(const std::string& name);
 // Gets the dialog blueprint `name` from the scene (no cache name) and shows it
 // there; answers the dialog, or null.
 QZ2::Dialog* showDialog(QZ2::Scene* scene, const std::string& name);
+// A frame animation of `passes` passes on the sprite; for a sprite without frames
+// (its picture missing) or a frame time below 1, a wait of 0 ms in its place, so a
+// chain hung under it still goes on.
+QZ2::Modifier* frameAnimation(int passes, int frameTime, int direction, QZ2::Sprite* sprite);
 // The integer constant of the basic properties, 0 without them.
 [[nodiscard]] int constant(const std::string& name);
 
