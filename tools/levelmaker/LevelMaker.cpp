@@ -226,8 +226,11 @@ int main(int argc, char** argv)
             DayValues v;
             for (const auto& [key, range] : world.ranges) {
                 v.numbers[key] = range.first + (range.last - range.first) * t;
+                // Whole numbers round; times and other large figures to hundreds.
                 if (range.whole)
-                    v.numbers[key] = std::round(v.numbers[key]);
+                    v.numbers[key] = std::max(std::abs(range.first), std::abs(range.last)) >= 1000
+                                         ? std::round(v.numbers[key] / 100.0) * 100.0
+                                         : std::round(v.numbers[key]);
                 v.whole[key] = range.whole;
             }
             if (const auto found = dayValues.find({world.number, day}); found != dayValues.end())
