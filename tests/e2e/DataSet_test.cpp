@@ -165,8 +165,9 @@ void checkResource(const std::string& section, const std::string& name, Resource
     }
 }
 
-// The factory names of the game's classes that data may name. A name whose
-// class is registered must build; one whose class is still to come is known.
+// The factory names of the game's classes that data may name, and of the text
+// field the name dialog uses. A name whose class is registered must build; one
+// whose class is still to come is known.
 const std::set<std::string>& gameFactoryNames()
 {
     static const std::set<std::string> names = {
@@ -176,7 +177,7 @@ const std::set<std::string>& gameFactoryNames()
         "SceneSplash", "SceneLoad", "SceneSelection", "DialogYesNo", "DialogMenu", "DialogPause", "DialogSettings",
         "DialogCredits", "DialogNameInput", "DialogPlayerSelect", "SceneMap", "SceneStory", "StoryPage", "StoryText",
         "SceneAncientMap", "SceneTrophy", "KavrinTrophy", "DialogStageStart", "DialogStageEnd", "DialogMiniGame",
-        "DialogUpgrade", "DialogHelp", "DialogHighScore"};
+        "DialogUpgrade", "DialogHelp", "DialogHighScore", "LabelInput"};
     return names;
 }
 
@@ -208,7 +209,7 @@ void checkBlueprintNode(const std::string& where, const AbstractProperty* entry,
     if (!ObjectFactory::get().findCreator(type) && !gameFactoryNames().count(type))
         report.problems.push_back(self + ": unknown class " + type);
     const std::string section = node->getString("section");
-    for (const char* key : {"image", "font", "scenebackground", "background"})
+    for (const char* key : {"image", "font", "scenebackground", "background", "cursorimage"})
         if (node->hasProperty(key) && !resourceExists(section, node->getString(key)))
             report.problems.push_back(self + ": no resource " + section + "/" + node->getString(key));
     for (const char* key : {"textid", "tooltip"})
