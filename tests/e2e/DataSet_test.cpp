@@ -358,6 +358,16 @@ void inspectDataSet(Report& report)
         for (const auto& entry : data->getDialogs()->children())
             checkBlueprintNode("dialog " + entry->name(), entry.get(), report);
         checkLevels(report);
+        // The tutorial's steps: a text, a place and an arrow that is "X" or a picture.
+        BasicProperties& constants = *BasicProperties::instance;
+        for (int step = 0; step < 22; ++step) {
+            const std::string base = step < 16 ? "TUTORIAL_INTRO_" + std::to_string(step + 1)
+                                               : "TUTORIAL_CONTEXT_" + std::to_string(step - 15);
+            const std::string arrow = constants.getString(base + "_ARROW");
+            if (!constants.hasString("TEXT_" + base) || arrow.empty() ||
+                (arrow != "X" && !resourceExists("kavrin", "TUTORIAL_ARROW_" + arrow)))
+                report.problems.push_back(base + ": no text or arrow");
+        }
     }
 
     // The splash pictures are loose files found by number.
