@@ -5,8 +5,6 @@
 #include "framework/core/ObjectFactory.h"
 #include "framework/core/PropertyNode.h"
 #include "framework/core/PropertyVector.h"
-#include "framework/platform/GameWindow.h"
-#include "framework/platform/Message.h"
 #include "framework/scene/GameNode.h"
 #include "game/common/KavrinGlobals.h"
 #include "game/common/WorldTables.h"
@@ -84,9 +82,6 @@ QZ2::BaseObject* SceneGame::create(QZ2::AbstractProperty* property)
 
 SceneGame::SceneGame(const QZ2::PropertyNode* node) : SceneKavrin(node)
 {
-    if (QZ2::GameWindow::instance)
-        QZ2::GameWindow::instance->messageHandler.addListener(this);
-
     if (node) {
         if (const QZ2::AbstractProperty* found = node->getProperty("variables")) {
             // A "variables" entry that is not a vector counts as one with no items.
@@ -202,145 +197,46 @@ void SceneGame::loadScoreTables()
 SceneGame::~SceneGame()
 {
     // Characters, makers, holes and workers hold each other; each breaks its links
-    // here before the references go. The camp is not built by this scene yet, so
-    // only the scene's own sprites are released.
+    // here before the references go. Each object class adds its step in the
+    // order the camp needs.
+    releaseCast();
     releaseEffectSprites();
+    dropHoleParts();
+    unlinkTableItems();
     heldWorker = nullptr;
-    workers.clear();
+    releaseWorkers();
+    if (hourglassAnimation)
+        hourglassAnimation->setRemoved(true);
+    hourglassAnimation = nullptr;
+    hourglassSprite = nullptr;
+    hourglassButton = nullptr;
+    clock = nullptr;
+    tutorialQuestion = nullptr;
+    dialogShade = nullptr;
     scorePopupLabels.clear();
     foundArtifacts.clear();
     crateLids[0] = nullptr;
     crateLids[1] = nullptr;
     waitSlots.clear();
     cursorRequest.setActive(false);
+    cursorRequest.active = false;
     pathFinder.clear();
 }
 
-void SceneGame::update(int32_t)
-{
-    // The level replaces the framework scene's own update.
-    if (!menuRequested)
-        return;
-    if (!paused) {
-        if (QZ2::Dialog* menu = getDialog("DIALOG_MENU"))
-            showDialog(menu);
-        if (container)
-            container->paused = true;
-        paused = true;
-    }
-    menuRequested = false;
-}
-bool SceneGame::show() { return SceneKavrin::show(); }
-void SceneGame::hide() { SceneKavrin::hide(); }
-void SceneGame::resume() { SceneKavrin::resume(); }
-void SceneGame::buildComponents() { SceneKavrin::buildComponents(); }
-void SceneGame::onButtonClicked(QZ2::GameNode* component)
-{
-    if (component && component->name == "BUTTON_MENU")
-        menuRequested = true;
-}
-bool SceneGame::onMouseMove(QZ2::MouseMessageData* message) { return SceneKavrin::onMouseMove(message); }
-bool SceneGame::onMouseUp(QZ2::MouseMessageData* message) { return SceneKavrin::onMouseUp(message); }
-bool SceneGame::handleMessage(QZ2::Message* message)
-{
-    if (!message)
-        return false;
-    bool asksForMenu = message->kind == QZ2::MessageType::Pause;
-    if (message->kind == QZ2::MessageType::Focus) {
-        const auto* focus = message->dataAs<QZ2::BoolMessageData>();
-        asksForMenu = focus && !focus->value;
-    }
-    if (asksForMenu && state >= StatePlaying && state <= StateWinLose && !isDialogShown("DIALOG_MENU"))
-        menuRequested = true;
-    return false;
-}
 
-void SceneGame::resetDay() {}
-void SceneGame::linkTableItemsToMakers() {}
-void SceneGame::unlinkTableItems() {}
-void SceneGame::hideOptionalTools() {}
-void SceneGame::chooseCrushPair() {}
-void SceneGame::drawDiggerTypes(QZ2::QZVector<int>&) {}
-void SceneGame::distributeArtifacts() {}
-void SceneGame::dropHoleParts() {}
-
-void SceneGame::setState(int newState)
-{
-    const int previous = state;
-    state = newState;
-    if (newState > StatePlaying && heldWorker)
-        setHeldWorker(nullptr);
-    switch (newState) {
-    case StateCrewWalksIn:
-        workersArrived = 0;
-        break;
-    case StatePlaying:
-        // Play starts only from the day-start dialog or the tutorial question.
-        if (previous == StateDayStartDialog || previous == StateTutorialQuestion) {
-            startIdleLooks();
-            flapSurveyFlags();
-        }
-        break;
-    case StateTimeUp:
-        recallWorkers(-1);
-        blowWhistle();
-        refreshHoleRequests();
-        break;
-    case StateHannahClearsHands:
-        sendHannahToBin();
-        break;
-    case StateFoundArtifacts:
-        showFoundArtifacts();
-        break;
-    case StateMiniGame:
-        openMiniGame();
-        break;
-    case StateNewTrophy:
-        showTrophy();
-        break;
-    case StateWinLose:
-        playWinLoseAnimation();
-        break;
-    case StateDayEndDialog:
-        stopWorkersForDayEnd();
-        stopBossesForDayEnd();
-        openStageEndDialog();
-        break;
-    default:
-        break;
-    }
-}
-void SceneGame::onMenuButton() { menuRequested = true; }
-void SceneGame::openUpgradeDialog() {}
-void SceneGame::openStageStartDialog() {}
-void SceneGame::askTutorial() {}
-void SceneGame::openMiniGame() {}
-void SceneGame::openStageEndDialog() {}
-void SceneGame::onDialogClosedResume() {}
-void SceneGame::onUpgradeDialogClosed() {}
-void SceneGame::onTutorialQuestionClosed() {}
-void SceneGame::onMiniGameClosed() {}
-void SceneGame::onTutorialYes() {}
-void SceneGame::onTutorialNo() {}
 void SceneGame::onFirstDayStartClosed() {}
 void SceneGame::onStageStartClosed() {}
-void SceneGame::closeMenuDialogs() {}
-void SceneGame::disableObjectInput() {}
-void SceneGame::leaveLevel() {}
-
-std::string SceneGame::musicName() const
-{
-    std::string worldName;
-    getWorldName(currentWorld, worldName);
-    return "MUSIC_" + worldName;
-}
 
 void SceneGame::resetWaitSlots(int, int) {}
 int SceneGame::reserveWaitSlot(KavrinWorker*) { return -1; }
 void SceneGame::waitSlotPosition(int, int&, int&) {}
 void SceneGame::walkWorkerToWaitArea(KavrinWorker*) {}
 void SceneGame::sendWorkerOffHole(KavrinWorker*) {}
-void SceneGame::recallWorkers(int) {}
+void SceneGame::recallWorkers(int newState)
+{
+    if (newState != -1)
+        setState(newState);
+}
 void SceneGame::setHeldWorker(KavrinWorker*) {}
 bool SceneGame::placeHeldWorkerAtHole(KavrinHole*) { return false; }
 bool SceneGame::anyHoleAccepts(KavrinWorker*) { return false; }
@@ -348,27 +244,6 @@ void SceneGame::pollHoleWork(bool& diggerWork, bool& pickerWork) { diggerWork = 
 void SceneGame::announceWork() {}
 bool SceneGame::allWorkersWaiting() { return false; }
 
-KavrinHole* SceneGame::getHole(int, bool) { return nullptr; }
-void SceneGame::sendCharacterTo(KavrinCharacter*, ClickObject*) {}
-int SceneGame::standKind(ClickObject*, ClickObject*) { return 0; }
-bool SceneGame::isLucysHole(ClickObject*) { return false; }
-bool SceneGame::isLucysCurrentHole(ClickObject*) { return false; }
-bool SceneGame::pickItemToSteal(int&, int&, int&) { return false; }
-void SceneGame::takeItemsOfKind(int) {}
-bool SceneGame::pickArtifactToSteal(int&, int&, int&) { return false; }
-bool SceneGame::pickWorkerToHypnotize(int&, int&, KavrinHole*&) { return false; }
-void SceneGame::hypnotizeAllWorkers() {}
-void SceneGame::hideHypnoSpirals() {}
-bool SceneGame::canHypnotize() { return false; }
-bool SceneGame::isTimeUp() { return false; }
-
-void SceneGame::getCratePoint(int crate, int& x, int& y)
-{
-    if (crate < 0 || crate > 1)
-        return;
-    x = static_cast<int>(cratePoints[crate].x);
-    y = static_cast<int>(cratePoints[crate].y);
-}
 
 int SceneGame::addScore(int, bool, ClickObject*, int) { return 0; }
 int SceneGame::scoreAmount(int, bool) { return 0; }
@@ -394,7 +269,6 @@ void SceneGame::recordDayResult() {}
 void SceneGame::blowWhistle() {}
 void SceneGame::onWhistleDone() {}
 void SceneGame::removeWhistle() {}
-void SceneGame::refreshHoleRequests() {}
 void SceneGame::sendHannahToBin() {}
 void SceneGame::showFoundArtifacts() {}
 void SceneGame::onFoundArtifactsShown() {}
@@ -407,9 +281,6 @@ void SceneGame::checkNewTrophy() {}
 void SceneGame::showTrophy() {}
 void SceneGame::onTrophiesShown() {}
 void SceneGame::removeGodRays() {}
-void SceneGame::stopWorkersForDayEnd() {}
-void SceneGame::stopBossesForDayEnd() {}
-void SceneGame::flapSurveyFlags() {}
 void SceneGame::addHighScoreEntry() {}
 
 void SceneGame::showTutorial(int, bool) {}
@@ -423,38 +294,4 @@ void SceneGame::forceIntroHunger(KavrinWorker*) {}
 bool SceneGame::anyHoleAtArtifact() { return false; }
 std::string SceneGame::hannahsSingleItemName() { return {}; }
 
-void SceneGame::setupHourglassButton() {}
-void SceneGame::updateHourglassButton() {}
-void SceneGame::onHourglassClicked() {}
-void SceneGame::startHourglassAnimation() {}
-void SceneGame::onHourglassArrived() {}
-void SceneGame::refreshAfterUpgrade() {}
 
-QZ2::Sprite* SceneGame::effectSprite(int) { return nullptr; }
-
-void SceneGame::releaseEffectSprites()
-{
-    for (QZ2::SmartPtr<QZ2::Sprite>& puff : puffSprites)
-        puff = nullptr;
-}
-
-void SceneGame::showDialogShade(QZ2::Dialog*, bool) {}
-
-void SceneGame::setHoverCursor(bool hover)
-{
-    const int kind = hover ? QZ2::MouseCursorCounter::Link : QZ2::MouseCursorCounter::Arrow;
-    if (cursorRequest.kind == kind)
-        return;
-    // Move an active request from the old kind's count to the new one's. The normal
-    // cursor (kind 0) is not counted, so the flag is kept by hand.
-    const bool wasActive = cursorRequest.active;
-    cursorRequest.setActive(false);
-    cursorRequest.active = false;
-    cursorRequest.kind = kind;
-    cursorRequest.setActive(wasActive);
-    cursorRequest.active = wasActive;
-}
-
-void SceneGame::startIdleLooks() {}
-
-void SceneGame::levelWorldName(std::string& out) const { getWorldName(world, out); }

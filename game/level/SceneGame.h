@@ -60,6 +60,14 @@ public:
     };
     static constexpr int kScoreKinds = 19;
 
+    // A member of the scene as a GUI call-back whose object is the scene.
+    template <void (SceneGame::*Member)()>
+    static void callback(void* scene, void*)
+    {
+        if (scene)
+            (static_cast<SceneGame*>(scene)->*Member)();
+    }
+
     // The factory's creator: a property that is not a node builds from the empty node.
     static BaseObject* create(QZ2::AbstractProperty* property);
     explicit SceneGame(const QZ2::PropertyNode* node);
@@ -90,6 +98,11 @@ public:
     void drawDiggerTypes(QZ2::QZVector<int>& colours);
     void distributeArtifacts();
     void dropHoleParts();
+    // The crate lids of Lucy's table and their drop points.
+    void findCrateLids(QZ2::GameNode* lucysTable);
+    // The camp's part of the teardown: the cast and the makers, then the crew.
+    void releaseCast();
+    void releaseWorkers();
 
     // The day's state machine and its dialogs.
     void setState(int newState) override;
@@ -142,6 +155,11 @@ public:
     [[nodiscard]] bool canHypnotize();
     bool isTimeUp() override;
     void getCratePoint(int crate, int& x, int& y) override;
+    KavrinCharacter* lucyCharacter() override;
+    KavrinCharacter* hannahCharacter() override;
+    KavrinCharacter* gneaugoodCharacter() override;
+    KavrinCharacter* heldCharacter() override;
+    ClickObject* lucysCurrentHole() override;
 
     // Scoring.
     int addScore(int kind, bool penalty, ClickObject* object, int crateIndex) override;
@@ -169,7 +187,7 @@ public:
     void onWhistleDone();
     void removeWhistle();
     void refreshHoleRequests();
-    void sendHannahToBin();
+    void sendHannahToBin() override;
     void showFoundArtifacts();
     void onFoundArtifactsShown();
     void onAllHolesShown();
@@ -188,7 +206,7 @@ public:
 
     // The tutorial.
     void showTutorial(int step, bool showIt);
-    [[nodiscard]] int pendingTutorialStep();
+    [[nodiscard]] int pendingTutorialStep() override;
     bool isTutorialGating() override;
     bool tutorialAllowsPickUp() override;
     bool tutorialAllowsTarget(ClickObject* object) override;
@@ -207,7 +225,7 @@ public:
     void refreshAfterUpgrade();
 
     // Level effects.
-    QZ2::Sprite* effectSprite(int index);
+    QZ2::Sprite* effectSprite(int index) override;
     void releaseEffectSprites();
 
     // Utilities.
@@ -255,3 +273,9 @@ public:
     QZ2::MouseCursorCounter cursorRequest{QZ2::MouseCursorCounter::Arrow, false};
     QZ2::ModifierContainer* effectContainer = nullptr;
 };
+
+// The day-end dialog's totals of the current player, through the checked formatter
+// (the formats are data): "TEXT_TOTAL_EARNED" with the money earned in all days,
+// "TEXT_TOTAL_ARTIFACTS_FOUND" with the artifacts found.
+void formatTotalEarnedText(QZ2::UTF8String& out);
+void formatTotalArtifactsText(QZ2::UTF8String& out);

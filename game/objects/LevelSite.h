@@ -12,7 +12,8 @@
 
 namespace QZ2 {
 class Scene;
-}
+class Sprite;
+} // namespace QZ2
 
 class ClickObject;
 class Gneaugood;
@@ -154,6 +155,15 @@ public:
     [[nodiscard]] virtual bool tutorialAllowsClick(ClickObject*) { return true; }
     // Turns off the highlight of every other item on the item's table.
     virtual void unhighlightSiblingItems(ClickObject* item);
+
+    // The camp's shared effect sprites (0 the cook's dust cloud, 1 the toolmaker's).
+    [[nodiscard]] virtual QZ2::Sprite* effectSprite(int) { return nullptr; }
+    // The tutorial's pending step, -1 when none.
+    [[nodiscard]] virtual int pendingTutorialStep() { return -1; }
+    // Hides the tutorial popup while it shows.
+    virtual void hideTutorialPopup() {}
+    // Sends Hannah to the cook's bin at the end of the day.
+    virtual void sendHannahToBin() {}
 
     // The day's data, read and written directly by the objects.
     int state = StateNone;

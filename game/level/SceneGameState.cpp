@@ -1,0 +1,427 @@
+// The level's day: its states and their entry actions, the frame update, the
+// scene's own mouse and messages, show, resume and hide, the dialogs that open and
+// close a day, the tutorial question and leaving the level.
+#include <cstdio>
+
+#include "framework/core/BasicProperties.h"
+#include "framework/gui/Label.h"
+#include "framework/platform/GameWindow.h"
+#include "framework/platform/Message.h"
+#include "framework/resources/ResourceManager.h"
+#include "framework/resources/ResourceObject.h"
+#include "framework/scene/GameNode.h"
+#include "framework/scene/Modifier.h"
+#include "framework/scenes/SceneManager.h"
+#include "framework/sound/Sound.h"
+#include "framework/sound/SoundManager.h"
+#include "framework/sound/SoundStream.h"
+#include "game/common/KVUpgradeHandler.h"
+#include "game/common/KavrinGlobals.h"
+#include "game/common/KavrinPlayer.h"
+#include "game/common/WorldTables.h"
+#include "game/level/SceneGame.h"
+#include "game/objects/Gneaugood.h"
+#include "game/objects/Hannah.h"
+#include "game/objects/KavrinCharacter.h"
+#include "game/objects/KavrinGenerator.h"
+#include "game/objects/KavrinHole.h"
+#include "game/objects/KavrinReqBalloon.h"
+#include "game/objects/KavrinWorker.h"
+#include "game/objects/Lucy.h"
+
+namespace {
+
+// Where leaving a day goes when the return scene is not known.
+const char* const kFallbackScene = "SCENE_SELECTION";
+
+void playSound(const char* name, const char* section)
+{
+    QZ2::ResourceManager* resources = QZ2::ResourceManager::instance;
+    QZ2::ResourceObject* resource = resources ? resources->getResource(name, section) : nullptr;
+    QZ2::BaseObject* data = resource ? resource->getData() : nullptr;
+    if (data && data->isKindOf(QZ2::types::Sound))
+        static_cast<QZ2::Sound*>(data)->play(1.0f, 0.0f, 1.0f, false);
+}
+
+void queueAndWait(const char* section)
+{
+    if (QZ2::ResourceManager* resources = QZ2::ResourceManager::instance) {
+        resources->queueSection(section);
+        resources->waitForSections();
+    }
+}
+
+void setLabelText(QZ2::Dialog* dialog, const char* component, const std::string& text)
+{
+    QZ2::Sprite* found = dialog->findComponent(component);
+    if (found && found->isKindOf(QZ2::types::Label))
+        static_cast<QZ2::Label*>(found)->setText(text);
+}
+
+std::string constantText(const char* key)
+{
+    return QZ2::BasicProperties::instance ? QZ2::BasicProperties::instance->getString(key) : std::string();
+}
+
+std::string miniGameDialogName()
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "DIALOG_MINIGAME_%d", currentWorld);
+    return name;
+}
+
+} // namespace
+
+// ---- states ------------------------------------------------------------------
+
+void SceneGame::setState(int newState)
+{
+    const int previous = state;
+    state = newState;
+    if (newState > StatePlaying && heldWorker)
+        setHeldWorker(nullptr);
+    switch (newState) {
+    case StateCrewWalksIn:
+        workersArrived = 0;
+        break;
+    case StatePlaying:
+        // Play starts only from the day-start dialog or the tutorial question.
+        if (previous == StateDayStartDialog || previous == StateTutorialQuestion) {
+            if (hasGneaugood && gneaugood)
+                gneaugood->startDay(false);
+            startIdleLooks();
+            flapSurveyFlags();
+        }
+        break;
+    case StateTimeUp:
+        recallWorkers(-1);
+        blowWhistle();
+        refreshHoleRequests();
+        break;
+    case StateHannahClearsHands:
+        if (!hannah || hannah->state != KavrinCharacter::StateWalking)
+            sendHannahToBin();
+        break;
+    case StateFoundArtifacts:
+        showFoundArtifacts();
+        break;
+    case StateMiniGame:
+        openMiniGame();
+        break;
+    case StateNewTrophy:
+        showTrophy();
+        break;
+    case StateWinLose:
+        playWinLoseAnimation();
+        break;
+    case StateDayEndDialog:
+        stopWorkersForDayEnd();
+        stopBossesForDayEnd();
+        openStageEndDialog();
+        break;
+    default:
+        break;
+    }
+}
+
+void SceneGame::flapSurveyFlags()
+{
+    for (int n = 1; n <= 8; ++n) {
+        KavrinHole* hole = getHole(n, false);
+        if (hole && hole->holeState == KavrinHole::Survey)
+            hole->flapSurveyFlag();
+    }
+}
+
+void SceneGame::refreshHoleRequests()
+{
+    for (int n = 1; n <= 8; ++n) {
+        KavrinHole* hole = getHole(n, false);
+        if (hole && !(isLucysCurrentHole(hole) && hole->holeState == KavrinHole::Worked))
+            hole->refreshRequest();
+    }
+}
+
+void SceneGame::stopWorkersForDayEnd()
+{
+    for (KavrinWorker* worker : workers) {
+        if (!worker)
+            continue;
+        worker->request = 0;
+        worker->requestDetail = 0;
+        if (worker->hole && worker->hole->balloon)
+            worker->hole->balloon->setVisibleWithIcons(false);
+        worker->setLook(KavrinCharacter::LookRest);
+        worker->stopActions();
+        QZ2::GameNode::removeModifiers(worker);
+    }
+}
+
+void SceneGame::stopBossesForDayEnd()
+{
+    for (KavrinCharacter* boss : {static_cast<KavrinCharacter*>(lucy), static_cast<KavrinCharacter*>(hannah)}) {
+        if (!boss)
+            continue;
+        boss->stopActions();
+        QZ2::GameNode::removeModifiers(boss);
+        boss->setLook(KavrinCharacter::LookStand);
+    }
+    // The cook rests (state 0), the toolmaker waits (state 1).
+    const auto stopMaker = [](KavrinGenerator* maker, KavrinGenerator::State rest) {
+        if (!maker)
+            return;
+        if (maker->workModifier)
+            maker->workModifier->setRemoved(true);
+        maker->workModifier = nullptr;
+        QZ2::GameNode::removeModifiers(maker);
+        maker->makerState = rest;
+        maker->setAnimation(0);
+        maker->endIdleModifier();
+    };
+    stopMaker(cook, KavrinGenerator::Stopped);
+    stopMaker(toolmaker, KavrinGenerator::Idle);
+}
+
+// ---- frame, input and messages -----------------------------------------------
+
+void SceneGame::update(int32_t)
+{
+    // The level replaces the framework scene's own update.
+    if (!menuRequested)
+        return;
+    if (!paused) {
+        if (QZ2::Dialog* menu = getDialog("DIALOG_MENU"))
+            showDialog(menu);
+        if (container)
+            container->paused = true;
+        paused = true;
+    }
+    menuRequested = false;
+}
+
+void SceneGame::onButtonClicked(QZ2::GameNode* component)
+{
+    if (component && component->name == "BUTTON_MENU")
+        menuRequested = true;
+}
+
+void SceneGame::onMenuButton() { menuRequested = true; }
+
+bool SceneGame::onMouseMove(QZ2::MouseMessageData* message)
+{
+    setHoverCursor(false);
+    // The held worker hangs centred under the pointer.
+    KavrinCharacter* held = paused || !message ? nullptr : heldCharacter();
+    if (held)
+        held->setPosition(message->x - held->getWidth() * 0.5f, message->y + held->getHeight() * 0.5f);
+    return false;
+}
+
+bool SceneGame::onMouseUp(QZ2::MouseMessageData*)
+{
+    if (heldWorker) {
+        setHeldWorker(nullptr);
+        return true;
+    }
+    playSound("SOUND_CHOOSE_FAIL", "kavrin");
+    return false;
+}
+
+bool SceneGame::handleMessage(QZ2::Message* message)
+{
+    if (!message)
+        return false;
+    bool asksForMenu = message->kind == QZ2::MessageType::Pause;
+    if (message->kind == QZ2::MessageType::Focus) {
+        const auto* focus = message->dataAs<QZ2::BoolMessageData>();
+        asksForMenu = focus && !focus->value;
+    }
+    if (asksForMenu && state >= StatePlaying && state <= StateWinLose && !isDialogShown("DIALOG_MENU"))
+        menuRequested = true;
+    return false;
+}
+
+// ---- show, resume, hide --------------------------------------------------------
+
+bool SceneGame::show()
+{
+    // Builds the camp the first time, shows the dialog part, keeps input off.
+    const bool shown = SceneKavrin::show();
+
+    std::string section;
+    getWorldSection(section, currentWorld);
+    QZ2::ResourceManager* resources = QZ2::ResourceManager::instance;
+    QZ2::ResourceObject* music = resources ? resources->getResource(musicName(), section) : nullptr;
+    QZ2::BaseObject* stream = music ? music->getData() : nullptr;
+    if (stream && stream->isKindOf(QZ2::types::SoundStream) && QZ2::SoundManager::instance)
+        QZ2::SoundManager::instance->crossFadeMusic(static_cast<QZ2::SoundStream*>(stream), 1000, 0.7f, 600);
+
+    if (QZ2::GameWindow::instance)
+        QZ2::GameWindow::instance->messageHandler.addListener(this);
+    paused = false;
+    resetDay();
+    return shown;
+}
+
+void SceneGame::resume()
+{
+    SceneKavrin::resume();
+    if (isUpgradeDay() && !KVUpgradeHandler::get().hasUpgradeForDay(currentWorld, currentDay)) {
+        openUpgradeDialog();
+        return;
+    }
+    recallWorkers(StateCrewWalksIn);
+    updateHourglassButton();
+}
+
+void SceneGame::hide()
+{
+    closeMenuDialogs();
+    if (QZ2::GameWindow::instance)
+        QZ2::GameWindow::instance->messageHandler.removeListener(this);
+    cursorRequest.setActive(false);
+    cursorRequest.active = false;
+    switchInputOff();
+    SceneKavrin::hide();
+}
+
+void SceneGame::closeMenuDialogs()
+{
+    closeDialog("TEXT_MENU_STOP");
+    closeDialog("DIALOG_MENU");
+    disableObjectInput();
+}
+
+void SceneGame::disableObjectInput()
+{
+    const auto switchOff = [](QZ2::GameNode* node) {
+        auto* input = node ? static_cast<QZ2::iInputListener*>(node->queryInterface(&QZ2::types::iInputListener))
+                           : nullptr;
+        if (input && input->enabled) {
+            input->enabled = false;
+            input->resetInput();
+        }
+    };
+    switchOff(hannah);
+    switchOff(lucy);
+    for (KavrinWorker* worker : workers)
+        switchOff(worker);
+    for (int n = 1; n <= 8; ++n)
+        switchOff(getHole(n, false));
+    for (const char* tableName : {"TABLE_COOKIE", "TABLE_HANNAH"}) {
+        QZ2::Sprite* table = findComponent(tableName);
+        for (QZ2::GameNode* child = table ? table->firstChild : nullptr; child; child = child->nextSibling)
+            if (child->isKindOf(kv::types::ClickObject))
+                switchOff(child);
+    }
+}
+
+// ---- the day's dialogs ---------------------------------------------------------
+
+void SceneGame::openUpgradeDialog()
+{
+    queueAndWait("upgrades");
+    if (QZ2::Dialog* dialog = getDialog("DIALOG_UPGRADE"))
+        showDialog(dialog);
+    setState(StateUpgradeChoice);
+}
+
+void SceneGame::openStageStartDialog()
+{
+    if (QZ2::Dialog* dialog = getDialog("DIALOG_STAGESTART"))
+        showDialog(dialog);
+    setState(StateDayStartDialog);
+}
+
+void SceneGame::askTutorial()
+{
+    // One question per message key: asking again replaces the open one.
+    const char* const messageKey = "TEXT_SHOW_TUTORIAL";
+    closeDialog(messageKey);
+    tutorialQuestion = getDialog("DIALOG_YESNO", messageKey);
+    if (tutorialQuestion) {
+        tutorialQuestion->setComponentCallback("BUTTON_YES", this, &callback<&SceneGame::onTutorialYes>);
+        tutorialQuestion->setComponentCallback("BUTTON_NO", this, &callback<&SceneGame::onTutorialNo>);
+        setLabelText(tutorialQuestion, "HEADER", constantText("TEXT_SHOW_TUTORIAL_TITLE"));
+        setLabelText(tutorialQuestion, "MESSAGE", constantText(messageKey));
+    }
+    setState(StateTutorialQuestion);
+    if (tutorialQuestion)
+        showDialog(tutorialQuestion);
+}
+
+void SceneGame::onTutorialYes()
+{
+    if (KavrinPlayer* player = KavrinPlayer::current())
+        player->tutorialOn = true;
+    setState(StatePlaying);
+    onTutorialQuestionClosed();
+}
+
+void SceneGame::onTutorialNo()
+{
+    if (KavrinPlayer* player = KavrinPlayer::current()) {
+        player->tutorialAsked = true;
+        player->tutorialOn = false;
+    }
+    setState(StatePlaying);
+    onTutorialQuestionClosed();
+}
+
+void SceneGame::onTutorialQuestionClosed()
+{
+    if (tutorialQuestion)
+        closeDialog(tutorialQuestion->name);
+    tutorialQuestion = nullptr;
+    const KavrinPlayer* player = KavrinPlayer::current();
+    if (player && player->tutorialOn && !player->tutorialSeen[0])
+        showTutorial(0, true);
+}
+
+void SceneGame::openMiniGame()
+{
+    queueAndWait("minigame");
+    if (QZ2::Dialog* dialog = getDialog(miniGameDialogName()))
+        showDialog(dialog);
+}
+
+void SceneGame::onMiniGameClosed()
+{
+    closeDialog(miniGameDialogName());
+    setState(StateWinLose);
+}
+
+void SceneGame::openStageEndDialog()
+{
+    if (QZ2::Dialog* dialog = getDialog("DIALOG_STAGEEND"))
+        showDialog(dialog);
+}
+
+// ---- leaving -------------------------------------------------------------------
+
+void SceneGame::leaveLevel()
+{
+    if (QZ2::ResourceManager* resources = QZ2::ResourceManager::instance)
+        resources->clearLoadQueue();
+    pendingWorld = currentWorld;
+    pendingDay = currentDay;
+    suspended = true;
+    paused = true;
+    if (container)
+        container->paused = true;
+    QZ2::SceneManager* manager = QZ2::SceneManager::instance;
+    if (!manager)
+        return;
+    manager->setTransition("TRANSITION_DEFAULT");
+    // An unknown return scene would leave a suspended day on screen.
+    const std::string next =
+        !returnSceneName.empty() && manager->getScene(returnSceneName) ? returnSceneName : kFallbackScene;
+    manager->activateScene(next);
+}
+
+std::string SceneGame::musicName() const
+{
+    std::string worldName;
+    getWorldName(currentWorld, worldName);
+    return "MUSIC_" + worldName;
+}

@@ -1,0 +1,123 @@
+#pragma once
+// The trickster of the dig site: waits in his tent, turns up in a puff of smoke and
+// steals items or an uncovered artifact, or hypnotises one or all working workers,
+// then vanishes again. Clicks stun him and send him off; enough of them send him
+// home for the trip, and at the level's bonk limit for the day.
+//
+// Made and held by the level scene (LevelSite::gneaugood) when the level has him;
+// he holds his target hole and his head sprite. Main thread only.
+#include "framework/core/SmartPtr.h"
+#include "framework/scene/Modifier.h"
+#include "game/objects/KavrinCharacter.h"
+
+namespace QZ2 {
+class PropertyNode;
+class Sprite;
+} // namespace QZ2
+
+class KavrinHole;
+class KavrinWorker;
+
+class Gneaugood : public KavrinCharacter {
+    QZ2_OBJECT(kv::types::Gneaugood)
+
+public:
+    enum Behaviour : int {
+        StayingAway = -1,
+        TentFirstWait = 0,
+        TentWait = 1,
+        Appearing = 2,
+        Snickering = 3,
+        StealingItems = 4,
+        ItemsStolen = 5,
+        StealingArtifact = 6,
+        ArtifactStolen = 7,
+        HypnotizingOne = 8,
+        MassHypnosis = 9,
+        Leaving = 10,
+        BetweenDeeds = 11,
+        Stunned = 12,
+        LeavingStunned = 13,
+    };
+    enum Deed : int {
+        NoDeed = -1,
+        DeedStealItem = 0,
+        DeedStealArtifact = 1,
+        DeedHypnotizeOne = 2,
+        DeedMassHypnosis = 3,
+    };
+
+    Gneaugood();
+    explicit Gneaugood(const QZ2::PropertyNode* node);
+    ~Gneaugood() override;
+
+    // Inherited operations.
+    void update(int32_t elapsedMs) override;
+    bool glowsOnHover() override;
+    bool isStunnable() override;
+    void stun() override;
+    void getDirection(int& dx, int& dy) override;
+    void createShadow(float x, float y) override;
+    bool keepsDrawOrderWhenStill() override;
+    void setLook(int look) override;
+    void stopActions() override;
+
+    // New virtual operation: state 8's action.
+    virtual void hypnotizeOne();
+
+    void resetToDefault();
+    void startDay(bool stayAway);
+    void setBonkCount(int n);
+    void runState();
+    void advanceState();
+    void returnToTent();
+    [[nodiscard]] bool isAtTent();
+    void waitThenAdvance(int ms);
+    void snickerThenAdvance(int ms);
+    [[nodiscard]] bool mayDoMoreDeeds();
+    bool chooseDeed();
+    // One step of the poof and head call-backs (the step counter is poofStep).
+    void runPoofStep();
+    void leave(bool stunned);
+    void stealItem();
+    void stealArtifact();
+    void takeItem();
+    bool takeArtifact();
+    bool checkHypnosisTarget();
+    void hypnotizeAll();
+    void startHypnosis(int place, KavrinWorker* worker);
+    void startSnickerHead();
+    void releaseSpirals();
+    // Replaces the target hole, releasing the old one with a request refresh.
+    void setTargetHole(KavrinHole* hole);
+
+    QZ2::SmartPtr<KavrinHole> targetHole;
+    QZ2::Modifier* deedAnimation = nullptr; // not held; ended by marking it removed
+    QZ2::SmartPtr<QZ2::Sprite> head;
+    int behaviour = TentFirstWait;
+    int deedIndex = NoDeed;
+    int poofStep = -1;
+    int tentX = 0;
+    int tentY = 0;
+    int tripsMade = 0;
+    int deedsToday = 0;
+    int deedsThisTrip = 0;
+    int deedsAllowedThisTrip = 3;
+    int bonkCount = 0;
+    bool activeToday = false;
+    int stealKind = 0;
+    int clicksThisTrip = 0;
+    int laughChannel = -1;
+};
+
+// Makes the thief snicker while he waits before a deed: never finishes by itself,
+// and each time it is finished it starts his endless snicker frames again.
+class ModifierSnicker : public QZ2::Modifier {
+    QZ2_OBJECT(kv::types::ModifierSnicker)
+
+public:
+    ModifierSnicker();
+    void update(int elapsedMs) override;
+    void finish() override;
+    void startSnicker();
+};

@@ -1,0 +1,135 @@
+#pragma once
+// The hired hole worker, base of the digger and the picker. It waits in the camp's
+// waiting area, is picked up with the mouse and placed at a hole, and works there
+// with its subclass's work cycle. While it works it develops needs for food and
+// drink on a randomised timer; an unmet need turns it dizzy. The thief can
+// hypnotise it, a hole can make it panic, medicine cures it.
+//
+// Made and held by the level scene (LevelSite::workers); a worker and its hole hold
+// each other (the hole's places, the worker's hole). Main thread only.
+#include <string>
+
+#include "framework/core/SmartPtr.h"
+#include "framework/scene/Modifier.h"
+#include "game/objects/KavrinCharacter.h"
+
+namespace QZ2 {
+class PropertyNode;
+class Sprite;
+} // namespace QZ2
+
+class KavrinHole;
+class LevelSite;
+
+class KavrinWorker : public KavrinCharacter {
+    QZ2_OBJECT(kv::types::KavrinWorker)
+
+public:
+    enum Activity : int {
+        ActivityNone = 0,
+        ActivityWalkingToHole = 1,
+        ActivityDigging = 2,
+        ActivityPicking = 3,
+        ActivityAsking = 4,
+        ActivityEating = 6,
+        ActivityDrinking = 7,
+        ActivityDizzy = 8,
+        ActivityHypnotized = 9,
+        ActivityPanicking = 10,
+        ActivityCelebrating = 11,
+        ActivityDone = 14,
+        ActivityLeavingHole = 15,
+        ActivityBreakOver = 16,
+    };
+
+    explicit KavrinWorker(const QZ2::PropertyNode* node);
+    KavrinWorker(float x, float y);
+    ~KavrinWorker() override;
+
+    // Inherited operations.
+    void update(int32_t elapsedMs) override;
+    bool glowsOnHover() override;
+    void goTo(QZ2::SmartPtr<KVNode> path, ClickObject* target) override;
+    void getDirection(int& dx, int& dy) override;
+    void setIdleLook(bool on) override;
+    bool usesBlinkAnimation() override;
+    void getIdleDelayRange(int& min, int& max) override;
+    bool onArrival() override;
+    void setActivity(int newActivity) override;
+    bool onMouseDown(QZ2::MouseMessageData* message) override;
+    bool onMouseUp(QZ2::MouseMessageData* message) override;
+
+    // New virtual operations, in slot order.
+    virtual void setupAt(int x, int y, LevelSite* scene);
+    virtual void scheduleNeed(int gender, LevelSite* scene);
+    virtual bool isInHoldArea();
+    virtual bool isInWaitArea();
+    virtual int getWaitLineY();
+    virtual char getKindLetter();
+    virtual bool canWorkAt(KavrinHole* hole);
+    virtual void updateShovel();
+    virtual bool isColourPartner();
+    virtual int getGender();
+    virtual void setGender(int value);
+    virtual int getDizzyDelay();
+    virtual void work(bool start);
+    virtual bool hasWorkAtHole();
+    virtual bool isWorking();
+    virtual void startWorkBreak();
+    virtual QZ2::Modifier* playLoopedLook(int look);
+    virtual void hypnotize();
+    virtual bool celebrate(QZ2::Modifier* parent);
+    virtual void onCelebrated();
+    virtual void consumeDelivery();
+    virtual void recover();
+    virtual void showActivity(bool on);
+    virtual bool hasActivityAnimation();
+    virtual void showHypnoSpiral(bool on);
+    virtual void leaveWaitSlot();
+    virtual void getStartPoint(float& x, float& y);
+    virtual void setStartPoint(float x, float y);
+    virtual void onWorkOffered(bool diggerWork, bool pickerWork);
+
+    // Non-virtual operations.
+    void postponeNeed();
+    [[nodiscard]] bool isImpatient();
+    void returnToWaitArea();
+    void markWaitStart();
+    [[nodiscard]] bool wantsItem(ClickObject* item);
+    void hurryPartnerNeed();
+    void refreshDizzy();
+    [[nodiscard]] bool isNeedClockRunning();
+    void onDeliveryConsumed();
+    void onWorkBreakOver();
+    void sortIntoDrawOrder();
+    // Ends the activity container and puts a fresh one in its place.
+    QZ2::Modifier* newActivityContainer();
+    void endActivityAnimation();
+    void restartSpiralAnimation(bool on);
+    // The first "kavrin" image of that name, anchored bottom-left, its top on the
+    // wait line at (x, y).
+    void initLook(const std::string& imageName, int x, int y, int speed);
+    [[nodiscard]] bool hasOpenNeed() const { return request >= 8; }
+
+    QZ2::SmartPtr<KavrinHole> hole; // set and cleared by the hole
+    int activity = ActivityNone;
+    int request = 0;
+    int requestDetail = 0;
+    int pendingRequest = 0;
+    int pendingDetail = 0;
+    int needTimer = -1;
+    bool nextNeedIsFood = true;
+    float hungerChance = -1.0f;
+    bool movedFromWaitArea = false;
+    int waitStart = 0;
+    bool impatientWhenPlaced = false;
+    int dizzyFrameTime = 400;
+    int eatDrinkFrameTime = 400;
+    int eatDrinkLoops = 2;
+    int waitSlot = -1;
+    bool inCrushPair = false;
+    int activityFrameTime = 0;
+    QZ2::SmartPtr<QZ2::Modifier> spiralAnimation;
+    QZ2::Modifier* activityAnimation = nullptr; // not held; ended by marking it removed
+    QZ2::SmartPtr<QZ2::Sprite> spiral;
+};

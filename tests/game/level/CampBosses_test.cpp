@@ -1,0 +1,379 @@
+// The bosses and the carrier in a working camp: pick-up from the queue, the day's
+// end, delivery, item markers, the icons in her hands, the win hop, walks home and
+// their leg times, which holes she may queue, pop-up places, the end-of-day arrival.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "CampFixture.h"
+#include "framework/scene/Sprite.h"
+#include "game/common/KVUpgradeHandler.h"
+#include "game/common/KavrinUpgrade.h"
+#include "game/objects/Hannah.h"
+#include "game/objects/KavrinGenerator.h"
+#include "game/objects/KavrinHole.h"
+#include "game/objects/KavrinItem.h"
+
+namespace {
+
+using QZ2::SmartPtr;
+
+// A target that takes everything it is offered and counts the hand-overs.
+class Taker : public ClickObject {
+public:
+    Taker() : ClickObject(0.0f, 0.0f, nullptr) {}
+    bool interactWith(ClickObject*) override
+    {
+        ++taken;
+        return true;
+    }
+    void beginHandOver() override { ++begun; }
+    void endHandOver() override { ++ended; }
+    int taken = 0;
+    int begun = 0;
+    int ended = 0;
+};
+
+// A level that counts the walks to the bin.
+class BinProbe : public SceneGame {
+public:
+    using SceneGame::SceneGame;
+    void sendHannahToBin() override { ++binWalks; }
+    int binWalks = 0;
+};
+
+class CampBosses : public kv::test::CampTest {
+protected:
+    static KavrinItem* item(SceneGame& level, const char* table, const char* itemName)
+    {
+        QZ2::Sprite* parent = level.findComponent(table);
+        return parent ? dynamic_cast<KavrinItem*>(parent->findChild(itemName, false)) : nullptr;
+    }
+
+    static void standAt(KavrinBoss& boss, int station)
+    {
+        float x = boss.homePoint.x;
+        float y = boss.homePoint.y;
+        boss.getStationPoint(station, x, y);
+        boss.setPosition(x, y);
+        boss.groundPoint = {x, y};
+        boss.setState(0);
+        boss.setMode(0);
+    }
+};
+
+TEST_F(CampBosses, OneFreeHandTakesOneOfTwoQueuedItems)
+{
+    const SmartPtr<SceneGame> level = makeCamp();
+    level->state = LevelSite::StatePlaying;
+    Hannah* hannah = level->hannah;
+    KavrinItem* canteen = item(*level, "TABLE_COOKIE", "ITEM_CANTEEN");
+    KavrinItem* apple = item(*level, "TABLE_COOKIE", "ITEM_APPLE");
+    KavrinItem* sandwich = item(*level, "TABLE_COOKIE", "ITEM_SANDWICH");
+    standAt(*hannah, 3);
+    hannah->addCarriedItem(canteen);
+    hannah->addTask(apple);
+    hannah->addTask(sandwich);
+    hannah->tripDeliveries = 1;
+    hannah->pickUpItems();
+    EXPECT_TRUE(hannah->isCarrying(apple));
+    EXPECT_FALSE(hannah->isCarrying(sandwich));
+    ASSERT_EQ(hannah->taskQueue.size(), 1);
+    EXPECT_EQ(hannah->taskQueue[0], sandwich);
+    EXPECT_EQ(hannah->tripDeliveries, 0);
+
+    // Not at rest: nothing is taken.
+    hannah->dropAllItems();
+    hannah->setState(KavrinCharacter::StateArrived);
+    hannah->pickUpItems();
+    EXPECT_EQ(hannah->getCarriedItemCount(), 0);
+}
+
+TEST_F(CampBosses, AfterTheDayEntriesAreDroppedOnePerFreeHand)
+{
+    const SmartPtr<SceneGame> level = makeCamp();
+    Hannah* hannah = level->hannah;
+    KavrinItem* sifter = item(*level, "TABLE_HANNAH", "ITEM_SIFTER");
+    KavrinItem* brush = item(*level, "TABLE_HANNAH", "ITEM_BRUSH");
+    standAt(*hannah, 3);
+    hannah->addTask(sifter);
+    hannah->addTask(brush);
+    // While the day runs an entry she cannot take stops the walk.
+    level->state = LevelSite::StatePlaying;
+    hannah->pickUpItems();
+    EXPECT_EQ(hannah->taskQueue.size(), 2);
+    // (The click on the sifter sent her off to its table.)
+    hannah->stopActions();
+    standAt(*hannah, 3);
+    // From state 11 on it leaves the queue, one per free hand.
+    level->state = LevelSite::StateHannahClearsHands;
+    hannah->carriedItems[0] = item(*level, "TABLE_COOKIE", "ITEM_APPLE");
+    hannah->pickUpItems();
+    ASSERT_EQ(hannah->taskQueue.size(), 1);
+    EXPECT_EQ(hannah->taskQueue[0], brush);
+    hannah->dropAllItems();
+    hannah->pickUpItems();
+    EXPECT_TRUE(hannah->taskQueue.empty());
+}
+
+TEST_F(CampBosses, DeliveryToAnAcceptingTarget)
+{
+    const SmartPtr<SceneGame> level = makeCamp();
+    level->state = LevelSite::StatePlaying;
+    KavrinItem* apple = item(*level, "TABLE_COOKIE", "ITEM_APPLE");
+    KavrinItem* canteen = item(*level, "TABLE_COOKIE", "ITEM_CANTEEN");
+
+    // Hannah hands over both.
+    Hannah* hannah = level->hannah;
+    hannah->carriedItems[0] = apple;
+    hannah->carriedItems[1] = canteen;
+    hannah->popupPlaces[1] = true;
+    const SmartPtr<Taker> target(new Taker());
+    EXPECT_TRUE(hannah->deliver(target));
+    EXPECT_EQ(target->taken, 2);
+    EXPECT_EQ(target->begun, 1);
+    EXPECT_EQ(target->ended, 1);
+    EXPECT_EQ(hannah->tripDeliveries, 2);
+    EXPECT_EQ(hannah->getCarriedItemCount(), 0);
+    EXPECT_FALSE(hannah->popupPlaces[1]);
+
+    // A plain boss hands over only the item in its last hand.
+    const SmartPtr<KavrinBoss> boss(new KavrinBoss(0.0f, 0.0f));
+    boss->carriedItems[0] = apple;
+    boss->carriedItems[1] = canteen;
+    const SmartPtr<Taker> other(new Taker());
+    EXPECT_TRUE(boss->interactWith(other));
+    EXPECT_EQ(other->taken, 1);
+    EXPECT_EQ(boss->tripDeliveries, 1);
+    EXPECT_TRUE(boss->isCarrying(apple));
+    EXPECT_FALSE(boss->isCarrying(canteen));
+
+    // Nothing carried: nothing accepted.
+    const SmartPtr<KavrinBoss> empty(new KavrinBoss(0.0f, 0.0f));
+    EXPECT_FALSE(empty->deliver(other));
+}
+
+TEST_F(CampBosses, AnItemQueuedTwiceShowsTwoMarkers)
+{
+    const SmartPtr<SceneGame> level = makeCamp();
+    level->state = LevelSite::StatePlaying;
+    Hannah* hannah = level->hannah;
+    KavrinItem* apple = item(*level, "TABLE_COOKIE", "ITEM_APPLE");
+    KavrinItem* sifter = item(*level, "TABLE_HANNAH", "ITEM_SIFTER");
+    hannah->addTask(apple);
+    hannah->addTask(apple);
+    ASSERT_EQ(hannah->itemCheckmarks.size(), 2);
+    EXPECT_EQ(hannah->itemCheckmarks[0]->parent, apple);
+    EXPECT_EQ(hannah->itemCheckmarks[1]->parent, apple);
+    EXPECT_FLOAT_EQ(hannah->itemCheckmarks[0]->getX(), 4.0f);
+    EXPECT_FLOAT_EQ(hannah->itemCheckmarks[0]->getY(), -6.0f);
+    EXPECT_FLOAT_EQ(hannah->itemCheckmarks[1]->getX(), 11.0f);
+    EXPECT_FLOAT_EQ(hannah->itemCheckmarks[1]->getY(), -5.0f);
+
+    // A refresh replaces them; an item after another one is not shifted.
+    QZ2::Sprite* old = hannah->itemCheckmarks[0];
+    hannah->taskQueue.clear();
+    hannah->taskQueue.pushBack(apple);
+    hannah->taskQueue.pushBack(sifter);
+    hannah->refreshItemCheckmarks();
+    EXPECT_TRUE(old->obsolete);
+    ASSERT_EQ(hannah->itemCheckmarks.size(), 2);
+    EXPECT_EQ(hannah->itemCheckmarks[1]->parent, sifter);
+    EXPECT_FLOAT_EQ(hannah->itemCheckmarks[1]->getX(), 4.0f);
+    hannah->taskQueue.clear();
+    hannah->refreshItemCheckmarks();
+    EXPECT_TRUE(hannah->itemCheckmarks.empty());
+}
+
+TEST_F(CampBosses, HandIconsFollowTheLook)
+{
+    const SmartPtr<SceneGame> level = makeCamp();
+    Hannah* hannah = level->hannah;
+    KavrinItem* apple = item(*level, "TABLE_COOKIE", "ITEM_APPLE");
+    KavrinItem* sifter = item(*level, "TABLE_HANNAH", "ITEM_SIFTER");
+
+    hannah->carriedItems[0] = apple;
+    hannah->setLook(KavrinCharacter::LookWalkDownCarrying);
+    ASSERT_NE(hannah->handSprites[0], nullptr);
+    EXPECT_EQ(hannah->handSprites[1], nullptr);
+    EXPECT_FLOAT_EQ(hannah->handSprites[0]->getX(), 2.0f);
+    EXPECT_FLOAT_EQ(hannah->handSprites[0]->getY(), 20.0f);
+    EXPECT_FLOAT_EQ(hannah->handSprites[0]->scaleX, 0.5f);
+    EXPECT_EQ(hannah->handSprites[0]->getImage(), apple->getIconImage());
+
+    hannah->carriedItems[1] = sifter;
+    // Walking left: hand 0 last but one, hand 1 last.
+    hannah->setLook(-KavrinCharacter::LookWalkSidewaysCarrying);
+    EXPECT_EQ(hannah->lastChild, hannah->handSprites[1].get());
+    EXPECT_EQ(QZ2::GameNode::getPreviousSibling(hannah->handSprites[1]), hannah->handSprites[0].get());
+    EXPECT_FLOAT_EQ(hannah->handSprites[0]->getX(), 5.0f);
+    EXPECT_FLOAT_EQ(hannah->handSprites[1]->getY(), 27.0f);
+    // Any other look: hand 1, then hand 0 last.
+    hannah->setLook(KavrinCharacter::LookWalkDownCarrying);
+    EXPECT_EQ(hannah->lastChild, hannah->handSprites[0].get());
+    // Walking away: both hidden.
+    hannah->setLook(KavrinCharacter::LookWalkUpCarrying);
+    EXPECT_FALSE(hannah->handSprites[0]->visible);
+    EXPECT_FALSE(hannah->handSprites[1]->visible);
+    // Emptied hands lose their icons.
+    hannah->dropAllItems();
+    EXPECT_EQ(hannah->handSprites[0], nullptr);
+    EXPECT_EQ(hannah->handSprites[1], nullptr);
+}
+
+TEST_F(CampBosses, TheWinHopRepeatsFromHome)
+{
+    const SmartPtr<SceneGame> level = makeCamp();
+    level->state = LevelSite::StateWinLose;
+    level->funds = 1000;
+    Hannah* hannah = level->hannah;
+    const float homeY = hannah->homePoint.y;
+    hannah->playWinLoseAnimation(nullptr, true);
+    EXPECT_EQ(hannah->getImage(), resources->getImage("HANNAH_WIN", "kavrin"));
+    ASSERT_NE(hannah->walkModifier, nullptr);
+    const QZ2::Modifier* firstDelay = hannah->walkModifier.get();
+    int waited = 0;
+    while (hannah->getY() == homeY && waited <= 1000) {
+        frames(*level, 16);
+        waited += 16;
+    }
+    EXPECT_LT(waited, 1000 + 16) << "the pause is below a second";
+    EXPECT_FLOAT_EQ(hannah->getY(), homeY - 5.0f);
+    // Three frames of 100 ms, then down again and a new pause from home.
+    frames(*level, 300 + 16);
+    EXPECT_FLOAT_EQ(hannah->getY(), homeY);
+    EXPECT_TRUE(hannah->isAtHome());
+    ASSERT_NE(hannah->walkModifier, nullptr);
+    EXPECT_NE(hannah->walkModifier.get(), firstDelay);
+}
+
+TEST_F(CampBosses, WalkedHomeExactlyAndLegTimes)
+{
+    const SmartPtr<SceneGame> level = makeCamp();
+    level->state = LevelSite::StatePlaying;
+    Hannah* hannah = level->hannah;
+    const SmartPtr<QZ2::PropertyNode> node(new QZ2::PropertyNode("walk40", "KavrinUpgrade"));
+    auto* upgrade = new KavrinUpgrade(node.get());
+    upgrade->type = 1;
+    upgrade->effect = 40;
+    upgrade->country = currentWorld;
+    KVUpgradeHandler::get().addUpgrade(upgrade);
+    KVUpgradeHandler::get().achieve(upgrade, 0, 0);
+    EXPECT_EQ(hannah->getUpgradeBonus(), 40);
+
+    // 140 pixels at 100 + 40 pixels a second: one second.
+    const QZ2::Point_t<float> home = hannah->homePoint;
+    hannah->setPosition(home.x - 140, home.y);
+    hannah->groundPoint = {home.x - 140, home.y};
+    hannah->setState(KavrinCharacter::StateArrived);
+    hannah->walkTo(static_cast<int>(home.x), static_cast<int>(home.y), 1, 0, -1, -1);
+    frames(*level, 960);
+    EXPECT_LT(hannah->getX(), home.x);
+    frames(*level, 80);
+    EXPECT_TRUE(hannah->isAtHome());
+    EXPECT_EQ(hannah->state, KavrinCharacter::StateIdle);
+    EXPECT_EQ(hannah->getStation(), 1);
+}
+
+TEST_F(CampBosses, WhichHolesHannahQueues)
+{
+    const SmartPtr<SceneGame> level = makeCamp();
+    Hannah* hannah = level->hannah;
+    KavrinHole* hole1 = level->getHole(1, true);
+    KavrinHole* hole2 = level->getHole(2, true);
+    ASSERT_NE(hole2, nullptr);
+    EXPECT_TRUE(hannah->canQueueHole(hole1));
+    hannah->setCurrentTarget(hole1);
+    EXPECT_FALSE(hannah->canQueueHole(hole1)) << "her current target";
+    EXPECT_TRUE(hannah->canQueueHole(hole2));
+    hannah->addTask(hole2);
+    EXPECT_FALSE(hannah->canQueueHole(hole2)) << "already queued";
+    hannah->setCurrentTarget(nullptr);
+    hannah->servedHole = hole1;
+    EXPECT_FALSE(hannah->canQueueHole(hole1)) << "she hands items over there";
+    EXPECT_FALSE(hannah->canQueueHole(item(*level, "TABLE_COOKIE", "ITEM_APPLE")));
+    EXPECT_FALSE(hannah->canQueueHole(nullptr));
+}
+
+TEST_F(CampBosses, PopupPlacesBesideHerHead)
+{
+    const SmartPtr<SceneGame> level = makeCamp();
+    Hannah* hannah = level->hannah;
+    hannah->setPosition(300, 400);
+    // 20 x 40, bottom-left at (300, 400): top centre (310, 360).
+    const float want[4][2] = {{310, 345}, {260, 395}, {360, 395}, {360, 395}};
+    for (const auto& point : want) {
+        float x = 0;
+        float y = 0;
+        hannah->takePopupPlace(x, y);
+        EXPECT_FLOAT_EQ(x, point[0]);
+        EXPECT_FLOAT_EQ(y, point[1]);
+    }
+    hannah->clearPopupPlaces();
+    float x = 0;
+    float y = 0;
+    hannah->takePopupPlace(x, y);
+    EXPECT_FLOAT_EQ(y, 345.0f);
+}
+
+TEST_F(CampBosses, EndOfDayArrivals)
+{
+    const SmartPtr<BinProbe> level = makeCamp<BinProbe>();
+    Hannah* hannah = level->hannah;
+    level->state = LevelSite::StateHannahClearsHands;
+    // Anywhere but home: sent to the bin again.
+    hannah->setPosition(100, 300);
+    hannah->onArrival();
+    EXPECT_EQ(level->binWalks, 1);
+    EXPECT_EQ(level->state, LevelSite::StateHannahClearsHands);
+
+    // At home: the hands are emptied and the found artifacts come next.
+    level->state = LevelSite::StateHannahClearsHands;
+    hannah->placeAtHome();
+    hannah->carriedItems[0] = item(*level, "TABLE_COOKIE", "ITEM_APPLE");
+    hannah->setMode(Hannah::ModeWalking);
+    EXPECT_TRUE(hannah->onArrival());
+    EXPECT_EQ(hannah->getCarriedItemCount(), 0);
+    EXPECT_EQ(hannah->getMode(), Hannah::ModeAtRest);
+    EXPECT_EQ(hannah->state, KavrinCharacter::StateIdle);
+    EXPECT_EQ(level->state, LevelSite::StateFoundArtifacts);
+    EXPECT_EQ(level->binWalks, 1);
+}
+
+TEST_F(CampBosses, StationsAndDirections)
+{
+    const SmartPtr<SceneGame> level = makeCamp();
+    Hannah* hannah = level->hannah;
+    // Home (350, 320 + 40), tool table (200, 340), food table (500, 340).
+    EXPECT_FLOAT_EQ(hannah->homePoint.x, 350.0f);
+    EXPECT_FLOAT_EQ(hannah->homePoint.y, 360.0f);
+    EXPECT_FLOAT_EQ(hannah->shapeHeight, 40.0f);
+    standAt(*hannah, 2);
+    EXPECT_TRUE(hannah->isAtStation(2));
+    EXPECT_TRUE(hannah->isAtRestPlace());
+    EXPECT_EQ(hannah->getStation(), 2);
+    EXPECT_FALSE(hannah->isAtStation(5));
+    hannah->setPosition(200.5f, 340.0f);
+    EXPECT_FALSE(hannah->isAtStation(2));
+    EXPECT_EQ(hannah->getStation(), 0);
+    int dx = 0;
+    int dy = 0;
+    hannah->getDirection(dx, dy);
+    EXPECT_EQ(dx, 0);
+    EXPECT_EQ(dy, 1);
+    hannah->setState(KavrinCharacter::StateWalking);
+    hannah->getDirection(dx, dy);
+    EXPECT_EQ(dx, -1);
+    EXPECT_EQ(dy, 0);
+    // Her tent and the idle look.
+    hannah->placeAtTent();
+    EXPECT_FLOAT_EQ(hannah->getX(), 700.0f);
+    EXPECT_FLOAT_EQ(hannah->getY(), 160.0f);
+    hannah->setIdleLook(true);
+    EXPECT_EQ(hannah->getImage(), resources->getImage("HANNAH_IDLE", "kavrin"));
+    std::string shadow;
+    hannah->getShadowName(shadow);
+    EXPECT_EQ(shadow, "SHADOW_LUCY");
+}
+
+} // namespace

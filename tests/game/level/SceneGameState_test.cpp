@@ -1,0 +1,403 @@
+// The level's day: entry actions, the menu requests, the scene's own mouse, show,
+// resume and hide, the day's dialogs, the tutorial question, leaving the level,
+// the waits for resource sections, and a level torn down in the middle of a day.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <filesystem>
+
+#include "LevelTestSupport.h"
+#include "framework/app/PlayerManager.h"
+#include "framework/gui/Button.h"
+#include "framework/gui/Label.h"
+#include "framework/platform/Message.h"
+#include "framework/resources/ResourceImage.h"
+#include "framework/resources/ResourceManagerWin32.h"
+#include "framework/resources/ResourceSection.h"
+#include "framework/resources/ResourceSound.h"
+#include "framework/sound/SoundManager.h"
+#include "game/common/KavrinPlayer.h"
+#include "game/common/KavrinUpgrade.h"
+#include "host/audio/AudioSystem.h"
+#include "tests/framework/render/RenderTestSupport.h"
+#include "tests/framework/scenes/ScenesTestSupport.h"
+#include "tests/support/PictureFiles.h"
+#include "tests/support/SoundFixtures.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace {
+
+using QZ2::SmartPtr;
+
+// Runs the test inside a fresh temporary folder (resource files are read relative).
+class InTempDir {
+public:
+    InTempDir() : previous(std::filesystem::current_path()) { std::filesystem::current_path(kv::test::makeTempDir("level")); }
+    ~InTempDir() { std::filesystem::current_path(previous); }
+    InTempDir(const InTempDir&) = delete;
+    InTempDir& operator=(const InTempDir&) = delete;
+
+private:
+    std::filesystem::path previous;
+};
+
+class LevelState : public kv::test::LevelTest {
+protected:
+    void SetUp() override
+    {
+        LevelTest::SetUp();
+        for (const char* id : {"DIALOG_MENU", "DIALOG_UPGRADE", "DIALOG_STAGESTART", "DIALOG_STAGEEND",
+                               "DIALOG_MINIGAME_1", "DIALOG_YESNO"})
+            blueprints.dialog(id);
+    }
+
+    static bool send(SceneGame& scene, int kind, QZ2::MessageData* data)
+    {
+        const SmartPtr<QZ2::Message> message(new QZ2::Message(data, kind));
+        return scene.handleMessage(message.get());
+    }
+
+    scenestest::Blueprints blueprints;
+};
+
+TEST_F(LevelState, EntryActions)
+{
+    struct Entry {
+        int state;
+        const char* dialog; // shown by the entry, or null
+    };
+    for (const Entry& e : {Entry{2, nullptr}, Entry{5, nullptr}, Entry{9, nullptr}, Entry{10, nullptr},
+                           Entry{13, "DIALOG_MINIGAME_1"}, Entry{16, "DIALOG_STAGEEND"}, Entry{17, nullptr}}) {
+        SCOPED_TRACE(e.state);
+        const SmartPtr<SceneGame> level = makeLevel();
+        level->workersArrived = 2;
+        level->setState(e.state);
+        EXPECT_EQ(level->state, e.state);
+        EXPECT_EQ(level->workersArrived, 2);
+        EXPECT_EQ(level->shownDialogs.count, e.dialog ? 1 : 0);
+        if (e.dialog) {
+            EXPECT_TRUE(level->isDialogShown(e.dialog));
+        }
+    }
+    // The crew's walk counts its arrivals afresh.
+    const SmartPtr<SceneGame> level = makeLevel();
+    level->workersArrived = 2;
+    level->recallWorkers(LevelSite::StateCrewWalksIn);
+    EXPECT_EQ(level->state, LevelSite::StateCrewWalksIn);
+    EXPECT_EQ(level->workersArrived, 0);
+    level->recallWorkers(-1);
+    EXPECT_EQ(level->state, LevelSite::StateCrewWalksIn);
+}
+
+TEST_F(LevelState, NoMenuRequestWhileTheMenuIsUp)
+{
+    for (int state : {6, 7, 15, 16, 17}) {
+        SCOPED_TRACE(state);
+        const SmartPtr<SceneGame> level = makeLevel();
+        level->state = state;
+        level->showDialog(level->getDialog("DIALOG_MENU"));
+        send(*level, QZ2::MessageType::Focus, new QZ2::BoolMessageData(false));
+        send(*level, QZ2::MessageType::Pause, nullptr);
+        EXPECT_FALSE(level->menuRequested);
+    }
+}
+
+TEST_F(LevelState, TwoRequestsOpenOneMenu)
+{
+    const SmartPtr<SceneGame> level = makeLevel();
+    send(*level, QZ2::MessageType::Focus, new QZ2::BoolMessageData(false));
+    level->onMenuButton();
+    level->update(16);
+    level->update(16);
+    EXPECT_TRUE(level->isDialogShown("DIALOG_MENU"));
+    EXPECT_EQ(level->shownDialogs.count, 1);
+    EXPECT_TRUE(level->paused);
+
+    // The menu's close resumes the day.
+    level->closeDialog("DIALOG_MENU");
+    level->onDialogClosedResume();
+    EXPECT_FALSE(level->paused);
+    EXPECT_FALSE(level->getContainer()->paused);
+}
+
+TEST_F(LevelState, AReleaseOnEmptyGroundSoundsAFailure)
+{
+    InTempDir folder;
+    kv::test::writeBytes("fail.wav", kv::test::makeWav(kv::test::sineWave(441, 44100, 4410), 1, 44100));
+    kv::audio::selectOutput(kv::audio::Output::Null);
+    QZ2::SoundManager::createInstance();
+    kv::audio::Mixer* mixer = kv::audio::mixer();
+    QZ2::ResourceManagerWin32* resources = QZ2::ResourceManagerWin32::createInstance();
+    auto* section = new QZ2::ResourceSection("kavrin", false);
+    const SmartPtr<QZ2::PropertyNode> node(new QZ2::PropertyNode("SOUND_CHOOSE_FAIL", "Sound"));
+    node->add(new QZ2::PropertyValue("file", "", "fail.wav"));
+    section->addResource("SOUND_CHOOSE_FAIL", new QZ2::ResourceSound(node.get()));
+    resources->registerSection(section);
+
+    const SmartPtr<SceneGame> level = makeLevel();
+    mixer->startRecording();
+    EXPECT_FALSE(level->onMouseUp(nullptr));
+    int plays = 0;
+    for (const std::string& call : mixer->takeRecording())
+        plays += call.rfind("play", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(plays, 1);
+
+    QZ2::ResourceManagerWin32::destroyInstance();
+    QZ2::SoundManager::instance->release();
+    kv::audio::selectOutput(kv::audio::Output::Device);
+}
+
+TEST_F(LevelState, ResumeOnAnUpgradeDay)
+{
+    struct Day {
+        int world;
+        int day;
+        bool upgradeTaken;
+        int state;
+    };
+    for (const Day& d : {Day{1, 2, false, 2}, Day{1, 2, true, 4}, Day{1, 1, false, 4}, Day{2, 4, false, 2}}) {
+        SCOPED_TRACE(d.world * 100 + d.day);
+        currentWorld = d.world;
+        currentDay = d.day;
+        KVUpgradeHandler& upgrades = KVUpgradeHandler::get();
+        upgrades.clearAchieved();
+        if (d.upgradeTaken) {
+            SmartPtr<KavrinUpgrade> upgrade(new KavrinUpgrade(nullptr));
+            upgrade->achievedCountry = d.world;
+            upgrade->achievedDay = d.day;
+            upgrades.achievedUpgrades.pushBack(upgrade);
+        }
+        const SmartPtr<SceneGame> level = makeLevel();
+        level->state = LevelSite::StateDayReset;
+        level->resume();
+        EXPECT_EQ(level->state, d.state);
+        EXPECT_EQ(level->isDialogShown("DIALOG_UPGRADE"), d.state == 2);
+        EXPECT_TRUE(level->visible);
+        EXPECT_FALSE(level->getContainer()->paused);
+
+        if (d.state == 2) {
+            level->paused = true;
+            level->onUpgradeDialogClosed();
+            EXPECT_FALSE(level->isDialogShown("DIALOG_UPGRADE"));
+            EXPECT_FALSE(level->paused);
+            EXPECT_EQ(level->state, LevelSite::StateCrewWalksIn);
+        }
+    }
+}
+
+TEST_F(LevelState, ShowListensAndHideStops)
+{
+    kv::test::FakeWindow window;
+    window.addRef();
+    QZ2::GameWindow::instance = &window;
+    const SmartPtr<SceneGame> level = makeLevel();
+    const int before = window.messageHandler.listenerCount();
+    level->paused = true;
+    level->show();
+    EXPECT_EQ(window.messageHandler.listenerCount(), before + 1);
+    EXPECT_FALSE(level->paused);
+    EXPECT_FALSE(level->enabled); // input waits for the resume
+    level->resume();
+    EXPECT_TRUE(level->enabled);
+
+    level->state = LevelSite::StatePlaying;
+    level->showDialog(level->getDialog("DIALOG_MENU"));
+    level->cursorRequest.active = true;
+    level->setHoverCursor(true);
+    level->hide();
+    EXPECT_EQ(window.messageHandler.listenerCount(), before);
+    EXPECT_FALSE(level->isDialogShown("DIALOG_MENU"));
+    EXPECT_FALSE(level->cursorRequest.isActive());
+    EXPECT_FALSE(level->enabled);
+    EXPECT_TRUE(level->suspended);
+    QZ2::GameWindow::instance = nullptr;
+}
+
+TEST_F(LevelState, TheTutorialQuestion)
+{
+    QZ2::BasicProperties::instance->setString("GAME_NAME", "Kavrin Level Test");
+    QZ2::BasicProperties::instance->setString("GAME_ID", "KAVRINLEVELTEST");
+    QZ2::BasicProperties::instance->setString("TEXT_SHOW_TUTORIAL", "Show the tutorial?");
+    QZ2::PlayerManager::createInstance("1.0");
+    auto* player = new KavrinPlayer(std::string("Ann"));
+    QZ2::PlayerManager::instance->addPlayer(player);
+    QZ2::PlayerManager::instance->selectPlayer("Ann");
+    ASSERT_EQ(KavrinPlayer::current(), player);
+
+    for (bool yes : {false, true}) {
+        SCOPED_TRACE(yes);
+        player->tutorialAsked = false;
+        player->tutorialOn = !yes;
+        const SmartPtr<SceneGame> level = makeLevel();
+        level->state = LevelSite::StateDayStartDialog;
+        level->askTutorial();
+        EXPECT_EQ(level->state, LevelSite::StateTutorialQuestion);
+        ASSERT_NE(level->tutorialQuestion, nullptr);
+        EXPECT_TRUE(level->isDialogShown("TEXT_SHOW_TUTORIAL"));
+        // Asking again replaces the open question.
+        level->askTutorial();
+        EXPECT_EQ(level->shownDialogs.count, 1);
+
+        if (yes)
+            level->onTutorialYes();
+        else
+            level->onTutorialNo();
+        EXPECT_EQ(level->state, LevelSite::StatePlaying);
+        EXPECT_EQ(level->tutorialQuestion, nullptr);
+        EXPECT_FALSE(level->isDialogShown("TEXT_SHOW_TUTORIAL"));
+        // Only a "no" marks the question asked.
+        EXPECT_EQ(player->tutorialAsked, !yes);
+        EXPECT_EQ(player->tutorialOn, yes);
+    }
+    QZ2::releaseInstance<QZ2::PlayerManager>();
+}
+
+TEST_F(LevelState, LeavingGoesToTheReturnSceneOrThePlayerSelection)
+{
+    const SmartPtr<QZ2::Scene> map(new QZ2::Scene(nullptr));
+    const SmartPtr<QZ2::Scene> selection(new QZ2::Scene(nullptr));
+    manager->addScene("SCENE_MAP", map);
+    manager->addScene("SCENE_SELECTION", selection);
+    struct Leave {
+        const char* returnName;
+        QZ2::Scene* next;
+    };
+    for (const Leave& l : {Leave{"SCENE_MAP", map.get()}, Leave{"", selection.get()}, Leave{"NOWHERE", selection.get()}}) {
+        SCOPED_TRACE(l.returnName);
+        currentWorld = 3;
+        currentDay = 7;
+        pendingWorld = -1;
+        pendingDay = -1;
+        returnSceneName = l.returnName;
+        manager->nextScene = nullptr;
+        const SmartPtr<SceneGame> level = makeLevel("LEVEL3_7");
+        level->resume();
+        level->leaveLevel();
+        EXPECT_EQ(pendingWorld, 3);
+        EXPECT_EQ(pendingDay, 7);
+        EXPECT_TRUE(level->suspended);
+        EXPECT_TRUE(level->paused);
+        EXPECT_TRUE(level->getContainer()->paused);
+        EXPECT_EQ(manager->nextScene.get(), l.next);
+    }
+}
+
+TEST_F(LevelState, ASectionWaitEndsWhileTheLoaderWorks)
+{
+    InTempDir folder;
+    kv::test::RenderServices services(true);
+    kv::test::PngSpec spec;
+    spec.width = 16;
+    spec.height = 16;
+    spec.colorType = PNG_COLOR_TYPE_RGBA;
+    spec.pixels.assign(16 * 16 * 4, 200);
+    kv::test::writeFile("card.png", kv::test::encodePng(spec));
+    QZ2::ResourceManagerWin32* resources = QZ2::ResourceManagerWin32::createInstance();
+    resources->setIndexLoaded();
+    QZ2::ResourceObject* cards[2] = {};
+    int n = 0;
+    for (const char* sectionName : {"upgrades", "minigame"}) {
+        auto* section = new QZ2::ResourceSection(sectionName, false);
+        const SmartPtr<QZ2::PropertyNode> node(new QZ2::PropertyNode("CARD", "Image"));
+        node->add(new QZ2::PropertyValue("file", "", "card.png"));
+        cards[n++] = new QZ2::ResourceImage(node.get());
+        section->addResource("CARD", cards[n - 1]);
+        resources->registerSection(section);
+    }
+
+    const SmartPtr<SceneGame> level = makeLevel();
+    level->openUpgradeDialog();
+    EXPECT_TRUE(cards[0]->isLoaded());
+    EXPECT_EQ(level->state, LevelSite::StateUpgradeChoice);
+    EXPECT_TRUE(level->isDialogShown("DIALOG_UPGRADE"));
+    level->setState(LevelSite::StateMiniGame);
+    EXPECT_TRUE(cards[1]->isLoaded());
+    EXPECT_TRUE(level->isDialogShown("DIALOG_MINIGAME_1"));
+    level->onMiniGameClosed();
+    EXPECT_FALSE(level->isDialogShown("DIALOG_MINIGAME_1"));
+    EXPECT_EQ(level->state, LevelSite::StateWinLose);
+    QZ2::ResourceManagerWin32::destroyInstance();
+}
+
+TEST_F(LevelState, TheDayShadeSitsRightBehindItsDialog)
+{
+    const SmartPtr<SceneGame> level = makeLevel();
+    QZ2::Dialog* start = level->getDialog("DIALOG_STAGESTART");
+    level->showDialog(start);
+    level->showDialogShade(start, true);
+    ASSERT_NE(level->dialogShade, nullptr);
+    EXPECT_EQ(level->dialogShade->nextSibling, start);
+    EXPECT_EQ(level->dialogShade->alpha, 128);
+    EXPECT_EQ(level->dialogShade->getWidth(), 800.0f);
+    EXPECT_TRUE(level->dialogShade->visible);
+    level->showDialogShade(nullptr, false);
+    EXPECT_FALSE(level->dialogShade->visible);
+    level->showDialogShade(nullptr, true);
+    EXPECT_EQ(level->lastChild, level->dialogShade.get());
+}
+
+TEST_F(LevelState, TheDayEndTotalsAreCheckedFormats)
+{
+    QZ2::BasicProperties& constants = *QZ2::BasicProperties::instance;
+    constants.setString("TEXT_TOTAL_EARNED", "Earned: %d %s %n");
+    constants.setString("TEXT_TOTAL_ARTIFACTS_FOUND", "%05d found");
+    QZ2::UTF8String earned;
+    QZ2::UTF8String found;
+    formatTotalEarnedText(earned);
+    formatTotalArtifactsText(found);
+    // Without a player both totals are 0; the stray conversions stay as text.
+    EXPECT_EQ(earned.text, "Earned: 0 %s %n");
+    EXPECT_EQ(found.text, "00000 found");
+    EXPECT_EQ(found.length(), 11);
+}
+
+// A day played part of the way and the level dropped in the middle of it: the
+// warning cycle and the hourglass flight still running, dialogs up.
+TEST_F(LevelState, TornDownInTheMiddleOfADay)
+{
+    kv::test::FakeWindow window;
+    window.addRef();
+    QZ2::GameWindow::instance = &window;
+    QZ2::BasicProperties::instance->setInt("TIME_HOURGLASS_ACTIVATE", 500);
+    QZ2::BasicProperties::instance->setInt("TIME_HOURGLASS_ROTATE", 300);
+    QZ2::BasicProperties::instance->setInt("TIME_IDLE_ANIMATION_MIN", 2000);
+    QZ2::BasicProperties::instance->setInt("TIME_IDLE_ANIMATION_MAX", 4000);
+    {
+        SmartPtr<KavrinUpgrade> hourglass(new KavrinUpgrade(nullptr));
+        hourglass->type = KavrinUpgrade::TYPE_HOURGLASS;
+        hourglass->effect = 30000;
+        KVUpgradeHandler::get().achievedUpgrades.pushBack(hourglass);
+
+        const SmartPtr<SceneGame> level = makeLevel();
+        level->show();
+        level->resume();
+        SmartPtr<KavrinClock> clock = makeClock();
+        level->addComponent(clock, false);
+        level->clock = clock.get();
+        clock->startDay(20);
+
+        auto* table = new QZ2::Sprite(nullptr);
+        table->name = "TABLE_LUCY";
+        level->addComponent(table, false);
+        const SmartPtr<QZ2::PropertyNode> buttonNode(new QZ2::PropertyNode("ITEM_HOURGLASS", "Button"));
+        buttonNode->add(new QZ2::PropertyValue("name", "", "ITEM_HOURGLASS"));
+        QZ2::GameNode::addChild(new QZ2::Button(buttonNode.get()), table);
+        level->setupHourglassButton();
+        ASSERT_NE(level->hourglassButton, nullptr);
+
+        level->setState(LevelSite::StateDayStartDialog);
+        level->showDialogShade(level->getDialog("DIALOG_STAGESTART"), true);
+        level->setState(LevelSite::StatePlaying);
+        clock->elapsedTime = 10016;
+        clock->update(16);
+        ASSERT_TRUE(clock->warningActive);
+        level->onHourglassClicked();
+        ASSERT_NE(level->hourglassAnimation, nullptr);
+        play(*level, 100);
+        level->menuRequested = true;
+        level->update(16);
+    }
+    QZ2::GameWindow::instance = nullptr;
+}
+
+} // namespace
