@@ -255,9 +255,11 @@ TEST_F(CampSetUp, DiggerColoursByCase)
             for (int i = 1; i < count; ++i)
                 EXPECT_EQ(colours[i], colours[0]);
         }
-        if (world == 1 && dayNumber < 3) {
-            std::vector<int> sorted(want);
-            EXPECT_TRUE(std::count(colours.begin(), colours.end(), f) >= 1);
+        if (world == 1 && dayNumber < 3 && count > 1) {
+            // Two neighbouring colours, f and the next one (wrapping to 1).
+            const int next = f + 1 > n ? 1 : f + 1;
+            EXPECT_EQ(std::count(colours.begin(), colours.end(), next), 1);
+            EXPECT_EQ(std::count(colours.begin(), colours.end(), f), count - 1);
         }
     }
 }
