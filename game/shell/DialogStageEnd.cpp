@@ -57,7 +57,7 @@ DialogStageEnd::DialogStageEnd(const QZ2::PropertyNode* node) : DialogKavrin(nod
 
 bool DialogStageEnd::dayWon(const SceneGame& scene)
 {
-    return scene.state >= SceneGame::StateAllHolesFinished && scene.funds >= scene.goal;
+    return scene.dayWon();
 }
 
 const char* DialogStageEnd::resultKey(const SceneGame& scene)
