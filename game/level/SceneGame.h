@@ -207,7 +207,7 @@ public:
     void addHighScoreEntry();
 
     // The tutorial.
-    void showTutorial(int step, bool showIt);
+    void showTutorial(int step, bool showIt) override;
     [[nodiscard]] int pendingTutorialStep() override;
     bool isTutorialGating() override;
     bool tutorialAllowsPickUp() override;

@@ -17,6 +17,7 @@ class Sprite;
 
 class KavrinHole;
 class KavrinWorker;
+struct GneaugoodSettings;
 
 class Gneaugood : public KavrinCharacter {
     QZ2_OBJECT(kv::types::Gneaugood)
@@ -90,9 +91,13 @@ public:
     void releaseSpirals();
     // Replaces the target hole, releasing the old one with a request refresh.
     void setTargetHole(KavrinHole* hole);
+    // The level's tuning (defaults outside a level).
+    [[nodiscard]] static const GneaugoodSettings& settings();
 
     QZ2::SmartPtr<KavrinHole> targetHole;
-    QZ2::Modifier* deedAnimation = nullptr; // not held; ended by marking it removed
+    // Held, so that a container the scene has already purged is never touched; ended by
+    // marking it removed.
+    QZ2::SmartPtr<QZ2::Modifier> deedAnimation;
     QZ2::SmartPtr<QZ2::Sprite> head;
     int behaviour = TentFirstWait;
     int deedIndex = NoDeed;
@@ -116,8 +121,10 @@ class ModifierSnicker : public QZ2::Modifier {
     QZ2_OBJECT(kv::types::ModifierSnicker)
 
 public:
+    // Acts on the level's thief: starts his snicker frames at once.
     ModifierSnicker();
     void update(int elapsedMs) override;
     void finish() override;
-    void startSnicker();
+    // Look 1 at frame 0, and an endless snicker loop on him under his deed container.
+    static void startSnicker();
 };

@@ -164,6 +164,10 @@ public:
     [[nodiscard]] virtual int pendingTutorialStep() { return -1; }
     // Hides the tutorial popup while it shows.
     virtual void hideTutorialPopup() {}
+    // Whether the tutorial popup is visible and not hidden (fading in or out, or shown).
+    [[nodiscard]] virtual bool isTutorialPopupShown() { return false; }
+    // Shows a tutorial step (or takes it back).
+    virtual void showTutorial(int, bool) {}
     // Sends Hannah to the cook's bin at the end of the day.
     virtual void sendHannahToBin() {}
 
