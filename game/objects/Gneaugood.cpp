@@ -90,8 +90,12 @@ void Gneaugood::update(int32_t elapsedMs)
         return;
     // The day is over while he is out: he vanishes at once.
     if (!isAtTent() && activeToday && behaviour != Leaving) {
+        const bool massSpell = behaviour == MassHypnosis;
         behaviour = Leaving;
         releaseSpirals();
+        // A mass spell has no target hole: every spiral goes off.
+        if (massSpell)
+            level->hideHypnoSpirals();
         runState();
     }
 }
@@ -103,9 +107,13 @@ bool Gneaugood::isStunnable() { return visible && behaviour != Stunned && behavi
 void Gneaugood::stun()
 {
     ++clicksThisTrip;
+    const bool massSpell = behaviour == MassHypnosis;
     behaviour = Stunned;
     releaseSpirals();
-    if (LevelSite* level = activeLevel())
+    LevelSite* level = activeLevel();
+    if (level && massSpell)
+        level->hideHypnoSpirals();
+    if (level)
         level->addScore(kScoreHitThief, false, nullptr, -1);
     // Channel 0 is a channel too.
     if (laughChannel >= 0) {

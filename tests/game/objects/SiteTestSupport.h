@@ -284,7 +284,7 @@ public:
         random = new QZ2::Random(1234);
         QZ2::Random::instance = random.get();
         const QZ2::SmartPtr<QZ2::PropertyNode> node(new QZ2::PropertyNode("LEVEL1_1", "SceneGame"));
-        level = new TestLevel(node.get());
+        level = createLevel(node.get());
         level->getContainer()->paused = false;
         level->state = LevelSite::StatePlaying;
         camp = new QZ2::GameNode("camp");
@@ -315,6 +315,9 @@ public:
         random = nullptr;
         QZ2::releaseInstance<QZ2::BasicProperties>();
     }
+
+    // The level the fixture makes current; a test may record more of its services.
+    virtual TestLevel* createLevel(const QZ2::PropertyNode* node) { return new TestLevel(node); }
 
     // One frame of the level's modifiers, then the purges.
     void tick(int ms)
