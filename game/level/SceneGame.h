@@ -156,6 +156,18 @@ public:
     bool isTimeUp() override;
     void getCratePoint(int crate, int& x, int& y) override;
 
+    // The cast and the crew as the click handler sees them.
+    KavrinCharacter* lucyCharacter() override;
+    KavrinCharacter* hannahCharacter() override;
+    KavrinCharacter* gneaugoodCharacter() override;
+    KavrinCharacter* heldCharacter() override;
+    ClickObject* lucysCurrentHole() override;
+    int holeState(ClickObject* object) override;
+    ClickObject* workerHole(ClickObject* object) override;
+    bool holeAcceptsWorker(ClickObject* hole, ClickObject* worker) override;
+    bool placeHeldWorkerAt(ClickObject* object) override;
+    bool tutorialAllowsClick(ClickObject* object) override;
+
     // Scoring.
     int addScore(int kind, bool penalty, ClickObject* object, int crateIndex) override;
     [[nodiscard]] int scoreAmount(int kind, bool penalty);
@@ -176,7 +188,7 @@ public:
     void addFoundArtifact(int artifactNumber) override;
     void checkEndOfDay() override;
     void checkAllHolesFinished() override;
-    [[nodiscard]] bool allHolesFinished();
+    [[nodiscard]] bool allHolesFinished() override;
     void recordDayResult();
     void blowWhistle();
     void onWhistleDone();
@@ -200,7 +212,7 @@ public:
     void addHighScoreEntry();
 
     // The tutorial.
-    void showTutorial(int step, bool showIt);
+    void showTutorial(int step, bool showIt) override;
     [[nodiscard]] int pendingTutorialStep() override;
     bool isTutorialGating() override;
     bool tutorialAllowsPickUp() override;

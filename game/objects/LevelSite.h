@@ -164,6 +164,10 @@ public:
     virtual void hideTutorialPopup() {}
     // Sends Hannah to the cook's bin at the end of the day.
     virtual void sendHannahToBin() {}
+    // Whether every hole of the day is finished.
+    [[nodiscard]] virtual bool allHolesFinished() { return false; }
+    // Shows (or hides) the tutorial's step.
+    virtual void showTutorial(int, bool) {}
 
     // The day's data, read and written directly by the objects.
     int state = StateNone;
