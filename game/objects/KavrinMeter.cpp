@@ -19,19 +19,11 @@ void KavrinMeter::update(int32_t elapsedMs)
     ClickObject::update(elapsedMs);
 }
 
-bool KavrinMeter::isMeter()
-{
-    return ClickObject::isMeter();
-}
+bool KavrinMeter::isMeter() { return true; }
 
-ClickObject* KavrinMeter::getOwner()
-{
-    return ClickObject::getOwner();
-}
+ClickObject* KavrinMeter::getOwner() { return hole.get(); }
 
-void KavrinMeter::setHole(KavrinHole* /*owner*/)
-{
-}
+void KavrinMeter::setHole(KavrinHole* owner) { hole = owner; }
 
 void KavrinMeter::rebuildStrip()
 {

@@ -14,15 +14,9 @@ KavrinReqBalloon::KavrinReqBalloon(float x, float y, QZ2::Image* image) : ClickO
 
 KavrinReqBalloon::~KavrinReqBalloon() = default;
 
-bool KavrinReqBalloon::isRequestBalloon()
-{
-    return ClickObject::isRequestBalloon();
-}
+bool KavrinReqBalloon::isRequestBalloon() { return true; }
 
-ClickObject* KavrinReqBalloon::getOwner()
-{
-    return ClickObject::getOwner();
-}
+ClickObject* KavrinReqBalloon::getOwner() { return hole.get(); }
 
 bool KavrinReqBalloon::isHoverable()
 {
@@ -34,16 +28,19 @@ bool KavrinReqBalloon::glowsOnHover()
     return ClickObject::glowsOnHover();
 }
 
-void KavrinReqBalloon::setHole(KavrinHole* /*owner*/)
-{
-}
+void KavrinReqBalloon::setHole(KavrinHole* owner) { hole = owner; }
 
 bool KavrinReqBalloon::showRequests(int /*r1*/, int /*r2*/)
 {
     return false;
 }
 
-void KavrinReqBalloon::setVisibleWithIcons(bool /*visible*/)
+void KavrinReqBalloon::setVisibleWithIcons(bool shown)
 {
+    setVisible(shown);
+    for (int i = 0; i < 2; ++i) {
+        if (icons[i])
+            icons[i]->setVisible(shown && iconShown[i]);
+    }
 }
 
