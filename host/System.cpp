@@ -1,15 +1,29 @@
 #include "host/System.h"
 
 #include <SDL.h>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <link.h>
 #include <malloc.h>
+#include <sys/stat.h>
 
 #include "kv_version.h"
 
 namespace kv::host {
+
+namespace {
+// Set while the program loads, before main runs.
+const std::chrono::steady_clock::time_point g_processStart = std::chrono::steady_clock::now();
+} // namespace
+
+int millisecondsSinceStart()
+{
+    return int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                      g_processStart)
+                   .count());
+}
 
 void pinLoadedLibraries()
 {
@@ -81,13 +95,123 @@ bool hasVisibleDisplay(std::string* why)
     return false;
 }
 
-VideoSubsystem::VideoSubsystem()
+namespace {
+
+// With no session bus running, the first bus call of the window library (screen
+// saver and input method) would spawn dbus-launch to start a bus daemon of its own.
+// Point the address at nothing instead: those calls then fail at once, which the
+// library handles, and no helper process is left behind.
+void avoidBusAutolaunch()
 {
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+        return;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
+        struct stat info {};
+        const std::string bus = std::string(runtime) + "/bus";
+        if (stat(bus.c_str(), &info) == 0 && S_ISSOCK(info.st_mode))
+            return; // the bus library finds this one itself
+    }
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null", 0);
+}
+
+struct ParkedSurface {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    VideoSubsystem* video = nullptr;
+
+    void destroy()
+    {
+        if (context) {
+            SDL_GL_MakeCurrent(window, nullptr);
+            SDL_GL_DeleteContext(context);
+        }
+        if (window)
+            SDL_DestroyWindow(window);
+        delete video;
+        window = nullptr;
+        context = nullptr;
+        video = nullptr;
+    }
+    ~ParkedSurface() { destroy(); }
+};
+
+ParkedSurface& parked()
+{
+    static ParkedSurface surface;
+    return surface;
+}
+
+int g_contextsMade = 0;
+
+} // namespace
+
+bool startVideoSubsystem(std::string* error)
+{
+    avoidBusAutolaunch();
     keepGlDriverLoaded();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
-        m_ok = true;
-    else
-        m_error = SDL_GetError();
+        return true;
+    if (error)
+        *error = SDL_GetError();
+    return false;
+}
+
+void setGlContextAttributes()
+{
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+}
+
+void* makeGlContext(void* window)
+{
+    SDL_GLContext context = SDL_GL_CreateContext(static_cast<SDL_Window*>(window));
+    if (context)
+        ++g_contextsMade;
+    return context;
+}
+
+int glContextsMade() { return g_contextsMade; }
+
+void parkGlSurface(void* window, void* context)
+{
+    ParkedSurface& surface = parked();
+    if (surface.window || !window || !context) {
+        ParkedSurface extra{static_cast<SDL_Window*>(window), static_cast<SDL_GLContext>(context), nullptr};
+        return; // destroyed on leaving
+    }
+    surface.video = new VideoSubsystem();
+    surface.window = static_cast<SDL_Window*>(window);
+    surface.context = static_cast<SDL_GLContext>(context);
+    SDL_GL_MakeCurrent(surface.window, nullptr);
+    SDL_HideWindow(surface.window);
+}
+
+bool takeParkedGlSurface(void*& window, void*& context)
+{
+    ParkedSurface& surface = parked();
+    if (!surface.window)
+        return false;
+    window = surface.window;
+    context = surface.context;
+    // The taker holds its own video subsystem; ours goes with the surface.
+    delete surface.video;
+    surface.window = nullptr;
+    surface.context = nullptr;
+    surface.video = nullptr;
+    return true;
+}
+
+VideoSubsystem::VideoSubsystem()
+{
+    m_ok = startVideoSubsystem(&m_error);
 }
 
 VideoSubsystem::~VideoSubsystem()

@@ -61,6 +61,28 @@ void keepFreedMemoryInProcess();
 // subsystem started; `why` says what is missing when false.
 bool hasVisibleDisplay(std::string* why = nullptr);
 
+// Milliseconds since the program was loaded (before main).
+[[nodiscard]] int millisecondsSinceStart();
+
+// Starts SDL's video subsystem (one more holder); false with SDL's reason.
+// Every start goes through here so that the window library never launches a
+// message bus of its own (see the .cpp).
+bool startVideoSubsystem(std::string* error = nullptr);
+
+// The window and OpenGL context of a graphics check, kept for the game window to
+// take over, so that the process makes one context (and one window) only.
+// `parkGlSurface` keeps them (and a video subsystem holder) until taken or the
+// process ends; a second surface while one is parked is destroyed at once.
+// `takeParkedGlSurface` hands them over (false when none is parked).
+void parkGlSurface(void* window, void* context);
+bool takeParkedGlSurface(void*& window, void*& context);
+// How many OpenGL contexts this process has made.
+int glContextsMade();
+// Makes a context for the window and counts it; null with SDL's reason logged by the caller.
+void* makeGlContext(void* window);
+// The attributes every window of ours asks for its OpenGL context, set before it is made.
+void setGlContextAttributes();
+
 class VideoSubsystem {
 public:
     VideoSubsystem();

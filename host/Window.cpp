@@ -140,33 +140,33 @@ bool Window::open(const Settings& settings)
     }
     watchHangup();
 
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
-    if (settings.maximisable)
-        flags |= SDL_WINDOW_RESIZABLE;
     const int x = settings.x < 0 ? int(SDL_WINDOWPOS_CENTERED) : settings.x;
     const int y = settings.y < 0 ? int(SDL_WINDOWPOS_CENTERED) : settings.y;
-    m_window = SDL_CreateWindow(settings.title.c_str(), x, y, settings.width, settings.height, flags);
-    if (!m_window) {
-        m_error = std::string("window: ") + SDL_GetError();
-        close();
-        return false;
-    }
-    m_context = SDL_GL_CreateContext(m_window);
-    if (!m_context) {
-        m_error = std::string("OpenGL 2.1 context: ") + SDL_GetError();
-        close();
-        return false;
+    // The graphics check's hidden window and context become ours: one context per run.
+    if (void *window = nullptr, *context = nullptr; takeParkedGlSurface(window, context)) {
+        m_window = static_cast<SDL_Window*>(window);
+        m_context = context;
+        SDL_SetWindowTitle(m_window, settings.title.c_str());
+        SDL_SetWindowSize(m_window, settings.width, settings.height);
+        SDL_SetWindowPosition(m_window, x, y);
+        SDL_SetWindowResizable(m_window, settings.maximisable ? SDL_TRUE : SDL_FALSE);
+    } else {
+        setGlContextAttributes();
+        Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+        if (settings.maximisable)
+            flags |= SDL_WINDOW_RESIZABLE;
+        m_window = SDL_CreateWindow(settings.title.c_str(), x, y, settings.width, settings.height, flags);
+        if (!m_window) {
+            m_error = std::string("window: ") + SDL_GetError();
+            close();
+            return false;
+        }
+        m_context = makeGlContext(m_window);
+        if (!m_context) {
+            m_error = std::string("OpenGL 2.1 context: ") + SDL_GetError();
+            close();
+            return false;
+        }
     }
     SDL_GL_MakeCurrent(m_window, m_context);
     pinLoadedLibraries();

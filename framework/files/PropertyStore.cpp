@@ -17,9 +17,14 @@ namespace QZ2 {
 
 namespace {
 
+// An untyped value has no type name to be its tag; where it cannot be an attribute
+// (a vector item) it is written under this tag and read back untyped.
+constexpr const char* untypedTag = "Value";
+
 bool isValueTag(std::string_view tag)
 {
-    return tag == "Integer" || tag == "Double" || tag == "Float" || tag == "Boolean" || tag == "String";
+    return tag == "Integer" || tag == "Double" || tag == "Float" || tag == "Boolean" || tag == "String" ||
+           tag == untypedTag;
 }
 
 const TiXmlText* firstText(const TiXmlElement* element)
@@ -210,8 +215,9 @@ AbstractProperty* PropertyStore::readElement(const TiXmlElement* element)
     const TiXmlNode* first = element->FirstChild();
     const bool leaf = !first || first->ToText();
     if (isValueTag(tag) || (!structured && leaf)) {
-        auto* value = isValueTag(tag) ? new PropertyValue(name, tag, std::string())
-                                      : new PropertyValue(tag, std::string(), std::string());
+        auto* value = !isValueTag(tag)   ? new PropertyValue(tag, std::string(), std::string())
+                      : tag == untypedTag ? new PropertyValue(name, std::string(), std::string())
+                                          : new PropertyValue(name, tag, std::string());
         if (const char* attribute = element->Attribute("value"))
             value->setText(attribute);
         if (text)
@@ -269,9 +275,7 @@ void PropertyStore::writeXml(const AbstractProperty* entry, TiXmlNode* parent, b
         return;
     }
 
-    // An untyped value outside a node has no tag of its own; it is written as a
-    // text so that the file stays well-formed and the value is kept.
-    TiXmlElement element(untyped ? std::string("String") : entry->typeName());
+    TiXmlElement element(untyped ? std::string(untypedTag) : entry->typeName());
     if (!entry->name().empty())
         element.SetAttribute("id", entry->name());
     TiXmlNode* added = parent->InsertEndChild(element);

@@ -11,7 +11,8 @@
 // The XML mapping: an element's tag is the entry's type name and its "id"
 // attribute the entry's name; "Vector" elements are vectors, "Integer", "Double",
 // "Float", "Boolean" and "String" elements are values (text from the "value"
-// attribute or, over it, the element's text), every other element is a node whose
+// attribute or, over it, the element's text), "Value" elements untyped values
+// (how an untyped vector item is kept), every other element is a node whose
 // attributes become untyped values and whose text becomes the child "value".
 // Saving writes the declaration and the element "root"; it goes through a
 // temporary file renamed over the stored name, so a failed save leaves the old

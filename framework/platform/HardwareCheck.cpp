@@ -22,8 +22,8 @@ constexpr int kTestSize = 1024;
 // invisible "offscreen" driver, which counts only when chosen on purpose.
 bool hasDisplayDriver()
 {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        QZ2::Platform::debugLog("", std::string("Error: the video driver did not start: ") + SDL_GetError() + "\n");
+    if (std::string error; !kv::host::startVideoSubsystem(&error)) {
+        QZ2::Platform::debugLog("", "Error: the video driver did not start: " + error + "\n");
         return false;
     }
     const char* driver = SDL_GetCurrentVideoDriver();

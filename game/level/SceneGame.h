@@ -155,6 +155,11 @@ public:
     [[nodiscard]] bool canHypnotize();
     bool isTimeUp() override;
     void getCratePoint(int crate, int& x, int& y) override;
+    KavrinCharacter* lucyCharacter() override;
+    KavrinCharacter* hannahCharacter() override;
+    KavrinCharacter* gneaugoodCharacter() override;
+    KavrinCharacter* heldCharacter() override;
+    ClickObject* lucysCurrentHole() override;
 
     // The cast and the crew as the click handler sees them.
     KavrinCharacter* lucyCharacter() override;

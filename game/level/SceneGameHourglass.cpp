@@ -15,6 +15,8 @@
 #include "game/common/KavrinUpgrade.h"
 #include "game/level/KavrinClock.h"
 #include "game/level/SceneGame.h"
+#include "game/objects/KavrinHole.h"
+#include "game/objects/KavrinItem.h"
 
 namespace {
 
@@ -137,8 +139,23 @@ void SceneGame::onHourglassArrived()
     }
 }
 
-// The items' upgraded looks and the holes' requests come with their classes.
-void SceneGame::refreshAfterUpgrade() {}
+void SceneGame::refreshAfterUpgrade()
+{
+    for (const char* tableName : {"TABLE_HANNAH", "TABLE_COOKIE"}) {
+        QZ2::Sprite* table = findComponent(tableName);
+        for (QZ2::GameNode* child = table ? table->firstChild : nullptr; child; child = child->nextSibling) {
+            if (!child->isKindOf(kv::types::KavrinItem))
+                continue;
+            auto* item = static_cast<KavrinItem*>(child);
+            QZ2::Image* look = item->visible ? item->iconImage() : nullptr;
+            if (look && item->lookSprite)
+                item->lookSprite->setImage(look);
+        }
+    }
+    for (int n = 1; n <= 8; ++n)
+        if (KavrinHole* hole = getHole(n, false))
+            hole->refreshRequest();
+}
 
 void SceneGame::onUpgradeDialogClosed()
 {

@@ -5,7 +5,17 @@
 #include "game/common/KavrinPlayer.h"
 #include "game/level/KavrinClock.h"
 #include "game/level/SceneGame.h"
+#include <string>
+#include <vector>
+
+#include "game/objects/Gneaugood.h"
+#include "game/objects/Hannah.h"
 #include "game/objects/KavrinCharacter.h"
+#include "game/objects/KavrinHole.h"
+#include "game/objects/KavrinItem.h"
+#include "game/objects/KavrinWorker.h"
+#include "game/objects/Lucy.h"
+#include "game/objects/SiteSupport.h"
 
 namespace {
 
@@ -14,8 +24,40 @@ enum StandKind : int { StandPlain = 0, StandWorkerSecondPlace = 1, StandBoss = 2
 
 } // namespace
 
-// The holes, the items and the workers answer these once their classes are in the
-// level.
+namespace {
+
+// An item on a table: the thief's pick and his theft go through these.
+template <class Visit>
+void forEachShownItem(SceneGame& level, Visit visit)
+{
+    for (const char* tableName : {"TABLE_HANNAH", "TABLE_COOKIE"}) {
+        QZ2::Sprite* table = level.findComponent(tableName);
+        for (QZ2::GameNode* child = table ? table->firstChild : nullptr; child; child = child->nextSibling) {
+            if (!child->isKindOf(kv::types::KavrinItem))
+                continue;
+            auto* item = static_cast<KavrinItem*>(child);
+            if (item->visible && item->isShown())
+                visit(*table, *item);
+        }
+    }
+}
+
+struct Target {
+    float x;
+    float y;
+    int detail;
+    KavrinHole* hole;
+};
+
+// One uniform draw among the candidates; nothing drawn without one.
+const Target* drawTarget(const std::vector<Target>& candidates)
+{
+    if (candidates.empty())
+        return nullptr;
+    return &candidates[size_t(site::randomInt(0, int(candidates.size())))];
+}
+
+} // namespace
 
 void SceneGame::sendCharacterTo(KavrinCharacter* character, ClickObject* target)
 {
@@ -43,30 +85,120 @@ int SceneGame::standKind(ClickObject* target, ClickObject* visitor)
         return StandLucy;
     if (visitor->isKindOf(kv::types::KavrinBoss))
         return StandBoss;
-    // A worker's place at the hole comes with the hole class.
+    if (visitor->isKindOf(kv::types::KavrinWorker))
+        return static_cast<KavrinHole*>(target)->freeWorkerPlace() != 0 ? StandWorkerSecondPlace : StandPlain;
     return StandPlain;
 }
 
 bool SceneGame::isLucysHole(ClickObject* object)
 {
-    KavrinCharacter* surveyor = lucyCharacter();
-    if (!surveyor || !object)
+    if (!lucy || !object)
         return false;
-    if (object->isKindOf(kv::types::KavrinHole) && surveyor->currentTarget.get() == object)
+    if (object->isKindOf(kv::types::KavrinHole) && lucy->currentTarget.get() == object)
         return true;
-    for (ClickObject* queued : surveyor->taskQueue)
-        if (queued == object)
-            return true;
-    return false;
+    return lucy->hasHoleQueued(object);
 }
 
 bool SceneGame::isLucysCurrentHole(ClickObject* object) { return object && object == lucysCurrentHole(); }
-bool SceneGame::pickItemToSteal(int&, int&, int&) { return false; }
-void SceneGame::takeItemsOfKind(int) {}
-bool SceneGame::pickArtifactToSteal(int&, int&, int&) { return false; }
-bool SceneGame::pickWorkerToHypnotize(int&, int&, KavrinHole*&) { return false; }
-void SceneGame::hypnotizeAllWorkers() {}
-void SceneGame::hideHypnoSpirals() {}
+
+bool SceneGame::pickItemToSteal(int& x, int& y, int& kind)
+{
+    const float offsetX = float(site::constant("GNEAUGOOD_STEAL_ITEM_OFFSET_X"));
+    const float offsetY = float(site::constant("GNEAUGOOD_STEAL_ITEM_OFFSET_Y"));
+    std::vector<Target> candidates;
+    // Only second copies can go: a table always keeps its first.
+    forEachShownItem(*this, [&](QZ2::GameNode& table, KavrinItem& item) {
+        if (item.name.find('2') != std::string::npos)
+            candidates.push_back({table.getX() + item.getX() + offsetX, table.getY() + item.getY() + offsetY,
+                                  int(KavrinItem::kindFromName(item.name)), nullptr});
+    });
+    const Target* picked = drawTarget(candidates);
+    if (!picked)
+        return false;
+    x = int(picked->x);
+    y = int(picked->y);
+    kind = picked->detail;
+    return true;
+}
+
+void SceneGame::takeItemsOfKind(int kind)
+{
+    std::string prefix;
+    KavrinItem::nameFromKind(kind, prefix);
+    std::vector<KavrinItem*> taken;
+    forEachShownItem(*this, [&](QZ2::GameNode&, KavrinItem& item) {
+        if (item.name.rfind(prefix, 0) == 0)
+            taken.push_back(&item);
+    });
+    // Hidden after the walk: a hidden item goes back to its maker's queue.
+    for (KavrinItem* item : taken)
+        item->setShown(false);
+}
+
+bool SceneGame::pickArtifactToSteal(int& x, int& y, int& holeNumber)
+{
+    std::vector<Target> candidates;
+    for (int n = 1; n <= 8; ++n) {
+        KavrinHole* hole = getHole(n, false);
+        if (!hole || hole->digSequence.empty() || hole->sequenceLength <= 0)
+            continue;
+        if (hole->holeState != KavrinHole::Active && hole->holeState != KavrinHole::Worked)
+            continue;
+        const char layer = hole->currentLayer();
+        if ((layer != 'B' && layer != 'S' && layer != 'G') || isLucysCurrentHole(hole) || !hole->artifactSprite)
+            continue;
+        const QZ2::Point_t<float> stand = hole->getStandPoint(4);
+        candidates.push_back({stand.x, stand.y, n, hole});
+    }
+    const Target* picked = drawTarget(candidates);
+    if (!picked)
+        return false;
+    x = int(picked->x);
+    y = int(picked->y);
+    holeNumber = picked->detail;
+    return true;
+}
+
+bool SceneGame::pickWorkerToHypnotize(int& x, int& y, KavrinHole*& hole)
+{
+    const float offsetX = float(site::constant("GNEAUGOOD_HYPNOSIS_OFFSET_X"));
+    const float offsetY = float(site::constant("GNEAUGOOD_HYPNOSIS_OFFSET_Y"));
+    std::vector<Target> candidates;
+    // A hole with two working workers counts twice.
+    for (KavrinWorker* worker : workers) {
+        if (!worker || !worker->isWorking() || !worker->hole)
+            continue;
+        const QZ2::Point_t<float> stand = worker->hole->getStandPoint(3);
+        candidates.push_back({stand.x + offsetX, stand.y + offsetY, 0, worker->hole.get()});
+    }
+    const Target* picked = drawTarget(candidates);
+    if (!picked)
+        return false;
+    x = int(picked->x);
+    y = int(picked->y);
+    hole = picked->hole;
+    return true;
+}
+
+void SceneGame::hypnotizeAllWorkers()
+{
+    for (KavrinWorker* worker : workers)
+        if (worker && worker->isWorking())
+            worker->hypnotize();
+}
+
+void SceneGame::hideHypnoSpirals()
+{
+    for (KavrinWorker* worker : workers)
+        if (worker)
+            worker->showHypnoSpiral(false);
+}
+
+KavrinCharacter* SceneGame::lucyCharacter() { return lucy; }
+KavrinCharacter* SceneGame::hannahCharacter() { return hannah; }
+KavrinCharacter* SceneGame::gneaugoodCharacter() { return gneaugood; }
+KavrinCharacter* SceneGame::heldCharacter() { return heldWorker; }
+ClickObject* SceneGame::lucysCurrentHole() { return lucy ? lucy->currentHole.get() : nullptr; }
 
 bool SceneGame::isTimeUp() { return clock && clock->isTimeUp(); }
 

@@ -20,7 +20,14 @@
 #include "game/common/KavrinPlayer.h"
 #include "game/common/WorldTables.h"
 #include "game/level/SceneGame.h"
+#include "game/objects/Gneaugood.h"
+#include "game/objects/Hannah.h"
 #include "game/objects/KavrinCharacter.h"
+#include "game/objects/KavrinGenerator.h"
+#include "game/objects/KavrinHole.h"
+#include "game/objects/KavrinReqBalloon.h"
+#include "game/objects/KavrinWorker.h"
+#include "game/objects/Lucy.h"
 
 namespace {
 
@@ -80,6 +87,8 @@ void SceneGame::setState(int newState)
     case StatePlaying:
         // Play starts only from the day-start dialog or the tutorial question.
         if (previous == StateDayStartDialog || previous == StateTutorialQuestion) {
+            if (hasGneaugood && gneaugood)
+                gneaugood->startDay(false);
             startIdleLooks();
             flapSurveyFlags();
         }
@@ -90,7 +99,8 @@ void SceneGame::setState(int newState)
         refreshHoleRequests();
         break;
     case StateHannahClearsHands:
-        sendHannahToBin();
+        if (!hannah || hannah->state != KavrinCharacter::StateWalking)
+            sendHannahToBin();
         break;
     case StateFoundArtifacts:
         showFoundArtifacts();
@@ -114,12 +124,63 @@ void SceneGame::setState(int newState)
     }
 }
 
-// Need the hole class: the survey flags flap and the requests refresh with it.
-void SceneGame::flapSurveyFlags() {}
-void SceneGame::refreshHoleRequests() {}
-// Need the worker and boss classes.
-void SceneGame::stopWorkersForDayEnd() {}
-void SceneGame::stopBossesForDayEnd() {}
+void SceneGame::flapSurveyFlags()
+{
+    for (int n = 1; n <= 8; ++n) {
+        KavrinHole* hole = getHole(n, false);
+        if (hole && hole->holeState == KavrinHole::Survey)
+            hole->flapSurveyFlag();
+    }
+}
+
+void SceneGame::refreshHoleRequests()
+{
+    for (int n = 1; n <= 8; ++n) {
+        KavrinHole* hole = getHole(n, false);
+        if (hole && !(isLucysCurrentHole(hole) && hole->holeState == KavrinHole::Worked))
+            hole->refreshRequest();
+    }
+}
+
+void SceneGame::stopWorkersForDayEnd()
+{
+    for (KavrinWorker* worker : workers) {
+        if (!worker)
+            continue;
+        worker->request = 0;
+        worker->requestDetail = 0;
+        if (worker->hole && worker->hole->balloon)
+            worker->hole->balloon->setVisibleWithIcons(false);
+        worker->setLook(KavrinCharacter::LookRest);
+        worker->stopActions();
+        QZ2::GameNode::removeModifiers(worker);
+    }
+}
+
+void SceneGame::stopBossesForDayEnd()
+{
+    for (KavrinCharacter* boss : {static_cast<KavrinCharacter*>(lucy), static_cast<KavrinCharacter*>(hannah)}) {
+        if (!boss)
+            continue;
+        boss->stopActions();
+        QZ2::GameNode::removeModifiers(boss);
+        boss->setLook(KavrinCharacter::LookStand);
+    }
+    // The cook rests (state 0), the toolmaker waits (state 1).
+    const auto stopMaker = [](KavrinGenerator* maker, KavrinGenerator::State rest) {
+        if (!maker)
+            return;
+        if (maker->workModifier)
+            maker->workModifier->setRemoved(true);
+        maker->workModifier = nullptr;
+        QZ2::GameNode::removeModifiers(maker);
+        maker->makerState = rest;
+        maker->setAnimation(0);
+        maker->endIdleModifier();
+    };
+    stopMaker(cook, KavrinGenerator::Stopped);
+    stopMaker(toolmaker, KavrinGenerator::Idle);
+}
 
 // ---- frame, input and messages -----------------------------------------------
 
@@ -241,9 +302,12 @@ void SceneGame::disableObjectInput()
             input->resetInput();
         }
     };
-    // The workers and the holes join with their classes.
-    switchOff(hannahCharacter());
-    switchOff(lucyCharacter());
+    switchOff(hannah);
+    switchOff(lucy);
+    for (KavrinWorker* worker : workers)
+        switchOff(worker);
+    for (int n = 1; n <= 8; ++n)
+        switchOff(getHole(n, false));
     for (const char* tableName : {"TABLE_COOKIE", "TABLE_HANNAH"}) {
         QZ2::Sprite* table = findComponent(tableName);
         for (QZ2::GameNode* child = table ? table->firstChild : nullptr; child; child = child->nextSibling)

@@ -4,7 +4,10 @@
 #include "framework/scene/Sprite.h"
 #include "game/common/WorldTables.h"
 #include "game/level/SceneGame.h"
-#include "game/objects/KavrinCharacter.h"
+#include "game/objects/Hannah.h"
+#include "game/objects/KavrinGenerator.h"
+#include "game/objects/KavrinWorker.h"
+#include "game/objects/Lucy.h"
 
 namespace {
 
@@ -57,11 +60,13 @@ void SceneGame::setHoverCursor(bool hover)
 
 void SceneGame::startIdleLooks()
 {
-    // The workers (activity 0 or 4) and the cook join with their classes.
-    if (KavrinCharacter* carrier = hannahCharacter())
-        carrier->startIdleAnimation();
-    if (KavrinCharacter* surveyor = lucyCharacter())
-        surveyor->startIdleAnimation();
+    for (KavrinWorker* worker : workers)
+        if (worker && (worker->activity == 0 || worker->activity == 4))
+            worker->startIdleAnimation();
+    for (ClickObject* figure : {static_cast<ClickObject*>(cook), static_cast<ClickObject*>(hannah),
+                                static_cast<ClickObject*>(lucy)})
+        if (figure)
+            figure->startIdleAnimation();
 }
 
 void SceneGame::levelWorldName(std::string& out) const { getWorldName(world, out); }

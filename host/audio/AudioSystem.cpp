@@ -11,6 +11,7 @@ struct State {
     std::unique_ptr<Mixer> mixer;
     SDL_AudioDeviceID device = 0;
     bool sdlAudio = false;
+    int subsystemStarts = 0;
 };
 
 State& state()
@@ -43,6 +44,18 @@ bool openDevice(State& s)
     return true;
 }
 
+// Started once and kept until shutdown: each start connects to the sound server anew.
+bool startSubsystem(State& s)
+{
+    if (s.sdlAudio)
+        return true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return false;
+    s.sdlAudio = true;
+    ++s.subsystemStarts;
+    return true;
+}
+
 void closeDevice(State& s)
 {
     if (s.device != 0) {
@@ -69,28 +82,29 @@ int driverCount()
     case Output::Device:
         break;
     }
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    State& s = state();
+    if (!startSubsystem(s))
         return 0;
     const int devices = SDL_GetNumAudioDevices(0);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
     // Drivers that only know a default device report none or -1 and still play.
     return devices > 0 ? devices : 1;
 }
 
 bool init(int rate, int channels)
 {
-    shutdown();
     State& s = state();
+    // The device is opened again; the subsystem stays up (see driverCount).
+    closeDevice(s);
+    s.mixer.reset();
     if (s.output == Output::None)
         return false;
     s.mixer = std::make_unique<Mixer>(rate, channels);
     if (s.output == Output::Null)
         return true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    if (!startSubsystem(s)) {
         s.mixer.reset();
         return false;
     }
-    s.sdlAudio = true;
     if (!openDevice(s)) {
         shutdown();
         return false;
@@ -110,6 +124,8 @@ void shutdown()
 }
 
 Mixer* mixer() { return state().mixer.get(); }
+
+int subsystemStarts() { return state().subsystemStarts; }
 
 bool service()
 {

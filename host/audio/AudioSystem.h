@@ -26,6 +26,8 @@ void selectOutput(Output output);
 
 // 0 when the selected output has no driver (None, or SDL audio cannot start).
 [[nodiscard]] int driverCount();
+// How often the device output connected to the sound server (driverCount and init share one start).
+[[nodiscard]] int subsystemStarts();
 
 // Creates the mixer (rate, channel count) and opens the selected output; false,
 // with no mixer, when the output cannot be opened. A second init() closes the first.

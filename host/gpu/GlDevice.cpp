@@ -1,4 +1,5 @@
 #include "host/gpu/GlDevice.h"
+#include "host/DebugOutput.h"
 #include "host/System.h"
 
 #define GL_GLEXT_PROTOTYPES 1
@@ -524,8 +525,16 @@ Result GlDevice::present()
         glDisable(GL_SCISSOR_TEST);
         bindTarget();
     }
-    if (SDL_Window* window = SDL_GL_GetCurrentWindow())
+    if (SDL_Window* window = SDL_GL_GetCurrentWindow()) {
         SDL_GL_SwapWindow(window);
+        // How long a player waits for the first picture, for whoever tunes start-up.
+        static bool shownOnce = false;
+        if (!shownOnce) {
+            shownOnce = true;
+            kv::host::debugOutput("First frame shown " + std::to_string(kv::host::millisecondsSinceStart()) +
+                                  " ms after start.\n");
+        }
+    }
     return Result::Ok;
 }
 
@@ -621,24 +630,22 @@ bool GlDevice::queryCaps(Caps& out)
 
 GlApi::~GlApi()
 {
-    if (m_context) {
-        SDL_GL_MakeCurrent(nullptr, nullptr);
-        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_context));
-    }
-    if (m_window)
-        SDL_DestroyWindow(static_cast<SDL_Window*>(m_window));
+    // Kept for the game window, which would otherwise make a second context.
+    if (m_context)
+        kv::host::parkGlSurface(m_window, m_context);
 }
 
 bool GlApi::openHiddenContext()
 {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    if (!kv::host::startVideoSubsystem())
         return false;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-    SDL_Window* window = SDL_CreateWindow("", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    kv::host::setGlContextAttributes();
+    // Made as the game window is, so that it can become the game window.
+    SDL_Window* window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 64, 64,
+                                          SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (!window)
         return false;
-    SDL_GLContext context = SDL_GL_CreateContext(window);
+    SDL_GLContext context = kv::host::makeGlContext(window);
     if (!context) {
         SDL_DestroyWindow(window);
         return false;

@@ -70,5 +70,18 @@ TEST_F(AudioSystemTest, ReopenedDeviceKeepsTheMusicPlaying)
     EXPECT_EQ(mixer()->streamChannel(stream), channel);
 }
 
+TEST_F(AudioSystemTest, CountingDriversAndStartingShareOneConnection)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const int before = subsystemStarts();
+    ASSERT_GE(driverCount(), 1);
+    ASSERT_TRUE(init(kOutputRate, kChannelCount));
+    ASSERT_TRUE(init(kOutputRate, kChannelCount)); // started again: the device reopens, not the server
+    EXPECT_EQ(subsystemStarts(), before + 1);
+    shutdown();
+    ASSERT_GE(driverCount(), 1);
+    EXPECT_EQ(subsystemStarts(), before + 2);
+}
+
 } // namespace
 } // namespace kv::audio

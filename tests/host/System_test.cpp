@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <unistd.h>
+
 #include "host/Window.h"
 #include "kv_version.h"
 
@@ -28,6 +34,48 @@ TEST(System, CurrentDisplayModeIsReadable)
         EXPECT_GT(m.width, 0);
         EXPECT_GT(m.height, 0);
     }
+}
+
+// Without a session bus the window library would spawn a bus daemon of its own;
+// starting video points the address at nothing instead, and leaves a real one alone.
+TEST(System, VideoStartNeverLetsTheBusAutolaunch)
+{
+    const auto saved = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    };
+    const auto restore = [](const char* name, const std::optional<std::string>& value) {
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    };
+    const auto address = saved("DBUS_SESSION_BUS_ADDRESS");
+    const auto runtime = saved("XDG_RUNTIME_DIR");
+    const auto empty = std::filesystem::temp_directory_path() / ("kv-no-bus-" + std::to_string(getpid()));
+    std::filesystem::create_directories(empty);
+
+    struct Case {
+        const char* address;
+        const char* expected;
+    };
+    for (const Case& c : {Case{nullptr, "unix:path=/dev/null"}, Case{"unix:path=/run/user/1/bus", "unix:path=/run/user/1/bus"}}) {
+        if (c.address)
+            setenv("DBUS_SESSION_BUS_ADDRESS", c.address, 1);
+        else
+            unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        setenv("XDG_RUNTIME_DIR", empty.c_str(), 1);
+        {
+            kv::host::VideoSubsystem video;
+            ASSERT_TRUE(video.ok()) << video.error();
+        }
+        const char* now = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+        ASSERT_NE(now, nullptr);
+        EXPECT_STREQ(now, c.expected);
+    }
+    restore("DBUS_SESSION_BUS_ADDRESS", address);
+    restore("XDG_RUNTIME_DIR", runtime);
+    std::filesystem::remove_all(empty);
 }
 
 TEST(System, ClipboardKeepsUtf8WithAndWithoutWindow)

@@ -48,6 +48,7 @@ void fill(PropertyStore& store)
     auto* entry = new PropertyNode("", "Entry");
     entry->add(new PropertyValue("points", 300));
     list->add(entry);
+    list->add(new PropertyValue("", "loose", true)); // untyped, with no node to be an attribute of
     player->add(list);
     store.add(player);
     store.add(new PropertyValue("VOLUME", 0.25f));
@@ -65,8 +66,12 @@ void expectFilled(const PropertyStore& store)
     EXPECT_EQ(player->getValue("level")->typeName(), "Integer");
     EXPECT_EQ(player->getString("sound"), "false");
     const PropertyVector* list = player->getVector("scores");
-    ASSERT_EQ(list->count(), 2);
+    ASSERT_EQ(list->count(), 3);
     EXPECT_EQ(list->getItem(0)->getInt(), 5);
+    EXPECT_EQ(list->getItem(2)->typeName(), "");
+    std::string loose;
+    list->getItem(2)->getString(loose);
+    EXPECT_EQ(loose, "loose");
     const PropertyNode* entry = list->getItem(1)->nodeOrEmpty();
     EXPECT_EQ(entry->typeName(), "Entry");
     EXPECT_EQ(entry->getValue("points")->getInt(), 300);
@@ -186,8 +191,10 @@ TEST_F(PropertyStoreTest, RoundTripLooseAndScrambled)
         const std::string bytes = readBytes(stored);
         if (mode == 3)
             EXPECT_EQ(bytes.find("<root>"), std::string::npos); // scrambled on disk
-        else
+        else {
             EXPECT_EQ(bytes.find('\r'), std::string::npos); // written with LF
+            EXPECT_NE(bytes.find("<Value value=\"loose\" />"), std::string::npos);
+        }
 
 
         PropertyStore in("save.xml");

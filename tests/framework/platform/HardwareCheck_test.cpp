@@ -11,6 +11,9 @@
 #include "framework/core/BasicProperties.h"
 #include "framework/platform/HardwareCheck.h"
 #include "host/MessageBox.h"
+#include "host/System.h"
+#include "host/Window.h"
+#include <GL/gl.h>
 #include "host/gpu/RecordingDevice.h"
 #include "tests/host/GlTestContext.h"
 
@@ -165,4 +168,36 @@ TEST(HardwareCheck, PassesOnTheOpenGlDeviceWithItsOwnHiddenContext)
     kv::test::GlTestContext::get()->makeCurrent();
     EXPECT_TRUE(passed);
     EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front();
+}
+
+TEST(HardwareCheck, GameWindowTakesOverTheChecksContext)
+{
+    KV_REQUIRE_GL();
+    Boxes boxes;
+    SDL_GL_MakeCurrent(nullptr, nullptr);
+    const int before = kv::host::glContextsMade();
+    ASSERT_TRUE(QZ2::Platform::checkHardware());
+    {
+        kv::host::Window window;
+        kv::host::Window::Settings settings;
+        settings.width = 320;
+        settings.height = 200;
+        settings.visible = false;
+        ASSERT_TRUE(window.open(settings)) << window.error();
+        EXPECT_EQ(kv::host::glContextsMade(), before + 1); // the check's, reused
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window.sdlWindow(), &w, &h);
+        EXPECT_EQ(w, 320);
+        EXPECT_EQ(h, 200);
+        // The taken context draws into the window.
+        glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        unsigned char pixel[4] = {};
+        glReadPixels(10, 10, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        EXPECT_EQ(pixel[1], 255);
+        EXPECT_EQ(pixel[0], 0);
+    }
+    void *window = nullptr, *context = nullptr;
+    EXPECT_FALSE(kv::host::takeParkedGlSurface(window, context)); // taken, not parked twice
+    kv::test::GlTestContext::get()->makeCurrent();
 }

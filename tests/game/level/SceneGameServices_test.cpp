@@ -8,6 +8,11 @@
 #include "framework/platform/Message.h"
 #include "game/objects/KVPathFinder.h"
 #include "game/objects/KavrinCharacter.h"
+#include "framework/core/BasicProperties.h"
+#include "framework/core/Rand.h"
+#include "game/objects/KavrinHole.h"
+#include "game/objects/KavrinItem.h"
+#include "game/objects/Lucy.h"
 
 namespace {
 
@@ -55,16 +60,6 @@ public:
     QZ2::Point_t<float> first{-1, -1};
     QZ2::Point_t<float> last{-1, -1};
     ClickObject* orderedTo = nullptr;
-};
-
-// A level whose surveyor is a given figure.
-class SurveyedLevel : public SceneGame {
-public:
-    using SceneGame::SceneGame;
-    KavrinCharacter* lucyCharacter() override { return surveyor; }
-    ClickObject* lucysCurrentHole() override { return currentHole; }
-    KavrinCharacter* surveyor = nullptr;
-    ClickObject* currentHole = nullptr;
 };
 
 // A level with a figure on the mouse.
@@ -130,23 +125,31 @@ TEST_F(Services, AWalkEndsOnTheTargetsStandPoint)
 
 TEST_F(Services, LucysHoles)
 {
-    const SmartPtr<SurveyedLevel> level = makeLevel<SurveyedLevel>();
-    const SmartPtr<FakeHole> heading(new FakeHole());
-    const SmartPtr<FakeHole> queued(new FakeHole());
-    const SmartPtr<FakeHole> other(new FakeHole());
+    const SmartPtr<SceneGame> level = makeLevel();
+    const SmartPtr<KavrinHole> heading(new KavrinHole(nullptr));
+    const SmartPtr<KavrinHole> current(new KavrinHole(nullptr));
+    const SmartPtr<ClickObject> notAHole(new ClickObject(0.0f, 0.0f, nullptr));
     EXPECT_FALSE(level->isLucysHole(heading)); // no Lucy on this site
-    const SmartPtr<KavrinCharacter> lucy(new Walker<kv::types::Lucy>());
-    level->surveyor = lucy;
+    EXPECT_EQ(level->lucyCharacter(), nullptr);
+
+    Lucy* lucy = new Lucy();
+    lucy->addRef(); // the level's reference, dropped by its teardown
+    level->lucy = lucy;
+    EXPECT_EQ(level->lucyCharacter(), lucy);
     lucy->currentTarget = heading.get();
-    lucy->taskQueue.pushBack(queued.get());
     EXPECT_TRUE(level->isLucysHole(heading));
-    EXPECT_TRUE(level->isLucysHole(queued));
-    EXPECT_FALSE(level->isLucysHole(other));
-    level->currentHole = heading;
-    EXPECT_TRUE(level->isLucysCurrentHole(heading));
-    EXPECT_FALSE(level->isLucysCurrentHole(queued));
+    EXPECT_FALSE(level->isLucysHole(current));
+    lucy->currentTarget = notAHole.get(); // only a hole counts as her target
+    EXPECT_FALSE(level->isLucysHole(notAHole));
+
+    EXPECT_FALSE(level->isLucysCurrentHole(current));
+    lucy->currentHole = current;
+    EXPECT_EQ(level->lucysCurrentHole(), current.get());
+    EXPECT_TRUE(level->isLucysCurrentHole(current));
+    EXPECT_FALSE(level->isLucysCurrentHole(heading));
     EXPECT_FALSE(level->isLucysCurrentHole(nullptr));
     lucy->currentTarget = nullptr;
+    lucy->currentHole = nullptr;
 }
 
 TEST_F(Services, TimeIsUpOnlyWithALimit)
@@ -162,6 +165,109 @@ TEST_F(Services, TimeIsUpOnlyWithALimit)
     clock->timeLimit = 5001;
     EXPECT_FALSE(level->isTimeUp());
     level->clock = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// The tool table and the food table with the given items, each item 30 px apart.
+class Thief : public kv::test::LevelTest {
+protected:
+    void SetUp() override
+    {
+        LevelTest::SetUp();
+        QZ2::BasicProperties& c = *QZ2::BasicProperties::instance;
+        c.setInt("GNEAUGOOD_STEAL_ITEM_OFFSET_X", 7);
+        c.setInt("GNEAUGOOD_STEAL_ITEM_OFFSET_Y", -3);
+        level = makeLevel();
+        tools = table("TABLE_HANNAH", 100.0f, 400.0f, {"ITEM_BRUSH1", "ITEM_BRUSH2", "ITEM_SIFTER2"});
+        food = table("TABLE_COOKIE", 500.0f, 420.0f, {"ITEM_SANDWICH1", "ITEM_SANDWICH2"});
+    }
+    void TearDown() override
+    {
+        QZ2::Random::instance = nullptr;
+        level = nullptr;
+        LevelTest::TearDown();
+    }
+
+    QZ2::Sprite* table(const char* name, float x, float y, std::initializer_list<const char*> items)
+    {
+        auto* made = new QZ2::Sprite(nullptr);
+        made->name = name;
+        made->setPosition(x, y);
+        level->addComponent(made, false);
+        float itemX = 0.0f;
+        for (const char* itemName : items) {
+            auto* item = new KavrinItem(nullptr);
+            item->name = itemName;
+            item->setPosition(itemX += 30.0f, 5.0f);
+            QZ2::GameNode::addChild(item, made);
+        }
+        return made;
+    }
+    KavrinItem* item(QZ2::Sprite* on, const char* name) { return static_cast<KavrinItem*>(on->findChild(name, false)); }
+
+    SmartPtr<SceneGame> level;
+    QZ2::Sprite* tools = nullptr;
+    QZ2::Sprite* food = nullptr;
+};
+
+TEST_F(Thief, OnlySecondCopiesAreStolenWithOneDraw)
+{
+    item(tools, "ITEM_BRUSH2")->setShown(false);
+    QZ2::Random drawn(5u, 9u);
+    QZ2::Random expected(5u, 9u);
+    QZ2::Random::instance = &drawn;
+    // Candidates in order: the sifter (tool table first), then the second sandwich.
+    const int pick = expected.nextInt(0, 2);
+    int x = -1;
+    int y = -1;
+    int kind = -1;
+    ASSERT_TRUE(level->pickItemToSteal(x, y, kind));
+    EXPECT_EQ(drawn.state(), expected.state());
+    if (pick == 0) {
+        EXPECT_EQ(kind, KavrinItem::Sifter);
+        EXPECT_EQ(x, 100 + 90 + 7);
+        EXPECT_EQ(y, 400 + 5 - 3);
+    } else {
+        EXPECT_EQ(kind, KavrinItem::Sandwich);
+        EXPECT_EQ(x, 500 + 60 + 7);
+        EXPECT_EQ(y, 420 + 5 - 3);
+    }
+
+    // Without a candidate nothing is drawn and the outputs stay.
+    item(tools, "ITEM_SIFTER2")->setVisible(false);
+    item(food, "ITEM_SANDWICH2")->setShown(false);
+    ASSERT_FALSE(level->pickItemToSteal(x, y, kind));
+    EXPECT_EQ(drawn.state(), expected.state());
+    EXPECT_EQ(kind, pick == 0 ? int(KavrinItem::Sifter) : int(KavrinItem::Sandwich));
+}
+
+TEST_F(Thief, TakingAKindHidesEveryCopy)
+{
+    level->takeItemsOfKind(KavrinItem::Sandwich);
+    EXPECT_FALSE(item(food, "ITEM_SANDWICH1")->isShown());
+    EXPECT_FALSE(item(food, "ITEM_SANDWICH2")->isShown());
+    EXPECT_TRUE(item(tools, "ITEM_BRUSH1")->isShown());
+    EXPECT_TRUE(item(tools, "ITEM_SIFTER2")->isShown());
+}
+
+TEST_F(Thief, NoArtifactOrWorkerToTakeOnAnEmptySite)
+{
+    QZ2::Random drawn(5u, 9u);
+    const QZ2::Random untouched(5u, 9u);
+    QZ2::Random::instance = &drawn;
+    int x = 11;
+    int y = 12;
+    int hole = 13;
+    KavrinHole* at = nullptr;
+    EXPECT_FALSE(level->pickArtifactToSteal(x, y, hole));
+    EXPECT_FALSE(level->pickWorkerToHypnotize(x, y, at));
+    EXPECT_EQ(x, 11);
+    EXPECT_EQ(hole, 13);
+    EXPECT_EQ(at, nullptr);
+    EXPECT_EQ(drawn.state(), untouched.state());
 }
 
 } // namespace

@@ -360,6 +360,8 @@ TEST_F(LevelState, TornDownInTheMiddleOfADay)
     QZ2::GameWindow::instance = &window;
     QZ2::BasicProperties::instance->setInt("TIME_HOURGLASS_ACTIVATE", 500);
     QZ2::BasicProperties::instance->setInt("TIME_HOURGLASS_ROTATE", 300);
+    QZ2::BasicProperties::instance->setInt("TIME_IDLE_ANIMATION_MIN", 2000);
+    QZ2::BasicProperties::instance->setInt("TIME_IDLE_ANIMATION_MAX", 4000);
     {
         SmartPtr<KavrinUpgrade> hourglass(new KavrinUpgrade(nullptr));
         hourglass->type = KavrinUpgrade::TYPE_HOURGLASS;
