@@ -161,12 +161,7 @@ public:
     KavrinCharacter* heldCharacter() override;
     ClickObject* lucysCurrentHole() override;
 
-    // The cast and the crew as the click handler sees them.
-    KavrinCharacter* lucyCharacter() override;
-    KavrinCharacter* hannahCharacter() override;
-    KavrinCharacter* gneaugoodCharacter() override;
-    KavrinCharacter* heldCharacter() override;
-    ClickObject* lucysCurrentHole() override;
+    // The crew and the tutorial as the click handler sees them.
     int holeState(ClickObject* object) override;
     ClickObject* workerHole(ClickObject* object) override;
     bool holeAcceptsWorker(ClickObject* hole, ClickObject* worker) override;

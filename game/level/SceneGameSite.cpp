@@ -1,11 +1,8 @@
-// The level's answers about its cast and crew to the click handler and the walking
-// figures (they see only LevelSite).
+// The level's answers about its holes, crew and tutorial to the click handler and
+// the walking figures (they see only LevelSite); the cast's are with the services.
 #include "game/level/SceneGame.h"
-#include "game/objects/Gneaugood.h"
-#include "game/objects/Hannah.h"
 #include "game/objects/KavrinHole.h"
 #include "game/objects/KavrinWorker.h"
-#include "game/objects/Lucy.h"
 
 namespace {
 
@@ -20,13 +17,6 @@ KavrinWorker* asWorker(ClickObject* object)
 }
 
 } // namespace
-
-KavrinCharacter* SceneGame::lucyCharacter() { return lucy; }
-KavrinCharacter* SceneGame::hannahCharacter() { return hannah; }
-KavrinCharacter* SceneGame::gneaugoodCharacter() { return gneaugood; }
-KavrinCharacter* SceneGame::heldCharacter() { return heldWorker; }
-
-ClickObject* SceneGame::lucysCurrentHole() { return lucy ? lucy->currentHole.get() : nullptr; }
 
 int SceneGame::holeState(ClickObject* object)
 {
