@@ -40,8 +40,10 @@ public:
     // Whether the resource loader has nothing left to load (true without a resource manager).
     static bool isLoadingDone();
 
-    Scene* outgoing = nullptr; // not retained
-    Scene* incoming = nullptr; // not retained
+    // Held while the transition lives: the incoming scene's show may discard the
+    // outgoing one, which the transition still looks at when it ends.
+    SmartPtr<Scene> outgoing;
+    SmartPtr<Scene> incoming;
 
 protected:
     // An alpha fade of `client` in the transition's container, and after it a

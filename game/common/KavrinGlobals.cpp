@@ -12,6 +12,8 @@ std::string currentSceneName;
 std::string returnSceneName;
 std::string levelSceneName = "LEVEL1_1";
 QZ2::Scene* mapScene = nullptr;
+bool replayDay = false;
+bool expertStarShown = false;
 
 bool makeLevelName(int world, std::string& name, int day)
 {

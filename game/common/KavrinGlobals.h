@@ -26,6 +26,10 @@ extern std::string returnSceneName;  // where leaving a day from the in-game men
 extern std::string levelSceneName;   // the level scene the map builds ("LEVEL1_1")
 // The one world-map scene; held by the scene manager, set when the scenes are made.
 extern QZ2::Scene* mapScene;
+// The next showing of the map starts the current day again by itself (a lost day).
+extern bool replayDay;
+// The pending day's expert star needs no reveal on the map.
+extern bool expertStarShown;
 
 // True for a world number 1..7.
 [[nodiscard]] constexpr bool isWorldNumber(int world) { return world >= 1 && world <= kWorldCount; }

@@ -13,9 +13,17 @@ class SceneKavrin : public QZ2::Scene {
 public:
     explicit SceneKavrin(const QZ2::PropertyNode* node);
     ~SceneKavrin() override = default;
+
+    // Opens the quit question (askQuit) and takes the request over.
+    bool handleQuitRequest() override;
 };
 
 // The scene manager's current scene; while a transition is current, the scene it
 // leads to (a level's show runs while its transition is still current). Null
 // without a scene manager or a current scene.
 [[nodiscard]] QZ2::Scene* activeScene();
+
+// The quit question on the active scene: "yes" asks the application to quit,
+// "no" closes it. Asked while it is open, nothing happens. Waits for the
+// "default" resources first (the question's pictures and sounds live there).
+void askQuit();

@@ -70,3 +70,48 @@ std::string sectionOfStory(int story)
         return "story_" + std::to_string((story - 1) / 2 + 1);
     return std::string();
 }
+
+int idOfStory(const std::string& sceneName)
+{
+    if (sceneName == "STORY_INTRO")
+        return 0;
+    if (sceneName == "STORY_FINISH")
+        return kStoryCount - 1;
+    if (!sceneName.starts_with("STORY"))
+        return -1;
+    // Runs of digits, each capped so that a long run cannot overflow.
+    int runs[2] = {1, 1};
+    int found = 0;
+    for (std::size_t i = 0; i < sceneName.size();) {
+        if (sceneName[i] < '0' || sceneName[i] > '9') {
+            ++i;
+            continue;
+        }
+        int value = 0;
+        std::size_t start = i;
+        while (i < sceneName.size() && sceneName[i] >= '0' && sceneName[i] <= '9') {
+            if (i - start < 6)
+                value = value * 10 + (sceneName[i] - '0');
+            ++i;
+        }
+        // A run at the very end of the name is always the day.
+        const int slot = i == sceneName.size() ? 1 : (found < 2 ? found : 2);
+        if (slot < 2)
+            runs[slot] = value;
+        ++found;
+    }
+    const int world = runs[0];
+    const int day = runs[1];
+    return day == 10 ? 2 * world : 2 * world + day - 2;
+}
+
+void minigameCardBackName(int world, bool animated, std::string& name, std::string& section)
+{
+    if (!isWorldNumber(world)) {
+        name.clear();
+        section.clear();
+        return;
+    }
+    name = std::string(animated ? "MINIGAME_CARD_BACK_ANI_" : "MINIGAME_CARD_BACK_") + std::string(upperName(world));
+    section = "minigame_" + worldLowerName(world);
+}

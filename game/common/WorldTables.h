@@ -29,3 +29,13 @@ inline constexpr int kStoryCount = 16;
 void nameOfStory(int story, std::string& name);
 // The story's resource section; empty for a number outside 0..15.
 [[nodiscard]] std::string sectionOfStory(int story);
+// The story's number from its scene name: "STORY_INTRO" 0, "STORY_FINISH" 15, -1
+// for a name not starting with "STORY"; else the first run of digits is the world
+// w and the next (or one at the very end) the day d, each 1 when missing: 2w for
+// day 10, else 2w + d - 2. "STORY7_1A" is 13, like "STORY7_1".
+[[nodiscard]] int idOfStory(const std::string& sceneName);
+
+// The card mini-game's card back of the world: "MINIGAME_CARD_BACK_<WORLD>", or
+// with `animated` the turn animation "MINIGAME_CARD_BACK_ANI_<WORLD>", in the
+// section "minigame_<world>". Empty outside worlds 1..7.
+void minigameCardBackName(int world, bool animated, std::string& name, std::string& section);

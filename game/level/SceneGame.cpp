@@ -245,22 +245,6 @@ void SceneGame::announceWork() {}
 bool SceneGame::allWorkersWaiting() { return false; }
 
 
-int SceneGame::addScore(int, bool, ClickObject*, int) { return 0; }
-int SceneGame::scoreAmount(int, bool) { return 0; }
-int SceneGame::crateScoreAmount(int) { return 0; }
-void SceneGame::showScorePopup(int, int, bool, ClickObject*, int) {}
-void SceneGame::addScorePopupLabel(float, float, float, float, const std::string&, const std::string&,
-                                   const QZ2::UTF8String&, QZ2::GameNode*)
-{
-}
-void SceneGame::removeScorePopupLabel(QZ2::Label*) {}
-void SceneGame::onScoreThresholdPassed() {}
-void SceneGame::refreshFundsLabels() {}
-void SceneGame::formatGoalText(QZ2::UTF8String&) {}
-void SceneGame::formatExpertText(QZ2::UTF8String&) {}
-void SceneGame::formatEarnedText(QZ2::UTF8String&) {}
-void SceneGame::formatArtifactsFoundText(QZ2::UTF8String&) {}
-
 void SceneGame::addFoundArtifact(int) {}
 void SceneGame::checkEndOfDay() {}
 void SceneGame::checkAllHolesFinished() {}

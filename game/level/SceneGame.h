@@ -177,7 +177,9 @@ public:
                             const std::string& sectionName, const QZ2::UTF8String& text,
                             QZ2::GameNode* anchor);
     void removeScorePopupLabel(QZ2::Label* label);
-    void onScoreThresholdPassed();
+    virtual void onScoreThresholdPassed();
+    // The end of one bling's animation; the chain holds its own bling until here.
+    void releaseThresholdBling(QZ2::SmartPtr<QZ2::Sprite> bling);
     void refreshFundsLabels();
     void formatGoalText(QZ2::UTF8String& out);
     void formatExpertText(QZ2::UTF8String& out);

@@ -335,7 +335,7 @@ void KavrinBoss::onWinLoseCycleEnd()
         return;
     endWinLoseAnimation();
     LevelSite* level = activeLevel();
-    const bool won = level && level->state >= LevelSite::StateAllHolesFinished && level->funds >= level->goal;
+    const bool won = level && level->dayWon();
     playWinLoseAnimation(nullptr, won);
 }
 

@@ -48,7 +48,7 @@ void repeatWinLose(void* object, void*)
         return;
     self->endWinLoseAnimation();
     const LevelSite* level = activeLevel();
-    const bool won = level && level->state >= LevelSite::StateAllHolesFinished && level->funds >= level->goal;
+    const bool won = level && level->dayWon();
     self->playWinLoseAnimation(nullptr, won);
 }
 

@@ -93,6 +93,8 @@ public:
     [[nodiscard]] virtual bool isLucysCurrentHole(ClickObject* object) = 0;
     virtual void setState(int newState) = 0;
     [[nodiscard]] virtual bool isTimeUp() = 0;
+    // Whether the day ends won: every hole finished and the goal reached.
+    [[nodiscard]] bool dayWon() const { return state >= StateAllHolesFinished && funds >= goal; }
     // Changes the funds by the kind's amount; answers the amount.
     virtual int addScore(int kind, bool penalty, ClickObject* object, int crateIndex) = 0;
     virtual void getCratePoint(int crate, int& x, int& y) = 0;

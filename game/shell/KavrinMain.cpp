@@ -1,5 +1,7 @@
 #include "game/shell/KavrinMain.h"
 
+#include "game/shell/KavrinGameSettings.h"
+
 #include "framework/app/CheatManager.h"
 #include "framework/app/GameSettings.h"
 #include "framework/core/Platform.h"
@@ -54,8 +56,7 @@ void KavrinMain::createScenes()
 
 QZ2::GameSettings* KavrinMain::createGameSettings()
 {
-    // The framework's settings serve until the game's own settings class exists.
-    return new QZ2::GameSettings();
+    return new KavrinGameSettings();
 }
 
 void KavrinMain::registerCheats()

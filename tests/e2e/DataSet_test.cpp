@@ -2,12 +2,14 @@
 // build's data folder, every section of the resource index loaded through the
 // resource manager, every resource checked for an error code, every font held
 // against every text of the data manager's files, every blueprint built through
-// the factory, and the splash pictures loaded.
+// the factory, every scene's and dialog's classes, pictures and texts known,
+// every day's level playable, and the splash pictures loaded.
 #include <gtest/gtest.h>
 #include <vorbis/vorbisfile.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,11 +30,15 @@
 #include "framework/resources/ResourceFont.h"
 #include "framework/resources/ResourceImage.h"
 #include "framework/resources/ResourceManager.h"
+#include "framework/resources/ResourceSection.h"
 #include "framework/resources/ResourceSound.h"
 #include "framework/resources/ResourceStream.h"
 #include "framework/sound/Sound.h"
 #include "framework/sound/SoundManager.h"
 #include "framework/sound/SoundStream.h"
+#include "framework/core/BasicProperties.h"
+#include "game/common/KavrinGlobals.h"
+#include "game/level/SceneGame.h"
 
 namespace {
 
@@ -93,6 +99,8 @@ struct Report {
     int fonts = 0;
     int splashPictures = 0;
     int blueprints = 0;
+    int sceneNodes = 0;
+    int levels = 0;
     std::set<int> textCharacters;
     bool ran = false;
 };
@@ -157,6 +165,137 @@ void checkResource(const std::string& section, const std::string& name, Resource
     }
 }
 
+// The factory names of the game's classes that data may name, and of the text
+// field the name dialog uses. A name whose class is registered must build; one
+// whose class is still to come is known.
+const std::set<std::string>& gameFactoryNames()
+{
+    static const std::set<std::string> names = {
+        "ClickObject", "KavrinCharacter", "KavrinBoss", "Hannah", "Lucy", "KavrinHole", "KavrinReqBalloon",
+        "KavrinMeter", "KavrinWorker", "KavrinDigger", "KavrinPicker", "Gneaugood", "KavrinClock", "KavrinItem",
+        "KavrinGenerator", "SceneGame", "KavrinUpgrade", "KavrinPlayer", "KavrinScore", "SceneKavrin", "DialogKavrin",
+        "SceneSplash", "SceneLoad", "SceneSelection", "DialogYesNo", "DialogMenu", "DialogPause", "DialogSettings",
+        "DialogCredits", "DialogNameInput", "DialogPlayerSelect", "SceneMap", "SceneStory", "StoryPage", "StoryText",
+        "SceneAncientMap", "SceneTrophy", "KavrinTrophy", "DialogStageStart", "DialogStageEnd", "DialogMiniGame",
+        "DialogUpgrade", "DialogHelp", "DialogHighScore", "LabelInput"};
+    return names;
+}
+
+bool resourceExists(const std::string& section, const std::string& name)
+{
+    ResourceManager* manager = ResourceManager::instance;
+    const SmartPtr<ResourceSection>* found = manager ? manager->sections.find(section) : nullptr;
+    return found && *found && (*found)->findResource(name);
+}
+
+// Every object node below a scene or dialog blueprint: its class must be known,
+// the pictures and fonts it names must be in the resource index, and the texts
+// it names must be in the data manager's tables.
+void checkBlueprintNode(const std::string& where, const AbstractProperty* entry, Report& report)
+{
+    if (!entry)
+        return;
+    if (entry->kind() == PropertyKind::Vector) {
+        for (const auto& item : static_cast<const PropertyVector*>(entry)->items())
+            checkBlueprintNode(where, item.get(), report);
+        return;
+    }
+    if (entry->kind() != PropertyKind::Node)
+        return;
+    const auto* node = static_cast<const PropertyNode*>(entry);
+    const std::string self = where + "/" + (node->hasProperty("name") ? node->getString("name") : node->name());
+    ++report.sceneNodes;
+    const std::string& type = node->typeName();
+    if (!ObjectFactory::get().findCreator(type) && !gameFactoryNames().count(type))
+        report.problems.push_back(self + ": unknown class " + type);
+    const std::string section = node->getString("section");
+    for (const char* key : {"image", "font", "scenebackground", "background", "cursorimage"})
+        if (node->hasProperty(key) && !resourceExists(section, node->getString(key)))
+            report.problems.push_back(self + ": no resource " + section + "/" + node->getString(key));
+    for (const char* key : {"textid", "tooltip"})
+        if (node->hasProperty(key) && !BasicProperties::instance->hasString(node->getString(key)))
+            report.problems.push_back(self + ": no text " + node->getString(key));
+    for (const auto& child : node->children())
+        checkBlueprintNode(self, child.get(), report);
+}
+
+// The components every level's camp set-up takes by name.
+const char* const campComponents[] = {"Menu_Button", "CLOCK", "TABLE_LUCY", "ITEM_BIN_COOKIE", "BG_BACK", "BG_FRONT",
+                                      "COOKIE", "TABLE_HANNAH", "TABLE_COOKIE", "FUNDS_GOAL_TEXT", "FUNDS_EARNED_TEXT",
+                                      "DAY_TEXT", "TOOLMAKER", "ITEM_HOURGLASS", "BG_ARTIFACT_CRATE", "LID_01", "LID_02"};
+
+void collectNames(const AbstractProperty* entry, std::map<std::string, const PropertyNode*>& out)
+{
+    if (!entry)
+        return;
+    if (entry->kind() == PropertyKind::Vector)
+        for (const auto& item : static_cast<const PropertyVector*>(entry)->items())
+            collectNames(item.get(), out);
+    if (entry->kind() != PropertyKind::Node)
+        return;
+    const auto* node = static_cast<const PropertyNode*>(entry);
+    if (node->hasProperty("name"))
+        out.emplace(node->getString("name"), node);
+    for (const auto& child : node->children())
+        collectNames(child.get(), out);
+}
+
+// Each day of each country: its blueprint builds the level scene, whose level
+// variables make a day that can be played and won, and its camp has every
+// component the set-up takes by name with at least one open hole.
+void checkLevels(Report& report)
+{
+    for (int world = 1; world <= 7; ++world) {
+        int holesBefore = 0;
+        for (int day = 1; day <= daysInWorld(world); ++day) {
+            const std::string name = "LEVEL" + std::to_string(world) + "_" + std::to_string(day);
+            PropertyNode* blueprint = DataManager::instance->getScenes()->getNode(name);
+            if (!blueprint || blueprint->typeName() != "SceneGame") {
+                report.problems.push_back(name + ": no level blueprint");
+                continue;
+            }
+            SmartPtr<BaseObject> made = ObjectFactory::get().createObject(blueprint);
+            auto* level = dynamic_cast<SceneGame*>(made.get());
+            if (!level) {
+                report.problems.push_back(name + ": does not build a level scene");
+                continue;
+            }
+            ++report.levels;
+            if (level->world != world || level->day != day)
+                report.problems.push_back(name + ": reads as another day");
+            if (level->goal <= 0 || level->expertMark <= level->goal || level->totalSeconds <= 0)
+                report.problems.push_back(name + ": no goal, expert mark above it and time");
+            if (level->numDiggersMale + level->numDiggersFemale < 2)
+                report.problems.push_back(name + ": fewer than two diggers");
+            if (world == 1 && day < 3 && level->numDiggersMale + level->numDiggersFemale != 2)
+                report.problems.push_back(name + ": the first days have exactly two diggers");
+            if (level->hasGneaugood != (world >= 3))
+                report.problems.push_back(name + ": the thief comes from the third country on");
+            std::map<std::string, const PropertyNode*> components;
+            collectNames(blueprint->getProperty("scenecomponents"), components);
+            for (const char* wanted : campComponents)
+                if (!components.count(wanted))
+                    report.problems.push_back(name + ": no component " + wanted);
+            int open = 0;
+            for (int n = 1; n <= 8; ++n) {
+                const auto hole = components.find("HOLE" + std::to_string(n));
+                if (hole == components.end())
+                    report.problems.push_back(name + ": no HOLE" + std::to_string(n));
+                else if (hole->second->getString("startstate") != "inactive")
+                    ++open;
+            }
+            int withArtifacts = 0;
+            for (int count : level->numHolesWithArtifacts)
+                withArtifacts += count;
+            if (open == 0 || withArtifacts != open)
+                report.problems.push_back(name + ": open holes and holes with artifacts differ");
+            if (open < holesBefore)
+                report.problems.push_back(name + ": fewer holes than the day before");
+            holesBefore = open;
+        }
+    }
+}
+
 // Runs inside the game's first frame, with every service of the manifest up.
 void inspectDataSet(Report& report)
 {
@@ -209,6 +348,25 @@ void inspectDataSet(Report& report)
                 for (int part = 0; part < painter->imageNames.count; ++part)
                     if (!painter->imageNames[part].empty() && !painter->getFrame(part))
                         report.problems.push_back(where + ": no picture " + painter->imageNames[part]);
+        }
+    }
+
+    // Every scene and dialog names known classes, resources and texts.
+    if (DataManager* data = DataManager::instance) {
+        for (const auto& entry : data->getScenes()->children())
+            checkBlueprintNode("scene " + entry->name(), entry.get(), report);
+        for (const auto& entry : data->getDialogs()->children())
+            checkBlueprintNode("dialog " + entry->name(), entry.get(), report);
+        checkLevels(report);
+        // The tutorial's steps: a text, a place and an arrow that is "X" or a picture.
+        BasicProperties& constants = *BasicProperties::instance;
+        for (int step = 0; step < 22; ++step) {
+            const std::string base = step < 16 ? "TUTORIAL_INTRO_" + std::to_string(step + 1)
+                                               : "TUTORIAL_CONTEXT_" + std::to_string(step - 15);
+            const std::string arrow = constants.getString(base + "_ARROW");
+            if (!constants.hasString("TEXT_" + base) || arrow.empty() ||
+                (arrow != "X" && !resourceExists("kavrin", "TUTORIAL_ARROW_" + arrow)))
+                report.problems.push_back(base + ": no text or arrow");
         }
     }
 
@@ -270,6 +428,8 @@ TEST(DataSet, EveryResourceLoadsEveryBlueprintBuildsAndEveryFontShowsEveryText)
     EXPECT_GT(g_report.fonts, 0);
     EXPECT_GT(g_report.splashPictures, 0);
     EXPECT_GT(g_report.blueprints, 0);
+    EXPECT_GT(g_report.sceneNodes, 0);
+    EXPECT_EQ(g_report.levels, 60);
 }
 
 } // namespace

@@ -18,6 +18,11 @@
 
 #include "framework/app/Application.h"
 #include "framework/app/ApplicationServices.h"
+#include "framework/core/BasicProperties.h"
+#include "framework/core/PropertyNode.h"
+#include "framework/core/PropertyValue.h"
+#include "framework/core/PropertyVector.h"
+#include "framework/files/DataManager.h"
 #include "framework/platform/iTask.h"
 #include "framework/render/FontBitmap.h"
 #include "framework/render/Graphics.h"
@@ -274,6 +279,117 @@ void splashPages()
     }
 }
 
+// The camp of a country's last day laid out from its level blueprint the way
+// the dig site will stand: components at their places with their pictures,
+// holes in every state, items on the tables, and the figures at their homes
+// and in the waiting line. Drawn from the data alone, so it shows the layout
+// before the dig-site classes draw it themselves.
+void drawCampNode(Graphics& g, const AbstractProperty* entry, const std::string& world, float ox, float oy, int& hole)
+{
+    if (!entry || entry->kind() != PropertyKind::Node)
+        return;
+    const auto* node = static_cast<const PropertyNode*>(entry);
+    if (node->getValue("visible")->text() == "false")
+        return;
+    const float x = ox + node->getValue("x")->getFloat();
+    const float y = oy + node->getValue("y")->getFloat();
+    const std::string name = node->getString("name");
+    const std::string& type = node->typeName();
+    const std::string level = "level_" + world;
+    std::string upper = world;
+    for (char& c : upper)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    if (type == "KavrinHole") {
+        const std::string start = node->getString("startstate");
+        if (start == "inactive")
+            return;
+        const int n = hole++;
+        if (ImageFrame* back = frameOf("HOLES_" + upper + "_BACK" + std::to_string(n % 3 + 1), level))
+            drawFrame(g, back, x, y);
+        if (ImageFrame* pit = start == "survey" ? frameOf("HOLES_SURVEY", "kavrin") : frameOf("HOLES_HOLE1", "kavrin", std::min(9, 2 + 2 * n)))
+            drawFrame(g, pit, x, y);
+        if (ImageFrame* tile = frameOf("HOLES_" + upper + "_TILE" + std::to_string(n % 3 + 1), level))
+            drawFrame(g, tile, x, y);
+        BasicProperties& k = *BasicProperties::instance;
+        if (ImageFrame* meter = frameOf("METER_BACKGROUND", "kavrin"))
+            drawFrame(g, meter, x + float(k.getInt("HOLE_METER_X")), y + float(k.getInt("HOLE_METER_Y")));
+        if (n == 1)
+            if (ImageFrame* ropes = frameOf("HOLES_FINISHED_ROPES", "kavrin"))
+                drawFrame(g, ropes, x + float(k.getInt("HOLE_ROPES_X")), y + float(k.getInt("HOLE_ROPES_Y")));
+        if (n == 2) {
+            if (ImageFrame* balloon = frameOf("REQ_SPEECH_HOLE", "kavrin"))
+                drawFrame(g, balloon, x + float(k.getInt("HOLE_REQBALLOON_X")), y + float(k.getInt("HOLE_REQBALLOON_Y")));
+            if (ImageFrame* icon = frameOf("REQ_SHOVEL", "kavrin"))
+                drawFrame(g, icon, x + float(k.getInt("HOLE_REQBALLOON_X")) + 8, y + float(k.getInt("HOLE_REQBALLOON_Y")) + 4);
+        }
+        if (n == 3)
+            if (ImageFrame* artifact = frameOf("ARTIFACT_" + upper + "1", level))
+                drawFrame(g, artifact, x + float(k.getInt("HOLE_ARTIFACT_X")) - 32, y + float(k.getInt("HOLE_ARTIFACT_Y")) - 32);
+        return;
+    }
+    if (node->hasProperty("image")) {
+        if (ImageFrame* frame = frameOf(node->getString("image"), node->getString("section")))
+            drawFrame(g, frame, x, y);
+    } else if (type == "KavrinItem") {
+        static const char* const kinds[] = {"SIFTER", "BRUSH", "BOTTLE", "MEDICINE", "CANTEEN", "SANDWICH", "APPLE"};
+        for (const char* kind : kinds)
+            if (name.rfind(std::string("ITEM_") + kind, 0) == 0)
+                if (ImageFrame* icon = frameOf(std::string("OBJ_") + kind, "kavrin"))
+                    drawFrame(g, icon, x, y);
+    }
+    if (type == "Label")
+        drawText(g, fontOf(node->getString("font"), node->getString("section")),
+                 name == "DAY_TEXT" ? "Day 10" : name == "FUNDS_GOAL_TEXT" ? "Goal: 1200" : "840", x, y);
+    const PropertyVector* children = node->getVector("children");
+    for (int i = 0; i < children->count(); ++i)
+        drawCampNode(g, children->getItem(i), world, x, y, hole);
+}
+
+void campPages()
+{
+    static const char* const worlds[] = {"greece", "egypt", "siam", "tahiti", "usa", "peru", "atlantis"};
+    static const int lastDay[] = {4, 6, 10, 10, 10, 10, 10};
+    for (int w = 0; w < 7; ++w) {
+        const std::string levelName = "LEVEL" + std::to_string(w + 1) + "_" + std::to_string(lastDay[w]);
+        PropertyNode* blueprint = DataManager::instance->getScenes()->getNode(levelName);
+        const PropertyVector* components = blueprint->getVector("scenecomponents");
+        if (components->count() == 0) {
+            std::cerr << levelName << ": no camp\n";
+            ++g_failures;
+            continue;
+        }
+        page(std::string("camp_") + worlds[w], 0x000000, [&](Graphics& g) {
+            BasicProperties& k = *BasicProperties::instance;
+            int hole = 0;
+            for (int i = 0; i < components->count(); ++i) {
+                const AbstractProperty* item = components->getItem(i);
+                drawCampNode(g, item, worlds[w], 0, 0, hole);
+                // The figures stand in front of the tables, before the holes.
+                if (item->name() == "TABLE_HANNAH" ||
+                    (item->kind() == PropertyKind::Node &&
+                     static_cast<const PropertyNode*>(item)->getString("name") == "TABLE_HANNAH")) {
+                    auto figure = [&](const char* image, const char* xKey, const char* yKey) {
+                        if (ImageFrame* f = frameOf(image, "kavrin"))
+                            drawFrame(g, f, float(k.getInt(xKey)), float(k.getInt(yKey)));
+                    };
+                    figure("LUCY_DEFAULT", "LUCY_HOME_X", "LUCY_HOME_Y");
+                    figure("HANNAH_DEFAULT", "HANNAH_HOME_X", "HANNAH_HOME_Y");
+                }
+            }
+            const char* crew[] = {"DIGGER_MALE1_WAIT", "DIGGER_MALE2_WAIT", "DIGGER_FEMALE1_WAIT", "DIGGER_FEMALE3_WAIT",
+                                  "PICKER1_WAIT", "PICKER2_WAIT"};
+            float x = float(k.getInt("WORKER_WAITAREA_X") + k.getInt("WORKER_WAITAREA_WIDTH")) - 64;
+            for (const char* worker : crew) {
+                if (ImageFrame* f = frameOf(worker, "kavrin"))
+                    drawFrame(g, f, x, float(k.getInt("DIGGER_WAITAREA_Y")));
+                x -= float(k.getInt("DIGGER_WAITAREA_DELTA_X"));
+            }
+            if (ImageFrame* thief = frameOf("GNEAUGOOD_DEFAULT", "kavrin"))
+                drawFrame(g, thief, 720, 420);
+        });
+    }
+}
+
 struct PreviewOnFirstFrame : iTask {
     void update(int) override
     {
@@ -290,6 +406,7 @@ struct PreviewOnFirstFrame : iTask {
             imagePages();
             dialogPage();
             splashPages();
+            campPages();
         }
         Application::requestQuit();
     }

@@ -1,19 +1,26 @@
 // GUI controls drawn through the real drawing path (OpenGL under the offscreen
 // video driver): a painted dialog against its expected picture, the buffered
-// composition of a dialog, and labels drawn directly and from their own image.
+// composition of a dialog, labels drawn directly and from their own image, and a
+// marked-up label against its expected picture.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "framework/gui/Dialog.h"
 #include "framework/gui/DialogPainter.h"
 #include "framework/gui/Label.h"
 #include "framework/gui/LabelStyle.h"
+#include "framework/resources/ResourceImage.h"
+#include "framework/resources/ResourceManagerWin32.h"
+#include "framework/resources/ResourceSection.h"
 #include "framework/render/Image.h"
 #include "framework/render/ImageData.h"
 #include "tests/framework/gui/GuiTestSupport.h"
 #include "tests/support/MemoryFont.h"
 #include "tests/support/PictureCompare.h"
+#include "tests/support/PictureFiles.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 
@@ -194,6 +201,43 @@ TEST_F(GuiDrawing, AStyledLabelPaintsItsRunsInTheirColours)
     EXPECT_EQ(rgbAt(picture, 19, 12), 0x000000u) << "the space";
     EXPECT_EQ(rgbAt(picture, 22, 10), 0x0000FFu) << "c";
     EXPECT_EQ(rgbAt(picture, 10, 16), 0x0000FFu) << "e on the second line keeps the open colour";
+}
+
+// Colours, a line break, right and centre alignment, a tab stop and a picture from
+// the resource manager pushing the text aside, painted into the label's buffer.
+TEST_F(GuiDrawing, AMarkedUpLabelMatchesItsPicture)
+{
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(kv::test::makeTempDir("markup"));
+    kv::test::PngSpec icon;
+    icon.width = 5;
+    icon.height = 5;
+    for (int i = 0; i < 25; ++i)
+        icon.pixels.insert(icon.pixels.end(), {0x00, 0xC0, 0x00});
+    kv::test::writeFile("icon.png", kv::test::encodePng(icon));
+    ResourceManagerWin32* resources = ResourceManagerWin32::createInstance();
+    auto* section = new ResourceSection("ui", false);
+    section->addResource("ICON", new ResourceImage(parseNode(R"(<Image file="icon.png"/>)").get()));
+    resources->registerSection(section);
+
+    SmartPtr<FontBitmap> font = kv::test::monospaceFont(4, 6, true);
+    ASSERT_TRUE(kv::test::addSolidLayer(*font, renderer(), 0xFFFFFF));
+    SmartPtr<GameNode> root(new GameNode());
+    auto* label = new LabelStyle(nullptr);
+    label->setPosition(2, 2);
+    label->setSize(56, 40);
+    label->font = font.get();
+    label->setText("[color=ff0000]ab[/color] [color=0000ff]cd[/color][br]"
+                   "[alignh=right]ef[br][/alignh]"
+                   "[alignh=center][color=ffff00]mid[/color]\n[/alignh]"
+                   "[tabs=32]g[tab]h[br]"
+                   "x[image=ICON,ui]y");
+    GameNode::addChild(label, root.get());
+
+    const kv::test::Picture picture = draw(root.get());
+    EXPECT_TRUE(kv::test::picturesMatch(picture, kv::test::testDataPath("framework/gui/pictures/markup_label.png"), 2));
+    ResourceManagerWin32::destroyInstance();
+    std::filesystem::current_path(previous);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "framework/gui/Dialog.h"
 #include "framework/gui/DialogPainter.h"
 #include "framework/gui/Label.h"
+#include "framework/gui/LabelInput.h"
 #include "framework/resources/ResourceImage.h"
 #include "framework/resources/ResourceManagerWin32.h"
 #include "framework/resources/ResourceSection.h"
@@ -149,6 +150,20 @@ TEST_F(GuiResources, ALabelWithoutItsFontResourceHasNoFont)
     EXPECT_EQ(label->getFont(), nullptr);
     label->updateLayout();
     EXPECT_EQ(label->getImage(), nullptr);
+}
+
+TEST_F(GuiResources, ATextFieldTakesItsCursorPictureFromItsSection)
+{
+    SmartPtr<LabelInput> field(
+        new LabelInput(parseNode(R"(<LabelInput width="100" height="20" cursorimage="EDGE" section="ui"/>)").get()));
+    ASSERT_NE(field->cursorSprite, nullptr);
+    EXPECT_EQ(field->cursorSprite->getImage(), resources->getImage("EDGE", "ui"));
+    EXPECT_EQ(field->cursorSprite->parent, field.get());
+    EXPECT_FALSE(field->cursorSprite->visible) << "no focus yet";
+
+    SmartPtr<LabelInput> missing(
+        new LabelInput(parseNode(R"(<LabelInput cursorimage="NOPE" section="ui"/>)").get()));
+    EXPECT_EQ(missing->cursorSprite, nullptr);
 }
 
 } // namespace

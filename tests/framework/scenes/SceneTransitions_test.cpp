@@ -153,6 +153,22 @@ TEST_F(TransitionTest, AlphaWithoutWaitingAndWithoutTime)
     EXPECT_EQ(manager->currentScene, b);
 }
 
+// The incoming scene may discard the one it replaces as soon as it is shown (the
+// loading screen goes once the menu is up); the transition still ends cleanly.
+TEST_F(TransitionTest, AnOutgoingSceneDiscardedMidwayIsNotTouchedAfterItIsFreed)
+{
+    SmartPtr<SceneTransitionAlpha> t(
+        startTransition<SceneTransitionAlpha>("AlphaTransition", {{"wait", "false"}, {"time", "200"}}));
+    frame(16); // swapped: A hidden, B shown
+    ASSERT_FALSE(a->visible);
+    a->setObsolete(true);
+    a = nullptr;
+    for (int i = 0; i < 40 && manager->currentScene.get() != b; ++i)
+        frame(16);
+    EXPECT_EQ(manager->currentScene, b);
+    EXPECT_EQ(manager->getScene("A"), nullptr);
+}
+
 TEST_F(TransitionTest, FadeBlackWithLoadingDoneFadesBackInItsFirstHoldingUpdate)
 {
     SmartPtr<SceneTransitionFadeBlack> t(

@@ -400,6 +400,20 @@ TEST_F(Idle, DrawsTheDelayThenTheLoopCountOnlyWhenItCanVary)
     EXPECT_EQ(alignedDelay->remaining, mirror.nextInt(300, 400)) << "later draws stay aligned";
 }
 
+TEST_F(Idle, NoDelayAndASingleFrameStillLeaveTheTick)
+{
+    constants->setInt("TIME_IDLE_ANIMATION_MIN", 0);
+    constants->setInt("TIME_IDLE_ANIMATION_MAX", 0);
+    const SmartPtr<QZ2::Image> still = scenetest::imageOf(8, 8, 1);
+    Prop* idler = add<Prop>(0.0f, 0.0f, still.get());
+    idler->startIdleAnimation();
+    auto [delay, frames] = chain(idler);
+    ASSERT_NE(delay, nullptr);
+    EXPECT_EQ(delay->remaining, 1) << "a pass waits at least 1 ms";
+    tick(10); // used to restart the pass within this tick for ever
+    EXPECT_LE(idler->idleLooks.size(), 20u);
+}
+
 TEST_F(Idle, TheCycleShowsTheIdleLookThenStartsAgain)
 {
     const SmartPtr<QZ2::Image> frames = scenetest::imageOf(8, 8, 3);

@@ -1,0 +1,81 @@
+#pragma once
+// The base of every game dialog: the framework's modal dialog plus the open and
+// close sounds, an optional darkened full-screen background, two ways of coming
+// in (a fade, and a burst that scales it up and back), a fading close that takes
+// the dialog out of its scene, and a call-back run once it has closed.
+//
+// While it fades in, bursts or fades out it takes no input (it still cuts off
+// everything below it). During a fade it is drawn from its buffer image alone,
+// components painted in, so the whole picture fades as one.
+//
+// Ownership: built by a scene from a "dialogs" blueprint and cached there;
+// retains its frame picture while darkened. The close call-back's object is not
+// held: holding the level scene would make a cycle through its dialog cache.
+// The fade and the call-backs run in the dialog's own modifier queue (and the
+// burst in its scene's modifier container, every step with the dialog as
+// client), so they go with the dialog when it is destroyed. Main thread only.
+#include "framework/core/SmartPtr.h"
+#include "framework/gui/Dialog.h"
+#include "framework/render/Image.h"
+#include "framework/scene/iGuiMethod.h"
+#include "game/common/GameTypeRecords.h"
+
+namespace QZ2 {
+class Scene;
+}
+
+class DialogKavrin : public QZ2::Dialog, public QZ2::iGuiMethod {
+    QZ2_OBJECT(kv::types::DialogKavrin)
+
+public:
+    // The darkened background always covers the game's screen.
+    static constexpr int kScreenWidth = 800;
+    static constexpr int kScreenHeight = 600;
+
+    // Reads "dodarkenbackground": true when set and neither empty nor "false".
+    explicit DialogKavrin(const QZ2::PropertyNode* node);
+    ~DialogKavrin() override;
+
+    void* queryInterface(const QZ2::TypeRecord* record) override;
+    using BaseObject::queryInterface;
+
+    // The dialog's show, the open sound, then the darkened background.
+    bool show() override;
+    // In darkened mode the picture is the darkening, the frame and (buffered) the
+    // components; otherwise the framework's composition.
+    void redrawBuffer() override;
+    virtual void drawDarkenedBackground();
+
+    // show, then fadeIn.
+    bool showFaded();
+    void fadeIn();
+    void burstIn();
+    // Fades out, closes in the scene by name, then runs the close call-back once.
+    // A second close while the first runs changes nothing.
+    void close();
+    // A button call-back (object = the dialog): the dialog becomes the close
+    // call-back's object, its function kept, and it closes.
+    static void closeSelf(void* dialog, void* sender);
+    void setUpDarkenedBackground();
+
+    // Buffer mode: the components hidden and drawn into the buffer only.
+    void enterBufferMode();
+    void leaveBufferMode();
+    // Input off, reset, and the components cut off.
+    void inputOff();
+    // The end of a fade-in or burst: buffer mode left, input on.
+    void onAppeared();
+    static void onAppearedCallback(void* dialog, void* modifier);
+
+    // The node the dialog was built from; the shared empty node when none.
+    [[nodiscard]] QZ2::PropertyNode& data() const;
+
+    bool playSounds = true;
+    bool darkenBackground = false;
+    QZ2::SmartPtr<QZ2::Image> frameImage;
+    bool closing = false;
+
+protected:
+    // The scene the dialog is in, else the active scene; null without either.
+    [[nodiscard]] QZ2::Scene* owningScene();
+};

@@ -1,0 +1,10 @@
+#pragma once
+// Look-ups of the basic properties that the game's common rules and scenes share:
+// integer constants and texts, 0 or empty when they or the key are missing, so
+// missing data never stops a scene. Main thread only.
+#include <string>
+
+// The integer constant of the basic properties; 0 when it or they are missing.
+[[nodiscard]] int gameConstant(const std::string& key);
+// The text of the basic properties; empty when missing.
+[[nodiscard]] std::string gameText(const std::string& key);

@@ -1,0 +1,324 @@
+// The day's funds: every reward or loss goes through addScore, which prices the
+// kind, shows a rising pop-up, applies the floor rule (a passed goal or expert mark
+// is never lost again, funds never drop below 0), refreshes the funds labels and
+// celebrates a newly passed mark. Also the funds, artifact, goal and expert texts
+// of the day dialogs, all through the checked formatter (the formats are data).
+#include <climits>
+#include <string>
+
+#include "framework/core/BasicProperties.h"
+#include "framework/gui/Label.h"
+#include "framework/gui/StyleParser.h"
+#include "framework/render/GraphicsSettings.h"
+#include "framework/scene/Modifier.h"
+#include "framework/scene/ModifierDelegate.h"
+#include "framework/scene/ModifierFrame.h"
+#include "framework/scene/ModifierLocation.h"
+#include "framework/scene/ModifierScale.h"
+#include "framework/scene/Sprite.h"
+#include "game/common/DataTextFormat.h"
+#include "game/common/KVUpgradeHandler.h"
+#include "game/common/KavrinPlayer.h"
+#include "game/level/SceneGame.h"
+#include "game/objects/Gneaugood.h"
+#include "game/objects/Hannah.h"
+#include "game/objects/Lucy.h"
+#include "game/objects/SiteAssets.h"
+
+namespace {
+
+constexpr int kGuideUpgradeType = 14;
+constexpr int kTwoItemTutorialStep = 17;
+constexpr float kScreenWidth = 800.0f;
+constexpr float kPopupLineHeight = 25.0f;
+constexpr float kPopupCharWidth = 25.0f;
+constexpr int kPopupMs = 1500;
+constexpr float kPopupRise = 100.0f;
+// Byte limits of the texts: a pop-up caption and a formatted funds text.
+constexpr std::size_t kCaptionBytes = 83;
+constexpr std::size_t kFundsTextBytes = 31;
+
+std::string localText(const char* key)
+{
+    return QZ2::BasicProperties::instance ? QZ2::BasicProperties::instance->getString(key) : std::string();
+}
+
+// The pop-up point above an object: centred, `gap` pixels over its top.
+void above(QZ2::Sprite* object, float gap, float& x, float& y)
+{
+    if (!object)
+        return;
+    x = object->getX() + object->getWidth() / 2;
+    y = object->getY() - object->getHeight() - gap;
+}
+
+const char* cratePair(int kind)
+{
+    switch (kind) {
+    case SceneGame::ARTIFACT_IN_CRATE_BRONZE:
+        return "BRONZE";
+    case SceneGame::ARTIFACT_IN_CRATE_SILVER:
+        return "SILVER";
+    case SceneGame::ARTIFACT_IN_CRATE_GOLD:
+        return "GOLD";
+    default:
+        return nullptr;
+    }
+}
+
+bool isCrateKind(int kind) { return cratePair(kind) != nullptr; }
+
+QZ2::Label* labelNamed(QZ2::Sprite* found)
+{
+    return found && found->isKindOf(QZ2::types::Label) ? static_cast<QZ2::Label*>(found) : nullptr;
+}
+
+} // namespace
+
+int SceneGame::scoreAmount(int kind, bool penalty)
+{
+    if (kind < 0 || kind >= kScoreKinds)
+        return 0;
+    if (isCrateKind(kind)) {
+        const int guide = KVUpgradeHandler::get().totalEffect(kGuideUpgradeType);
+        return crateScoreAmount(kind) + guide * (kind - ARTIFACT_IN_CRATE_BRONZE + 1);
+    }
+    return penalty ? penaltyAmounts[kind] : scoreAmounts[kind];
+}
+
+int SceneGame::crateScoreAmount(int kind)
+{
+    const char* pair = cratePair(kind);
+    if (!pair)
+        return 0;
+    const std::string base = std::string("SCORE_ARTIFACT_IN_CRATE_") + pair;
+    const int low = siteInt(base + "_MIN");
+    const int high = siteInt(base + "_MAX");
+    // Both ends can occur; the top of the int range has no end past it.
+    return siteRandomInt(low, high == INT_MAX ? high : high + 1);
+}
+
+int SceneGame::addScore(int kind, bool penalty, ClickObject* object, int crateIndex)
+{
+    const int amount = scoreAmount(kind, penalty);
+    showScorePopup(amount, kind, penalty, object, crateIndex);
+    if (amount > 0)
+        playSiteSound("SOUND_INGAME_EARN_FUNDS");
+
+    int bonus = 0;
+    if ((kind == HANNAH_GIVES_TOOL || kind == COOKIE_GIVES_FOOD) && hannah && hannah->tripDeliveries == 1) {
+        const int bonusKind = kind == HANNAH_GIVES_TOOL ? HANNAH_GIVES_TWO_TOOLS : COOKIE_GIVES_TWO_MEALS;
+        bonus = scoreAmounts[bonusKind];
+        showScorePopup(bonus, bonusKind, false, nullptr, -1);
+        const KavrinPlayer* player = KavrinPlayer::current();
+        if (player && !player->tutorialSeen[kTwoItemTutorialStep])
+            showTutorial(kTwoItemTutorialStep, true);
+    }
+
+    const int old = funds;
+    const long long wanted = static_cast<long long>(old) + amount + bonus;
+    const int raised = wanted > INT_MAX ? INT_MAX : wanted < INT_MIN ? INT_MIN : static_cast<int>(wanted);
+    funds = raised;
+    if (raised < expertMark && old >= expertMark)
+        funds = expertMark;
+    else if (raised < goal && old >= goal)
+        funds = goal;
+    else if (raised < 0)
+        funds = 0;
+
+    refreshFundsLabels();
+    if ((old < goal && funds >= goal) || (old < expertMark && funds >= expertMark))
+        onScoreThresholdPassed();
+    return amount;
+}
+
+void SceneGame::showScorePopup(int amount, int kind, bool penalty, ClickObject* object, int crateIndex)
+{
+    if (kind < 0 || kind >= kScoreKinds)
+        return;
+    float x = 0;
+    float y = 0;
+    std::string caption = scoreTexts[kind].c_str();
+    switch (kind) {
+    case PLACE_DIGGER:
+    case MATCH_DIGGER_COLOR:
+        above(object, 15, x, y);
+        if (kind == PLACE_DIGGER && penalty)
+            caption = localText("TEXT_SCORE_PENALTY_PLACE_DIGGER");
+        break;
+    case DIGGER_LOVE_MATCH:
+        above(object, 35, x, y);
+        if (amount == 0)
+            caption = localText("TEXT_LOVE_MATCH");
+        break;
+    case LUCY_SURVEYS_HOLE:
+    case LUCY_DOCUMENT_ARTIFACT:
+    case LUCY_HELPS_DIGGER:
+        above(lucy, 15, x, y);
+        break;
+    case HIT_GNEAUGOOD:
+    case GNEAUGOOD_STEALS_ITEM:
+    case GNEAUGOOD_STEALS_ARTIFACT:
+        above(gneaugood, 15, x, y);
+        break;
+    case MINIGAME_MATCH:
+        above(object, 15, x, y);
+        break;
+    case HANNAH_GIVES_TOOL:
+    case COOKIE_GIVES_FOOD:
+    case HANNAH_GIVES_TWO_TOOLS:
+    case COOKIE_GIVES_TWO_MEALS:
+        if (hannah)
+            hannah->takePopupPlace(x, y);
+        if (penalty && kind == HANNAH_GIVES_TOOL)
+            caption = localText("TEXT_SCORE_PENALTY_HANNAH_GIVES_TOOL");
+        else if (penalty && kind == COOKIE_GIVES_FOOD)
+            caption = localText("TEXT_SCORE_PENALTY_COOKIE_GIVES_FOOD");
+        break;
+    case ARTIFACT_IN_CRATE_BRONZE:
+    case ARTIFACT_IN_CRATE_SILVER:
+    case ARTIFACT_IN_CRATE_GOLD: {
+        int px = 0;
+        int py = 0;
+        getCratePoint(crateIndex, px, py);
+        x = static_cast<float>(px);
+        y = static_cast<float>(py);
+        break;
+    }
+    case FINISHED_ALL_HOLES:
+    case MINIGAME_WIN:
+        x = kScreenWidth / 2;
+        y = 300;
+        break;
+    default:
+        break;
+    }
+
+    std::string line;
+    std::string font = "FONT_MONEY_EARNED";
+    if (amount < 0) {
+        line = "-$" + std::to_string(-static_cast<long long>(amount));
+        font = "FONT_MONEY_LOST";
+        playSiteSound("SOUND_FUNDING_LOST");
+    } else if (amount > 0) {
+        line = "$" + std::to_string(amount);
+    }
+    const float width = kPopupCharWidth * static_cast<float>(line.size());
+    // The line starts at the pop-up point, or ends there when it would leave the screen.
+    const float left = x + width > kScreenWidth ? x - width / 2 : x + width / 2;
+    addScorePopupLabel(left, y, width, kPopupLineHeight, font, kKavrinSection, QZ2::UTF8String(line), object);
+    addScorePopupLabel(left, y + kPopupLineHeight, width, kPopupLineHeight, "FONT_SCORELABEL", "default",
+                       QZ2::UTF8String(formatDataText("%s", caption, kCaptionBytes)), object);
+}
+
+void SceneGame::addScorePopupLabel(float x, float y, float width, float height, const std::string& fontName,
+                                   const std::string& sectionName, const QZ2::UTF8String& text,
+                                   QZ2::GameNode* anchor)
+{
+    QZ2::SmartPtr<QZ2::Label> label(new QZ2::Label(QZ2::findFontResource(fontName, sectionName), x, y, width,
+                                                   height, QZ2::Label::AutoWidth));
+    label->setAnchor(static_cast<int32_t>(QZ2::AnchorPoint::Top));
+    label->setAlignH(QZ2::Label::AlignCenter);
+    label->setText(text.c_str());
+    // In the mini-game the pop-up is drawn over the cards, else under the artifacts.
+    QZ2::GameNode* after = state == StateMiniGame ? anchor : findChild("ARTIFACT_Z_ORDER_START", false);
+    if (!after || after->parent != this || !QZ2::GameNode::insertAfter(label.get(), after))
+        QZ2::GameNode::addChild(label.get(), this);
+    scorePopupLabels.pushBack(label);
+
+    QZ2::ModifierContainer* root = getContainer();
+    if (!root)
+        return;
+    auto* popup = new QZ2::ModifierContainer(true);
+    QZ2::Modifier::addChild(popup, root);
+    auto* rise = new QZ2::ModifierLocationLine(kPopupMs, x, y, x, y - kPopupRise, nullptr);
+    rise->setClient(label.get());
+    QZ2::Modifier::addChild(rise, popup);
+    auto* fade = new QZ2::ModifierAlpha(kPopupMs, 255, 0);
+    fade->setClient(label.get());
+    QZ2::Modifier::addChild(fade, popup);
+    auto* done = new QZ2::ModifierMethodParam<SceneGame, QZ2::Label*>(this, &SceneGame::removeScorePopupLabel, 0,
+                                                                     label.get());
+    QZ2::Modifier::addChild(done, fade);
+}
+
+void SceneGame::removeScorePopupLabel(QZ2::Label* label)
+{
+    for (int n = 0; n < static_cast<int>(scorePopupLabels.size()); ++n) {
+        if (scorePopupLabels[n].get() != label)
+            continue;
+        const QZ2::SmartPtr<QZ2::Label> held = scorePopupLabels[n];
+        scorePopupLabels.remove(n);
+        held->setVisible(false);
+        held->setObsolete(true);
+        return;
+    }
+}
+
+void SceneGame::onScoreThresholdPassed()
+{
+    QZ2::Image* picture = siteImage("BLING_EXPERT_GOAL");
+    QZ2::SmartPtr<QZ2::Sprite> bling(picture ? new QZ2::Sprite(455, 544, picture)
+                                             : new QZ2::Sprite(455, 544, 0.0f, 0.0f));
+    thresholdBling = bling;
+    QZ2::GameNode* earned = findChild("FUNDS_EARNED_TEXT", false);
+    if (!earned || !QZ2::GameNode::insertAfter(bling.get(), earned))
+        QZ2::GameNode::addChild(bling.get(), this);
+    if (QZ2::ModifierContainer* root = getContainer()) {
+        auto* show = new QZ2::ModifierContainer(true);
+        QZ2::Modifier::addChild(show, root);
+        QZ2::ModifierFrame* frames =
+            newDataFrameAnimation(1, siteInt("TIME_PASSED_GOAL_FRAMERATE"), QZ2::ModifierFrame::Forward);
+        frames->setClient(bling.get());
+        QZ2::Modifier::addChild(frames, show);
+        // This chain holds its own bling: a later pass replaces thresholdBling only.
+        auto* done = new QZ2::ModifierMethodParam<SceneGame, QZ2::SmartPtr<QZ2::Sprite>>(
+            this, &SceneGame::releaseThresholdBling, 0, bling);
+        QZ2::Modifier::addChild(done, frames);
+    }
+
+    const bool expert = funds >= expertMark;
+    playSiteSound(expert ? "SOUND_INGAME_PASS_EXPERT" : "SOUND_INGAME_PASS_GOAL");
+    QZ2::Label* label = labelNamed(findComponent(expert ? "FUNDS_EARNED_TEXT" : "FUNDS_GOAL_TEXT"));
+    // A missing font keeps the label's own rather than blanking it.
+    if (QZ2::Font* font = QZ2::findFontResource("Font_UI_2", kKavrinSection); label && font)
+        label->setFont(font);
+}
+
+void SceneGame::releaseThresholdBling(QZ2::SmartPtr<QZ2::Sprite> bling)
+{
+    if (!bling)
+        return;
+    bling->setObsolete(true);
+    if (thresholdBling == bling)
+        thresholdBling = nullptr;
+}
+
+void SceneGame::refreshFundsLabels()
+{
+    QZ2::UTF8String text;
+    if (QZ2::Label* earned = labelNamed(findComponent("FUNDS_EARNED_TEXT"))) {
+        formatEarnedText(text);
+        earned->setText(text.c_str());
+    }
+    // Until the goal is passed the goal label keeps the goal text of the day start.
+    if (funds > goal)
+        if (QZ2::Label* target = labelNamed(findComponent("FUNDS_GOAL_TEXT"))) {
+            formatExpertText(text);
+            target->setText(text.c_str());
+        }
+}
+
+void SceneGame::formatGoalText(QZ2::UTF8String& out) { out = formatConstant("TEXT_GOAL", goal, kFundsTextBytes); }
+
+void SceneGame::formatExpertText(QZ2::UTF8String& out)
+{
+    out = formatConstant("TEXT_EXPERT", expertMark, kFundsTextBytes);
+}
+
+void SceneGame::formatEarnedText(QZ2::UTF8String& out) { out = formatConstant("TEXT_EARNED", funds, kFundsTextBytes); }
+
+void SceneGame::formatArtifactsFoundText(QZ2::UTF8String& out)
+{
+    out = formatConstant("TEXT_ARTIFACTS_FOUND", artifactsFoundToday, kFundsTextBytes);
+}

@@ -1,0 +1,84 @@
+#include "game/shell/DialogMenu.h"
+
+#include "framework/core/ObjectFactory.h"
+#include "framework/resources/ResourceManager.h"
+#include "framework/scenes/Scene.h"
+#include "game/common/DialogYesNo.h"
+#include "game/common/KavrinGlobals.h"
+#include "game/shell/DialogCalls.h"
+#include "game/shell/ShellSupport.h"
+
+namespace {
+
+const QZ2::CreatorRegistration kCreator("DialogMenu", &QZ2::createFromNode<DialogMenu>);
+
+DialogMenu* menuOf(void* object)
+{
+    auto* base = static_cast<QZ2::BaseObject*>(object);
+    return base && base->isKindOf(kv::types::DialogMenu) ? static_cast<DialogMenu*>(base) : nullptr;
+}
+
+} // namespace
+
+DialogMenu::DialogMenu(const QZ2::PropertyNode* node) : DialogKavrin(node)
+{
+    setComponentCallback("BUTTON_HELP", this, &DialogMenu::onHelp);
+    setComponentCallback("BUTTON_SETTINGS", this, &DialogMenu::onSettings);
+    setComponentCallback("BUTTON_MAIN", this, &DialogMenu::onMainMenu);
+    setComponentCallback("BUTTON_MAPSCREEN", this, &DialogMenu::onMapScreen);
+    setComponentCallback("BUTTON_RESUME", this, &DialogMenu::onResume);
+}
+
+bool DialogMenu::show()
+{
+    return showFaded();
+}
+
+void DialogMenu::onHelp(void*, void*)
+{
+    if (QZ2::ResourceManager* resources = QZ2::ResourceManager::instance) {
+        resources->queueSection("help");
+        resources->waitForSections();
+    }
+    shell::showDialog(activeScene(), "DIALOG_HELP");
+}
+
+void DialogMenu::onSettings(void*, void*)
+{
+    shell::showDialog(activeScene(), "DIALOG_SETTINGS");
+}
+
+void DialogMenu::onMainMenu(void* menu, void*)
+{
+    if (DialogMenu* self = menuOf(menu))
+        self->askStop("SCENE_SELECTION");
+}
+
+void DialogMenu::onMapScreen(void* menu, void*)
+{
+    if (DialogMenu* self = menuOf(menu)) {
+        replayDay = false;
+        self->askStop("SCENE_MAP");
+    }
+}
+
+void DialogMenu::askStop(const std::string& returnScene)
+{
+    QZ2::Scene* scene = activeScene();
+    DialogYesNo* question = DialogYesNo::ask(scene, "TEXT_MENU_STOP", "TEXT_MENU_STOP_HEADER", scene,
+                                             &shell::onLevelScene<&SceneGame::leaveLevel>, nullptr,
+                                             &DialogKavrin::closeSelf);
+    setReturnSceneName(returnScene);
+    if (question)
+        scene->showDialog(question);
+}
+
+void DialogMenu::onResume(void* menu, void*)
+{
+    DialogMenu* self = menuOf(menu);
+    if (!self)
+        return;
+    self->object = activeScene();
+    self->function = &shell::onLevelScene<&SceneGame::onDialogClosedResume>;
+    self->close();
+}

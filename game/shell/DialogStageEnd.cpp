@@ -1,0 +1,173 @@
+#include "game/shell/DialogStageEnd.h"
+
+#include "framework/core/BasicProperties.h"
+#include "framework/core/ObjectFactory.h"
+#include "framework/gui/Button.h"
+#include "framework/resources/ResourceManager.h"
+#include "framework/scenes/SceneManager.h"
+#include "framework/sound/SoundManager.h"
+#include "game/common/DataTextFormat.h"
+#include "game/common/GameSound.h"
+#include "game/common/KavrinGlobals.h"
+#include "game/common/KavrinPlayer.h"
+#include "game/shell/DialogCalls.h"
+#include "game/shell/DialogStageStart.h"
+
+namespace {
+
+const QZ2::CreatorRegistration kCreator("DialogStageEnd", &QZ2::createFromNode<DialogStageEnd>);
+
+constexpr int kMusicFadeMs = 200;
+constexpr std::size_t kTotalTextBytes = 256;
+
+std::string text(const std::string& key)
+{
+    return QZ2::BasicProperties::instance ? QZ2::BasicProperties::instance->getString(key) : std::string();
+}
+
+std::string sceneText(void (SceneGame::*format)(QZ2::UTF8String&), SceneGame* scene)
+{
+    QZ2::UTF8String out;
+    if (scene)
+        (scene->*format)(out);
+    return out.text;
+}
+
+// The player's totals as the day-end dialog shows them.
+std::string totalText(const char* key, int (KavrinPlayer::*total)() const)
+{
+    const KavrinPlayer* player = KavrinPlayer::current();
+    return formatDataText(text(key), player ? (player->*total)() : 0, kTotalTextBytes, key);
+}
+
+DialogStageEnd* stageEndOf(void* object)
+{
+    auto* base = static_cast<QZ2::BaseObject*>(object);
+    return base && base->isKindOf(kv::types::DialogStageEnd) ? static_cast<DialogStageEnd*>(base) : nullptr;
+}
+
+} // namespace
+
+DialogStageEnd::DialogStageEnd(const QZ2::PropertyNode* node) : DialogKavrin(node)
+{
+    setComponentCallback("BUTTON_MAINMENU", this, &DialogStageEnd::onMainMenu);
+    setComponentCallback("BUTTON_TRYAGAIN", this, &DialogStageEnd::onContinue);
+    playSounds = false;
+}
+
+bool DialogStageEnd::dayWon(const SceneGame& scene)
+{
+    return scene.dayWon();
+}
+
+const char* DialogStageEnd::resultKey(const SceneGame& scene)
+{
+    if (scene.state < SceneGame::StateAllHolesFinished)
+        return "TEXT_DAY_END_LOST";
+    if (scene.funds >= scene.expertMark)
+        return "TEXT_DAY_END_EXCEED_EXPERT";
+    if (scene.funds < scene.goal)
+        return "TEXT_DAY_END_LOST";
+    return "TEXT_DAY_END_EXCEED_GOAL";
+}
+
+bool DialogStageEnd::show()
+{
+    SceneGame* scene = shell::activeLevelScene();
+    const bool shown = DialogKavrin::show();
+    if (scene)
+        scene->showDialogShade(this, true);
+    burstIn();
+    playGameSound("SOUND_UI_PAUSE", "scenegame");
+    if (fadeMusicStream(0.0f, kMusicFadeMs))
+        QZ2::SoundManager::instance->stopMusic();
+    daydialog::queueSettle(*this);
+    if (!scene)
+        return shown;
+    daydialog::setLabel(*this, "STAGE_RESULT", text(resultKey(*scene)));
+    daydialog::setLabel(*this, "STAGE_GOAL", sceneText(&SceneGame::formatGoalText, scene));
+    daydialog::setLabel(*this, "STAGE_EXPERT", sceneText(&SceneGame::formatExpertText, scene));
+    daydialog::setLabel(*this, "STAGE_ACHIEVED", sceneText(&SceneGame::formatEarnedText, scene));
+    daydialog::setLabel(*this, "STAGE_ARTIFACTS_FOUND", sceneText(&SceneGame::formatArtifactsFoundText, scene));
+    daydialog::setLabel(*this, "TOTAL_ACHIEVED", totalText("TEXT_TOTAL_EARNED", &KavrinPlayer::totalEarned));
+    daydialog::setLabel(*this, "TOTAL_ARTIFACTS_FOUND",
+                        totalText("TEXT_TOTAL_ARTIFACTS_FOUND", &KavrinPlayer::totalArtifacts));
+    daydialog::setLabel(*this, "HEADER", daydialog::headerText(scene->world, scene->day));
+    QZ2::Sprite* found = findComponent("BUTTON_TRYAGAIN");
+    if (found && found->isKindOf(QZ2::types::Button)) {
+        auto* button = static_cast<QZ2::Button*>(found);
+        button->setEnabled(true);
+        const bool won = dayWon(*scene);
+        if (QZ2::ResourceManager::instance) {
+            if (QZ2::Image* image =
+                    QZ2::ResourceManager::instance->getImage(won ? "BUTTON_CONTINUE" : "BUTTON_TRYAGAIN", "default"))
+                button->setImage(image);
+        }
+        playGameSound(won ? "SOUND_LEVEL_DONE_WON" : "SOUND_LEVEL_DONE_LOST", "kavrin");
+    }
+    return shown;
+}
+
+bool DialogStageEnd::advanceDay(const SceneGame& scene)
+{
+    pendingWorld = currentWorld;
+    pendingDay = currentDay;
+    const bool won = dayWon(scene);
+    if (won) {
+        if (scene.day == daysInWorld(currentWorld)) {
+            // The last world's last day stays current: there is no world after it.
+            if (scene.world < kWorldCount) {
+                currentWorld = scene.world + 1;
+                currentDay = 1;
+            } else {
+                currentWorld = kWorldCount;
+                currentDay = scene.day;
+            }
+        } else {
+            currentWorld = scene.world;
+            currentDay = scene.day + 1;
+        }
+    }
+    replayDay = !won;
+    return won;
+}
+
+void DialogStageEnd::onContinue(void* dialog, void*)
+{
+    DialogStageEnd* self = stageEndOf(dialog);
+    SceneGame* scene = shell::activeLevelScene();
+    if (!self || !scene || self->closing)
+        return;
+    daydialog::resumeDay(*self, scene);
+    const bool won = advanceDay(*scene);
+    self->close();
+    scene->setState(SceneGame::StateLeaving);
+    scene->suspended = true;
+    scene->paused = true;
+    if (QZ2::ModifierContainer* container = scene->getContainer())
+        container->paused = true;
+
+    std::string storyScene;
+    KavrinPlayer* player = KavrinPlayer::current();
+    QZ2::SceneManager* manager = QZ2::SceneManager::instance;
+    if (won && pendingDay == daysInWorld(pendingWorld) && player && manager &&
+        player->prepareStory(storyScene, 2 * pendingWorld)) {
+        manager->setTransition("TRANSITION_DEFAULT");
+        manager->activateScene(storyScene);
+        return;
+    }
+    if (manager)
+        manager->setTransition("TRANSITION_DAWN");
+    switchToScene("SCENE_MAP");
+}
+
+void DialogStageEnd::onMainMenu(void* dialog, void*)
+{
+    DialogStageEnd* self = stageEndOf(dialog);
+    SceneGame* scene = shell::activeLevelScene();
+    if (!self || !scene)
+        return;
+    setReturnSceneName("SCENE_SELECTION");
+    scene->leaveLevel();
+    daydialog::resumeDay(*self, nullptr);
+}

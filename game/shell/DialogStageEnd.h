@@ -1,0 +1,33 @@
+#pragma once
+// The dialog a day ends with: lost, goal passed or expert target beaten, the
+// day's targets and results and the player's totals. "BUTTON_TRYAGAIN" reads
+// "try again" after a lost day and "continue" after a won one: it moves the day
+// globals on (or keeps them for a replay), leaves the level scene and shows the
+// world map, or first the country's closing story after its last day.
+// "BUTTON_MAINMENU" abandons the level for the main menu.
+//
+// Built by the level scene from "DIALOG_STAGEEND" and cached there; it acts on
+// the active level scene. Main thread only.
+#include "game/common/DialogKavrin.h"
+
+class SceneGame;
+
+class DialogStageEnd : public DialogKavrin {
+    QZ2_OBJECT(kv::types::DialogStageEnd)
+
+public:
+    explicit DialogStageEnd(const QZ2::PropertyNode* node);
+
+    bool show() override;
+    static void onContinue(void* dialog, void* sender);
+    static void onMainMenu(void* dialog, void* sender);
+
+    // The key of the result text for the scene's state and score, in the
+    // dialog's order: abandoned, expert beaten, below the goal, goal passed.
+    [[nodiscard]] static const char* resultKey(const SceneGame& scene);
+    // The day counts as won: it ended normally and reached the goal.
+    [[nodiscard]] static bool dayWon(const SceneGame& scene);
+    // Moves the day globals on after the scene's day (or keeps them for a
+    // replay) and sets replayDay; answers whether the day was won.
+    static bool advanceDay(const SceneGame& scene);
+};

@@ -1,0 +1,146 @@
+#include "game/shell/SceneSplash.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "framework/core/ObjectFactory.h"
+#include "framework/core/PropertyNode.h"
+#include "framework/core/StringUtils.h"
+#include "framework/files/Files.h"
+#include "framework/files/PropertyStore.h"
+#include "framework/render/Image.h"
+#include "framework/resources/ResourceImage.h"
+#include "framework/resources/ResourceManager.h"
+#include "framework/scene/ModifierDelay.h"
+#include "framework/scene/ModifierFunction.h"
+#include "framework/scene/ModifierScale.h"
+#include "framework/scenes/SceneManager.h"
+
+namespace {
+
+const QZ2::CreatorRegistration kCreator("SceneSplash", &QZ2::createFromNode<SceneSplash>);
+
+bool canOpenForReading(const std::string& path)
+{
+    const std::string host = QZ2::toHostPath(path);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(host, error))
+        return false;
+    return std::ifstream(host, std::ios::binary).is_open();
+}
+
+void runStartSplashImages(void* scene, void*) { static_cast<SceneSplash*>(scene)->startSplashImages(); }
+void runShowNextSplashImage(void* scene, void*) { static_cast<SceneSplash*>(scene)->showNextSplashImage(); }
+
+} // namespace
+
+SceneSplash::SceneSplash(const QZ2::PropertyNode* node) : Scene(node) {}
+
+void SceneSplash::buildComponents()
+{
+    Scene::buildComponents();
+    readBranding();
+    if (coverFaded) {
+        startSplashImages();
+        return;
+    }
+    // The blueprint's own components (the animation) are seen for this long.
+    auto* wait = new QZ2::ModifierDelay(splashDisplayTime);
+    wait->setClient(componentContainer);
+    QZ2::Modifier::addChild(wait, container.get());
+    QZ2::Modifier::addChild(new QZ2::ModifierFunction(this, &runStartSplashImages), wait);
+}
+
+void SceneSplash::readBranding()
+{
+    QZ2::SmartPtr<QZ2::PropertyStore> store(new QZ2::PropertyStore());
+    store->setMode(QZ2::FILEMODE_FILE);
+    if (!store->canLoad(BRANDING_FILE))
+        return;
+    store->addFileName(BRANDING_FILE);
+    store->loadAll();
+    if (store->hasProperty("SPLASH_FADE_TIME"))
+        splashFadeTime = QZ2::parseInt(store->getString("SPLASH_FADE_TIME"));
+    if (store->hasProperty("SPLASH_DISPLAY_TIME"))
+        splashDisplayTime = QZ2::parseInt(store->getString("SPLASH_DISPLAY_TIME"));
+    if (store->hasProperty("SHOW_QUILLMOOR_ANIMATION")) {
+        const std::string show = store->getString("SHOW_QUILLMOOR_ANIMATION");
+        if (show.empty() || show == "false")
+            coverFaded = true;
+    }
+}
+
+void SceneSplash::startSplashImages()
+{
+    splashCover = new QZ2::Sprite(0.0f, 0.0f, float(kScreenWidth), float(kScreenHeight));
+    splashCover->setColor(0x000000);
+    splashCover->setSolidFill(true);
+    addComponent(splashCover, false);
+    if (!coverFaded) {
+        splashCover->setAlpha(0);
+        auto* fade = new QZ2::ModifierAlpha(splashFadeTime, 0, 255);
+        fade->options |= QZ2::Modifier::Blocking;
+        QZ2::GameNode::queueModifier(splashCover, fade);
+        coverFaded = true;
+    }
+    QZ2::GameNode::queueModifier(splashCover, new QZ2::ModifierDelay(kCoverPause));
+    QZ2::GameNode::queueModifier(splashCover, new QZ2::ModifierFunction(this, &runShowNextSplashImage));
+}
+
+std::string SceneSplash::findSplashPicture(int number)
+{
+    const std::string base = "splash/splash" + std::to_string(number);
+    for (const char* extension : {".jpg", ".png"}) {
+        if (canOpenForReading(base + extension))
+            return base + extension;
+    }
+    return std::string();
+}
+
+void SceneSplash::showNextSplashImage()
+{
+    waitingForNext = true;
+    const std::string file = findSplashPicture(splashIndex + 1);
+    if (file.empty())
+        return;
+    QZ2::SmartPtr<QZ2::ResourceImage> picture(new QZ2::ResourceImage(file, std::string(), 1));
+    picture->storageMode = QZ2::FILEMODE_FILE;
+    picture->load();
+    QZ2::Image* image = picture->errorCode == QZ2::ResourceObject::kErrorNone ? picture->getFirstImage() : nullptr;
+    if (!image)
+        return;
+    QZ2::SmartPtr<QZ2::Sprite> sprite(new QZ2::Sprite(0.0f, 0.0f, image));
+    // Centred in floats: an odd size leaves the half pixel.
+    sprite->setX((float(kScreenWidth) - sprite->getWidth()) / 2.0f);
+    sprite->setY((float(kScreenHeight) - sprite->getHeight()) / 2.0f);
+
+    auto blocking = [](QZ2::Modifier* modifier) {
+        modifier->options |= QZ2::Modifier::Blocking;
+        return modifier;
+    };
+    QZ2::GameNode::queueModifier(sprite, blocking(new QZ2::ModifierAlpha(splashFadeTime, 0, 255)));
+    QZ2::GameNode::queueModifier(sprite, new QZ2::ModifierDelay(splashDisplayTime));
+    QZ2::GameNode::queueModifier(sprite, blocking(new QZ2::ModifierAlpha(splashFadeTime, 255, 0)));
+    auto* next = new QZ2::ModifierFunction(this, &runShowNextSplashImage);
+    next->options |= QZ2::Modifier::ObsoleteClient;
+    QZ2::GameNode::queueModifier(sprite, next);
+
+    addComponent(sprite, false);
+    ++splashIndex;
+    waitingForNext = false;
+}
+
+void SceneSplash::update(int32_t elapsedMs)
+{
+    Scene::update(elapsedMs);
+    if (!waitingForNext)
+        return;
+    QZ2::ResourceManager* resources = QZ2::ResourceManager::instance;
+    QZ2::SceneManager* scenes = QZ2::SceneManager::instance;
+    if (!resources || !scenes)
+        return;
+    if (resources->queueSection("preloading"))
+        return; // queued now: loading
+    scenes->setTransition("TRANSITION_SPLASH");
+    scenes->activateScene("SCENE_LOAD");
+}

@@ -1,0 +1,38 @@
+#include "game/shell/ShellScenes.h"
+
+#include "framework/core/PropertyNode.h"
+#include "framework/files/DataManager.h"
+#include "framework/resources/ResourceManager.h"
+#include "framework/scenes/SceneManager.h"
+
+bool sceneOrBlueprintExists(const std::string& name)
+{
+    if (name.empty())
+        return false;
+    if (QZ2::SceneManager::instance && QZ2::SceneManager::instance->getScene(name))
+        return true;
+    QZ2::PropertyNode* blueprints = QZ2::DataManager::instance ? QZ2::DataManager::instance->getScenes() : nullptr;
+    return blueprints && blueprints->hasProperty(name);
+}
+
+QZ2::Scene* ensureScene(const std::string& name)
+{
+    QZ2::SceneManager* manager = QZ2::SceneManager::instance;
+    if (!manager || name.empty())
+        return nullptr;
+    if (QZ2::Scene* scene = manager->getScene(name))
+        return scene;
+    QZ2::DataManager* data = QZ2::DataManager::instance;
+    QZ2::SmartPtr<QZ2::BaseObject> made(data ? data->createFromBlueprint(name) : nullptr);
+    if (!made || !made->isKindOf(QZ2::types::Scene))
+        return nullptr;
+    auto* scene = static_cast<QZ2::Scene*>(made.get());
+    manager->addScene(name, scene);
+    return scene;
+}
+
+void queueSection(const std::string& section)
+{
+    if (QZ2::ResourceManager::instance && !section.empty())
+        QZ2::ResourceManager::instance->queueSection(section);
+}

@@ -1,0 +1,270 @@
+// The game dialog base in a running scene: the fade in, the burst and the fading
+// close frame by frame, the close order, input while fading, the darkened
+// background read back from the screen, and dialogs that outlive nothing.
+#include <gtest/gtest.h>
+
+#include "framework/gui/Button.h"
+#include "framework/render/Image.h"
+#include "framework/render/ImageData.h"
+#include "framework/render/ImageFrame.h"
+#include "game/common/DialogKavrin.h"
+#include "tests/game/common/DialogTestSupport.h"
+
+namespace {
+
+using namespace QZ2;
+using kv::test::GameDialogTest;
+
+struct Calls {
+    int count = 0;
+    bool shownWhenCalled = true;
+    SceneKavrin* scene = nullptr;
+    static void record(void* object, void*)
+    {
+        auto* calls = static_cast<Calls*>(object);
+        ++calls->count;
+        calls->shownWhenCalled = calls->scene && calls->scene->isDialogShown("DLG");
+    }
+};
+
+class DialogKavrinTest : public GameDialogTest {
+protected:
+    void SetUp() override
+    {
+        GameDialogTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        dialogBlueprint(R"(<DialogKavrin id="DLG" x="10" y="8" width="20" height="12">
+            <Vector id="components"><Button id="b" name="BUTTON_X" x="2" y="2" width="8" height="8"/></Vector>
+        </DialogKavrin>)");
+    }
+
+    DialogKavrin* open()
+    {
+        Dialog* made = scene->getDialog("DLG");
+        EXPECT_NE(made, nullptr);
+        EXPECT_TRUE(made && made->isKindOf(kv::types::DialogKavrin));
+        auto* dialog = static_cast<DialogKavrin*>(made);
+        scene->showDialog(dialog);
+        return dialog;
+    }
+};
+
+TEST_F(DialogKavrinTest, FadeInAndBurstInFrameByFrame)
+{
+    struct Row {
+        int ms;
+        int alpha;
+        bool input;
+        bool buffered;
+    };
+    DialogKavrin* fading = open();
+    EXPECT_EQ(takePlayed(), std::vector<std::string>{"SOUND_UI_DIALOG_OPEN"});
+    fading->fadeIn();
+    int at = 0;
+    for (const Row& row : {Row{0, 0, false, true}, Row{100, 85, false, true}, Row{280, 238, false, true},
+                           Row{300, 255, true, false}, Row{400, 255, true, false}}) {
+        run(row.ms - at);
+        at = row.ms;
+        EXPECT_EQ(fading->alpha, row.alpha) << row.ms;
+        EXPECT_EQ(fading->enabled, row.input) << row.ms;
+        EXPECT_EQ(fading->recurseChildren, row.input) << row.ms;
+        EXPECT_EQ(fading->useBuffer, row.buffered) << row.ms;
+        EXPECT_EQ(fading->componentContainer->visible, !row.buffered) << row.ms;
+    }
+
+    // A burst of 301 ms fades in over 150 ms and scales without buffer mode.
+    properties().setInt("DIALOG_BURST_TIME", 301);
+    properties().setInt("DIALOG_BURST_LAST_BIT", 101);
+    scene->closeDialog("DLG");
+    DialogKavrin* bursting = open();
+    bursting->burstIn();
+    EXPECT_FALSE(bursting->enabled);
+    EXPECT_FALSE(bursting->useBuffer);
+    run(140);
+    EXPECT_LT(bursting->alpha, 255);
+    EXPECT_GT(bursting->scaleX, 0.9f) << "growing from 0.5 towards 1.2 over 200 ms";
+    EXPECT_LT(bursting->scaleX, 1.2f);
+    run(20);
+    EXPECT_EQ(bursting->alpha, 255) << "150 ms of fade";
+    EXPECT_FALSE(bursting->enabled);
+    run(120);
+    EXPECT_FALSE(bursting->enabled) << "the last shrink is still running";
+    EXPECT_GT(bursting->scaleX, 1.0f);
+    run(60);
+    EXPECT_TRUE(bursting->enabled);
+    EXPECT_FLOAT_EQ(bursting->scaleX, 1.0f);
+    EXPECT_FLOAT_EQ(bursting->scaleY, 1.0f);
+}
+
+TEST_F(DialogKavrinTest, CloseFadesThenLeavesTheSceneThenCallsBackOnceAndSoundsAtOnce)
+{
+    DialogKavrin* dialog = open();
+    run(40);
+    takePlayed();
+    Calls calls{0, true, scene.get()};
+    dialog->object = &calls;
+    dialog->function = &Calls::record;
+    dialog->close();
+    dialog->close(); // a second close changes nothing
+    EXPECT_EQ(takePlayed(), std::vector<std::string>{"SOUND_UI_DIALOG_CLOSE"}) << "the sound plays at once";
+    EXPECT_TRUE(dialog->useBuffer);
+    EXPECT_FALSE(dialog->enabled);
+    run(280);
+    EXPECT_TRUE(scene->isDialogShown("DLG"));
+    EXPECT_EQ(calls.count, 0);
+    run(20);
+    EXPECT_EQ(calls.count, 1);
+    EXPECT_FALSE(calls.shownWhenCalled) << "the scene closed the dialog before the call-back";
+    EXPECT_EQ(scene->dialogCache.count("DLG"), 0u);
+    run(200);
+    EXPECT_EQ(calls.count, 1);
+    EXPECT_TRUE(takePlayed().empty());
+
+    // Without a function: only the fade, the scene's close and the sound.
+    DialogKavrin* plain = open();
+    takePlayed();
+    plain->close();
+    run(320);
+    EXPECT_FALSE(scene->isDialogShown("DLG"));
+    EXPECT_EQ(takePlayed(), std::vector<std::string>{"SOUND_UI_DIALOG_CLOSE"});
+
+    // Switched off, neither sound plays.
+    DialogKavrin* silent = static_cast<DialogKavrin*>(scene->getDialog("DLG"));
+    silent->playSounds = false;
+    scene->showDialog(silent);
+    silent->close();
+    run(320);
+    EXPECT_TRUE(takePlayed().empty());
+}
+
+TEST_F(DialogKavrinTest, CloseSelfKeepsTheFunctionAndMakesTheDialogItsObject)
+{
+    DialogKavrin* dialog = open();
+    static void* seen = nullptr;
+    seen = nullptr;
+    dialog->object = &seen;
+    dialog->function = [](void* object, void*) { seen = object; };
+    dialog->setComponentCallback("BUTTON_X", dialog, &DialogKavrin::closeSelf);
+    click(14, 12);
+    EXPECT_EQ(dialog->object, dialog);
+    run(320);
+    EXPECT_EQ(seen, static_cast<void*>(dialog));
+}
+
+TEST_F(DialogKavrinTest, ClicksWhileFadingDoNothing)
+{
+    int below = 0;
+    auto* under = new Button(kv::test::xmlNode(R"(<Button x="0" y="0" width="64" height="48"/>)").get());
+    under->object = &below;
+    under->function = [](void* count, void*) { ++*static_cast<int*>(count); };
+    scene->addComponent(under, false);
+    DialogKavrin* dialog = open();
+    int pressed = 0;
+    dialog->setComponentCallback("BUTTON_X", &pressed, [](void* count, void*) { ++*static_cast<int*>(count); });
+    dialog->fadeIn();
+    click(14, 12);
+    click(2, 2);
+    EXPECT_EQ(pressed + below, 0) << "fading in";
+    run(300);
+    click(14, 12);
+    EXPECT_EQ(pressed, 1);
+    dialog->close();
+    click(14, 12);
+    click(2, 2);
+    EXPECT_EQ(pressed, 1) << "fading out";
+    EXPECT_EQ(below, 0);
+    run(320);
+    click(2, 2);
+    EXPECT_EQ(below, 1) << "closed, the dialog no longer cuts the scene off";
+}
+
+TEST_F(DialogKavrinTest, DarkenFlagFromData)
+{
+    struct Case {
+        const char* attribute;
+        bool darkens;
+    };
+    for (const Case& c : {Case{"", false}, Case{R"(dodarkenbackground="")", false},
+                          Case{R"(dodarkenbackground="false")", false}, Case{R"(dodarkenbackground="0")", true},
+                          Case{R"(dodarkenbackground="true")", true}, Case{R"(dodarkenbackground="yes")", true}}) {
+        SmartPtr<PropertyNode> node = kv::test::xmlNode(std::string("<DialogKavrin ") + c.attribute + "/>");
+        SmartPtr<DialogKavrin> dialog(new DialogKavrin(node.get()));
+        EXPECT_EQ(dialog->darkenBackground, c.darkens) << c.attribute;
+        EXPECT_TRUE(dialog->playSounds);
+    }
+    SmartPtr<DialogKavrin> bare(new DialogKavrin(nullptr));
+    EXPECT_EQ(&bare->data(), &emptyPropertyNode());
+}
+
+// A layer of one opaque colour, so the dialog has a frame picture.
+SmartPtr<Image> solidLayer(Renderer& renderer, int width, int height, uint32_t argb)
+{
+    SmartPtr<Image> image(renderer.createImage(width, height));
+    ImageData* data = image->getFirstFrame()->imageData.get();
+    if (data->lock(false)) {
+        auto* bytes = static_cast<unsigned char*>(data->getBits());
+        for (int y = 0; y < height; ++y)
+            std::fill_n(reinterpret_cast<uint32_t*>(bytes + y * data->pitch), width, argb);
+        data->unlock();
+    }
+    return image;
+}
+
+TEST_F(DialogKavrinTest, TheDarkenedBackgroundUsesTheLowByteOfTheAlpha)
+{
+    properties().setInt("DIALOG_BACKGROUND_ALPHA", 384);
+    for (bool framed : {true, false}) {
+        SmartPtr<PropertyNode> node = kv::test::xmlNode(
+            R"(<DialogKavrin dodarkenbackground="true" x="20" y="10" width="16" height="12" movable="true"/>)");
+        auto* dialog = new DialogKavrin(node.get());
+        dialog->name = "DARK";
+        scene->dialogCache["DARK"] = dialog;
+        if (framed)
+            dialog->setLayer(solidLayer(*render->renderer, 16, 12, 0xFFFF0000).get());
+        scene->showDialog(dialog);
+        EXPECT_FALSE(dialog->movable);
+        EXPECT_EQ(dialog->getX(), 0.0f);
+        EXPECT_EQ(dialog->componentContainer->getX(), 20.0f);
+        EXPECT_EQ(dialog->frameImage != nullptr, framed);
+        const kv::test::Picture picture = draw(0xFFFFFF);
+        const uint32_t outside = rgbAt(picture, 4, 4);
+        EXPECT_NEAR(int(outside & 0xFF), 127, 2) << framed << ": white under black at alpha 128";
+        if (framed) {
+            EXPECT_EQ(rgbAt(picture, 26, 15), 0xFF0000u) << "the frame where the dialog stood";
+        }
+        scene->closeDialog("DARK");
+        frame();
+    }
+    const kv::test::Picture clear = draw(0xFFFFFF);
+    EXPECT_EQ(rgbAt(clear, 4, 4), 0xFFFFFFu);
+}
+
+TEST_F(DialogKavrinTest, ADialogMidFadeGoesWithItsScene)
+{
+    // The close call-back's object is the scene itself, as the level scene does.
+    static int called = 0;
+    called = 0;
+    auto* doomed = new SceneKavrin(kv::test::xmlNode(R"(<SceneKavrin id="SCENE_DOOMED"/>)").get());
+    manager->addScene("SCENE_DOOMED", doomed);
+    manager->activateScene("SCENE_DOOMED");
+    frame();
+    auto* closing = static_cast<DialogKavrin*>(doomed->getDialog("DLG"));
+    doomed->showDialog(closing);
+    closing->object = doomed;
+    closing->function = [](void*, void*) { ++called; };
+    closing->close();
+    auto* bursting = static_cast<DialogKavrin*>(doomed->getDialog("DLG", "OTHER"));
+    doomed->showDialog(bursting);
+    bursting->burstIn();
+    run(60);
+
+    manager->activateScene("SCENE_TEST");
+    frame();
+    doomed->setObsolete(true);
+    manager->eraseScene("SCENE_DOOMED");
+    run(1000);
+    EXPECT_EQ(called, 0);
+}
+
+} // namespace

@@ -1,0 +1,193 @@
+// The day's funds: the floor rule, the mark celebrations, the two-item bonus, the
+// rising pop-ups and the funds texts filled from data formats.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "CampFixture.h"
+#include "LevelTestSupport.h"
+#include "framework/gui/Label.h"
+#include "game/objects/Hannah.h"
+
+namespace {
+
+using QZ2::SmartPtr;
+
+// A level that counts the mark celebrations and the funds each one saw.
+class CountingLevel : public SceneGame {
+public:
+    using SceneGame::SceneGame;
+    void onScoreThresholdPassed() override
+    {
+        ++passes;
+        fundsAtPass = funds;
+        SceneGame::onScoreThresholdPassed();
+    }
+    int passes = 0;
+    int fundsAtPass = -1;
+};
+
+using Scoring = kv::test::LevelTest;
+
+struct FloorCase {
+    int before;
+    int amount;
+    int expected;
+    int passes;
+};
+
+TEST_F(Scoring, FundsKeepPassedMarksAndNeverDropBelowZero)
+{
+    const FloorCase cases[] = {
+        {10, -50, 0, 0},     // no mark passed: floored at 0
+        {120, -50, 100, 0},  // the goal stays passed
+        {210, -50, 200, 0},  // the expert mark stays passed
+        {150, -30, 120, 0},  // above the goal a loss is kept
+        {90, 20, 110, 1},    // the goal newly passed
+        {90, 150, 240, 1},   // both marks in one jump: one celebration
+        {100, 0, 100, 0},    // standing on the goal passes nothing
+    };
+    for (const FloorCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.before) + " + " + std::to_string(c.amount));
+        SmartPtr<CountingLevel> level = makeLevel<CountingLevel>();
+        level->goal = 100;
+        level->expertMark = 200;
+        level->funds = c.before;
+        level->scoreAmounts[SceneGame::HIT_GNEAUGOOD] = c.amount;
+        level->addScore(SceneGame::HIT_GNEAUGOOD, false, nullptr, -1);
+        EXPECT_EQ(level->funds, c.expected);
+        EXPECT_EQ(level->passes, c.passes);
+    }
+}
+
+TEST_F(Scoring, AJumpPastBothMarksCelebratesOnceAsExpert)
+{
+    SmartPtr<CountingLevel> level = makeLevel<CountingLevel>();
+    level->goal = 100;
+    level->expertMark = 150;
+    level->funds = 90;
+    level->scoreAmounts[SceneGame::LUCY_SURVEYS_HOLE] = 70;
+    level->addScore(SceneGame::LUCY_SURVEYS_HOLE, false, nullptr, -1);
+    EXPECT_EQ(level->funds, 160);
+    EXPECT_EQ(level->passes, 1);
+    EXPECT_EQ(level->fundsAtPass, 160);
+    EXPECT_TRUE(level->thresholdBling);
+}
+
+TEST_F(Scoring, EachBlingEndsWithItsOwnAnimation)
+{
+    QZ2::BasicProperties::instance->setInt("TIME_PASSED_GOAL_FRAMERATE", 50);
+    SmartPtr<SceneGame> level = makeLevel();
+    level->onScoreThresholdPassed();
+    const SmartPtr<QZ2::Sprite> first = level->thresholdBling;
+    level->onScoreThresholdPassed();
+    const SmartPtr<QZ2::Sprite> second = level->thresholdBling;
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(second);
+    EXPECT_NE(first.get(), second.get());
+    EXPECT_EQ(first->parent, level.get());
+    EXPECT_FALSE(first->obsolete);
+    play(*level, 500);
+    EXPECT_TRUE(first->obsolete);
+    EXPECT_TRUE(second->obsolete);
+    EXPECT_FALSE(level->thresholdBling);
+}
+
+TEST_F(Scoring, FundsTextsComeFromDataFormatsSafely)
+{
+    QZ2::BasicProperties& c = *QZ2::BasicProperties::instance;
+    c.setString("TEXT_EARNED", "Earned %s");
+    c.setString("TEXT_GOAL", "Goal: $%d (100%%)");
+    // 30 bytes then a two-byte character: a cut at 31 bytes falls inside it.
+    c.setString("TEXT_EXPERT", std::string(30, 'a') + "\xC3\xA9%d");
+    c.setString("TEXT_ARTIFACTS_FOUND", "%05d found");
+    SmartPtr<SceneGame> level = makeLevel();
+    level->funds = 250;
+    level->goal = 1500;
+    level->expertMark = 3000;
+    level->artifactsFoundToday = 2;
+    QZ2::UTF8String text;
+    level->formatEarnedText(text);
+    EXPECT_EQ(std::string(text.c_str()), "Earned %s");
+    level->formatGoalText(text);
+    EXPECT_EQ(std::string(text.c_str()), "Goal: $1500 (100%)");
+    level->formatExpertText(text);
+    EXPECT_EQ(std::string(text.c_str()), std::string(30, 'a'));
+    level->formatArtifactsFoundText(text);
+    EXPECT_EQ(std::string(text.c_str()), "00002 found");
+}
+
+using ScoringCamp = kv::test::CampTest;
+
+TEST_F(ScoringCamp, TheTwoItemBonusOnlyOnTheFirstDeliveryOfATrip)
+{
+    QZ2::BasicProperties::instance->setString("TEXT_EARNED", "$%d");
+    for (const int deliveries : {0, 1, 2}) {
+        SCOPED_TRACE(deliveries);
+        SmartPtr<SceneGame> level = makeCamp();
+        ASSERT_NE(level->hannah, nullptr);
+        level->goal = 10000;
+        level->expertMark = 20000;
+        level->funds = 0;
+        level->scoreAmounts[SceneGame::COOKIE_GIVES_FOOD] = 30;
+        level->scoreAmounts[SceneGame::COOKIE_GIVES_TWO_MEALS] = 20;
+        level->hannah->tripDeliveries = deliveries;
+        const size_t before = level->scorePopupLabels.size();
+        level->addScore(SceneGame::COOKIE_GIVES_FOOD, false, nullptr, -1);
+        const bool bonus = deliveries == 1;
+        EXPECT_EQ(level->funds, bonus ? 50 : 30);
+        EXPECT_EQ(level->scorePopupLabels.size() - before, bonus ? 4u : 2u);
+        auto* earned = static_cast<QZ2::Label*>(level->findComponent("FUNDS_EARNED_TEXT"));
+        ASSERT_NE(earned, nullptr);
+        EXPECT_EQ(earned->getText(), bonus ? "$50" : "$30");
+    }
+}
+
+TEST_F(ScoringCamp, ThePopupLineEndsAtThePointNearTheRightEdge)
+{
+    QZ2::BasicProperties& c = *QZ2::BasicProperties::instance;
+    c.setInt("SCORE_ARTIFACT_IN_CRATE_BRONZE_MIN", 100);
+    c.setInt("SCORE_ARTIFACT_IN_CRATE_BRONZE_MAX", 100);
+    c.setString("TEXT_SCORE_ARTIFACT_IN_CRATE_BRONZE", "Bronze %s crated");
+    struct EdgeCase {
+        float crateX;
+        float lineCentre;
+    };
+    // "$100" is 100 wide: it starts at 400, but would pass 800 from 780.
+    for (const EdgeCase e : {EdgeCase{400.0f, 450.0f}, EdgeCase{780.0f, 730.0f}}) {
+        SCOPED_TRACE(e.crateX);
+        SmartPtr<SceneGame> level = makeCamp();
+        level->cratePoints[0] = {e.crateX + 0.7f, 300.4f};
+        level->scorePopupLabels.clear();
+        level->addScore(SceneGame::ARTIFACT_IN_CRATE_BRONZE, false, nullptr, 0);
+        ASSERT_EQ(level->scorePopupLabels.size(), 2u);
+        const SmartPtr<QZ2::Label> line = level->scorePopupLabels[0];
+        const SmartPtr<QZ2::Label> caption = level->scorePopupLabels[1];
+        EXPECT_EQ(line->getText(), "$100");
+        EXPECT_FLOAT_EQ(line->getX(), e.lineCentre);
+        EXPECT_FLOAT_EQ(line->getY(), 300.0f);
+        EXPECT_FLOAT_EQ(line->getWidth(), 100.0f);
+        EXPECT_EQ(caption->getText(), "Bronze %s crated");
+        EXPECT_FLOAT_EQ(caption->getY(), 325.0f);
+        EXPECT_EQ(line->parent, level.get());
+        // The pop-ups rise, fade and go.
+        frames(*level, 1600);
+        EXPECT_TRUE(level->scorePopupLabels.empty());
+        EXPECT_EQ(line->parent, nullptr);
+        EXPECT_FALSE(line->visible);
+    }
+}
+
+TEST_F(ScoringCamp, AZeroLoveMatchShowsItsOwnTextAndNoAmount)
+{
+    QZ2::BasicProperties::instance->setString("TEXT_LOVE_MATCH", "Love!");
+    SmartPtr<SceneGame> level = makeCamp();
+    level->scoreAmounts[SceneGame::DIGGER_LOVE_MATCH] = 0;
+    level->scorePopupLabels.clear();
+    level->addScore(SceneGame::DIGGER_LOVE_MATCH, false, nullptr, -1);
+    ASSERT_EQ(level->scorePopupLabels.size(), 2u);
+    EXPECT_EQ(level->scorePopupLabels[0]->getText(), "");
+    EXPECT_EQ(level->scorePopupLabels[1]->getText(), "Love!");
+}
+
+} // namespace

@@ -1,0 +1,248 @@
+// The day's dialogs on a real level scene with a minimal level: the day start
+// and its release anywhere, the day end's result and its move to the next day,
+// and the upgrade choice with three, one and no offers.
+#include <gtest/gtest.h>
+
+#include "framework/gui/Button.h"
+#include "framework/gui/Label.h"
+#include "game/common/KavrinUpgrade.h"
+#include "game/shell/DialogStageEnd.h"
+#include "game/shell/DialogStageStart.h"
+#include "game/shell/DialogUpgrade.h"
+#include "tests/game/shell/ShellDialogsSupport.h"
+
+namespace {
+
+using namespace QZ2;
+using kv::test::ShellDialogTest;
+
+std::string labelText(Dialog& dialog, const char* name)
+{
+    Sprite* found = dialog.findComponent(name);
+    return found && found->isKindOf(types::Label) ? static_cast<Label*>(found)->getText() : "<none>";
+}
+
+class DayDialogTest : public ShellDialogTest {
+protected:
+    void SetUp() override
+    {
+        ShellDialogTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        properties().setString("TEXT_COUNTRY2", "Egypt");
+        properties().setString("TEXT_COUNTRY1", "Greece");
+        properties().setString("TEXT_DAY_NO_NUMBER", "Day");
+        properties().setString("TEXT_DAY_START_2_3", "Sand everywhere.");
+        dialogBlueprint(R"(<DialogStageStart id="DIALOG_STAGESTART" x="10" y="10" width="40" height="30">
+            <Vector id="components">
+              <Label id="h" name="HEADER" x="0" y="0" width="40" height="6"/>
+              <Label id="g" name="STAGE_GOAL" x="0" y="6" width="40" height="6"/>
+              <Label id="e" name="STAGE_EXPERT" x="0" y="12" width="40" height="6"/>
+              <Label id="d" name="STAGE_DESC" x="0" y="18" width="40" height="6"/>
+              <Button id="p" name="BUTTON_PLAY" x="30" y="24" width="8" height="6"/>
+            </Vector></DialogStageStart>)");
+    }
+};
+
+TEST_F(DayDialogTest, TheDayStartNamesTheDayAndAReleaseAnywhereStartsIt)
+{
+    SceneGame* day = startLevel(2, 3);
+    day->state = SceneGame::StateDayStartDialog;
+    auto* start = showOn<DialogStageStart>(day, "DIALOG_STAGESTART");
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(takePlayed(), (std::vector<std::string>{"SOUND_UI_PAUSE", "SOUND_LEVEL_START_DIALOG"}))
+        << "no dialog open sound";
+    EXPECT_EQ(labelText(*start, "HEADER"), "Egypt Day 3");
+    EXPECT_EQ(labelText(*start, "STAGE_DESC"), "Sand everywhere.");
+    EXPECT_FALSE(start->enabled) << "bursting in";
+    run(620);
+    EXPECT_TRUE(start->enabled);
+    click(1, 1); // far from the dialog
+    EXPECT_EQ(day->state, SceneGame::StatePlaying);
+    EXPECT_EQ(takePlayed(), std::vector<std::string>{"SOUND_UI_RESUME"});
+    click(1, 1);
+    EXPECT_TRUE(takePlayed().empty()) << "started once";
+    run(320);
+    EXPECT_FALSE(day->isDialogShown("DIALOG_STAGESTART"));
+}
+
+TEST_F(DayDialogTest, TheFirstDayClosesIntoTheTutorialQuestionUntilItIsAsked)
+{
+    SceneGame* day = startLevel(1, 1);
+    day->state = SceneGame::StateDayStartDialog;
+    auto* start = showOn<DialogStageStart>(day, "DIALOG_STAGESTART");
+    run(620);
+    click(1, 1);
+    EXPECT_EQ(day->state, SceneGame::StateDayStartDialog) << "the question's call-back moves the day on";
+    EXPECT_TRUE(start->closing);
+}
+
+// --- day end -------------------------------------------------------------------------
+
+TEST_F(DayDialogTest, TheResultIsReadInTheDialogsOrder)
+{
+    SceneGame* day = startLevel(2, 3);
+    day->goal = 1000;
+    day->expertMark = 2000;
+    struct Case {
+        int state;
+        int funds;
+        const char* key;
+        bool won;
+    };
+    for (const Case& c : {Case{SceneGame::StateAfterWhistle, 5000, "TEXT_DAY_END_LOST", false},
+                          Case{SceneGame::StateAllHolesFinished, 999, "TEXT_DAY_END_LOST", false},
+                          Case{SceneGame::StateAllHolesFinished, 1000, "TEXT_DAY_END_EXCEED_GOAL", true},
+                          Case{SceneGame::StateDayEndDialog, 2000, "TEXT_DAY_END_EXCEED_EXPERT", true}}) {
+        day->state = c.state;
+        day->funds = c.funds;
+        EXPECT_STREQ(DialogStageEnd::resultKey(*day), c.key) << c.state << " " << c.funds;
+        EXPECT_EQ(DialogStageEnd::dayWon(*day), c.won) << c.state << " " << c.funds;
+    }
+}
+
+TEST_F(DayDialogTest, ContinuingMovesTheDayGlobalsOn)
+{
+    struct Case {
+        int world, day;
+        bool won;
+        int nextWorld, nextDay;
+    };
+    for (const Case& c : {Case{2, 3, true, 2, 4}, Case{1, 4, true, 2, 1}, Case{7, 10, true, 7, 10},
+                          Case{3, 5, false, 3, 5}}) {
+        SceneGame* day = startLevel(c.world, c.day);
+        day->goal = 100;
+        day->state = SceneGame::StateDayEndDialog;
+        day->funds = c.won ? 100 : 99;
+        EXPECT_EQ(DialogStageEnd::advanceDay(*day), c.won);
+        EXPECT_EQ(pendingWorld, c.world);
+        EXPECT_EQ(pendingDay, c.day);
+        EXPECT_EQ(currentWorld, c.nextWorld) << c.world << "/" << c.day;
+        EXPECT_EQ(currentDay, c.nextDay) << c.world << "/" << c.day;
+        EXPECT_EQ(replayDay, !c.won);
+    }
+}
+
+TEST_F(DayDialogTest, ContinueLeavesTheDayForTheMap)
+{
+    dialogBlueprint(R"(<DialogStageEnd id="DIALOG_STAGEEND" x="10" y="10" width="40" height="30">
+        <Vector id="components">
+          <Label id="r" name="STAGE_RESULT" x="0" y="0" width="40" height="6"/>
+          <Button id="t" name="BUTTON_TRYAGAIN" x="0" y="24" width="8" height="6"/>
+          <Button id="m" name="BUTTON_MAINMENU" x="30" y="24" width="8" height="6"/>
+        </Vector></DialogStageEnd>)");
+    properties().setString("TEXT_DAY_END_EXCEED_GOAL", "Well dug!");
+    manager->addScene("SCENE_MAP", new SceneKavrin(kv::test::xmlNode("<SceneKavrin/>").get()));
+    SceneGame* day = startLevel(2, 3);
+    day->goal = 100;
+    day->expertMark = 500;
+    day->funds = 150;
+    day->state = SceneGame::StateDayEndDialog;
+    auto* end = showOn<DialogStageEnd>(day, "DIALOG_STAGEEND");
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(labelText(*end, "STAGE_RESULT"), "Well dug!");
+    EXPECT_EQ(takePlayed(), (std::vector<std::string>{"SOUND_UI_PAUSE", "SOUND_LEVEL_DONE_WON"}));
+    run(620);
+    click(14, 37);
+    EXPECT_EQ(day->state, SceneGame::StateLeaving);
+    EXPECT_TRUE(day->suspended);
+    EXPECT_EQ(currentWorld, 2);
+    EXPECT_EQ(currentDay, 4);
+    EXPECT_EQ(currentSceneName, "SCENE_MAP");
+    EXPECT_EQ(manager->nextScene.get(), manager->getScene("SCENE_MAP"));
+}
+
+// --- upgrade choice ------------------------------------------------------------------
+
+class UpgradeDialogTest : public DayDialogTest {
+protected:
+    void SetUp() override
+    {
+        DayDialogTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        properties().setString("LABEL_UPGRADE_DEFAULT", "Pick one");
+        dialogBlueprint(R"(<DialogUpgrade id="DIALOG_UPGRADE" x="0" y="0" width="64" height="48">
+            <Vector id="components">
+              <Sprite id="a" name="UPGRADE_ITEM1" x="0" y="10" width="16" height="16"/>
+              <Sprite id="b" name="UPGRADE_ITEM2" x="24" y="10" width="16" height="16"/>
+              <Sprite id="c" name="UPGRADE_ITEM3" x="48" y="10" width="16" height="16"/>
+              <Label id="d" name="UPGRADE_ITEM1_TITLE" x="0" y="0" width="16" height="8"/>
+              <Label id="e" name="UPGRADE_ITEM2_TITLE" x="24" y="0" width="16" height="8"/>
+              <Label id="f" name="UPGRADE_ITEM3_TITLE" x="48" y="0" width="16" height="8"/>
+              <Label id="g" name="UPGRADE_DESC" x="0" y="30" width="64" height="8"/>
+            </Vector></DialogUpgrade>)");
+    }
+    void offer(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            SmartPtr<PropertyNode> node = kv::test::xmlNode("<KavrinUpgrade id=\"UP1_" + std::to_string(i) +
+                                                            "\" type=\"sift\" country=\"greece\" image=\"WHATEVER\"" +
+                                                            " label=\"Title" + std::to_string(i) + "\" desc=\"Desc" +
+                                                            std::to_string(i) + "\"/>");
+            properties().setString("Title" + std::to_string(i), "Title" + std::to_string(i));
+            properties().setString("Desc" + std::to_string(i), "Desc" + std::to_string(i));
+            KVUpgradeHandler::get().addUpgrade(new KavrinUpgrade(node.get()));
+        }
+    }
+    void move(float x, float y)
+    {
+        mouse(x, y, MessageType::MouseMove);
+        frame();
+    }
+};
+
+TEST_F(UpgradeDialogTest, HoverDescribesClicksBetweenPicturesDoNothingAndAClickChooses)
+{
+    offer(3);
+    startLevel(1, 2);
+    auto* dialog = showOn<DialogUpgrade>(level, "DIALOG_UPGRADE");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->offeredUpgrades.count, 3);
+    EXPECT_EQ(labelText(*dialog, "UPGRADE_ITEM2_TITLE"), "Title1");
+    EXPECT_EQ(labelText(*dialog, "UPGRADE_DESC"), "Pick one");
+    run(320);
+    move(30, 15);
+    EXPECT_EQ(labelText(*dialog, "UPGRADE_DESC"), "Desc1");
+    EXPECT_TRUE(dialog->cursor.isActive());
+    EXPECT_EQ(dialog->cursor.kind, MouseCursorCounter::Link);
+    move(20, 15);
+    EXPECT_EQ(labelText(*dialog, "UPGRADE_DESC"), "Pick one");
+    EXPECT_FALSE(dialog->cursor.isActive());
+    click(20, 15);
+    EXPECT_EQ(KVUpgradeHandler::get().achievedUpgrades.count, 0) << "between the pictures";
+    click(52, 15);
+    ASSERT_EQ(KVUpgradeHandler::get().achievedUpgrades.count, 1);
+    const KavrinUpgrade& chosen = *KVUpgradeHandler::get().achievedUpgrades[0];
+    EXPECT_EQ(chosen.id, "UP1_2");
+    EXPECT_EQ(chosen.achievedCountry, 1);
+    EXPECT_EQ(chosen.achievedDay, 2);
+    EXPECT_TRUE(dialog->closing);
+}
+
+TEST_F(UpgradeDialogTest, MissingOffersHideTheirSlotsAndNoOfferClosesAtOnce)
+{
+    offer(1);
+    startLevel(1, 2);
+    auto* one = showOn<DialogUpgrade>(level, "DIALOG_UPGRADE");
+    EXPECT_TRUE(one->findComponent("UPGRADE_ITEM1")->visible);
+    EXPECT_FALSE(one->findComponent("UPGRADE_ITEM2")->visible);
+    EXPECT_FALSE(one->findComponent("UPGRADE_ITEM3_TITLE")->visible);
+    run(320);
+    click(30, 15);
+    EXPECT_EQ(KVUpgradeHandler::get().achievedUpgrades.count, 0) << "a hidden slot takes no click";
+    click(5, 15);
+    EXPECT_EQ(KVUpgradeHandler::get().achievedUpgrades.count, 1);
+    run(320);
+    EXPECT_FALSE(level->isDialogShown("DIALOG_UPGRADE"));
+
+    takePlayed();
+    auto* none = showOn<DialogUpgrade>(level, "DIALOG_UPGRADE");
+    EXPECT_EQ(none->offeredUpgrades.count, 0);
+    EXPECT_TRUE(none->closing) << "nothing to choose: it goes at once";
+    run(320);
+    EXPECT_FALSE(level->isDialogShown("DIALOG_UPGRADE"));
+    EXPECT_EQ(takePlayed(), (std::vector<std::string>{"SOUND_UI_PAUSE", "SOUND_UI_RESUME"}));
+}
+
+} // namespace

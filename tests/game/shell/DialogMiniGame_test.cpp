@@ -1,0 +1,324 @@
+// The card mini-game: dealing, clamps, a game played by clicks to a win and to a
+// blank loss, refused clicks, and a dialog dropped in the middle of a turn.
+#include "game/shell/DialogMiniGame.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "framework/core/Rand.h"
+#include "framework/platform/Message.h"
+#include "framework/render/Image.h"
+#include "framework/resources/ResourceImage.h"
+#include "game/level/SceneGame.h"
+#include "tests/framework/scene/SceneTestSupport.h"
+#include "tests/game/shell/StoryTestSupport.h"
+
+namespace {
+
+constexpr int kFrame = 10;
+
+// A level whose scores are logged by kind.
+class ScoringLevel : public SceneGame {
+public:
+    explicit ScoringLevel(const QZ2::PropertyNode* node) : SceneGame(node) {}
+    int addScore(int kind, bool penalty, ClickObject* object, int crateIndex) override
+    {
+        EXPECT_FALSE(penalty);
+        EXPECT_EQ(object, nullptr);
+        EXPECT_EQ(crateIndex, -1);
+        scores.push_back(kind);
+        return 0;
+    }
+    std::vector<int> scores;
+};
+
+class DialogMiniGameTest : public kv::test::StoryFixture {
+protected:
+    void SetUp() override
+    {
+        StoryFixture::SetUp();
+        currentWorld = 1;
+        const std::pair<const char*, int> constants[] = {
+            {"MINIGAME_GREECE_NUM_CARDS_X", 4},   {"MINIGAME_GREECE_NUM_CARDS_Y", 2},
+            {"MINIGAME_CARD_WIDTH", 68},          {"MINIGAME_CARD_HEIGHT", 68},
+            {"MINIGAME_CARD_DELTA_X", 15},        {"MINIGAME_CARD_DELTA_Y", 15},
+            {"TIME_MINIGAME_BEFORE_PREVIEW_DELAY", 100}, {"TIME_MINIGAME_CARD_FLIP_FRAMESPEED", 20},
+            {"TIME_MINIGAME_CARD_FLIP_DELAY", 100}, {"TIME_MINIGAME_MATCH_REMOVE", 100},
+            {"TIME_MINIGAME_END_GAME_FADE", 100}, {"TIME_MINIGAME_END_GAME_DELAY", 200},
+            {"TIME_MINIGAME_LOSE_GAME_PRE_FLIP_DELAY", 100}, {"TIME_MINIGAME_LOSE_GAME_POST_FLIP_DELAY", 100},
+            {"DIALOG_FADE_TIME", 100},
+        };
+        for (const auto& [key, value] : constants)
+            setConstant(key, value);
+        setText("TEXT_MINIGAME_MISSES", "Misses left: %d");
+        setText("TEXT_MINIGAME_MONEYEARNED", "Earned $%d");
+        setText("TEXT_MINIGAME_YOUWIN", "You win");
+        setText("TEXT_MINIGAME_YOULOSE", "You lose");
+        setText("TEXT_MINIGAME_YOUBLANKED", "No pairs");
+        addImage("minigame_greece", "MINIGAME_CARD_BACK_GREECE", 1);
+        addImage("minigame_greece", "MINIGAME_CARD_BACK_ANI_GREECE", 4);
+        addImage("minigame", "MINIGAME_GENERIC_FACE_BLANK", 1);
+        addLoggedSounds("minigame", {"SOUND_MINIGAME_FLIP_CARD", "SOUND_MINIGAME_REVEAL_CARDS", "SOUND_MINIGAME_MATCH",
+                                     "SOUND_MINIGAME_MATCH_FAIL", "SOUND_MINIGAME_BOARD_CLEARED",
+                                     "SOUND_MINIGAME_GAME_OVER", "SOUND_MINIGAME_NO_MATCHES"});
+        addLoggedSounds("scenegame", {"SOUND_UI_PAUSE", "SOUND_UI_RESUME"});
+        dialogBlueprint(R"(<DialogMiniGame id="DIALOG_MINIGAME_1" width="600" height="400">)"
+                        R"(<Vector id="components"><Label name="MISSES"/></Vector></DialogMiniGame>)");
+        level = new ScoringLevel(kv::test::xmlNode(R"(<SceneGame id="LEVEL1_1"/>)").get());
+        manager->addScene("LEVEL1_1", level);
+        level->QZ2::Scene::resume();
+        level->minigamePreviewTime = 200;
+        level->minigameCardsOfEachType = 2;
+    }
+
+    // A 68 x 68 opaque picture of `frames` frames as an image resource.
+    void addImage(const std::string& sectionName, const std::string& name, int frames)
+    {
+        QZ2::ResourceSection* section = resources->getSection(sectionName);
+        if (!section) {
+            section = new QZ2::ResourceSection(sectionName, false);
+            resources->registerSection(section);
+        }
+        auto* data = new scenetest::MemoryImageData(68 * frames, 68);
+        for (uint32_t& pixel : data->pixels)
+            pixel = 0xFF336699u;
+        auto* resource = new QZ2::ResourceImage("", "", frames);
+        resource->images.set("", QZ2::SmartPtr<QZ2::Image>(new QZ2::Image(data, frames, frames)));
+        resource->setLoaded();
+        section->addResource(name, resource);
+    }
+
+    // The shared generator again from the fixture's seed.
+    static void reseed()
+    {
+        QZ2::releaseInstance<QZ2::Random>();
+        QZ2::Random::instance = new QZ2::Random(kSeed);
+        QZ2::Random::instance->addRef();
+    }
+    DialogMiniGame* open()
+    {
+        auto* dialog = static_cast<DialogMiniGame*>(level->getDialog("DIALOG_MINIGAME_1"));
+        EXPECT_NE(dialog, nullptr);
+        level->showDialog(dialog);
+        return dialog;
+    }
+    // Runs frames until the condition holds (at most 20 s of game time).
+    template <class Condition>
+    bool runUntil(Condition condition)
+    {
+        for (int t = 0; t < 20000; t += kFrame) {
+            if (condition())
+                return true;
+            frame(kFrame);
+        }
+        return condition();
+    }
+    bool clickCard(DialogMiniGame* game, int index)
+    {
+        QZ2::Sprite* card = game->cardSprites[size_t(index / game->numCardsX)][size_t(index % game->numCardsX)];
+        const auto centre = card->localToGlobal(card->getWidth() / 2, card->getHeight() / 2);
+        QZ2::MouseMessageData up(centre.x, centre.y, 0, false);
+        return game->onMouseUp(&up);
+    }
+    // Waits until the dialog takes clicks again.
+    void settle(DialogMiniGame* game)
+    {
+        ASSERT_TRUE(runUntil([&] { return !game->animating || game->mode != DialogMiniGame::Playing; }));
+    }
+    // The cells of each face.
+    static std::map<int, std::vector<int>> cellsByFace(const DialogMiniGame* game)
+    {
+        std::map<int, std::vector<int>> cells;
+        for (int k = 0; k < game->numCardsX * game->numCardsY; ++k)
+            if (game->faceAt(k) >= 0)
+                cells[game->faceAt(k)].push_back(k);
+        return cells;
+    }
+    bool played(const std::string& name) const { return std::find(playedList().begin(), playedList().end(), name) != playedList().end(); }
+    const std::vector<std::string>& playedList() const { return StoryFixture::played; }
+
+    ScoringLevel* level = nullptr;
+};
+
+TEST_F(DialogMiniGameTest, DecksForAFullTableDealEveryFaceAsOftenAsAsked)
+{
+    setConstant("MINIGAME_GREECE_NUM_CARDS_X", 8);
+    setConstant("MINIGAME_GREECE_NUM_CARDS_Y", 5);
+    const struct {
+        int per;
+        int worldFaces, genericFaces, empty;
+    } cases[] = {{4, 10, 0, 0}, {3, 10, 3, 1}};
+    for (const auto& k : cases) {
+        level->minigameCardsOfEachType = k.per;
+        reseed();
+        DialogMiniGame* game = open();
+        const auto cells = cellsByFace(game);
+        int world = 0, generic = 0, empty = 0;
+        for (const auto& [face, where] : cells) {
+            EXPECT_EQ(int(where.size()), k.per) << face;
+            (face >= 100 ? world : generic) += 1;
+            EXPECT_TRUE((face >= 100 && face <= 109) || (face >= 0 && face <= 9) || face == 51) << face;
+        }
+        for (int cell = 0; cell < 40; ++cell)
+            empty += game->faceAt(cell) < 0;
+        EXPECT_EQ(world, k.worldFaces);
+        EXPECT_EQ(generic, k.genericFaces);
+        EXPECT_EQ(empty, k.empty);
+
+        // The deal drew three rounds of ten, then (only with generic faces) three
+        // of eleven, then three rounds over the 40 places: the generator stands
+        // where a fresh one of the same seed stands after as many draws.
+        QZ2::Random reference(kSeed);
+        const int draws = 30 + (k.genericFaces ? 33 : 0) + 120;
+        for (int i = 0; i < draws; ++i)
+            (void)reference.nextInt(0, 1000);
+        EXPECT_EQ(QZ2::Random::instance->nextInt(0, 1 << 30), reference.nextInt(0, 1 << 30)) << k.per;
+
+        // The same seed deals the same deck.
+        const auto first = player->cardGrids[0];
+        reseed();
+        open();
+        EXPECT_EQ(player->cardGrids[0], first);
+        level->closeDialog("DIALOG_MINIGAME_1");
+    }
+}
+
+TEST_F(DialogMiniGameTest, GridSizesAndCardsPerTypeAreClamped)
+{
+    const struct {
+        int x, y, per;
+        int columns, rows, dealt;
+    } cases[] = {
+        {20, 9, 4, 8, 5, 40}, {0, 0, 2, 1, 1, 0}, {-3, 2, 2, 1, 2, 2}, {3, 1, 1, 3, 1, 2}, {3, 1, 0, 3, 1, 2},
+        {4, 2, 3, 4, 2, 6},
+    };
+    for (const auto& k : cases) {
+        setConstant("MINIGAME_GREECE_NUM_CARDS_X", k.x);
+        setConstant("MINIGAME_GREECE_NUM_CARDS_Y", k.y);
+        level->minigameCardsOfEachType = k.per;
+        DialogMiniGame* game = open();
+        EXPECT_EQ(game->numCardsX, k.columns) << k.x;
+        EXPECT_EQ(game->numCardsY, k.rows) << k.y;
+        EXPECT_EQ(game->dealtCards(), k.dealt) << k.x << "x" << k.y << " per " << k.per;
+        for (int cell = 0; cell < game->numCardsX * game->numCardsY; ++cell) {
+            const QZ2::Sprite* card = game->cardSprites[size_t(cell / game->numCardsX)][size_t(cell % game->numCardsX)];
+            EXPECT_EQ(card->visible, game->faceAt(cell) >= 0) << cell; // empty cells hold no card
+        }
+        level->closeDialog("DIALOG_MINIGAME_1");
+    }
+}
+
+TEST_F(DialogMiniGameTest, ADealWithoutCardsEndsAtOnceWithoutScore)
+{
+    setConstant("MINIGAME_GREECE_NUM_CARDS_X", 1);
+    setConstant("MINIGAME_GREECE_NUM_CARDS_Y", 1);
+    DialogMiniGame* game = open();
+    ASSERT_TRUE(runUntil([&] { return game->closing; }));
+    EXPECT_TRUE(level->scores.empty());
+    EXPECT_TRUE(played("SOUND_UI_RESUME"));
+}
+
+TEST_F(DialogMiniGameTest, AGameWonByClicks)
+{
+    DialogMiniGame* game = open();
+    EXPECT_EQ(game->missesLabel->getText(), "Misses left: 3");
+    EXPECT_TRUE(played("SOUND_UI_PAUSE"));
+    // The preview: clicks are refused until the cards lie face down again.
+    run(200);
+    EXPECT_EQ(game->mode, DialogMiniGame::Preview);
+    EXPECT_FALSE(clickCard(game, 0));
+    ASSERT_TRUE(runUntil([&] { return game->mode == DialogMiniGame::Playing; }));
+    EXPECT_FALSE(game->animating);
+
+    const auto cells = cellsByFace(game);
+    ASSERT_EQ(cells.size(), 4u); // 8 cards, 2 of each
+    int pairs = 0;
+    int lastRemoved = -1;
+    for (const auto& [face, where] : cells) {
+        ASSERT_TRUE(clickCard(game, where[0]));
+        EXPECT_FALSE(clickCard(game, where[0])) << "a picked card is not taken again";
+        ASSERT_TRUE(clickCard(game, where[1]));
+        EXPECT_FALSE(clickCard(game, (where[1] + 1) % 8)) << "a third card is not taken";
+        ++pairs;
+        if (pairs < 4) {
+            settle(game);
+            EXPECT_EQ(int(level->scores.size()), pairs);
+            EXPECT_FALSE(clickCard(game, where[0])) << "the place of a removed card is empty";
+            lastRemoved = where[1];
+        }
+    }
+    EXPECT_NE(lastRemoved, -1);
+    ASSERT_TRUE(runUntil([&] { return game->mode == DialogMiniGame::Over; }));
+    EXPECT_EQ(level->scores, (std::vector<int>{17, 17, 17, 17, 18}));
+    ASSERT_NE(game->messageLabel, nullptr);
+    const int money = 8 * level->scoreAmount(SceneGame::MINIGAME_MATCH, false) / 2 +
+                      level->scoreAmount(SceneGame::MINIGAME_WIN, false);
+    EXPECT_EQ(game->messageLabel->getText(), "Earned $" + std::to_string(money) + "\nYou win");
+    EXPECT_TRUE(played("SOUND_MINIGAME_BOARD_CLEARED"));
+    ASSERT_TRUE(runUntil([&] { return game->closing; }));
+    EXPECT_TRUE(played("SOUND_UI_RESUME"));
+    EXPECT_FALSE(level->cursorRequest.isActive());
+}
+
+TEST_F(DialogMiniGameTest, AMissOnTheLastTryWithNoPairEndsInTheBlankLoss)
+{
+    level->minigameNumTries = 1;
+    level->minigamePreviewTime = 0;
+    DialogMiniGame* game = open();
+    ASSERT_TRUE(runUntil([&] { return game->mode == DialogMiniGame::Playing; }));
+    const auto cells = cellsByFace(game);
+    const int a = cells.begin()->second[0];
+    const int b = std::next(cells.begin())->second[0];
+    ASSERT_TRUE(clickCard(game, a));
+    ASSERT_TRUE(clickCard(game, b));
+    ASSERT_TRUE(runUntil([&] { return game->mode != DialogMiniGame::Playing; }));
+    EXPECT_EQ(game->triesLeft, 0);
+    EXPECT_EQ(game->missesLabel->getText(), "Misses left: 0");
+    EXPECT_TRUE(played("SOUND_MINIGAME_MATCH_FAIL"));
+    ASSERT_NE(game->messageLabel, nullptr);
+    EXPECT_EQ(game->messageLabel->getText(), "Earned $0\nNo pairs");
+    EXPECT_TRUE(played("SOUND_MINIGAME_NO_MATCHES"));
+    EXPECT_FALSE(played("SOUND_MINIGAME_GAME_OVER"));
+    ASSERT_TRUE(runUntil([&] { return game->closing; }));
+    EXPECT_TRUE(level->scores.empty());
+}
+
+TEST_F(DialogMiniGameTest, TheHandShowsOverACardOnlyWhileAClickIsTaken)
+{
+    level->minigamePreviewTime = 0;
+    DialogMiniGame* game = open();
+    ASSERT_TRUE(runUntil([&] { return game->mode == DialogMiniGame::Playing; }));
+    QZ2::Sprite* card = game->cardSprites[0][0];
+    const auto centre = card->localToGlobal(card->getWidth() / 2, card->getHeight() / 2);
+    QZ2::MouseMessageData over(centre.x, centre.y, 0, false);
+    QZ2::MouseMessageData away(1.0f, 1.0f, 0, false);
+    EXPECT_TRUE(game->onMouseMove(&over));
+    EXPECT_TRUE(level->cursorRequest.isActive());
+    EXPECT_TRUE(game->onMouseMove(&away));
+    EXPECT_FALSE(level->cursorRequest.isActive());
+    ASSERT_TRUE(clickCard(game, 0));
+    EXPECT_FALSE(game->onMouseMove(&over)); // turning
+    EXPECT_FALSE(level->cursorRequest.isActive());
+    settle(game);
+    EXPECT_TRUE(game->onMouseMove(&over)); // the hand is back once the turn has ended
+}
+
+TEST_F(DialogMiniGameTest, DroppingTheDialogMidTurnStopsItsChains)
+{
+    level->minigamePreviewTime = 0;
+    DialogMiniGame* game = open();
+    ASSERT_TRUE(runUntil([&] { return game->mode == DialogMiniGame::Playing; }));
+    ASSERT_TRUE(clickCard(game, 0));
+    run(30);
+    QZ2::SmartPtr<QZ2::ModifierContainer> turn = game->pickAnimations[0];
+    ASSERT_NE(turn, nullptr);
+    level->closeDialog("DIALOG_MINIGAME_1");
+    game = nullptr;
+    run(1000); // a chain reaching the freed dialog would show under the sanitizer
+    EXPECT_TRUE(turn->removed);
+}
+
+} // namespace

@@ -1,0 +1,420 @@
+// The shell's dialogs in a running scene: the pause's silence and its cancelled
+// mute, the in-game menu's stop question, help pages, high-score rows, credits,
+// and the settings dialog over the registry.
+#include <gtest/gtest.h>
+
+#include "framework/app/HighScoreTable.h"
+#include "framework/core/Platform.h"
+#include "framework/gui/Button.h"
+#include "framework/gui/Label.h"
+#include "framework/gui/Slider.h"
+#include "framework/gui/Switch.h"
+#include "framework/platform/GameWindow.h"
+#include "game/common/KavrinScoreEntry.h"
+#include "game/shell/DialogCredits.h"
+#include "game/shell/DialogHelp.h"
+#include "game/shell/DialogHighScore.h"
+#include "game/shell/DialogMenu.h"
+#include "game/shell/DialogPause.h"
+#include "game/shell/DialogSettings.h"
+#include "host/Clock.h"
+#include "tests/game/shell/ShellDialogsSupport.h"
+
+namespace {
+
+using namespace QZ2;
+using kv::test::ShellDialogTest;
+
+const char* const kYesNo = R"(<DialogYesNo id="DIALOG_YESNO" x="4" y="4" width="56" height="40">
+    <Vector id="components">
+      <Label id="h" name="HEADER" x="2" y="2" width="50" height="8"/>
+      <Label id="m" name="MESSAGE" x="2" y="12" width="50" height="8"/>
+      <Button id="y" name="BUTTON_YES" x="4" y="24" width="16" height="10"/>
+      <Button id="n" name="BUTTON_NO" x="32" y="24" width="16" height="10"/>
+    </Vector></DialogYesNo>)";
+
+std::string labelText(Dialog& dialog, const char* name)
+{
+    Sprite* found = dialog.findComponent(name);
+    return found && found->isKindOf(types::Label) ? static_cast<Label*>(found)->getText() : "<none>";
+}
+
+bool buttonEnabled(Dialog& dialog, const char* name)
+{
+    Sprite* found = dialog.findComponent(name);
+    return found && found->isKindOf(types::Button) && static_cast<Button*>(found)->isEnabled();
+}
+
+// --- pause ---------------------------------------------------------------------------
+
+class PauseTest : public ShellDialogTest {
+protected:
+    void SetUp() override
+    {
+        ShellDialogTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        dialogBlueprint(R"(<DialogPause id="DIALOG_PAUSE" x="0" y="0" width="64" height="48">
+            <Vector id="components"><Button id="r" name="BUTTON_RESUME" x="2" y="2" width="10" height="10"/></Vector>
+            </DialogPause>)");
+        song = music("song.wav", 441000);
+        ASSERT_TRUE(SoundManager::instance->playStream(song, nullptr, SoundManager::STREAM_LOOPED));
+    }
+    SmartPtr<SoundStream> song;
+};
+
+TEST_F(PauseTest, MusicFadesThenEverythingIsSilentAndAReleaseBringsItBack)
+{
+    auto* pause = showOn<DialogPause>(scene, "DIALOG_PAUSE");
+    ASSERT_NE(pause, nullptr);
+    EXPECT_EQ(takePlayed(), std::vector<std::string>{"SOUND_UI_PAUSE"}) << "no dialog open sound";
+    click(30, 30);
+    EXPECT_TRUE(scene->isDialogShown("DIALOG_PAUSE")) << "clicks while fading in do nothing";
+    run(180);
+    EXPECT_NEAR(song->fadeVolume, 0.0f, 0.01f) << "the music is silent 200 ms after show";
+    run(160); // 360 ms
+    EXPECT_FALSE(SoundManager::instance->muted);
+    run(40); // 400 ms: fade (300) + 100, to the frame
+    EXPECT_TRUE(SoundManager::instance->muted);
+
+    click(30, 30);
+    EXPECT_FALSE(SoundManager::instance->muted);
+    EXPECT_EQ(takePlayed(), std::vector<std::string>{"SOUND_UI_RESUME"});
+    run(320);
+    EXPECT_FALSE(scene->isDialogShown("DIALOG_PAUSE"));
+    run(200);
+    EXPECT_NEAR(song->fadeVolume, 1.0f, 0.01f);
+}
+
+TEST_F(PauseTest, AResumeBeforeTheMuteCancelsIt)
+{
+    auto* pause = showOn<DialogPause>(scene, "DIALOG_PAUSE");
+    run(320); // faded in; the mute is 80 ms away
+    click(30, 30);
+    EXPECT_TRUE(pause->resumed);
+    run(600);
+    EXPECT_FALSE(SoundManager::instance->muted) << "the queued mute ran after the resume and did nothing";
+    EXPECT_FALSE(scene->isDialogShown("DIALOG_PAUSE"));
+}
+
+// --- in-game menu --------------------------------------------------------------------
+
+TEST_F(ShellDialogTest, TheMenusStopQuestionSetsTheReturnSceneWhateverTheAnswer)
+{
+    dialogBlueprint(kYesNo);
+    dialogBlueprint(R"(<DialogMenu id="DIALOG_MENU" x="0" y="0" width="64" height="48">
+        <Vector id="components">
+          <Button id="a" name="BUTTON_MAIN" x="0" y="0" width="10" height="10"/>
+          <Button id="b" name="BUTTON_MAPSCREEN" x="12" y="0" width="10" height="10"/>
+          <Button id="c" name="BUTTON_RESUME" x="24" y="0" width="10" height="10"/>
+        </Vector></DialogMenu>)");
+    SceneGame* day = startLevel(2, 3);
+    replayDay = true;
+    auto* menu = showOn<DialogMenu>(day, "DIALOG_MENU");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->useBuffer) << "the menu fades in";
+    run(320);
+    click(5, 5);
+    EXPECT_TRUE(day->isDialogShown("TEXT_MENU_STOP"));
+    EXPECT_EQ(returnSceneName, "SCENE_SELECTION");
+    run(20);
+    click(44, 33); // no: the question fades out, the menu stays
+    run(320);
+    EXPECT_FALSE(day->isDialogShown("TEXT_MENU_STOP"));
+    EXPECT_TRUE(day->isDialogShown("DIALOG_MENU"));
+    EXPECT_EQ(returnSceneName, "SCENE_SELECTION");
+
+    click(17, 5);
+    EXPECT_EQ(returnSceneName, "SCENE_MAP");
+    EXPECT_FALSE(replayDay);
+    day->closeDialog("TEXT_MENU_STOP");
+    frame();
+    click(29, 5);
+    run(320);
+    EXPECT_FALSE(day->isDialogShown("DIALOG_MENU")) << "resume closes the menu";
+}
+
+// --- help ----------------------------------------------------------------------------
+
+TEST_F(ShellDialogTest, HelpPagesEnableTheirButtonsAndEveryShowStartsAtPageOne)
+{
+    SmartPtr<PropertyVector> headers(new PropertyVector("HELP_HEADERS"));
+    for (const char* header : {"Dig", "Feed", "Sift"})
+        headers->add(new PropertyValue("", header, true));
+    properties().setVector("HELP_HEADERS", headers.get());
+    dialogBlueprint(R"(<DialogHelp id="DIALOG_HELP" x="0" y="0" width="64" height="48">
+        <Vector id="components">
+          <Label id="h" name="LABEL_HEADER" x="0" y="0" width="60" height="8"/>
+          <Sprite id="s" name="HELP_SCREEN" x="0" y="10" width="20" height="20"/>
+          <Button id="p" name="BUTTON_PREV" x="0" y="36" width="10" height="10"/>
+          <Button id="n" name="BUTTON_NEXT" x="20" y="36" width="10" height="10"/>
+          <Button id="o" name="BUTTON_OK" x="40" y="36" width="10" height="10"/>
+        </Vector></DialogHelp>)");
+    auto* help = showOn<DialogHelp>(scene, "DIALOG_HELP");
+    ASSERT_NE(help, nullptr);
+    run(180);
+    EXPECT_EQ(help->alpha, 0) << "transparent for 200 ms";
+    run(340);
+    EXPECT_EQ(help->alpha, 255);
+    struct Page {
+        int page;
+        bool prev, next;
+        const char* header;
+    };
+    for (const Page& expected : {Page{1, false, true, "Dig"}, Page{2, true, true, "Feed"},
+                                 Page{3, true, true, "Sift"}, Page{4, true, false, ""}}) {
+        EXPECT_EQ(help->page, expected.page);
+        EXPECT_EQ(buttonEnabled(*help, "BUTTON_PREV"), expected.prev) << expected.page;
+        EXPECT_EQ(buttonEnabled(*help, "BUTTON_NEXT"), expected.next) << expected.page;
+        EXPECT_EQ(labelText(*help, "LABEL_HEADER"), expected.header) << expected.page;
+        click(25, 41);
+    }
+    EXPECT_EQ(help->page, 4) << "a disabled next does nothing";
+    click(5, 41);
+    EXPECT_EQ(help->page, 3);
+    scene->hideDialog(help);
+    scene->showDialog(help);
+    EXPECT_EQ(help->page, 1);
+}
+
+// --- high scores ---------------------------------------------------------------------
+
+class HighScoreTest : public ShellDialogTest {
+protected:
+    void SetUp() override
+    {
+        ShellDialogTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_NE(HighScoreManager::createInstance("1"), nullptr);
+        properties().setString("TEXT_HIGHSCORES_TOTAL", "$%d");
+        dialogBlueprint(R"(<DialogHighScore id="DIALOG_HIGHSCORES" x="0" y="0" width="64" height="48">
+            <Panel id="panel" y="20" width="60" height="10">
+              <Vector id="panelcomponents">
+                <Label id="a" name="LABEL_NAME" x="0" y="0" width="20" height="8"/>
+                <Label id="b" name="LABEL_SCORE" x="20" y="0" width="20" height="8"/>
+                <Label id="c" name="LABEL_EXTRA" x="40" y="0" width="20" height="8"/>
+              </Vector></Panel>
+            <Vector id="components"><Button id="o" name="BUTTON_OK" x="0" y="0" width="10" height="10"/></Vector>
+            </DialogHighScore>)");
+    }
+    void fill(int entries)
+    {
+        SmartPtr<HighScoreTable> table(new HighScoreTable(true, 0));
+        for (int i = 0; i < entries; ++i) {
+            SmartPtr<KavrinScoreEntry> entry(new KavrinScoreEntry(1000 - i, "W" + std::to_string(i)));
+            entry->name = "P" + std::to_string(i);
+            table->entries.pushBack(SmartPtr<HighScoreEntry>(entry.get()));
+        }
+        HighScoreManager::instance->tables.set("default", table.get());
+    }
+};
+
+TEST_F(HighScoreTest, TenRowsWithTheSwappedLabelsAndDashesPastTheEntries)
+{
+    for (int entries : {0, 3, 12}) {
+        if (entries > 0)
+            fill(entries);
+        auto* dialog = showOn<DialogHighScore>(scene, "DIALOG_HIGHSCORES");
+        ASSERT_NE(dialog, nullptr);
+        for (int row = 0; row < DialogHighScore::kRows; ++row) {
+            Label* const* labels = dialog->rowLabels[row];
+            ASSERT_TRUE(labels[0] && labels[1] && labels[2]);
+            EXPECT_FLOAT_EQ(labels[0]->parent->parent->getY(), 20.0f + 10.0f * row);
+            if (row < entries) {
+                EXPECT_EQ(labels[0]->getText(), "P" + std::to_string(row));
+                EXPECT_EQ(labels[1]->getText(), "W" + std::to_string(row)) << "LABEL_SCORE shows the extra";
+                EXPECT_EQ(labels[2]->getText(), "$" + std::to_string(1000 - row)) << "LABEL_EXTRA the score";
+            } else {
+                for (int column = 0; column < 3; ++column)
+                    EXPECT_EQ(labels[column]->getText(), "-") << entries << " " << row;
+            }
+        }
+        EXPECT_NE(HighScoreManager::instance->tables.find("default"), nullptr);
+        EXPECT_FALSE(dialog->highlightNewEntry);
+        scene->closeDialog("DIALOG_HIGHSCORES");
+    }
+}
+
+TEST_F(HighScoreTest, AHostileTotalFormatIsFilledSafely)
+{
+    fill(1);
+    properties().setString("TEXT_HIGHSCORES_TOTAL", "%s%n%99999d%d");
+    auto* dialog = showOn<DialogHighScore>(scene, "DIALOG_HIGHSCORES");
+    const std::string text = dialog->rowLabels[0][DialogHighScore::ExtraColumn]->getText();
+    EXPECT_NE(text.find("1000"), std::string::npos) << text;
+    EXPECT_LT(text.size(), 300u);
+}
+
+// --- credits -------------------------------------------------------------------------
+
+TEST_F(ShellDialogTest, CreditsSwallowPressesAndCloseWithOk)
+{
+    dialogBlueprint(R"(<DialogCredits id="DIALOG_CREDITS" x="0" y="0" width="64" height="48" movable="true">
+        <Vector id="components">
+          <Label id="v" name="VERSION" x="0" y="30" width="40" height="8"/>
+          <Button id="o" name="BUTTON_OK" x="50" y="36" width="10" height="10"/>
+        </Vector></DialogCredits>)");
+    auto* credits = showOn<DialogCredits>(scene, "DIALOG_CREDITS");
+    ASSERT_NE(credits, nullptr);
+    EXPECT_EQ(labelText(*credits, "VERSION"), Platform::getVersionString().text);
+    MouseMessageData press(20, 10, 1, false);
+    EXPECT_TRUE(credits->onMouseDown(&press));
+    click(20, 10);
+    EXPECT_TRUE(scene->isDialogShown("DIALOG_CREDITS"));
+    EXPECT_EQ(credits->getX(), 0.0f) << "never dragged";
+    click(55, 41);
+    run(320);
+    EXPECT_FALSE(scene->isDialogShown("DIALOG_CREDITS"));
+}
+
+// --- settings ------------------------------------------------------------------------
+
+class SettingsTest : public ShellDialogTest {
+protected:
+    void SetUp() override
+    {
+        ShellDialogTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        window = new QZ2::test::TestWindow(64, 48);
+        GameWindow::instance = window.get();
+        dialogBlueprint(R"(<DialogSettings id="DIALOG_SETTINGS" x="0" y="0" width="64" height="48">
+            <Vector id="components">
+              <Switch id="f" name="SWITCH_FULLSCREEN" x="0" y="0" width="10" height="10"/>
+              <Slider id="x" name="SLIDER_FXVOL" x="0" y="14" width="60" height="8" minx="0" maxx="52">
+                <Button id="button" x="0" y="0" width="8" height="8"/></Slider>
+              <Slider id="m" name="SLIDER_MUSICVOL" x="0" y="24" width="60" height="8" minx="0" maxx="52">
+                <Button id="button" x="0" y="0" width="8" height="8"/></Slider>
+              <Button id="o" name="BUTTON_OK" x="0" y="36" width="10" height="10"/>
+              <Button id="c" name="BUTTON_CANCEL" x="20" y="36" width="10" height="10"/>
+            </Vector></DialogSettings>)");
+    }
+    void TearDown() override
+    {
+        kv::host::setTimeSource(nullptr);
+        GameWindow::instance = nullptr;
+        window = nullptr;
+        ShellDialogTest::TearDown();
+    }
+    static void storeVolumes(float fx, float music)
+    {
+        auto key = kv::host::RegistryKey::create(getGameRegistryKey());
+        ASSERT_TRUE(key);
+        ASSERT_TRUE(key->setString("soundvolume", std::to_string(fx)));
+        ASSERT_TRUE(key->setString("musicvolume", std::to_string(music)));
+    }
+    static std::string stored(const char* name)
+    {
+        const auto key = kv::host::RegistryKey::open(getGameRegistryKey());
+        const kv::host::RegistryValue* value = key ? key->find(name) : nullptr;
+        return value ? value->text() : std::string();
+    }
+    SmartPtr<QZ2::test::TestWindow> window;
+};
+
+TEST_F(SettingsTest, GameSettingsDefaultsAndTheMoreGamesValues)
+{
+    KavrinGameSettings defaults;
+    EXPECT_TRUE(defaults.getFullscreen());
+    EXPECT_FLOAT_EQ(defaults.getMusicVolume(), 0.2f);
+    EXPECT_TRUE(defaults.showLink);
+    EXPECT_EQ(defaults.visitUrl.rfind("https://", 0), 0u);
+    EXPECT_EQ(defaults.getTypeRecord(), &kv::types::KavrinGameSettings);
+
+    struct Case {
+        const char* text;
+        bool number;
+        bool shown;
+    };
+    for (const Case& c : {Case{"false", false, false}, Case{"", false, false}, Case{"0", false, true},
+                          Case{"", true, true}}) {
+        wipeRegistry();
+        auto key = kv::host::RegistryKey::create(getGameRegistryKey());
+        ASSERT_TRUE(key);
+        ASSERT_TRUE(c.number ? key->setDword("SHOWLINK", 0) : key->setString("SHOWLINK", c.text));
+        ASSERT_TRUE(key->setString("VISITURL", "https://example.org/x"));
+        key.reset();
+        ASSERT_NE(SettingsManager::createInstance(new KavrinGameSettings()), nullptr);
+        auto* settings = static_cast<KavrinGameSettings*>(SettingsManager::instance->getSettings());
+        EXPECT_EQ(settings->showLink, c.shown) << c.text << c.number;
+        EXPECT_EQ(settings->visitUrl, "https://example.org/x");
+        KavrinGameSettings copy;
+        copy.showLink = true;
+        copy.copyFrom(*settings);
+        EXPECT_TRUE(copy.showLink) << "never copied";
+        releaseInstance<SettingsManager>();
+        if (!c.number) {
+            EXPECT_EQ(stored("SHOWLINK"), c.text) << "never written over";
+        }
+    }
+}
+
+TEST_F(SettingsTest, VolumesAreHeardAtOnceCancelRestoresOkSaves)
+{
+    storeVolumes(0.5f, 0.25f);
+    ASSERT_NE(SettingsManager::createInstance(new KavrinGameSettings()), nullptr);
+    SoundManager::instance->setSoundVolume(0.5f);
+    SoundManager::instance->setMusicVolume(0.25f);
+    auto* dialog = showOn<DialogSettings>(scene, "DIALOG_SETTINGS");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FLOAT_EQ(dialog->getSoundVolume(), 0.5f);
+    EXPECT_FLOAT_EQ(dialog->getMusicVolume(), 0.25f);
+    EXPECT_FALSE(dialog->getFullscreen()) << "the window's mode, whatever is stored";
+    run(320);
+    click(58, 18); // the effects slider's far end
+    click(58, 28);
+    EXPECT_GT(SoundManager::instance->soundVolume, 0.9f);
+    EXPECT_GT(SoundManager::instance->musicVolume, 0.9f);
+    click(25, 41); // cancel
+    EXPECT_FLOAT_EQ(SoundManager::instance->soundVolume, 0.5f);
+    EXPECT_FLOAT_EQ(SoundManager::instance->musicVolume, 0.25f);
+    run(320);
+    EXPECT_FALSE(scene->isDialogShown("DIALOG_SETTINGS"));
+
+    dialog = showOn<DialogSettings>(scene, "DIALOG_SETTINGS");
+    run(320);
+    click(58, 18);
+    click(5, 41); // OK
+    EXPECT_GT(SoundManager::instance->soundVolume, 0.9f);
+    EXPECT_GT(std::stof(stored("soundvolume")), 0.9f);
+    EXPECT_FLOAT_EQ(std::stof(stored("musicvolume")), 0.25f);
+}
+
+TEST_F(SettingsTest, DraggingPlaysTheSampleAtMostEveryHalfSecond)
+{
+    kv::host::ManualClock clock;
+    kv::host::setTimeSource(&clock);
+    auto* dialog = showOn<DialogSettings>(scene, "DIALOG_SETTINGS");
+    ASSERT_NE(dialog, nullptr);
+    run(320);
+    takePlayed();
+    mouse(4, 18, MessageType::LeftDown);
+    for (int ms = 0; ms < 2000; ms += kFrameMs) {
+        mouse(4.0f + float(ms % 50), 18, MessageType::MouseMove);
+        clock.advance(kFrameMs);
+        frame();
+    }
+    mouse(30, 18, MessageType::LeftUp);
+    frame();
+    int drags = 0;
+    for (const std::string& name : takePlayed())
+        drags += name == "SOUND_UI_SLIDER_DRAG";
+    EXPECT_GE(drags, 3);
+    EXPECT_LE(drags, 4);
+}
+
+TEST_F(SettingsTest, AWindowThatCannotSwitchDisablesTheSwitch)
+{
+    window->fullScreenAllowed = false;
+    ASSERT_NE(SettingsManager::createInstance(new KavrinGameSettings()), nullptr);
+    auto* dialog = showOn<DialogSettings>(scene, "DIALOG_SETTINGS");
+    Sprite* modeSwitch = dialog->findComponent("SWITCH_FULLSCREEN");
+    ASSERT_NE(modeSwitch, nullptr);
+    EXPECT_FALSE(static_cast<Switch*>(modeSwitch)->isEnabled());
+    run(320);
+    click(5, 41);
+    EXPECT_FALSE(window->fullScreen) << "OK leaves the mode alone";
+}
+
+} // namespace

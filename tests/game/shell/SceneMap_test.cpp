@@ -1,0 +1,502 @@
+// The world map: where a first showing opens, what an arrival after a day shows
+// and in which order, the globe's turn, day clicks, the replay of a lost day, the
+// start of a day or its story, the seeded sparkles, and a quit in the middle of an
+// arrival.
+#include "game/shell/SceneMap.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "framework/resources/ResourceImage.h"
+#include "framework/resources/ResourceSection.h"
+#include "framework/scene/ModifierDelay.h"
+#include "framework/scene/ModifierRotation.h"
+#include "tests/framework/scenes/ScenesTestSupport.h"
+#include "tests/game/shell/ShellTestSupport.h"
+#include "tests/support/PictureFiles.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using QZ2::SmartPtr;
+
+constexpr int kSpinRate = 20;
+constexpr int kReplayStage = 300;
+
+std::string mapBlueprint()
+{
+    std::string xml = R"(<SceneMap id="SCENE_MAP"><Vector id="scenecomponents">
+  <Button name="BUTTON_BACK" x="10" y="550" width="80" height="30"/>
+  <Button name="BUTTON_PLAY" x="700" y="550" width="80" height="30"/>
+  <Button name="GLOBE_ARROW_FWD" x="300" y="300" width="30" height="30"/>
+  <Button name="GLOBE_ARROW_BACK" x="20" y="300" width="30" height="30"/>
+  <Sprite name="GLOBE_SPIN" x="40" y="40" width="250" height="250"/>
+  <Sprite name="BOOK_IMAGE" x="400" y="40" width="100" height="100"/>
+  <Sprite name="PHOTO_GREECE" x="400" y="150" width="50" height="50"/>
+  <Sprite name="PHOTO_EGYPT" x="460" y="150" width="50" height="50"/>
+  <Label name="LABEL_COUNTRY" x="400" y="10" width="200" height="20"/>
+  <Sprite name="START_SPARKLE01" width="10" height="10"/>
+  <Sprite name="START_SPARKLE02" width="10" height="10"/>
+  <Sprite name="START_SPARKLE03" width="10" height="10"/>)";
+    for (int i = 1; i <= 10; ++i) {
+        char line[160];
+        std::snprintf(line, sizeof line, R"(<Button name="BUTTON_DAY_%02d" x="%d" y="450" width="30" height="30"/>)", i,
+                      340 + 40 * i);
+        xml += line;
+    }
+    return xml + "</Vector></SceneMap>";
+}
+
+class MapTest : public shelltest::ShellFixture {
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        previous = fs::current_path();
+        fs::current_path(kv::test::makeTempDir("map"));
+        writeStrip("star.png", 4);
+        writeStrip("circle.png", 3);
+        auto* section = new QZ2::ResourceSection("scenemap", false);
+        section->addResource("EXPERT_STAR",
+                             new QZ2::ResourceImage(guitest::parseNode(R"(<Image file="star.png" columncount="4"/>)").get()));
+        section->addResource("DAY_CIRCLE",
+                             new QZ2::ResourceImage(guitest::parseNode(R"(<Image file="circle.png" columncount="3"/>)").get()));
+        resources->registerSection(section);
+
+        setConstant("MAP_GLOBE_SPIN_FRAMERATE", kSpinRate);
+        setConstant("TIME_MAP_EXPERT_STAR_FRAMERATE", 30);
+        setConstant("TIME_MAP_NEWDAY_FADE", 100);
+        setConstant("TIME_MAP_NEWDAY_CIRCLE", 30);
+        setConstant("TIME_MAP_CIRCLE_FADE", 100);
+        setConstant("TIME_MAP_CIRCLE_FADE_DELAY", 100);
+        setConstant("TIME_MAP_SCENE_REPLAY_STAGE", kReplayStage);
+        setConstant("MAP_CIRCLE_X", -3);
+        setConstant("MAP_CIRCLE_Y", -4);
+
+        player = addPlayer("Ann");
+        player->vignetteSeen.fill(true);
+        node = guitest::parseNode(mapBlueprint());
+        map = new SceneMap(node.get());
+        manager->addScene("SCENE_MAP", map);
+        mapScene = map.get();
+        menuScene = new scenestest::LogScene("menu", &log);
+        manager->addScene("SCENE_SELECTION", menuScene);
+        for (const char* level : {"LEVEL1_1", "LEVEL1_2", "LEVEL1_3", "LEVEL2_1", "LEVEL5_1"})
+            sceneBlueprint(std::string("<SceneKavrin id=\"") + level + "\"/>");
+    }
+    void TearDown() override
+    {
+        mapScene = nullptr;
+        map = nullptr;
+        fs::current_path(previous);
+        ShellFixture::TearDown();
+    }
+
+    static void writeStrip(const char* name, int frames)
+    {
+        kv::test::PngSpec spec;
+        spec.width = 8 * frames;
+        spec.height = 8;
+        spec.pixels.assign(size_t(spec.width * spec.height * 3), 90);
+        kv::test::writeFile(name, kv::test::encodePng(spec));
+    }
+public:
+    // Opens days (total 0) or records results.
+    void day(int world, int dayNumber, int total, int expert = KavrinPlayer::kExpertWhenUnlocked)
+    {
+        player->levels[size_t(world - 1)][size_t(dayNumber - 1)] = {total, expert, 0};
+    }
+
+protected:
+    void globals(int pw, int pd, int cw, int cd)
+    {
+        pendingWorld = pw;
+        pendingDay = pd;
+        currentWorld = cw;
+        currentDay = cd;
+    }
+    void showMap()
+    {
+        manager->activateScene("SCENE_MAP");
+        frame();
+    }
+    // Frames until the map is no longer busy, logging each new arrival step.
+    std::vector<int> runArrival(int limit = 400)
+    {
+        std::vector<int> steps{map->arrivalStep};
+        for (int i = 0; i < limit && map->busy; ++i) {
+            frame();
+            if (map->arrivalStep != steps.back())
+                steps.push_back(map->arrivalStep);
+        }
+        return steps;
+    }
+    QZ2::Button* button(const std::string& name) { return static_cast<QZ2::Button*>(map->findComponent(name)); }
+    QZ2::Button* dayButton(int i) { return static_cast<QZ2::Button*>(map->dayButtons[size_t(i - 1)].get()); }
+    bool fourButtonsEnabled(bool forward, bool back)
+    {
+        return button("BUTTON_BACK")->isEnabled() && button("BUTTON_PLAY")->isEnabled() &&
+               button("GLOBE_ARROW_FWD")->isEnabled() == forward && button("GLOBE_ARROW_BACK")->isEnabled() == back;
+    }
+    bool noneOfTheFourEnabled()
+    {
+        return !button("BUTTON_BACK")->isEnabled() && !button("BUTTON_PLAY")->isEnabled() &&
+               !button("GLOBE_ARROW_FWD")->isEnabled() && !button("GLOBE_ARROW_BACK")->isEnabled();
+    }
+
+    fs::path previous;
+    scenestest::Log log;
+    KavrinPlayer* player = nullptr;
+    SmartPtr<QZ2::PropertyNode> node;
+    SmartPtr<SceneMap> map;
+    SmartPtr<QZ2::Scene> menuScene;
+};
+
+TEST_F(MapTest, ANewProfileOpensAtTheLastUnlockedDayWithoutAnimation)
+{
+    for (int d = 1; d <= 4; ++d)
+        day(3, d, d < 4 ? 700 : 0);
+    day(1, 1, 500);
+    day(2, 1, 500);
+    globals(-1, -1, 1, 1);
+    showMap();
+    EXPECT_EQ(currentWorld, 3);
+    EXPECT_EQ(currentDay, 4);
+    EXPECT_EQ(pendingDay, 4);
+    EXPECT_FALSE(map->busy);
+    EXPECT_EQ(map->arrivalStep, 0);
+    EXPECT_EQ(map->dayCircle->parent, dayButton(4));
+    EXPECT_TRUE(map->dayCircle->visible);
+    EXPECT_FLOAT_EQ(map->dayCircle->getX(), -3);
+    EXPECT_TRUE(fourButtonsEnabled(false, true)) << "world 4 is locked, world 2 open";
+    EXPECT_TRUE(expertStarShown);
+    EXPECT_EQ(levelSceneName, "LEVEL1_1");
+}
+
+TEST_F(MapTest, TheLastDayOfTheLastWorldWonOpensAtTheStart)
+{
+    day(1, 1, 500);
+    day(7, 1, 500);
+    day(7, 10, 900);
+    globals(-1, -1, 7, 10);
+    showMap();
+    EXPECT_EQ(currentWorld, 1);
+    EXPECT_EQ(currentDay, 1);
+}
+
+TEST_F(MapTest, AWorldPastTheTablesMeansNoPendingDay)
+{
+    day(1, 1, 500);
+    day(7, 1, 500);
+    day(7, 10, 900);
+    globals(7, 10, 8, 1); // after the last day of the last world
+    showMap();
+    EXPECT_FALSE(map->busy);
+    EXPECT_EQ(currentWorld, 1);
+    EXPECT_EQ(currentDay, 1);
+    EXPECT_EQ(pendingWorld, -1);
+    EXPECT_EQ(SceneMap::globeFrameOf(8), SceneMap::globeFrameOf(7));
+    EXPECT_EQ(SceneMap::globeFrameOf(-3), SceneMap::globeFrameOf(1));
+    EXPECT_FLOAT_EQ(SceneMap::planeShiftOf(7), SceneMap::planeShiftOf(6));
+}
+
+TEST_F(MapTest, EachWorldShowsItsDaysAndLocksTheClosedOnes)
+{
+    struct Case {
+        int world, shown;
+    };
+    day(1, 1, 0);
+    globals(-1, -1, 1, 1);
+    showMap();
+    for (const Case c : {Case{1, 4}, Case{2, 6}, Case{3, 10}}) {
+        day(c.world, 1, 0);
+        globals(-1, -1, c.world, 1);
+        map->refreshMap();
+        for (int i = 1; i <= 10; ++i) {
+            EXPECT_EQ(dayButton(i)->visible, i <= c.shown) << c.world << "/" << i;
+            EXPECT_EQ(dayButton(i)->isEnabled(), i == 1) << c.world << "/" << i;
+        }
+    }
+}
+
+struct Arrival {
+    const char* title;
+    std::function<void(MapTest&)> progress;
+    int pw, pd, cw, cd;
+    bool replay, starShown;
+    // flags: day, world, star, new day
+    std::array<bool, 4> flags;
+    std::vector<int> steps;
+    bool busy;
+    bool replayAfter;
+    std::array<int, 4> after; // pw, pd, cw, cd once it is over
+};
+
+TEST_F(MapTest, ArrivalsShowWhatChangedInOrder)
+{
+    auto won = [](int expert) {
+        return [expert](MapTest& t) {
+            t.day(1, 1, 500);
+            t.day(1, 2, 500, expert);
+            t.day(1, 3, 0);
+        };
+    };
+    const Arrival cases[] = {
+        {"next day unlocked", won(10000), 1, 2, 1, 3, false, false, {true, false, false, true}, {4, 5, 6, 0}, true, false,
+         {1, 3, 1, 3}},
+        {"and the expert target beaten", won(100), 1, 2, 1, 3, false, false, {true, false, true, true}, {1, 4, 5, 6, 0},
+         true, false, {1, 3, 1, 3}},
+        {"a star seen before", won(100), 1, 2, 1, 3, false, true, {true, false, false, true}, {4, 5, 6, 0}, true, false,
+         {1, 3, 1, 3}},
+        {"an old day replayed and won again", won(100), 1, 2, 1, 2, false, true, {false, false, false, false}, {0}, false,
+         false, {1, 2, 1, 2}},
+        {"a lost day", won(10000), 1, 2, 1, 2, true, true, {false, false, false, false}, {0}, true, true, {1, 2, 1, 2}},
+        {"a lost day, then another day chosen", won(10000), 1, 2, 1, 3, true, true, {true, false, false, true},
+         {4, 5, 6, 0}, true, false, {1, 3, 1, 3}},
+        {"the last day of a world won",
+         [](MapTest& t) {
+             for (int d = 1; d <= 4; ++d)
+                 t.day(1, d, 500);
+             t.day(2, 1, 0);
+         },
+         1, 4, 2, 1, false, true, {true, true, false, true}, {2, 3, 0}, true, false, {2, 1, 2, 1}},
+    };
+    day(1, 1, 0);
+    globals(-1, -1, 1, 1);
+    showMap();
+    for (const Arrival& c : cases) {
+        SCOPED_TRACE(c.title);
+        player->resetLevels();
+        c.progress(*this);
+        globals(c.pw, c.pd, c.cw, c.cd);
+        replayDay = c.replay;
+        expertStarShown = c.starShown;
+        map->startArrival();
+        EXPECT_EQ((std::array<bool, 4>{map->dayChanged, map->worldChanged, map->newExpertStar, map->newDayUnlocked}),
+                  c.flags);
+        EXPECT_EQ(map->busy, c.busy);
+        EXPECT_EQ(replayDay, c.replayAfter);
+        if (c.busy) {
+            EXPECT_TRUE(noneOfTheFourEnabled());
+        }
+        if (c.replayAfter) {
+            map->stopArrivalContainer(); // the replay is a test of its own
+            map->busy = false;
+            replayDay = false;
+            continue;
+        }
+        EXPECT_EQ(runArrival(), c.steps);
+        EXPECT_FALSE(map->busy);
+        EXPECT_TRUE(expertStarShown);
+        EXPECT_EQ((std::array<int, 4>{pendingWorld, pendingDay, currentWorld, currentDay}), c.after);
+        EXPECT_TRUE(button("BUTTON_PLAY")->isEnabled());
+        EXPECT_EQ(map->dayCircle->parent, dayButton(currentDay));
+        EXPECT_TRUE(map->dayCircle->visible);
+    }
+}
+
+TEST_F(MapTest, ANewStarStaysHiddenUntilItsRevealThenPlays)
+{
+    day(1, 1, 500);
+    day(1, 2, 500, 100);
+    day(1, 3, 0);
+    globals(1, 2, 1, 3);
+    expertStarShown = false;
+    showMap();
+    QZ2::Sprite* star = map->expertStars[1];
+    EXPECT_FALSE(map->expertStars[0]->visible) << "day 1 has no star";
+    // The reveal step runs in the first tick of the arrival.
+    EXPECT_TRUE(star->visible);
+    EXPECT_LT(star->getFrameIndex(), 3) << "its frames play from the start";
+    runArrival();
+    EXPECT_TRUE(star->visible);
+    EXPECT_EQ(star->getFrameIndex(), 3) << "at its last frame";
+
+    // Shown again with the star known: it is there at once, at its last frame.
+    globals(1, 3, 1, 3);
+    map->startArrival();
+    EXPECT_TRUE(star->visible);
+    EXPECT_EQ(star->getFrameIndex(), 3);
+}
+
+TEST_F(MapTest, ALostDayStartsAgainByItself)
+{
+    day(1, 1, 500);
+    day(1, 2, 0);
+    globals(1, 2, 1, 2);
+    replayDay = true;
+    showMap();
+    EXPECT_TRUE(map->busy);
+    EXPECT_TRUE(noneOfTheFourEnabled());
+    EXPECT_FALSE(map->sparkleContainer) << "no sparkles before a replay";
+    frames(kReplayStage / 10 - 3);
+    EXPECT_EQ(manager->getScene("LEVEL1_2"), nullptr) << "not yet";
+    frames(5);
+    ASSERT_NE(manager->getScene("LEVEL1_2"), nullptr);
+    EXPECT_EQ(levelSceneName, "LEVEL1_2");
+    EXPECT_EQ(pendingWorld, -1);
+    EXPECT_EQ(pendingDay, -1);
+}
+
+TEST_F(MapTest, TheGlobeStepsOneFramePerFrameTime)
+{
+    day(4, 1, 0);
+    day(5, 1, 0);
+    globals(4, -1, 5, -1);
+    SmartPtr<ModifierGlobeRotate> rotate(new ModifierGlobeRotate(true, -1, -1));
+    EXPECT_EQ(rotate->fromFrame, 29);
+    EXPECT_EQ(rotate->toFrame, 35);
+    EXPECT_EQ(map->globeFrameDelta, 6);
+    std::vector<int> shown;
+    int updates = 0;
+    while (!rotate->finishedBit() && updates < 1000) {
+        rotate->update(5);
+        ++updates;
+        if (shown.empty() || shown.back() != rotate->frame)
+            shown.push_back(rotate->frame);
+    }
+    EXPECT_EQ(shown, (std::vector<int>{29, 30, 31, 32, 33, 34, 35, 36}));
+    EXPECT_EQ(updates * 5, 7 * kSpinRate) << "a frame per frame time, and one more to pass the target";
+    EXPECT_EQ((std::array<int, 4>{pendingWorld, pendingDay, currentWorld, currentDay}), (std::array<int, 4>{5, -1, 5, -1}));
+
+    globals(4, -1, 5, -1);
+    SmartPtr<ModifierGlobeRotate> big(new ModifierGlobeRotate(true, -1, -1));
+    big->update(10 * kSpinRate);
+    EXPECT_EQ(big->frame, 30) << "at most one step per update";
+}
+
+TEST_F(MapTest, AnArrowTurnsTheGlobeAndMovesTheCircle)
+{
+    day(1, 1, 500);
+    day(4, 1, 500);
+    day(4, 2, 0);
+    day(5, 1, 0);
+    globals(-1, -1, 4, 1);
+    showMap();
+    ASSERT_EQ(currentWorld, 5);
+    click(button("GLOBE_ARROW_BACK"));
+    EXPECT_TRUE(map->busy);
+    EXPECT_TRUE(noneOfTheFourEnabled());
+    EXPECT_EQ(currentWorld, 4);
+    EXPECT_EQ(pendingWorld, 5);
+    click(dayButton(1));
+    click(button("BUTTON_PLAY"));
+    EXPECT_EQ(manager->nextScene.get(), nullptr) << "clicks while busy are ignored";
+    runArrival();
+    EXPECT_FALSE(map->busy);
+    EXPECT_EQ((std::array<int, 4>{pendingWorld, pendingDay, currentWorld, currentDay}), (std::array<int, 4>{4, 2, 4, 2}))
+        << "the circle on the last unlocked day";
+    EXPECT_TRUE(fourButtonsEnabled(true, false)) << "world 3 is locked";
+
+    // Forward from 4 to 5: the heading points at USA's spot moved by 22 x (35 - 29) = 132 px.
+    click(button("GLOBE_ARROW_FWD"));
+    QZ2::Modifier* rotation = nullptr;
+    for (QZ2::Modifier* m = map->arrivalContainer->firstChild; m && !rotation; m = m->firstChild) {
+        for (QZ2::Modifier* s = m; s; s = s->nextSibling) {
+            if (s->isKindOf(QZ2::types::ModifierRotation))
+                rotation = s;
+        }
+    }
+    ASSERT_NE(rotation, nullptr);
+    float heading = std::atan2(78.0f - 234.0f, 120.0f + 132.0f - 175.0f);
+    heading += 6.2825f;
+    EXPECT_FLOAT_EQ(static_cast<QZ2::ModifierRotation*>(rotation)->endAngle, heading);
+    runArrival();
+    EXPECT_EQ((std::array<int, 4>{pendingWorld, pendingDay, currentWorld, currentDay}), (std::array<int, 4>{5, 1, 5, 1}));
+}
+
+TEST_F(MapTest, ClickingADayMovesTheCircleAndClickingItAgainStartsIt)
+{
+    day(1, 1, 500);
+    day(1, 2, 500);
+    day(1, 3, 0);
+    globals(-1, -1, 1, 1);
+    showMap();
+    ASSERT_EQ(currentDay, 3);
+    click(dayButton(2));
+    EXPECT_FALSE(map->busy) << "a day click never makes the map busy";
+    EXPECT_EQ(currentDay, 2);
+    EXPECT_EQ(map->arrivalStep, 6);
+    frames(40);
+    EXPECT_EQ(pendingDay, 2);
+    EXPECT_EQ(map->dayCircle->parent, dayButton(2));
+    EXPECT_EQ(manager->getScene("LEVEL1_2"), nullptr);
+    click(dayButton(2));
+    ASSERT_NE(manager->getScene("LEVEL1_2"), nullptr);
+    EXPECT_EQ(currentSceneName, "LEVEL1_2");
+    frame();
+    EXPECT_EQ(manager->currentScene.get(), manager->getScene("LEVEL1_2"));
+}
+
+TEST_F(MapTest, StartingDayOnePlaysTheWorldsStoryFirst)
+{
+    day(1, 1, 500);
+    day(2, 1, 0);
+    player->vignetteSeen[3] = false;
+    std::string story;
+    nameOfStory(3, story);
+    sceneBlueprint("<SceneKavrin id=\"" + story + "\"/>");
+    SmartPtr<QZ2::Scene> oldLevel(new scenestest::LogScene("old", &log));
+    manager->addScene("LEVEL1_4", oldLevel);
+    globals(1, 4, 2, 1);
+    expertStarShown = false;
+    map->startDay();
+    EXPECT_EQ(manager->getScene("LEVEL1_4"), nullptr) << "the day played before is discarded";
+    EXPECT_EQ(pendingWorld, -1);
+    EXPECT_EQ(pendingDay, -1);
+    ASSERT_NE(manager->getScene(story), nullptr);
+    EXPECT_EQ(manager->nextScene.get(), manager->getScene(story));
+    EXPECT_EQ(manager->getScene("LEVEL2_1"), nullptr) << "the story leads on to the day";
+
+    player->vignetteSeen[3] = true;
+    day(2, 1, 900, 100);
+    map->startDay();
+    EXPECT_TRUE(expertStarShown) << "the day's star was earned before";
+    EXPECT_NE(manager->getScene("LEVEL2_1"), nullptr);
+    EXPECT_EQ(levelSceneName, "LEVEL2_1");
+}
+
+TEST_F(MapTest, SparklesDrawFromTheSharedGeneratorInOrder)
+{
+    day(1, 1, 0);
+    globals(-1, -1, 1, 1);
+    showMap();
+    QZ2::Random expected(kSeed);
+    const int delay = expected.nextInt(700, 2800);
+    const int which = expected.nextInt(0, 2);
+    const int point = expected.nextInt(0, 14);
+    ASSERT_TRUE(map->sparkleContainer);
+    auto* wait = static_cast<QZ2::ModifierDelay*>(map->sparkleContainer->firstChild);
+    ASSERT_TRUE(wait && wait->isKindOf(QZ2::types::ModifierDelay));
+    EXPECT_EQ(wait->remaining, delay - 10);
+    EXPECT_FLOAT_EQ(map->sparkles[size_t(which)]->getX(), SceneMap::kSparklePoints[size_t(point)][0]);
+    EXPECT_FLOAT_EQ(map->sparkles[size_t(which)]->getY(), SceneMap::kSparklePoints[size_t(point)][1]);
+    map->hide();
+    EXPECT_FALSE(map->sparkleContainer);
+}
+
+TEST_F(MapTest, QuittingInTheMiddleOfAnArrivalLeavesNothingBehind)
+{
+    for (int d = 1; d <= 4; ++d)
+        day(1, d, 500);
+    day(2, 1, 0);
+    globals(1, 4, 2, 1);
+    showMap();
+    frames(20);
+    ASSERT_TRUE(map->busy);
+    // The application's shutdown: the scenes go with the scene manager.
+    mapScene = nullptr;
+    map = nullptr;
+    manager->eraseScene("SCENE_MAP");
+    manager->activateScene("SCENE_SELECTION");
+    frames(100);
+    EXPECT_EQ(manager->getScene("SCENE_MAP"), nullptr);
+}
+
+} // namespace

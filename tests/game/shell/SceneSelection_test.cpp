@@ -1,0 +1,233 @@
+// The main menu: what each show forgets and discards, the new-player question on a
+// first start, the more-games switch and address check, the trophy room built
+// anew after each visit, play, and the seeded draws of the shine and the sparkles.
+#include "game/shell/SceneSelection.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "framework/app/GameSettings.h"
+#include "framework/app/SettingsManager.h"
+#include "framework/gui/Label.h"
+#include "framework/scene/ModifierDelay.h"
+#include "tests/framework/scenes/ScenesTestSupport.h"
+#include "tests/game/shell/ShellTestSupport.h"
+
+namespace {
+
+using QZ2::SmartPtr;
+
+class MenuSettings : public QZ2::GameSettings {
+public:
+    MenuSettings(bool showLink, const std::string& address)
+    {
+        showMoreGames = showLink;
+        moreGamesUrl = address;
+    }
+};
+
+const char* const kMenuBlueprint = R"(<SceneSelection id="SCENE_SELECTION"><Vector id="scenecomponents">
+  <Button name="BUTTON_PLAY" x="10" y="10" width="100" height="30"/>
+  <Button name="BUTTON_HELP" x="10" y="50" width="100" height="30"/>
+  <Button name="BUTTON_SETTINGS" x="10" y="90" width="100" height="30"/>
+  <Button name="BUTTON_HIGHSCORES" x="10" y="130" width="100" height="30"/>
+  <Button name="BUTTON_QUIT" x="10" y="170" width="100" height="30"/>
+  <Button name="BUTTON_TROPHIES" x="10" y="210" width="100" height="30"/>
+  <Button name="BUTTON_CHANGENAME" x="10" y="250" width="100" height="30"/>
+  <Button name="BUTTON_MOREGAMES" x="10" y="290" width="100" height="30"/>
+  <Sprite name="LOGO_MM" x="300" y="20" width="200" height="100"/>
+  <Sprite name="START_SPARKLE01" width="10" height="10"/>
+  <Sprite name="START_SPARKLE02" width="10" height="10"/>
+  <Sprite name="START_SPARKLE03" width="10" height="10"/>
+  <Label name="LABEL_PLAYERNAME" x="10" y="400" width="200" height="20"/>
+</Vector></SceneSelection>)";
+
+class MenuTest : public shelltest::ShellFixture {
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        setConstant("TIME_SELECTION_SHINE_FRAMERATE", 40);
+        setConstant("TIME_SELECTION_SHINE_DELAY_MIN", 3000);
+        setConstant("TIME_SELECTION_SHINE_DELAY_MAX", 6000);
+        dialogBlueprint(R"(<Dialog id="DIALOG_NEWPLAYER" width="200" height="100"/>)");
+        dialogBlueprint(R"(<Dialog id="DIALOG_PLAYERSELECT" width="200" height="100"/>)");
+        sceneBlueprint(R"(<Scene id="SCENE_TROPHY"/>)");
+        node = guitest::parseNode(kMenuBlueprint);
+        loadScene = new scenestest::LogScene("load", &log);
+        manager->addScene("SCENE_LOAD", loadScene);
+        mapLog = new scenestest::LogScene("map", &log);
+        manager->addScene("SCENE_MAP", mapLog);
+    }
+    void TearDown() override
+    {
+        menu = nullptr;
+        QZ2::releaseInstance<QZ2::SettingsManager>();
+        ShellFixture::TearDown();
+    }
+
+    void useSettings(bool showLink, const std::string& address = "https://example.org/games")
+    {
+        QZ2::releaseInstance<QZ2::SettingsManager>();
+        QZ2::SettingsManager::createInstance(new MenuSettings(showLink, address));
+    }
+    SceneSelection* showMenu()
+    {
+        if (!menu) {
+            menu = new SceneSelection(node.get());
+            manager->addScene("SCENE_SELECTION", menu);
+        }
+        manager->activateScene("SCENE_SELECTION");
+        frame();
+        return menu;
+    }
+    std::string nameLabel() { return static_cast<QZ2::Label*>(menu->findComponent("LABEL_PLAYERNAME"))->getText(); }
+
+    scenestest::Log log;
+    SmartPtr<QZ2::PropertyNode> node;
+    SmartPtr<QZ2::Scene> loadScene;
+    SmartPtr<QZ2::Scene> mapLog;
+    SmartPtr<SceneSelection> menu;
+};
+
+TEST_F(MenuTest, FirstStartDiscardsTheLoadingSceneAndAsksForAName)
+{
+    useSettings(true);
+    currentWorld = 4;
+    currentDay = 7;
+    showMenu();
+    EXPECT_EQ(manager->getScene("SCENE_LOAD"), nullptr);
+    EXPECT_TRUE(menu->isDialogShown("DIALOG_NEWPLAYER"));
+    EXPECT_EQ(nameLabel(), "");
+    EXPECT_FALSE(menu->firstShow);
+    EXPECT_EQ(currentWorld, 1);
+    EXPECT_EQ(currentDay, 1);
+    EXPECT_EQ(pendingWorld, -1);
+    EXPECT_EQ(pendingDay, -1);
+}
+
+TEST_F(MenuTest, ComingBackFromADayDiscardsItsLevelAndShowsThePlayer)
+{
+    useSettings(true);
+    addPlayer("Ann");
+    showMenu();
+    EXPECT_FALSE(menu->isDialogShown("DIALOG_NEWPLAYER")) << "a player exists";
+    EXPECT_EQ(nameLabel(), "Ann");
+    manager->activateScene("SCENE_MAP");
+    frame();
+
+    SmartPtr<QZ2::Scene> level(new scenestest::LogScene("level", &log));
+    manager->addScene("LEVEL3_5", level);
+    pendingWorld = 3;
+    pendingDay = 5;
+    currentWorld = 3;
+    currentDay = 6;
+    showMenu();
+    EXPECT_EQ(manager->getScene("LEVEL3_5"), nullptr);
+    EXPECT_EQ(level->parent, nullptr) << "out of the display tree";
+    EXPECT_EQ(currentWorld, 1);
+    EXPECT_EQ(currentDay, 1);
+    EXPECT_EQ(pendingWorld, -1);
+    EXPECT_EQ(pendingDay, -1);
+}
+
+TEST_F(MenuTest, MoreGamesFollowsTheSwitch)
+{
+    useSettings(false);
+    showMenu();
+    QZ2::Sprite* moreGames = menu->findComponent("BUTTON_MOREGAMES");
+    ASSERT_NE(moreGames, nullptr);
+    EXPECT_FALSE(moreGames->visible);
+    EXPECT_EQ(static_cast<QZ2::Button*>(moreGames)->function, &QZ2::Dialog::defaultComponentCallback)
+        << "no call-back of its own without the switch";
+
+    menu = nullptr;
+    manager->eraseScene("SCENE_SELECTION");
+    useSettings(true);
+    showMenu();
+    moreGames = menu->findComponent("BUTTON_MOREGAMES");
+    EXPECT_TRUE(moreGames->visible);
+    EXPECT_NE(static_cast<QZ2::Button*>(moreGames)->function, &QZ2::Dialog::defaultComponentCallback);
+}
+
+TEST(MenuAddress, OnlyWebAddressesReachTheOpener)
+{
+    struct Case {
+        const char* address;
+        bool web;
+    };
+    const Case cases[] = {{"https://example.org/games", true}, {"http://example.org", true}, {"", false},
+                          {"file:///etc/passwd", false},          {"/usr/bin/xterm", false},   {"javascript:alert(1)", false},
+                          {"HTTPS-ish://x", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(isWebAddress(c.address), c.web) << c.address;
+}
+
+TEST_F(MenuTest, TheTrophyRoomIsBuiltAnewAfterEachVisit)
+{
+    useSettings(true);
+    addPlayer("Ann");
+    showMenu();
+    frame();
+    menu->openTrophyRoom();
+    QZ2::Scene* first = manager->getScene("SCENE_TROPHY");
+    ASSERT_NE(first, nullptr);
+    frame();
+    EXPECT_EQ(manager->currentScene.get(), first);
+    SmartPtr<QZ2::Scene> keep(first);
+
+    showMenu();
+    frame();
+    EXPECT_EQ(manager->getScene("SCENE_TROPHY"), nullptr) << "the menu's resume discards it";
+    menu->openTrophyRoom();
+    QZ2::Scene* second = manager->getScene("SCENE_TROPHY");
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+}
+
+TEST_F(MenuTest, PlayGoesToTheMapWhenTheIntroductionWasSeen)
+{
+    useSettings(true);
+    addPlayer("Ann")->vignetteSeen[0] = true;
+    showMenu();
+    frame();
+    click(menu->findComponent("BUTTON_PLAY"));
+    frame();
+    EXPECT_EQ(manager->currentScene.get(), mapLog.get());
+}
+
+TEST_F(MenuTest, ShineAndSparkleDrawInOrderFromTheSharedGenerator)
+{
+    useSettings(true);
+    addPlayer("Ann");
+    showMenu();
+    QZ2::Random expected(kSeed);
+    const int shineDelay = expected.nextInt(3000, 6000);
+    const int sparkleDelay = expected.nextInt(700, 2800);
+    const int which = expected.nextInt(0, 3);
+    const int point = expected.nextInt(0, 15);
+
+    // The scene went live in the frame that showed it: its modifiers ran 10 ms.
+    ASSERT_TRUE(menu->shineContainer);
+    auto* shineWait = static_cast<QZ2::ModifierDelay*>(menu->shineContainer->firstChild);
+    ASSERT_TRUE(shineWait && shineWait->isKindOf(QZ2::types::ModifierDelay));
+    EXPECT_EQ(shineWait->remaining, shineDelay - 10);
+
+    ASSERT_TRUE(menu->sparkleContainer);
+    auto* sparkleWait = static_cast<QZ2::ModifierDelay*>(menu->sparkleContainer->firstChild);
+    ASSERT_TRUE(sparkleWait && sparkleWait->isKindOf(QZ2::types::ModifierDelay));
+    EXPECT_EQ(sparkleWait->remaining, sparkleDelay - 10);
+    EXPECT_GE(sparkleDelay, 700);
+    EXPECT_LT(sparkleDelay, 2800);
+    QZ2::Sprite* sparkle = menu->sparkles[size_t(which)];
+    EXPECT_FLOAT_EQ(sparkle->getX(), SceneSelection::kSparklePoints[size_t(point)][0]);
+    EXPECT_FLOAT_EQ(sparkle->getY(), SceneSelection::kSparklePoints[size_t(point)][1]);
+    EXPECT_FALSE(sparkle->visible);
+
+    menu->hide();
+    EXPECT_FALSE(menu->shineContainer);
+    EXPECT_FALSE(menu->sparkleContainer);
+}
+
+} // namespace

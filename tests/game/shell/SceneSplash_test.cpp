@@ -1,0 +1,180 @@
+// The splash scene: the branding file's timings and animation switch, the numbered
+// loose pictures (JPEG first, no gaps, centred in floats), and the hand-over to the
+// loading scene once nothing shows and "preloading" is loaded.
+#include "game/shell/SceneSplash.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "framework/resources/ResourceImage.h"
+#include "framework/resources/ResourceSection.h"
+#include "framework/scenes/SceneTransition.h"
+#include "tests/framework/scenes/ScenesTestSupport.h"
+#include "tests/game/shell/ShellTestSupport.h"
+#include "tests/support/PictureFiles.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using QZ2::SmartPtr;
+
+class SplashTest : public shelltest::ShellFixture {
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        previous = fs::current_path();
+        folder = kv::test::makeTempDir("splash");
+        fs::current_path(folder);
+        fs::create_directories("splash");
+    }
+    void TearDown() override
+    {
+        fs::current_path(previous);
+        ShellFixture::TearDown();
+    }
+
+    static void writeBranding(const std::string& values)
+    {
+        std::ofstream("splash/branding.xml") << "<?xml version=\"1.0\"?>\n<root>" << values << "</root>\n";
+    }
+    static void writePng(const std::string& name, int width, int height)
+    {
+        kv::test::PngSpec spec;
+        spec.width = width;
+        spec.height = height;
+        spec.pixels.assign(size_t(width * height * 3), 200);
+        kv::test::writeFile(name, kv::test::encodePng(spec));
+    }
+    static void writeJpeg(const std::string& name, int width, int height)
+    {
+        const uint8_t colour[3] = {10, 120, 200};
+        kv::test::writeFile(name, kv::test::encodeJpeg(width, height, 3, colour));
+    }
+
+    // The splash registered and switched to, with a loading scene to hand over to.
+    SceneSplash* start()
+    {
+        splash = new SceneSplash(nullptr);
+        manager->addScene("SCENE_SPLASH", splash);
+        load = new scenestest::LogScene("load", &log);
+        manager->addScene("SCENE_LOAD", load);
+        manager->activateScene("SCENE_SPLASH");
+        return splash;
+    }
+
+    fs::path previous;
+    fs::path folder;
+    scenestest::Log log;
+    SmartPtr<SceneSplash> splash;
+    SmartPtr<QZ2::Scene> load;
+};
+
+struct BrandingCase {
+    const char* title;
+    std::optional<std::string> branding; // no file when empty
+    int coverAt;                        // ms of frame time when the cover is up
+    int coverAlphaThen;                 // its alpha in that frame (0: it fades in)
+    int pictureAt;                      // ms when picture 1 is up
+};
+
+TEST_F(SplashTest, BrandingDecidesWhenTheCoverAndTheFirstPictureShow)
+{
+    const BrandingCase cases[] = {
+        {"no branding file", std::nullopt, 1700, 0, 1700 + 500 + 200},
+        {"animation off", "<String id=\"SHOW_QUILLMOOR_ANIMATION\">false</String>", 0, 255, 200},
+        {"empty animation switch", "<String id=\"SHOW_QUILLMOOR_ANIMATION\"></String>", 0, 255, 200},
+        {"times and the animation on",
+         "<String id=\"SPLASH_DISPLAY_TIME\">300</String><String id=\"SPLASH_FADE_TIME\">100</String>"
+         "<String id=\"SHOW_QUILLMOOR_ANIMATION\">yes</String>",
+         300, 0, 300 + 100 + 200},
+    };
+    writePng("splash/splash1.png", 64, 32);
+    for (const BrandingCase& c : cases) {
+        SCOPED_TRACE(c.title);
+        fs::remove("splash/branding.xml");
+        if (c.branding)
+            writeBranding(*c.branding);
+        start();
+        int elapsed = 0; // the first frame switches to the scene and ticks it
+        int coverAt = -1, pictureAt = -1, coverAlpha = -1;
+        while (elapsed < 4000 && pictureAt < 0) {
+            frame(10);
+            elapsed += 10;
+            if (coverAt < 0 && splash->splashCover) {
+                coverAt = elapsed;
+                coverAlpha = splash->splashCover->alpha;
+            }
+            if (splash->splashIndex >= 1)
+                pictureAt = elapsed;
+        }
+        // Within a frame either way: chains hand left-over time on to the next link.
+        EXPECT_NEAR(coverAt, c.coverAt, 10);
+        EXPECT_EQ(coverAlpha, c.coverAlphaThen);
+        EXPECT_NEAR(pictureAt, c.pictureAt, 10);
+        manager->eraseScene("SCENE_SPLASH");
+        manager->eraseScene("SCENE_LOAD");
+        splash->setObsolete(true);
+        splash = nullptr;
+        load = nullptr;
+        frame(10);
+    }
+}
+
+TEST_F(SplashTest, PicturesAreNumberedWithoutGapsJpegFirst)
+{
+    writePng("splash/splash1.png", 40, 40);
+    writeJpeg("splash/splash3.jpg", 40, 40);
+    EXPECT_EQ(SceneSplash::findSplashPicture(1), "splash/splash1.png");
+    EXPECT_EQ(SceneSplash::findSplashPicture(2), "");
+    writeJpeg("splash/splash1.jpg", 40, 40);
+    EXPECT_EQ(SceneSplash::findSplashPicture(1), "splash/splash1.jpg");
+    fs::remove("splash/splash1.jpg");
+
+    writeBranding("<String id=\"SHOW_QUILLMOOR_ANIMATION\">false</String><String id=\"SPLASH_DISPLAY_TIME\">100</String>"
+                  "<String id=\"SPLASH_FADE_TIME\">50</String>");
+    start();
+    frames(100);
+    EXPECT_EQ(splash->splashIndex, 1) << "picture 3 is never reached without a picture 2";
+    EXPECT_TRUE(splash->waitingForNext);
+}
+
+TEST_F(SplashTest, APictureIsCentredInFloats)
+{
+    writeJpeg("splash/splash1.jpg", 640, 481);
+    writeBranding("<String id=\"SHOW_QUILLMOOR_ANIMATION\">false</String>");
+    start();
+    frames(30);
+    ASSERT_EQ(splash->splashIndex, 1);
+    QZ2::GameNode* last = splash->componentContainer->lastChild;
+    ASSERT_TRUE(last && last->isKindOf(QZ2::types::Sprite));
+    auto* picture = static_cast<QZ2::Sprite*>(last);
+    EXPECT_FLOAT_EQ(picture->getWidth(), 640);
+    EXPECT_FLOAT_EQ(picture->getX(), 80.0f);
+    EXPECT_FLOAT_EQ(picture->getY(), 59.5f);
+}
+
+TEST_F(SplashTest, WithoutPicturesItWaitsForPreloadingThenHandsOver)
+{
+    writeBranding("<String id=\"SHOW_QUILLMOOR_ANIMATION\">false</String>");
+    auto* section = new QZ2::ResourceSection("preloading", false);
+    section->addResource("BIG", new QZ2::ResourceImage(guitest::parseNode("<Image file=\"none.png\"/>").get()));
+    resources->registerSection(section);
+    // The loader loads only under the global lock: held here, nothing gets loaded.
+    QZ2::ResourceManager::globalLock->lock();
+    start();
+    frames(40);
+    EXPECT_TRUE(splash->waitingForNext);
+    EXPECT_EQ(manager->currentScene.get(), splash.get()) << "the section is not loaded yet";
+    EXPECT_TRUE(log.empty());
+    QZ2::ResourceManager::globalLock->unlock();
+    resources->waitForSections();
+    frames(5);
+    EXPECT_NE(std::find(log.begin(), log.end(), "load:show"), log.end()) << "the splash hands over to the loading scene";
+}
+
+} // namespace

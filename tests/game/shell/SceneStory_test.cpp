@@ -1,0 +1,230 @@
+// Stories: turning pages, skipping, typing texts, leaving into the next scene.
+#include "game/shell/SceneStory.h"
+
+#include <gtest/gtest.h>
+
+#include "framework/gui/Label.h"
+#include "game/common/KavrinGlobals.h"
+#include "game/shell/ModifierTypeText.h"
+#include "game/shell/StoryPage.h"
+#include "tests/game/shell/StoryTestSupport.h"
+
+namespace {
+
+constexpr int kStoryDelay = 100;
+constexpr int kLetterTime = 20;
+
+// "STORY3_10", three pages, the first and the third with a typing text, leading
+// to `next`.
+std::string storyXml(const std::string& id, const std::string& next, bool skip = true)
+{
+    std::string xml = "<SceneStory id=\"" + id + "\">";
+    if (!next.empty())
+        xml += "<String id=\"next_scene\">" + next + "</String>";
+    xml += "<Vector id=\"scenecomponents\">"
+           "<Button name=\"BUTTON_NEXT\" x=\"700\" y=\"540\" width=\"80\" height=\"40\"/>";
+    if (skip)
+        xml += "<Button name=\"BUTTON_SKIP\" x=\"20\" y=\"540\" width=\"80\" height=\"40\"/>";
+    xml += "<StoryPage name=\"SCENE_PAGE_1\" width=\"800\" height=\"500\"><Vector id=\"children\">"
+           "<StoryText name=\"TYPED\" displaytype=\"typing\" text=\"Aé b\"/>"
+           "<StoryText name=\"STILL\" text=\"Title\"/></Vector></StoryPage>"
+           "<StoryPage name=\"SCENE_PAGE_2\" width=\"800\" height=\"500\"/>"
+           "<StoryPage name=\"SCENE_PAGE_3\" width=\"800\" height=\"500\"><Vector id=\"children\">"
+           "<StoryText name=\"TYPED3\" displaytype=\"typing\" text=\"End\"/></Vector></StoryPage>"
+           "</Vector></SceneStory>";
+    return xml;
+}
+
+class SceneStoryTest : public kv::test::StoryFixture {
+protected:
+    void SetUp() override
+    {
+        StoryFixture::SetUp();
+        setConstant("TIME_STORY_DELAY", kStoryDelay);
+        setConstant("TIME_TYPING_RATE_PER_LETTER_VIGNETTE", kLetterTime);
+        addBlueprints(storyXml("STORY3_10", "SCENE_NEXT") + "<SceneKavrin id=\"SCENE_NEXT\"/>" +
+                      "<SceneKavrin id=\"SCENE_MAP\"/><SceneKavrin id=\"LEVEL2_1\"/>");
+        story = buildScene<SceneStory>("STORY3_10");
+        map = buildScene<QZ2::Scene>("SCENE_MAP");
+    }
+
+    // Which of the three pages are visible, as "1..", ".2.", "..3".
+    std::string pagesShown()
+    {
+        std::string shown;
+        for (int i = 1; i <= 3; ++i) {
+            QZ2::Sprite* page = story->findComponent("SCENE_PAGE_" + std::to_string(i));
+            shown += page && page->visible ? char('0' + i) : '.';
+        }
+        return shown;
+    }
+    QZ2::Label* label(const std::string& name)
+    {
+        auto* found = static_cast<QZ2::Label*>(story->findChild(name, true));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    SceneStory* story = nullptr;
+    QZ2::Scene* map = nullptr;
+};
+
+TEST_F(SceneStoryTest, NextTurnsThePagesAndLeavesAfterTheLast)
+{
+    enter(story);
+    EXPECT_EQ(story->pageCount, 3);
+    EXPECT_EQ(pagesShown(), "1..");
+    click(story->nextButton);
+    EXPECT_EQ(pagesShown(), ".2.");
+    EXPECT_EQ(nextSceneName(), "");
+    click(story->nextButton);
+    EXPECT_EQ(pagesShown(), "..3");
+    EXPECT_EQ(nextSceneName(), "");
+    click(story->nextButton);
+    EXPECT_EQ(nextSceneName(), "SCENE_NEXT"); // built on the way out
+    EXPECT_NE(manager->getScene("SCENE_NEXT"), nullptr);
+}
+
+TEST_F(SceneStoryTest, SkipLeavesFromAnyPageAndMarksTheStorySeen)
+{
+    for (int page = 1; page <= 3; ++page) {
+        player->vignetteSeen.fill(false);
+        manager->activateScene("");
+        enter(story);
+        for (int turn = 1; turn < page; ++turn)
+            click(story->nextButton);
+        EXPECT_EQ(story->currentPage, page);
+        click(story->skipButton);
+        EXPECT_EQ(nextSceneName(), "SCENE_NEXT") << "page " << page;
+        for (int n = 0; n < kStoryCount; ++n)
+            EXPECT_EQ(player->vignetteSeen[n], n == 6) << n; // STORY3_10
+    }
+    std::string name;
+    EXPECT_FALSE(player->prepareStory(name, 6));
+}
+
+TEST_F(SceneStoryTest, ATypingTextWaitsThenAddsOneWholeCharacterPerLetterTime)
+{
+    enter(story);
+    QZ2::Label* typed = label("TYPED");
+    EXPECT_EQ(typed->getText(), "");
+    EXPECT_EQ(label("STILL")->getText(), "Title");
+    // Shown text after 10 ms frames: nothing for the delay, then a character every
+    // 20 ms; the frame that ends the delay already counts towards the first letter.
+    // "é" comes whole.
+    const std::pair<int, std::string> expected[] = {
+        {100, ""}, {110, "A"}, {120, "A"}, {130, "Aé"}, {140, "Aé"}, {150, "Aé "}, {170, "Aé b"}, {300, "Aé b"},
+    };
+    int now = 0;
+    for (const auto& [at, text] : expected) {
+        run(at - now);
+        now = at;
+        EXPECT_EQ(typed->getText(), text) << "at " << at << " ms";
+    }
+}
+
+TEST_F(SceneStoryTest, TurningThePageMidTypingStopsItAndTypesTheNewPage)
+{
+    enter(story);
+    run(kStoryDelay + 2 * kLetterTime);
+    const std::string half = label("TYPED")->getText();
+    ASSERT_EQ(half, "Aé");
+    click(story->nextButton);
+    click(story->nextButton);
+    EXPECT_EQ(label("TYPED3")->getText(), "");
+    run(kStoryDelay + 10 * kLetterTime);
+    EXPECT_EQ(label("TYPED")->getText(), half); // stays half typed on its hidden page
+    EXPECT_EQ(label("TYPED3")->getText(), "End");
+}
+
+TEST_F(SceneStoryTest, ALevelAsNextSceneMakesItsWorldAndDayCurrent)
+{
+    story->nextScene = "LEVEL2_1";
+    currentWorld = 5;
+    currentDay = 3;
+    enter(story);
+    click(story->skipButton);
+    EXPECT_EQ(currentWorld, 2);
+    EXPECT_EQ(currentDay, 1);
+    EXPECT_EQ(currentSceneName, "LEVEL2_1");
+    EXPECT_EQ(nextSceneName(), "LEVEL2_1");
+}
+
+TEST_F(SceneStoryTest, AMissingNextSceneGoesToTheWorldMap)
+{
+    for (const char* next : {"", "NO_SUCH_SCENE"}) {
+        story->nextScene = next;
+        manager->activateScene("");
+        enter(story);
+        click(story->skipButton);
+        EXPECT_EQ(nextSceneName(), "SCENE_MAP") << next;
+    }
+}
+
+TEST_F(SceneStoryTest, DiscardingTheStoryMidTypingLeavesNothingRunning)
+{
+    enter(story);
+    run(kStoryDelay + kLetterTime);
+    QZ2::SmartPtr<QZ2::ModifierContainer> typing = story->typingContainer;
+    story->setObsolete(true);
+    manager->eraseScene("STORY3_10");
+    story = nullptr;
+    run(100);
+    EXPECT_TRUE(typing->removed);
+}
+
+TEST_F(SceneStoryTest, TheGodRaysCrossFadeBackAndForthWhileShown)
+{
+    constexpr int kFade = 100;
+    setConstant("TIME_VIGNETTE_GOD_RAYS_FRAMERATE", kFade);
+    addBlueprints("<SceneStory id=\"STORY2_1\"><Vector id=\"scenecomponents\">"
+                  "<Button name=\"BUTTON_NEXT\"/><Sprite name=\"GOD_RAYS1\"/><Sprite name=\"GOD_RAYS2\"/>"
+                  "<StoryPage name=\"SCENE_PAGE_1\"/></Vector></SceneStory>");
+    auto* rays = buildScene<SceneStory>("STORY2_1");
+    enter(rays);
+    auto alphas = [&] { return std::pair(rays->godRays[0]->alpha, rays->godRays[1]->alpha); };
+    EXPECT_EQ(alphas(), std::pair(0, 255));
+    run(kFade / 2);
+    EXPECT_GT(rays->godRays[0]->alpha, 0);
+    EXPECT_LT(rays->godRays[0]->alpha, 255);
+    // The frame that ends one cross-fade already moves the next one back.
+    run(kFade / 2);
+    EXPECT_EQ(rays->godRayIndex, 1);
+    EXPECT_GT(rays->godRays[0]->alpha, 200);
+    EXPECT_LT(rays->godRays[1]->alpha, 55);
+    run(kFade / 2);
+    EXPECT_LT(rays->godRays[0]->alpha, 128);
+    EXPECT_GT(rays->godRays[1]->alpha, 128);
+    run(kFade / 2);
+    EXPECT_EQ(rays->godRayIndex, 0);
+
+    rays->hide();
+    EXPECT_EQ(rays->godRayContainer, nullptr);
+    run(3 * kFade);
+    EXPECT_EQ(rays->godRayIndex, 0);
+}
+
+TEST_F(SceneStoryTest, WithoutAFadeTimeTheGodRaysStandStill)
+{
+    addBlueprints("<SceneStory id=\"STORY2_1\"><Vector id=\"scenecomponents\">"
+                  "<Button name=\"BUTTON_NEXT\"/><Sprite name=\"GOD_RAYS1\"/><Sprite name=\"GOD_RAYS2\"/>"
+                  "</Vector></SceneStory>");
+    auto* rays = buildScene<SceneStory>("STORY2_1");
+    enter(rays);
+    run(100); // would never end its first frame if each cross-fade started the next
+    EXPECT_EQ(rays->godRayContainer, nullptr);
+    EXPECT_EQ(rays->godRays[0]->alpha, 0);
+    EXPECT_EQ(rays->godRays[1]->alpha, 255);
+}
+
+TEST(ModifierTypeText, AnEmptyTextFinishesAtItsFirstLetter)
+{
+    QZ2::SmartPtr<QZ2::Label> text(new QZ2::Label(nullptr));
+    QZ2::SmartPtr<ModifierTypeText> typing(new ModifierTypeText(text));
+    EXPECT_TRUE(typing->hasOption(QZ2::Modifier::Blocking));
+    typing->update(1);
+    EXPECT_TRUE(typing->isFinished());
+    EXPECT_EQ(text->getText(), "");
+}
+
+} // namespace

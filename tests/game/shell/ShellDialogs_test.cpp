@@ -1,0 +1,274 @@
+// The player dialogs: names trimmed and checked (blank, padded, taken), the first
+// start without a cancel button, and the player selection's rows, switching,
+// adding and removing, with more players than rows or none current.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "framework/app/PlayerManager.h"
+#include "framework/files/Files.h"
+#include "framework/gui/LabelInput.h"
+#include "game/common/KavrinPlayer.h"
+#include "game/shell/DialogNameInput.h"
+#include "game/shell/DialogPlayerSelect.h"
+#include "tests/game/common/DialogTestSupport.h"
+
+namespace {
+
+using QZ2::PlayerManager;
+using QZ2::SmartPtr;
+
+class PlayerDialogs : public kv::test::GameDialogTest {
+protected:
+    void SetUp() override
+    {
+        GameDialogTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        properties().setString("GAME_NAME", "Kavrin Shell Dialogs");
+        properties().setString("GAME_ID", "KAVRINSHELLDIALOGS");
+        wipePlayers();
+        PlayerManager::createInstance("1.0");
+        addSound("default", "SOUND_TICK");
+        dialogBlueprint(R"(<DialogYesNo id="DIALOG_YESNO" x="4" y="4" width="56" height="40">
+            <Vector id="components">
+              <Label name="HEADER" x="2" y="2" width="50" height="8"/>
+              <Label name="MESSAGE" x="2" y="12" width="50" height="8"/>
+              <Button name="BUTTON_YES" x="4" y="24" width="16" height="10"/>
+              <Button name="BUTTON_NO" x="32" y="24" width="16" height="10"/>
+            </Vector></DialogYesNo>)");
+        dialogBlueprint(R"(<DialogNameInput id="DIALOG_NEWPLAYER" x="0" y="0" width="60" height="44">
+            <Vector id="components">
+              <LabelInput name="INPUT_NAME" x="4" y="4" width="50" height="10"/>
+              <Button name="BUTTON_OK" x="4" y="24" width="16" height="10"/>
+              <Button name="BUTTON_CANCEL" x="32" y="24" width="16" height="10"/>
+            </Vector></DialogNameInput>)");
+        dialogBlueprint(R"(<DialogPlayerSelect id="DIALOG_PLAYERSELECT" x="0" y="0" width="60" height="48">
+            <Button id="namebutton" y="2" width="20" height="5" spacing="6"/>
+            <Label id="namelabel" width="20" height="5"/>
+            <Vector id="components">
+              <Button name="BUTTON_ADD" x="2" y="38" width="10" height="8"/>
+              <Button name="BUTTON_REMOVE" x="14" y="38" width="10" height="8"/>
+              <Button name="BUTTON_OK" x="40" y="38" width="10" height="8"/>
+              <Sprite name="BORDER" y="-1" width="22" height="7"/>
+            </Vector></DialogPlayerSelect>)");
+    }
+    void TearDown() override
+    {
+        QZ2::releaseInstance<PlayerManager>();
+        wipePlayers();
+        GameDialogTest::TearDown();
+    }
+    static void wipePlayers()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(QZ2::getSharedDataFolder() + "/players", ignored);
+        std::filesystem::remove_all(QZ2::getSharedDataFolder() + "/savegames", ignored);
+    }
+    static KavrinPlayer* addPlayer(const std::string& name)
+    {
+        auto* player = new KavrinPlayer(name);
+        PlayerManager::instance->addPlayer(player);
+        return player;
+    }
+    static std::vector<std::string> playerNames()
+    {
+        std::vector<std::string> names;
+        for (const auto& player : PlayerManager::instance->players)
+            names.push_back(player->name);
+        return names;
+    }
+    static std::string currentName()
+    {
+        QZ2::AbstractPlayer* current = PlayerManager::instance->getCurrentPlayer();
+        return current ? current->name : "(none)";
+    }
+    template <class T>
+    T* open(const std::string& name)
+    {
+        QZ2::Dialog* dialog = scene->getDialog(name);
+        EXPECT_TRUE(dialog && dialog->isKindOf(*T::staticTypeRecord()));
+        scene->showDialog(dialog);
+        return static_cast<T*>(dialog);
+    }
+    static QZ2::Button* buttonOf(QZ2::Dialog* dialog, const std::string& name)
+    {
+        QZ2::Sprite* found = dialog->findComponent(name);
+        return found && found->isKindOf(QZ2::types::Button) ? static_cast<QZ2::Button*>(found) : nullptr;
+    }
+};
+
+struct NameCase {
+    const char* title;
+    std::vector<std::string> existing;
+    std::string typed;
+    bool okEnabled;
+    std::vector<std::string> playersAfter;
+    std::string currentAfter;
+    bool messageShown;
+};
+
+TEST_F(PlayerDialogs, NamesAreTrimmedAndCheckedBeforeAPlayerIsMade)
+{
+    const NameCase cases[] = {
+        {"three spaces", {}, "   ", false, {}, "(none)", false},
+        {"padded", {}, "  Ann  ", true, {"Ann"}, "Ann", false},
+        {"a second player", {"Ann"}, "Bob", true, {"Ann", "Bob"}, "Bob", false},
+        {"a name that exists", {"Ann"}, " Ann", true, {"Ann"}, "Ann", true},
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.title);
+        QZ2::releaseInstance<PlayerManager>();
+        wipePlayers();
+        PlayerManager::createInstance("1.0");
+        for (const std::string& name : c.existing)
+            addPlayer(name);
+        auto* dialog = open<DialogNameInput>("DIALOG_NEWPLAYER");
+        ASSERT_TRUE(dialog->nameInput);
+        takePlayed();
+        dialog->nameInput->applyText(c.typed);
+        EXPECT_EQ(takePlayed(), std::vector<std::string>{"SOUND_TICK"});
+        EXPECT_EQ(buttonOf(dialog, "BUTTON_OK")->isEnabled(), c.okEnabled);
+        dialog->nameInput->returnCallback.invokeIfSet(nullptr); // Enter
+        EXPECT_EQ(playerNames(), c.playersAfter);
+        EXPECT_EQ(currentName(), c.currentAfter);
+        EXPECT_EQ(scene->isDialogShown("CTEXT_PLAYER_EXISTS"), c.messageShown);
+        EXPECT_TRUE(dialog->nameInput->hasFocus) << "the field keeps the focus";
+        if (c.playersAfter.size() > c.existing.size()) {
+            // Saved: a fresh manager reads the new player back as the current one.
+            QZ2::releaseInstance<PlayerManager>();
+            PlayerManager::createInstance("1.0")->loadPlayers();
+            EXPECT_EQ(currentName(), c.currentAfter);
+        }
+        scene->closeDialog("CTEXT_PLAYER_EXISTS");
+        scene->closeDialog("DIALOG_NEWPLAYER");
+        run(400);
+    }
+}
+
+TEST_F(PlayerDialogs, TheFirstPlayerCannotBeCancelled)
+{
+    auto* first = open<DialogNameInput>("DIALOG_NEWPLAYER");
+    EXPECT_EQ(first->findComponent("BUTTON_CANCEL"), nullptr);
+    QZ2::Button* ok = buttonOf(first, "BUTTON_OK");
+    EXPECT_FALSE(ok->isEnabled()) << "an empty name";
+    EXPECT_FLOAT_EQ(ok->getX(), first->getWidth() / 2);
+    EXPECT_EQ(ok->anchor.kind, QZ2::AnchorPoint::Top);
+    scene->closeDialog("DIALOG_NEWPLAYER");
+
+    addPlayer("Ann");
+    auto* later = open<DialogNameInput>("DIALOG_NEWPLAYER");
+    EXPECT_NE(later->findComponent("BUTTON_CANCEL"), nullptr);
+}
+
+TEST_F(PlayerDialogs, AClickAnywhereLeavesTheFocusInTheField)
+{
+    auto* dialog = open<DialogNameInput>("DIALOG_NEWPLAYER");
+    run(400);
+    EXPECT_TRUE(dialog->nameInput->hasFocus);
+    const auto corner = dialog->localToGlobal(58, 42);
+    click(corner.x, corner.y);
+    EXPECT_TRUE(dialog->nameInput->hasFocus);
+}
+
+TEST_F(PlayerDialogs, CreatingFromTheSelectionClosesBoth)
+{
+    addPlayer("Ann");
+    open<DialogPlayerSelect>("DIALOG_PLAYERSELECT");
+    auto* names = open<DialogNameInput>("DIALOG_NEWPLAYER");
+    names->nameInput->applyText("Bob");
+    names->onOk();
+    EXPECT_FALSE(scene->isDialogShown("DIALOG_PLAYERSELECT")) << "at once";
+    EXPECT_EQ(currentName(), "Bob");
+    run(600);
+    EXPECT_FALSE(scene->isDialogShown("DIALOG_NEWPLAYER")) << "after its fade";
+}
+
+struct RemovalCase {
+    const char* title;
+    int players;
+    int current;
+    std::vector<std::string> after;
+    std::string currentAfter;
+    int selectedAfter;
+    bool newPlayerAsked;
+};
+
+TEST_F(PlayerDialogs, RemovingTheSelectedPlayerPicksTheNext)
+{
+    const RemovalCase cases[] = {
+        {"the third of three", 3, 2, {"P0", "P1"}, "P1", 1, false},
+        {"the first of three", 3, 0, {"P1", "P2"}, "P1", 0, false},
+        {"the middle of three", 3, 1, {"P0", "P2"}, "P2", 1, false},
+        {"the only one", 1, 0, {}, "(none)", -1, true},
+    };
+    for (const RemovalCase& c : cases) {
+        SCOPED_TRACE(c.title);
+        QZ2::releaseInstance<PlayerManager>();
+        wipePlayers();
+        PlayerManager::createInstance("1.0");
+        for (int i = 0; i < c.players; ++i)
+            addPlayer("P" + std::to_string(i));
+        PlayerManager::instance->selectPlayer("P" + std::to_string(c.current));
+        PlayerManager::instance->savePlayers();
+        auto* dialog = open<DialogPlayerSelect>("DIALOG_PLAYERSELECT");
+        EXPECT_EQ(dialog->selectedIndex, c.current);
+        dialog->onRemove();
+        EXPECT_TRUE(scene->isDialogShown("CTEXT_REMOVE_PLAYER"));
+        dialog->onRemoveConfirmed();
+        EXPECT_FALSE(scene->isDialogShown("CTEXT_REMOVE_PLAYER"));
+        EXPECT_EQ(playerNames(), c.after);
+        EXPECT_EQ(currentName(), c.currentAfter);
+        EXPECT_EQ(dialog->selectedIndex, c.selectedAfter);
+        if (c.selectedAfter >= 0) {
+            EXPECT_FLOAT_EQ(dialog->border->getY(), dialog->nameButtons[size_t(c.selectedAfter)]->getY() - 1);
+        }
+        EXPECT_EQ(static_cast<QZ2::Button*>(dialog->removeButton.get())->isEnabled(), !c.after.empty());
+        EXPECT_EQ(scene->isDialogShown("DIALOG_NEWPLAYER"), c.newPlayerAsked);
+        scene->closeDialog("DIALOG_NEWPLAYER");
+        scene->closeDialog("DIALOG_PLAYERSELECT");
+    }
+}
+
+TEST_F(PlayerDialogs, FivePlayersFillTheRowsAndASixthFindsNoRow)
+{
+    for (int i = 0; i < 5; ++i)
+        addPlayer("P" + std::to_string(i));
+    auto* dialog = open<DialogPlayerSelect>("DIALOG_PLAYERSELECT");
+    EXPECT_FALSE(static_cast<QZ2::Button*>(dialog->addButton.get())->isEnabled());
+    dialog->onAdd();
+    EXPECT_FALSE(scene->isDialogShown("DIALOG_NEWPLAYER"));
+    for (int row = 0; row < 5; ++row)
+        EXPECT_EQ(dialog->nameLabels[size_t(row)]->getText(), "P" + std::to_string(row));
+    EXPECT_FLOAT_EQ(dialog->nameButtons[1]->getY() - dialog->nameButtons[0]->getY(), 6);
+    scene->closeDialog("DIALOG_PLAYERSELECT");
+
+    addPlayer("P5");
+    PlayerManager::instance->selectPlayer("P5");
+    auto* more = open<DialogPlayerSelect>("DIALOG_PLAYERSELECT");
+    EXPECT_EQ(more->selectedIndex, -100) << "the current player has no row";
+    more->onRemoveConfirmed();
+    EXPECT_EQ(playerNames().size(), 6u) << "nothing is removed without a selected row";
+}
+
+TEST_F(PlayerDialogs, ARowSwitchesThePlayerAndAnEmptyRowAddsOne)
+{
+    addPlayer("Ann");
+    addPlayer("Bob");
+    PlayerManager::instance->selectPlayer("Ann");
+    auto* dialog = open<DialogPlayerSelect>("DIALOG_PLAYERSELECT");
+    EXPECT_EQ(dialog->selectedIndex, 0);
+    dialog->onNameButton(dialog->nameButtons[1]);
+    EXPECT_EQ(currentName(), "Bob");
+    EXPECT_EQ(dialog->selectedIndex, 1);
+    EXPECT_FLOAT_EQ(dialog->border->getY(), dialog->nameButtons[1]->getY() - 1);
+    EXPECT_FALSE(scene->isDialogShown("DIALOG_NEWPLAYER"));
+    dialog->onNameButton(dialog->nameButtons[3]);
+    EXPECT_TRUE(scene->isDialogShown("DIALOG_NEWPLAYER"));
+    EXPECT_EQ(currentName(), "Bob");
+}
+
+} // namespace

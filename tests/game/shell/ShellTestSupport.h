@@ -1,0 +1,144 @@
+#pragma once
+// The shell scenes' fixture: the game's name and empty player folders, basic
+// properties, a seeded shared generator, a data manager for blueprints, a scene
+// manager on its own trees, a resource manager whose index counts as read, the
+// recording graphics device for pictures, and the world and day globals put back
+// afterwards. frame() runs one frame as the frame tasks do.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "framework/core/PropertyNode.h"
+#include "framework/core/PropertyValue.h"
+#include "framework/core/Rand.h"
+#include "framework/files/DataManager.h"
+#include "framework/gui/Button.h"
+#include "framework/resources/ResourceManagerWin32.h"
+#include "framework/scene/GameNode.h"
+#include "framework/scene/Modifier.h"
+#include "framework/scenes/SceneManager.h"
+#include "game/common/KVUpgradeHandler.h"
+#include "game/common/KavrinGlobals.h"
+#include "game/common/KavrinPlayer.h"
+#include "tests/framework/app/AppServicesFixture.h"
+#include "tests/framework/gui/GuiTestSupport.h"
+#include "tests/framework/render/RenderTestSupport.h"
+#include "tests/game/common/GameCommonSupport.h"
+
+namespace shelltest {
+
+// Puts back the globals of the map that the common guard does not know.
+class MapGlobalsGuard {
+public:
+    MapGlobalsGuard() = default;
+    MapGlobalsGuard(const MapGlobalsGuard&) = delete;
+    MapGlobalsGuard& operator=(const MapGlobalsGuard&) = delete;
+    ~MapGlobalsGuard()
+    {
+        replayDay = replay_;
+        expertStarShown = starShown_;
+        levelSceneName = levelName_;
+        mapScene = map_;
+    }
+
+private:
+    bool replay_ = replayDay;
+    bool starShown_ = expertStarShown;
+    std::string levelName_ = levelSceneName;
+    QZ2::Scene* map_ = mapScene;
+};
+
+class ShellFixture : public QZ2::testing::AppServicesFixture {
+protected:
+    static constexpr uint32_t kSeed = 4242;
+
+    void SetUp() override
+    {
+        AppServicesFixture::SetUp();
+        QZ2::PlayerManager::createInstance("1.0");
+        createUpgradeHandler();
+        QZ2::Random::instance = new QZ2::Random(kSeed);
+        QZ2::Random::instance->addRef();
+        QZ2::DataManager::createInstance();
+        resources = QZ2::ResourceManagerWin32::createInstance();
+        resources->setIndexLoaded();
+        manager = new QZ2::SceneManager(root, anim);
+        QZ2::SceneManager::instance = manager.get();
+    }
+    void TearDown() override
+    {
+        QZ2::SceneManager::instance = nullptr;
+        manager = nullptr;
+        root = nullptr;
+        anim = nullptr;
+        QZ2::ResourceManagerWin32::destroyInstance();
+        QZ2::DataManager::destroyInstance();
+        releaseUpgradeHandler();
+        AppServicesFixture::TearDown();
+    }
+
+    // One frame of the manager, then of the trees.
+    void frame(int elapsedMs = 10)
+    {
+        manager->update(elapsedMs);
+        QZ2::GameNode::tickTree(root, elapsedMs);
+        QZ2::tickModifiers(anim, elapsedMs);
+        QZ2::GameNode::purgeObsolete(root);
+        QZ2::purgeModifiers(anim);
+    }
+    void frames(int count, int elapsedMs = 10)
+    {
+        for (int i = 0; i < count; ++i)
+            frame(elapsedMs);
+    }
+
+    static KavrinPlayer* addPlayer(const std::string& name)
+    {
+        auto* player = new KavrinPlayer(name);
+        QZ2::PlayerManager::instance->addPlayer(player);
+        return player;
+    }
+    static void setConstant(const std::string& key, int value) { QZ2::BasicProperties::instance->setInt(key, value); }
+
+    // Adds a blueprint node under "scenes" or "dialogs" of the data manager.
+    static QZ2::PropertyNode* blueprint(QZ2::PropertyNode* table, const std::string& xml)
+    {
+        QZ2::SmartPtr<QZ2::PropertyNode> node = guitest::parseNode(xml);
+        EXPECT_TRUE(node) << xml;
+        if (node)
+            table->add(node.get());
+        return node.get();
+    }
+    static QZ2::PropertyNode* sceneBlueprint(const std::string& xml)
+    {
+        return blueprint(QZ2::DataManager::instance->getScenes(), xml);
+    }
+    static QZ2::PropertyNode* dialogBlueprint(const std::string& xml)
+    {
+        return blueprint(QZ2::DataManager::instance->getDialogs(), xml);
+    }
+    // Clicks the button as the mouse would: press and release at its centre.
+    static void click(QZ2::Sprite* sprite)
+    {
+        ASSERT_TRUE(sprite);
+        ASSERT_TRUE(sprite->isKindOf(QZ2::types::Button));
+        auto* button = static_cast<QZ2::Button*>(sprite);
+        const auto centre = button->localToGlobal(button->getWidth() / 2, button->getHeight() / 2);
+        auto down = guitest::mouse(centre.x, centre.y, true);
+        auto up = guitest::mouse(centre.x, centre.y);
+        button->onMouseDown(&down);
+        button->onMouseUp(&up);
+    }
+
+    kv::test::GlobalsGuard globals;
+    MapGlobalsGuard mapGlobals;
+    kv::test::RenderServices services{true};
+    QZ2::ResourceManagerWin32* resources = nullptr;
+    QZ2::SmartPtr<QZ2::GameNode> root{new QZ2::GameNode("root")};
+    QZ2::SmartPtr<QZ2::AnimTree> anim{new QZ2::AnimTree()};
+    QZ2::SmartPtr<QZ2::SceneManager> manager;
+};
+
+} // namespace shelltest
