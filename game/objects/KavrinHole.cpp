@@ -44,7 +44,14 @@ KavrinHole::KavrinHole(const QZ2::PropertyNode* node) : ClickObject(node)
     buildAt(static_cast<float>(nodeInt(node, "x")), static_cast<float>(nodeInt(node, "y")));
 }
 
-KavrinHole::~KavrinHole() = default;
+KavrinHole::~KavrinHole()
+{
+    // The balloon lives in the scene's balloon layer, away from the hole: retire it
+    // with the hole. The meter is a child and goes with the hole's subtree.
+    if (balloon)
+        balloon->setObsolete(true);
+    dropParts();
+}
 
 bool KavrinHole::hitTest(float px, float py)
 {
@@ -204,11 +211,9 @@ void KavrinHole::generateDigSequence(int bronze, int silver, int gold)
 
     auto* scene = dynamic_cast<QZ2::Scene*>(level);
     QZ2::Sprite* marker = scene ? scene->findComponent("BALLOON_Z_ORDER_START") : nullptr;
-    if (balloon && marker && marker->parent && marker->nextSibling != balloon.get()) {
-        if (balloon->parent)
-            QZ2::GameNode::removeFromParent(balloon.get());
+    // Linking moves a linked balloon and keeps the tree's one reference.
+    if (balloon && marker)
         QZ2::GameNode::insertAfter(balloon.get(), marker);
-    }
 }
 
 void KavrinHole::placeRocks()
@@ -667,4 +672,3 @@ void KavrinHole::dropParts()
         *animation = nullptr;
     }
 }
-

@@ -7,8 +7,10 @@
 // the uncovered artifact with Lucy's tools.
 //
 // Built by the object factory from a "HOLE<n>" component; the scene tree owns it.
-// The hole and its balloon, meter and workers hold each other; the level's teardown
-// breaks those cycles (dropParts). Main thread only.
+// The hole holds its balloon and meter, which only point back; going, it clears
+// their pointers and retires the balloon. A placed worker and the hole hold each
+// other; removeWorker and the level's teardown (dropParts) break that. Main thread
+// only.
 #include <string>
 
 #include "framework/core/Geometry.h"

@@ -21,7 +21,7 @@ void KavrinMeter::update(int32_t elapsedMs)
 
 bool KavrinMeter::isMeter() { return true; }
 
-ClickObject* KavrinMeter::getOwner() { return hole.get(); }
+ClickObject* KavrinMeter::getOwner() { return hole; }
 
 void KavrinMeter::setHole(KavrinHole* owner) { hole = owner; }
 

@@ -4,8 +4,9 @@
 // the current run of dirt and deepens it from the hole's digging diggers in time
 // slices; the hole reads that depth for its current layer.
 //
-// Made by its hole as its last child; the scene tree owns it. Meter and hole hold
-// each other; the hole's dropParts breaks the cycle. Main thread only.
+// Made by its hole as its last child; the scene tree and the hole hold it. It points
+// back at its hole without holding it: the hole clears that pointer when it goes.
+// Main thread only.
 #include "framework/core/QZVector.h"
 #include "framework/core/SmartPtr.h"
 #include "framework/scene/Modifier.h"
@@ -43,7 +44,7 @@ public:
     void setMarkerKind(QZ2::Sprite* marker, char letter);
     void createSparkles();
 
-    QZ2::SmartPtr<KavrinHole> hole;
+    KavrinHole* hole = nullptr; // not held; cleared by the hole
     float depth = 0.0f;
     int sliceTime = 0;
     int sliceLength = 0;

@@ -16,7 +16,7 @@ KavrinReqBalloon::~KavrinReqBalloon() = default;
 
 bool KavrinReqBalloon::isRequestBalloon() { return true; }
 
-ClickObject* KavrinReqBalloon::getOwner() { return hole.get(); }
+ClickObject* KavrinReqBalloon::getOwner() { return hole; }
 
 bool KavrinReqBalloon::isHoverable()
 {
