@@ -2,21 +2,27 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "framework/core/ObjectFactory.h"
 #include "framework/core/PropertyNode.h"
+#include "framework/scene/ModifierDelegate.h"
 #include "framework/scene/ModifierFrame.h"
+#include "framework/scene/ModifierLocation.h"
 #include "framework/scene/Sprite.h"
 #include "framework/scenes/Scene.h"
+#include "game/common/KVUpgradeHandler.h"
 #include "game/common/KavrinGlobals.h"
 #include "game/common/WorldTables.h"
-#include "game/objects/LevelSite.h"
-#include "game/objects/SiteAssets.h"
+#include "game/objects/Gneaugood.h"
 #include "game/objects/KavrinMeter.h"
 #include "game/objects/KavrinReqBalloon.h"
 #include "game/objects/KavrinWorker.h"
+#include "game/objects/LevelSite.h"
+#include "game/objects/Lucy.h"
+#include "game/objects/SiteAssets.h"
 
 namespace {
 const QZ2::CreatorRegistration kCreator("KavrinHole", &QZ2::createFromNode<KavrinHole>);
@@ -30,6 +36,24 @@ int nodeInt(const QZ2::PropertyNode* node, const char* key)
     const std::string text = node->getString(key);
     return text.empty() ? 0 : std::atoi(text.c_str());
 }
+struct ToolLook {
+    const char* image;
+    int upgradeType; // 0: no upgraded look
+    const char* place;
+    const char* dust;
+    const char* dustPlace;
+    const char* sound;
+};
+
+constexpr ToolLook kTools[3] = {
+    {"ITEM_SIFTER", 8, "HOLE_SIFTER", "DUST_SIFT", "HOLE_DUST_SIFT", "SOUND_LUCY_SIFTS"},
+    {"ITEM_BRUSH", 9, "HOLE_BRUSH", "DUST_BRUSH", "HOLE_DUST_BRUSH", "SOUND_LUCY_BRUSHES"},
+    {"ITEM_BOTTLE", 0, "HOLE_BOTTLE", "DUST_BOTTLE", "HOLE_DUST_BOTTLE", "SOUND_LUCY_SPRAYS"},
+};
+
+float constantX(const std::string& prefix) { return static_cast<float>(siteInt(prefix + "_X")); }
+float constantY(const std::string& prefix) { return static_cast<float>(siteInt(prefix + "_Y")); }
+
 } // namespace
 
 KavrinHole::KavrinHole(const QZ2::PropertyNode* node) : ClickObject(node)
@@ -59,34 +83,9 @@ bool KavrinHole::hitTest(float px, float py)
     return px >= r.x && px < r.x + r.width && py >= r.y && py < r.y + r.height;
 }
 
-int KavrinHole::getInteraction(ClickObject* object)
-{
-    return ClickObject::getInteraction(object);
-}
-
-bool KavrinHole::interactWith(ClickObject* object)
-{
-    return ClickObject::interactWith(object);
-}
-
 bool KavrinHole::isHoverable() { return true; }
 
 bool KavrinHole::glowsOnHover() { return true; }
-
-bool KavrinHole::needsSurveyor()
-{
-    return ClickObject::needsSurveyor();
-}
-
-void KavrinHole::beginHandOver()
-{
-    ClickObject::beginHandOver();
-}
-
-void KavrinHole::endHandOver()
-{
-    ClickObject::endHandOver();
-}
 
 QZ2::Point_t<float> KavrinHole::getStandPoint(int visitorKind)
 {
@@ -453,10 +452,7 @@ int KavrinHole::holeFrame() const
 
 void KavrinHole::flapSurveyFlag()
 {
-    if (flagAnimation) {
-        flagAnimation->setRemoved(true);
-        flagAnimation = nullptr;
-    }
+    endHeldAnimation(flagAnimation);
     QZ2::ModifierContainer* container = newSiteContainer();
     if (!container || !holeSprite)
         return;
@@ -469,10 +465,7 @@ void KavrinHole::flapSurveyFlag()
 void KavrinHole::onSurveyed()
 {
     setHoleState(Active);
-    if (flagAnimation) {
-        flagAnimation->setRemoved(true);
-        flagAnimation = nullptr;
-    }
+    endHeldAnimation(flagAnimation);
     updateLook();
     LevelSite* level = activeLevel();
     if (!level)
@@ -503,152 +496,603 @@ int KavrinHole::workerCount() const { return (workerPlaces[0] ? 1 : 0) + (worker
 
 int KavrinHole::freeWorkerPlace() const
 {
-    return 0;
+    for (int i = 0; i < 2; ++i) {
+        if (!workerPlaces[i])
+            return i;
+    }
+    return -1;
 }
 
-KavrinWorker* KavrinHole::otherWorker(KavrinWorker* /*worker*/) const
+int KavrinHole::placeOf(const KavrinWorker* worker) const
 {
-    return nullptr;
+    for (int i = 0; i < 2; ++i) {
+        if (worker && workerPlaces[i].get() == worker)
+            return i;
+    }
+    return -1;
+}
+
+KavrinWorker* KavrinHole::otherWorker(KavrinWorker* worker) const
+{
+    const int place = placeOf(worker);
+    return place < 0 ? nullptr : workerPlaces[1 - place].get();
 }
 
 int KavrinHole::alertWorkerCount() const
 {
-    return 0;
+    int count = 0;
+    for (const QZ2::SmartPtr<KavrinWorker>& worker : workerPlaces) {
+        if (worker && worker->activity != KavrinWorker::ActivityDizzy &&
+            worker->activity != KavrinWorker::ActivityHypnotized)
+            ++count;
+    }
+    return count;
 }
 
-bool KavrinHole::isMirroredPlace(const KavrinWorker* /*worker*/) const
+bool KavrinHole::isMirroredPlace(const KavrinWorker* worker) const
 {
-    return false;
+    return worker && workerPlaces[1].get() == worker && worker->state != 1;
 }
 
-bool KavrinHole::acceptsWorker(KavrinWorker* /*worker*/)
+bool KavrinHole::acceptsWorker(KavrinWorker* worker)
 {
-    return false;
+    if (!worker)
+        return false;
+    if (workerCount() == 1) {
+        const KavrinWorker* other = workerPlaces[0] ? workerPlaces[0].get() : workerPlaces[1].get();
+        if (other->getTypeRecord()->name != worker->getTypeRecord()->name)
+            return false;
+    }
+    return worker->canWorkAt(this) && workerCount() < 2;
 }
 
-void KavrinHole::addWorker(KavrinWorker* /*worker*/)
+void KavrinHole::enableStandBlock(int place, bool on)
 {
+    LevelSite* level = activeLevel();
+    if (level && standBlocks[place] >= 0)
+        level->pathFinder.enableBlock(standBlocks[place], on);
 }
 
-void KavrinHole::removeWorker(KavrinWorker* /*worker*/)
+void KavrinHole::addWorker(KavrinWorker* worker)
 {
+    const int place = freeWorkerPlace();
+    if (!worker || place < 0)
+        return;
+    workerPlaces[place] = worker;
+    worker->hole = this;
+    enableStandBlock(place, true);
+}
+
+void KavrinHole::removeWorker(KavrinWorker* worker)
+{
+    const int place = placeOf(worker);
+    if (place < 0)
+        return;
+    // The worker may hold the last reference to this hole, and the place the last
+    // one to the worker.
+    const QZ2::SmartPtr<KavrinHole> self(this);
+    const QZ2::SmartPtr<KavrinWorker> leaving(worker);
+    workerPlaces[place] = nullptr;
+    worker->hole = nullptr;
+    if (workerCount() == 0) {
+        setHoleState(Active);
+        if (isAtArtifact())
+            revealArtifact();
+    }
+    enableStandBlock(place, false);
+    refreshRequest();
 }
 
 void KavrinHole::releaseWorkersWithoutNeed()
 {
+    LevelSite* level = activeLevel();
+    for (int i = 0; i < 2; ++i) {
+        const QZ2::SmartPtr<KavrinWorker> worker = workerPlaces[i];
+        if (!worker || worker->request >= RequestFood)
+            continue;
+        if (level)
+            level->sendWorkerOffHole(worker.get());
+        removeWorker(worker.get());
+    }
 }
 
 void KavrinHole::sendAllWorkersAway()
 {
+    const QZ2::SmartPtr<KavrinHole> self(this);
+    LevelSite* level = activeLevel();
+    for (int i = 0; i < 2; ++i) {
+        const QZ2::SmartPtr<KavrinWorker> worker = workerPlaces[i];
+        if (!worker)
+            continue;
+        if (level)
+            level->walkWorkerToWaitArea(worker.get());
+        removeWorker(worker.get());
+    }
+    celebrationsDone = 0;
+    setHoleState(Active);
+    if (level)
+        level->announceWork();
+    if (isAtArtifact())
+        revealArtifact();
+    updateLook();
 }
 
-void KavrinHole::sendOtherWorkersAway(KavrinWorker* /*worker*/)
+void KavrinHole::sendOtherWorkersAway(KavrinWorker* worker)
 {
+    const QZ2::SmartPtr<KavrinHole> self(this);
+    LevelSite* level = activeLevel();
+    for (int i = 0; i < 2; ++i) {
+        const QZ2::SmartPtr<KavrinWorker> other = workerPlaces[i];
+        if (!other || other.get() == worker)
+            continue;
+        const int activity = other->activity;
+        const bool busy = activity == KavrinWorker::ActivityDizzy || activity == KavrinWorker::ActivityDrinking ||
+                          activity == KavrinWorker::ActivityEating ||
+                          (activity == KavrinWorker::ActivityAsking && other->requestDetail != 0);
+        if (!busy)
+            continue;
+        other->endActivityAnimation();
+        if (level)
+            level->walkWorkerToWaitArea(other.get());
+        removeWorker(other.get());
+    }
 }
 
 void KavrinHole::onCelebrationDone()
 {
+    ++celebrationsDone;
+    if (celebrationsDone == workerCount())
+        sendAllWorkersAway();
 }
 
-void KavrinHole::panicWorkers(bool /*on*/)
+void KavrinHole::panicWorkers(bool on)
 {
+    LevelSite* level = activeLevel();
+    bool changed = false;
+    for (const QZ2::SmartPtr<KavrinWorker>& worker : workerPlaces) {
+        if (!worker)
+            continue;
+        const int former = worker->activity;
+        if (on) {
+            if (former == KavrinWorker::ActivityHypnotized || former == KavrinWorker::ActivityDizzy)
+                continue;
+            worker->activity = KavrinWorker::ActivityPanicking;
+            if (level && level->state == LevelSite::StatePlaying) {
+                worker->markWaitStart();
+                worker->stopActions();
+                worker->endActivityAnimation();
+                worker->startIdleAnimation();
+                if (former == KavrinWorker::ActivityEating || former == KavrinWorker::ActivityDrinking)
+                    worker->scheduleNeed(worker->getGender(), nullptr);
+            } else {
+                worker->endIdleModifier();
+            }
+        } else {
+            if (former != KavrinWorker::ActivityPanicking)
+                continue;
+            worker->endIdleModifier();
+            worker->recover();
+        }
+        changed = true;
+    }
+    if (changed)
+        refreshRequest();
 }
 
 bool KavrinHole::refreshRequest()
 {
-    return false;
+    LevelSite* level = activeLevel();
+    Lucy* lucy = level ? level->lucy : nullptr;
+    int requests[2] = {RequestNothing, RequestNothing};
+    if (lucy && lucy->currentHole.get() == this) {
+        if (lucy->activity == Lucy::ActivityWaitingForTools || lucy->activity == Lucy::ActivityUsingTool) {
+            requests[0] = lucy->wantedRequests[0];
+            requests[1] = lucy->wantedRequests[1];
+        }
+    } else if (workerCount() == 0) {
+        // After the time is up an idle hole asks only for Lucy, and only when she is
+        // already on her way.
+        if (!level || level->state < LevelSite::StateTimeUp ||
+            (holeState == Active && isAtArtifact() && level->isLucysHole(this)))
+            requests[0] = currentRequest();
+    } else {
+        const Gneaugood* thief = level && level->hasGneaugood ? level->gneaugood : nullptr;
+        for (int i = 0; i < 2; ++i) {
+            const KavrinWorker* worker = workerPlaces[i].get();
+            if (!worker || (thief && thief->targetHole.get() == worker->hole.get()))
+                continue;
+            int value = RequestNothing;
+            switch (worker->activity) {
+            case KavrinWorker::ActivityNone:
+            case KavrinWorker::ActivityDigging:
+            case KavrinWorker::ActivityAsking:
+            case KavrinWorker::ActivityDizzy:
+                value = worker->request;
+                break;
+            case KavrinWorker::ActivityHypnotized:
+                value = RequestMedicine;
+                break;
+            default:
+                continue;
+            }
+            requests[i] = (value == RequestFood || value == RequestDrink) ? worker->requestDetail : value;
+        }
+    }
+    if (!balloon)
+        return false;
+    balloon->setPosition(x, y);
+    return balloon->showRequests(requests[0], requests[1]);
 }
 
 bool KavrinHole::waitsForLucy() const
 {
+    if (workerCount() > 0)
+        return false;
+    return holeState == Survey || (holeState == Active && isAtArtifact());
+}
+
+bool KavrinHole::acceptsDelivery(ClickObject* object, int& which)
+{
+    if (!object)
+        return false;
+    if (object->isKindOf(kv::types::Lucy))
+        return waitsForLucy();
+    LevelSite* level = activeLevel();
+    Lucy* lucy = level ? level->lucy : nullptr;
+    if (lucy && lucy->currentHole.get() == this)
+        return lucy->findWantedRequest(object, which);
+    for (int i = 0; i < 2; ++i) {
+        KavrinWorker* worker = workerPlaces[i].get();
+        if (worker && worker->activity != KavrinWorker::ActivityPanicking && worker->wantsItem(object) &&
+            !servedThisRound[i]) {
+            which = i;
+            return true;
+        }
+    }
     return false;
 }
 
-bool KavrinHole::acceptsDelivery(ClickObject* /*object*/, int& /*which*/)
+bool KavrinHole::interactWith(ClickObject* object)
 {
-    return false;
+    int which = -1;
+    if (!acceptsDelivery(object, which))
+        return false;
+    LevelSite* level = activeLevel();
+    Lucy* lucy = level ? level->lucy : nullptr;
+    const bool lucyArrives = object->isKindOf(kv::types::Lucy);
+    if (lucyArrives || (lucy && lucy->currentHole.get() == this)) {
+        // Lucy's own arrival brings no tool: her activity machine does the rest.
+        if (holeState == Survey || !lucy || lucy->activity != Lucy::ActivityWaitingForTools || lucyArrives)
+            return true;
+        const bool used = lucy->useTool(which);
+        if (used) {
+            setHoleState(Worked);
+            if (balloon)
+                balloon->setVisibleWithIcons(false);
+        }
+        return used;
+    }
+    KavrinWorker* worker = which >= 0 && which < 2 ? workerPlaces[which].get() : nullptr;
+    if (!worker)
+        return false;
+    const int need = worker->activity == KavrinWorker::ActivityHypnotized ? int(RequestMedicine) : worker->request;
+    servedThisRound[which] = true;
+    if (need == RequestLucy)
+        return true;
+    if (need == RequestFood || need == RequestDrink)
+        worker->consumeDelivery();
+    else if (need == RequestMedicine)
+        worker->recover();
+    const bool asks = refreshRequest();
+    if (balloon)
+        balloon->setVisibleWithIcons(asks);
+    return true;
+}
+
+int KavrinHole::getInteraction(ClickObject* object)
+{
+    if (!object)
+        return 0;
+    if (object->isKindOf(kv::types::KavrinWorker)) {
+        auto* worker = static_cast<KavrinWorker*>(object);
+        return worker->isReady() && acceptsWorker(worker) && worker->hole.get() != this ? 2 : 0;
+    }
+    if (object->isItem() || object->getTypeRecord()->name == "Lucy") {
+        int which = -1;
+        if (acceptsDelivery(object, which))
+            return object->isReady() ? 2 : 1;
+    }
+    return 0;
+}
+
+bool KavrinHole::needsSurveyor()
+{
+    LevelSite* level = activeLevel();
+    if (const Lucy* lucy = level ? level->lucy : nullptr) {
+        if (lucy->currentTarget.get() == this || lucy->currentHole.get() == this ||
+            const_cast<Lucy*>(lucy)->hasHoleQueued(this))
+            return false;
+    }
+    if (workerCount() > 0 || (level && level->isTimeUp()))
+        return false;
+    return waitsForLucy();
+}
+
+void KavrinHole::beginHandOver() { servedThisRound[0] = servedThisRound[1] = false; }
+
+void KavrinHole::endHandOver() { servedThisRound[0] = servedThisRound[1] = false; }
+
+int KavrinHole::drawArtifactPicture()
+{
+    const int pictures = artifactsInWorld(currentWorld);
+    const int days = currentWorld == 1 ? 4 : currentWorld == 2 ? 6 : 10;
+    LevelSite* level = activeLevel();
+    const int day = level ? level->day : currentDay;
+    const int limit = std::max(static_cast<int>(static_cast<float>(pictures) / static_cast<float>(days) * day), 3);
+    return siteRandomInt(1, limit + 1);
 }
 
 void KavrinHole::revealArtifact()
 {
+    if (artifactSprite)
+        return;
+    artifactPicture = drawArtifactPicture();
+    std::string world;
+    getWorldName(currentWorld, world);
+    std::string section;
+    getWorldSection(section, currentWorld);
+    artifactSprite = new QZ2::Sprite(constantX("HOLE_ARTIFACT"), constantY("HOLE_ARTIFACT"),
+                                     siteImage("ARTIFACT_" + world + std::to_string(artifactPicture), section));
+    artifactSprite->setAnchor(kAnchorCentre);
+    QZ2::GameNode::addChild(artifactSprite.get(), this);
+    artifactSprite->setScale(siteFloat("HOLE_ARTIFACT_SCALE"));
+    artifactSprite->setVisible(true);
+
+    std::string dirt;
+    pickDirtImage(dirt);
+    artifactDirtSprite = new QZ2::Sprite(0.0f, 0.0f, siteImage(dirt));
+    QZ2::GameNode::insertAfter(artifactDirtSprite.get(), artifactSprite.get());
+    artifactDirtSprite->setPosition(artifactSprite->getX(), artifactSprite->getY());
+    artifactDirtSprite->setAnchor(kAnchorCentre);
+    artifactDirtSprite->setVisible(true);
+    startSparkles(true);
 }
 
-void KavrinHole::pickDirtImage(std::string& /*out*/)
+void KavrinHole::pickDirtImage(std::string& out) { out = "ARTIFACT_DIRTY" + std::to_string(siteRandomInt(1, 4)); }
+
+void KavrinHole::showTool(int tool)
 {
+    if (tool < 0 || tool > 2)
+        return;
+    const ToolLook& look = kTools[tool];
+    std::string image = look.image;
+    if (look.upgradeType != 0) {
+        const int level = KVUpgradeHandler::get().upgradeLevel(look.upgradeType);
+        if (level > 0)
+            image += "_UP" + std::to_string(level);
+    }
+    toolSprite = new QZ2::Sprite(constantX(look.place), constantY(look.place), siteImage(image));
+    QZ2::Sprite* below = artifactDirtSprite && artifactDirtSprite->visible ? artifactDirtSprite.get() : artifactSprite.get();
+    // Without an artifact the tool goes on top of the hole.
+    if (!below || !QZ2::GameNode::insertAfter(toolSprite.get(), below))
+        QZ2::GameNode::addChild(toolSprite.get(), this);
+    toolSprite->setVisible(true);
 }
 
-bool KavrinHole::sift()
+void KavrinHole::showDust(int tool)
 {
-    return false;
-}
-
-bool KavrinHole::brush()
-{
-    return false;
-}
-
-bool KavrinHole::spray(int /*servedCode*/)
-{
-    return false;
-}
-
-void KavrinHole::liftArtifact()
-{
-}
-
-void KavrinHole::removeArtifact()
-{
-}
-
-void KavrinHole::hideTool()
-{
-}
-
-void KavrinHole::showTool(int /*tool*/)
-{
-}
-
-void KavrinHole::showDust(int /*tool*/)
-{
+    if (tool < 0 || tool > 2 || !toolSprite)
+        return;
+    const ToolLook& look = kTools[tool];
+    dustSprite = new QZ2::Sprite(constantX(look.dustPlace), constantY(look.dustPlace), siteImage(look.dust));
+    if (tool == 2)
+        QZ2::GameNode::insertBefore(dustSprite.get(), toolSprite.get());
+    else
+        QZ2::GameNode::insertAfter(dustSprite.get(), toolSprite.get());
+    dustSprite->setVisible(true);
 }
 
 void KavrinHole::removeDust()
 {
+    if (!dustSprite)
+        return;
+    QZ2::GameNode::removeModifiers(dustSprite.get());
+    dustSprite->setVisible(false);
+    retireSprite(dustSprite);
 }
 
-int KavrinHole::drawArtifactPicture()
+int KavrinHole::siftTime() const { return siteInt("TIME_SIFTING_ONEP") + KVUpgradeHandler::get().totalEffect(8); }
+
+int KavrinHole::brushTime() const { return siteInt("TIME_BRUSHING_ONEP") + KVUpgradeHandler::get().totalEffect(9); }
+
+QZ2::Modifier* KavrinHole::startToolWork(int tool, int code)
 {
-    return 0;
+    showTool(tool);
+    showDust(tool);
+    LevelSite* level = activeLevel();
+    if (Lucy* lucy = level ? level->lucy : nullptr) {
+        lucy->showActivity(true);
+        lucy->clearWantedRequest(code);
+    }
+    QZ2::ModifierContainer* container = newSiteContainer();
+    if (!container)
+        return nullptr;
+    if (dustSprite) {
+        QZ2::Modifier* dust = newEndlessFrameAnimation(100, QZ2::ModifierFrame::Forward);
+        dust->setClient(dustSprite.get());
+        QZ2::Modifier::addChild(dust, container);
+    }
+    return container;
 }
 
-int KavrinHole::siftTime() const
+void KavrinHole::finishToolWork(QZ2::Modifier* last, int tool)
 {
-    return 0;
+    auto* done = new QZ2::ModifierMethod<KavrinHole>(this, &KavrinHole::onToolWorkDone);
+    done->setClient(this);
+    QZ2::Modifier::addChild(done, last);
+    playSiteSound(kTools[tool].sound);
 }
 
-int KavrinHole::brushTime() const
+bool KavrinHole::sift()
 {
-    return 0;
+    setHoleState(Worked);
+    QZ2::Modifier* container = startToolWork(0, RequestSifter);
+    if (!container || !toolSprite)
+        return true;
+    const float x0 = toolSprite->getX();
+    const float y0 = toolSprite->getY();
+    const int leg = siftTime() / 16;
+    QZ2::Modifier* parent = container;
+    for (int i = 0; i < 16; ++i) {
+        const float endX = i % 2 == 0 ? x0 - 10.0f : x0 + 10.0f;
+        auto* move = new QZ2::ModifierLocationLine(leg, x0, y0, endX, y0, &QZ2::linearCurve);
+        move->setClient(toolSprite.get());
+        QZ2::Modifier::addChild(move, parent);
+        parent = move;
+    }
+    finishToolWork(parent, 0);
+    return true;
 }
 
-void KavrinHole::createSparkles()
+bool KavrinHole::brush()
 {
+    QZ2::Modifier* container = startToolWork(1, RequestBrush);
+    if (!container || !toolSprite)
+        return true;
+    // Data or upgrades may bring the frame time or the loops to 0, which would play
+    // for ever: at least one loop of 1 ms frames.
+    const int perFrame = std::max(siteInt("TIME_BRUSHING_PERFRAME"), 1);
+    const int frames = toolSprite->getImage() ? std::max(toolSprite->getFrameCount(), 1) : 1;
+    QZ2::Modifier* strokes = newDataFrameAnimation(brushTime() / perFrame / frames, 100, QZ2::ModifierFrame::Forward);
+    strokes->setClient(toolSprite.get());
+    QZ2::Modifier::addChild(strokes, container);
+    finishToolWork(strokes, 1);
+    return true;
 }
 
-void KavrinHole::startSparkles(bool /*on*/)
+bool KavrinHole::spray(int servedCode)
 {
-}
-
-void KavrinHole::restartSparkles()
-{
-}
-
-void KavrinHole::removeSparkles()
-{
+    QZ2::Modifier* container = startToolWork(2, servedCode);
+    if (!container || !toolSprite)
+        return true;
+    QZ2::Modifier* puffs = newDataFrameAnimation(siteInt("BOTTLE_NUM_LOOPS"), siteInt("TIME_BOTTLE_FRAMESPEED"),
+                                                 QZ2::ModifierFrame::Forward);
+    puffs->setClient(toolSprite.get());
+    QZ2::Modifier::addChild(puffs, container);
+    finishToolWork(puffs, 2);
+    return true;
 }
 
 void KavrinHole::onToolWorkDone()
 {
+    removeDust();
+    if (toolSprite) {
+        toolSprite->setVisible(false);
+        toolSprite->setObsolete(true);
+    }
+    if (artifactDirtSprite) {
+        artifactDirtSprite->setVisible(false);
+        retireSprite(artifactDirtSprite);
+    }
+    setHoleState(Active);
+    LevelSite* level = activeLevel();
+    if (Lucy* lucy = level ? level->lucy : nullptr)
+        lucy->onToolWorkDone();
+}
+
+void KavrinHole::hideTool()
+{
+    removeDust();
+    if (toolSprite) {
+        toolSprite->setVisible(false);
+        toolSprite->setObsolete(true);
+    }
+}
+
+void KavrinHole::liftArtifact()
+{
+    if (!artifactSprite)
+        return;
+    endHeldAnimation(sparkleAnimation);
+    removeSparkles();
+    auto* scene = dynamic_cast<QZ2::Scene*>(activeLevel());
+    QZ2::Sprite* marker = scene ? scene->findComponent("ARTIFACT_Z_ORDER_START") : nullptr;
+    if (!marker || !marker->parent || marker->nextSibling == artifactSprite.get())
+        return;
+    const float sx = x + artifactSprite->getX();
+    const float sy = y + artifactSprite->getY();
+    QZ2::GameNode::insertAfter(artifactSprite.get(), marker);
+    artifactSprite->setPosition(sx, sy);
+}
+
+void KavrinHole::removeArtifact()
+{
+    if (artifactSprite) {
+        artifactSprite->setVisible(false);
+        artifactSprite = nullptr;
+    }
+    retireSprite(artifactDirtSprite);
+    endHeldAnimation(sparkleAnimation);
+    removeSparkles();
+}
+
+void KavrinHole::createSparkles()
+{
+    for (int i = 0; i < 3 && artifactSprite; ++i) {
+        if (sparkleSprites[i])
+            continue;
+        char name[40];
+        std::snprintf(name, sizeof name, "IMAGE_ANI_START_SPARKLE%02d", i + 1);
+        sparkleSprites[i] = new QZ2::Sprite(-50.0f, -50.0f, siteImage(name, "default"));
+        sparkleSprites[i]->setScale(0.75f);
+        sparkleSprites[i]->setVisible(false);
+        sparkleSprites[i]->setAnchor(kAnchorCentre);
+        QZ2::Sprite* after = artifactDirtSprite ? artifactDirtSprite.get() : artifactSprite.get();
+        if (!QZ2::GameNode::insertAfter(sparkleSprites[i].get(), after))
+            QZ2::GameNode::addChild(sparkleSprites[i].get(), this);
+    }
+}
+
+void KavrinHole::startSparkles(bool on)
+{
+    endHeldAnimation(sparkleAnimation);
+    if (!on)
+        return;
+    createSparkles();
+    QZ2::ModifierContainer* container = newSiteContainer();
+    if (!container || !artifactSprite)
+        return;
+    sparkleAnimation = container;
+    const int delay = siteRandomInt(siteInt("TIME_HOLE_SPARKLE_DELAY_MIN"), siteInt("TIME_HOLE_SPARKLE_DELAY_MAX"));
+    const int s = siteRandomInt(0, 3);
+    const int l = static_cast<int>(artifactSprite->getWidth() * 0.25f * artifactSprite->scaleX);
+    const int m = static_cast<int>(artifactSprite->getHeight() * 0.25f * artifactSprite->scaleY);
+    // One draw each; an empty range gives 0.
+    const int dx = siteRandomInt(-l, l);
+    const int dy = siteRandomInt(-m, m);
+    QZ2::Sprite* sparkle = sparkleSprites[s].get();
+    if (!sparkle)
+        return;
+    sparkle->setPosition(artifactSprite->getX() + static_cast<float>(dx), artifactSprite->getY() + static_cast<float>(dy));
+    QZ2::Modifier* twinkle = queueTwinkle(container, this, sparkle, delay, QZ2::ModifierFrame::Switch);
+    auto* again = new QZ2::ModifierMethod<KavrinHole>(this, &KavrinHole::restartSparkles);
+    again->setClient(this);
+    QZ2::Modifier::addChild(again, twinkle);
+}
+
+void KavrinHole::restartSparkles()
+{
+    for (QZ2::SmartPtr<QZ2::Sprite>& sparkle : sparkleSprites) {
+        if (sparkle && sparkle->visible)
+            sparkle->setVisible(false);
+    }
+    startSparkles(true);
+}
+
+void KavrinHole::removeSparkles()
+{
+    for (QZ2::SmartPtr<QZ2::Sprite>& sparkle : sparkleSprites)
+        retireSprite(sparkle);
 }
 
 void KavrinHole::dropParts()
@@ -666,9 +1110,6 @@ void KavrinHole::dropParts()
         meter->hole = nullptr;
         meter = nullptr;
     }
-    for (QZ2::SmartPtr<QZ2::Modifier>* animation : {&flagAnimation, &sparkleAnimation}) {
-        if (*animation)
-            (*animation)->setRemoved(true);
-        *animation = nullptr;
-    }
+    endHeldAnimation(flagAnimation);
+    endHeldAnimation(sparkleAnimation);
 }

@@ -131,6 +131,16 @@ public:
     // The level's teardown: drops balloon and meter and empties the worker places.
     void dropParts();
 
+    // The place (0, 1) the worker stands in here, or -1.
+    [[nodiscard]] int placeOf(const KavrinWorker* worker) const;
+    // Switches the path-finder block of a worker place.
+    void enableStandBlock(int place, bool on);
+    // Shows the tool and its dust, starts Lucy's working look and clears her wanted
+    // request; the container of the work, or null outside a level.
+    QZ2::Modifier* startToolWork(int tool, int code);
+    // Ends the tool's work after `last` and plays its sound.
+    void finishToolWork(QZ2::Modifier* last, int tool);
+
     QZ2::SmartPtr<QZ2::Sprite> holeSprite;
     QZ2::SmartPtr<QZ2::Sprite> tileSprite;
     QZ2::SmartPtr<QZ2::Sprite> ropesSprite;

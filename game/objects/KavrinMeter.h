@@ -43,6 +43,12 @@ public:
     QZ2::Sprite* artifactMarker(int n);
     void setMarkerKind(QZ2::Sprite* marker, char letter);
     void createSparkles();
+    // The next sprite of a pool (made when the pool runs out); `used` counts them.
+    QZ2::Sprite* poolSprite(QZ2::QZVector<QZ2::SmartPtr<QZ2::Sprite>>& pool, int& used);
+    // Retires the pool's sprites past the first `used`.
+    void trimPool(QZ2::QZVector<QZ2::SmartPtr<QZ2::Sprite>>& pool, int used);
+    void onPulseDone();
+    void onSparkleDone();
 
     KavrinHole* hole = nullptr; // not held; cleared by the hole
     float depth = 0.0f;

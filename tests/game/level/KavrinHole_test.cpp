@@ -6,6 +6,7 @@
 #include <string>
 
 #include "CampFixture.h"
+#include "HoleTestSupport.h"
 #include "framework/scene/Sprite.h"
 #include "game/objects/KavrinHole.h"
 #include "game/objects/KavrinMeter.h"
@@ -38,13 +39,7 @@ protected:
     }
 
     // The hole's sequence as given, active, at its start.
-    void setSequence(const std::string& letters)
-    {
-        hole->digSequence = letters;
-        hole->sequenceLength = static_cast<int>(letters.size());
-        hole->stepIndex = 0;
-        hole->holeState = KavrinHole::Active;
-    }
+    void setSequence(const std::string& letters) { kv::test::setHoleSequence(*hole, letters); }
 
     std::string sequence() const { return hole->digSequence.substr(0, static_cast<size_t>(hole->sequenceLength)); }
 
