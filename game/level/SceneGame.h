@@ -164,6 +164,13 @@ public:
     KavrinCharacter* heldCharacter() override;
     ClickObject* lucysCurrentHole() override;
 
+    // The crew and the tutorial as the click handler sees them.
+    int holeState(ClickObject* object) override;
+    ClickObject* workerHole(ClickObject* object) override;
+    bool holeAcceptsWorker(ClickObject* hole, ClickObject* worker) override;
+    bool placeHeldWorkerAt(ClickObject* object) override;
+    bool tutorialAllowsClick(ClickObject* object) override;
+
     // Scoring.
     int addScore(int kind, bool penalty, ClickObject* object, int crateIndex) override;
     [[nodiscard]] int scoreAmount(int kind, bool penalty);
@@ -186,7 +193,7 @@ public:
     void addFoundArtifact(int artifactNumber) override;
     void checkEndOfDay() override;
     void checkAllHolesFinished() override;
-    [[nodiscard]] bool allHolesFinished();
+    [[nodiscard]] bool allHolesFinished() override;
     void recordDayResult();
     void blowWhistle();
     void onWhistleDone();

@@ -7,8 +7,10 @@
 // the uncovered artifact with Lucy's tools.
 //
 // Built by the object factory from a "HOLE<n>" component; the scene tree owns it.
-// The hole and its balloon, meter and workers hold each other; the level's teardown
-// breaks those cycles (dropParts). Main thread only.
+// The hole holds its balloon and meter, which only point back; going, it clears
+// their pointers and retires the balloon. A placed worker and the hole hold each
+// other; removeWorker and the level's teardown (dropParts) break that. Main thread
+// only.
 #include <string>
 
 #include "framework/core/Geometry.h"
@@ -128,6 +130,16 @@ public:
 
     // The level's teardown: drops balloon and meter and empties the worker places.
     void dropParts();
+
+    // The place (0, 1) the worker stands in here, or -1.
+    [[nodiscard]] int placeOf(const KavrinWorker* worker) const;
+    // Switches the path-finder block of a worker place.
+    void enableStandBlock(int place, bool on);
+    // Shows the tool and its dust, starts Lucy's working look and clears her wanted
+    // request; the container of the work, or null outside a level.
+    QZ2::Modifier* startToolWork(int tool, int code);
+    // Ends the tool's work after `last` and plays its sound.
+    void finishToolWork(QZ2::Modifier* last, int tool);
 
     QZ2::SmartPtr<QZ2::Sprite> holeSprite;
     QZ2::SmartPtr<QZ2::Sprite> tileSprite;

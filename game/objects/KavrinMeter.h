@@ -4,8 +4,9 @@
 // the current run of dirt and deepens it from the hole's digging diggers in time
 // slices; the hole reads that depth for its current layer.
 //
-// Made by its hole as its last child; the scene tree owns it. Meter and hole hold
-// each other; the hole's dropParts breaks the cycle. Main thread only.
+// Made by its hole as its last child; the scene tree and the hole hold it. It points
+// back at its hole without holding it: the hole clears that pointer when it goes.
+// Main thread only.
 #include "framework/core/QZVector.h"
 #include "framework/core/SmartPtr.h"
 #include "framework/scene/Modifier.h"
@@ -42,8 +43,14 @@ public:
     QZ2::Sprite* artifactMarker(int n);
     void setMarkerKind(QZ2::Sprite* marker, char letter);
     void createSparkles();
+    // The next sprite of a pool (made when the pool runs out); `used` counts them.
+    QZ2::Sprite* poolSprite(QZ2::QZVector<QZ2::SmartPtr<QZ2::Sprite>>& pool, int& used);
+    // Retires the pool's sprites past the first `used`.
+    void trimPool(QZ2::QZVector<QZ2::SmartPtr<QZ2::Sprite>>& pool, int used);
+    void onPulseDone();
+    void onSparkleDone();
 
-    QZ2::SmartPtr<KavrinHole> hole;
+    KavrinHole* hole = nullptr; // not held; cleared by the hole
     float depth = 0.0f;
     int sliceTime = 0;
     int sliceLength = 0;

@@ -2,9 +2,9 @@
 // The speech balloon over a dig hole: shows what the hole, its workers or Lucy ask
 // for as one or two icons. A click on it counts as a click on its hole.
 //
-// Made by its hole and moved into the scene's balloon layer; the scene tree owns it.
-// Balloon and hole hold each other; the hole's dropParts breaks the cycle. Main
-// thread only.
+// Made by its hole and moved into the scene's balloon layer; the scene tree and the
+// hole hold it. It points back at its hole without holding it: the hole clears
+// that pointer when it goes. Main thread only.
 #include "framework/core/SmartPtr.h"
 #include "game/objects/ClickObject.h"
 
@@ -34,7 +34,7 @@ public:
     bool showRequests(int r1, int r2);
     void setVisibleWithIcons(bool visible);
 
-    QZ2::SmartPtr<KavrinHole> hole;
+    KavrinHole* hole = nullptr; // not held; cleared by the hole
     QZ2::SmartPtr<QZ2::Sprite> icons[2];
     bool iconShown[2] = {false, false};
 };

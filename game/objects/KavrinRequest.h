@@ -18,3 +18,12 @@ enum KavrinRequest : int {
     RequestSandwich = 101,
     RequestCanteen = 102,
 };
+
+#include <string>
+
+// The icon picture of a request code with its upgraded look ("<icon>_UP<n>"); false
+// and `out` untouched for a code without an icon (nothing, food, drink, unknown).
+bool requestIconName(int code, std::string& out);
+// The part of a request's icon in the balloon's position constants
+// ("DIGGER_REQBALLOON_REQ_<part>_<layout>_X"); null for a code without an icon.
+const char* requestPlaceName(int code);

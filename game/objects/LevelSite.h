@@ -181,6 +181,8 @@ public:
     virtual void freeWaitSlot(int, char) {}
     // A worker reached its start place while the crew walks in.
     virtual void countStartArrival() {}
+    // Whether every hole of the day is finished.
+    [[nodiscard]] virtual bool allHolesFinished() { return false; }
 
     // The day's data, read and written directly by the objects.
     int state = StateNone;

@@ -109,17 +109,28 @@ void Lucy::loadSettings()
 {
 }
 
-bool Lucy::hasHoleQueued(ClickObject* /*hole*/)
+bool Lucy::hasHoleQueued(ClickObject* hole)
 {
-    return false;
+    return hole && hole->getTypeRecord()->name == "KavrinHole" && taskQueue.contains(hole);
 }
 
 void Lucy::setCurrentHole(KavrinHole* /*hole*/, bool /*withBlocks*/)
 {
 }
 
-bool Lucy::findWantedRequest(ClickObject* /*item*/, int& /*request*/)
+bool Lucy::findWantedRequest(ClickObject* item, int& request)
 {
+    if (!item)
+        return false;
+    for (int i = 0; i < 2; ++i) {
+        const int wanted = wantedRequests[i];
+        if (i == 1 && wanted == 0)
+            break;
+        if (item->matchesItemKind(wanted, 0)) {
+            request = wanted;
+            return true;
+        }
+    }
     return false;
 }
 
@@ -134,6 +145,26 @@ void Lucy::showActivity(bool /*on*/)
 
 void Lucy::markWaitStart()
 {
+}
+
+void Lucy::clearWantedRequest(int code)
+{
+    for (int& wanted : wantedRequests) {
+        if (wanted == code) {
+            wanted = 0;
+            --wantedCount;
+            return;
+        }
+    }
+}
+
+void Lucy::onToolWorkDone()
+{
+    if (activityModifier)
+        activityModifier->setRemoved(true);
+    activityModifier = nullptr;
+    setLook(LookStand);
+    onArrival();
 }
 
 bool Lucy::isImpatient()

@@ -65,6 +65,10 @@ public:
     bool useTool(int request);
     void showActivity(bool on);
     void markWaitStart();
+    // The first wanted entry equal to the code becomes 0 and the count drops.
+    void clearWantedRequest(int code);
+    // The hole's tool work ended: back to the hole look, and on with her work.
+    void onToolWorkDone();
     [[nodiscard]] bool isImpatient();
 
     // The activity machine and its chains.

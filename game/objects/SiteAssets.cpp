@@ -7,7 +7,10 @@
 #include "framework/resources/ResourceManager.h"
 #include "framework/resources/ResourceObject.h"
 #include "framework/scene/Modifier.h"
+#include "framework/scene/ModifierDelay.h"
 #include "framework/scene/ModifierFrame.h"
+#include "framework/scene/ModifierVisible.h"
+#include "framework/scene/Sprite.h"
 #include "framework/scenes/Scene.h"
 #include "framework/sound/Sound.h"
 #include "game/common/SceneKavrin.h"
@@ -67,4 +70,33 @@ QZ2::ModifierFrame* newDataFrameAnimation(int loops, int frameTime, int directio
 QZ2::ModifierFrame* newEndlessFrameAnimation(int frameTime, int direction)
 {
     return new QZ2::ModifierFrame(-1, std::max(frameTime, 1), direction);
+}
+
+void endHeldAnimation(QZ2::SmartPtr<QZ2::Modifier>& animation)
+{
+    if (animation)
+        animation->setRemoved(true);
+    animation = nullptr;
+}
+
+void retireSprite(QZ2::SmartPtr<QZ2::Sprite>& sprite)
+{
+    if (sprite)
+        sprite->setObsolete(true);
+    sprite = nullptr;
+}
+
+QZ2::Modifier* queueTwinkle(QZ2::Modifier* container, QZ2::GameNode* owner, QZ2::Sprite* sparkle, int delayMs,
+                            int direction)
+{
+    auto* wait = new QZ2::ModifierDelay(delayMs);
+    wait->setClient(owner);
+    QZ2::Modifier::addChild(wait, container);
+    auto* show = new QZ2::ModifierVisible(true);
+    show->setClient(sparkle);
+    QZ2::Modifier::addChild(show, wait);
+    QZ2::Modifier* twinkle = newDataFrameAnimation(1, 45, direction);
+    twinkle->setClient(sparkle);
+    QZ2::Modifier::addChild(twinkle, wait);
+    return twinkle;
 }

@@ -8,10 +8,14 @@
 // nothing instead of failing. Main thread only.
 #include <string>
 
+#include "framework/core/SmartPtr.h"
+
 namespace QZ2 {
 class Image;
+class Modifier;
 class ModifierContainer;
 class ModifierFrame;
+class GameNode;
 class Sprite;
 } // namespace QZ2
 
@@ -41,6 +45,17 @@ QZ2::ModifierContainer* newSiteContainer(bool removeWhenEmpty = true, const std:
 [[nodiscard]] QZ2::ModifierFrame* newDataFrameAnimation(int loops, int frameTime, int direction);
 // The same for an animation that loops for ever: only the frame time is bounded.
 [[nodiscard]] QZ2::ModifierFrame* newEndlessFrameAnimation(int frameTime, int direction);
+
+// One twinkle of a sparkle under `container`: a delay (client `owner`), then the
+// sparkle shown and one loop of its frames at 45 ms in that direction. Answers the
+// frame animation, under which the caller hangs what follows.
+QZ2::Modifier* queueTwinkle(QZ2::Modifier* container, QZ2::GameNode* owner, QZ2::Sprite* sparkle, int delayMs,
+                            int direction);
+
+// Ends a held animation (marks it removed) and drops the reference.
+void endHeldAnimation(QZ2::SmartPtr<QZ2::Modifier>& animation);
+// Marks a held sprite obsolete, for the purge to unlink, and drops the reference.
+void retireSprite(QZ2::SmartPtr<QZ2::Sprite>& sprite);
 
 // Upper-left to lower-left: a sprite's y at the bottom edge (anchor kind 6).
 inline constexpr int kAnchorBottomLeft = 6;

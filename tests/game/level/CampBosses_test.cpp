@@ -252,13 +252,7 @@ TEST_F(CampBosses, WalkedHomeExactlyAndLegTimes)
     const SmartPtr<SceneGame> level = makeCamp();
     level->state = LevelSite::StatePlaying;
     Hannah* hannah = level->hannah;
-    const SmartPtr<QZ2::PropertyNode> node(new QZ2::PropertyNode("walk40", "KavrinUpgrade"));
-    auto* upgrade = new KavrinUpgrade(node.get());
-    upgrade->type = 1;
-    upgrade->effect = 40;
-    upgrade->country = currentWorld;
-    KVUpgradeHandler::get().addUpgrade(upgrade);
-    KVUpgradeHandler::get().achieve(upgrade, 0, 0);
+    achieveUpgrade("walk40", 1, 40);
     EXPECT_EQ(hannah->getUpgradeBonus(), 40);
 
     // 140 pixels at 100 + 40 pixels a second: one second.

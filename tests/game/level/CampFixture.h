@@ -26,7 +26,9 @@
 #include "framework/resources/ResourceManagerWin32.h"
 #include "framework/resources/ResourceSection.h"
 #include "framework/scene/GameNode.h"
+#include "game/common/KVUpgradeHandler.h"
 #include "game/common/KavrinGlobals.h"
+#include "game/common/KavrinUpgrade.h"
 #include "game/level/SceneGame.h"
 #include "tests/framework/render/RenderTestSupport.h"
 #include "tests/support/PictureFiles.h"
@@ -107,8 +109,50 @@ inline const std::vector<CampPicture>& campPictures()
         {"METER_BACKGROUND", 1, 160, 12},
         {"METER_DIRT", 1, 160, 10},
         {"METER_ARROW", 1, 8, 8},
+        {"METER_ROCK", 4, 10, 10},
+        {"METER_SHADOW_ROCK", 4, 10, 10},
+        {"METER_ARTIFACT_BRONZE", 1, 12, 10},
+        {"METER_ARTIFACT_SILVER", 1, 12, 10},
+        {"METER_ARTIFACT_GOLD", 1, 12, 10},
+        {"METER_SHADOW_ARTIFACT_BRONZE", 1, 12, 10},
+        {"METER_SHADOW_ARTIFACT_SILVER", 1, 12, 10},
+        {"METER_SHADOW_ARTIFACT_GOLD", 1, 12, 10},
+        {"METER_SHADOW_ARTIFACT_BACK", 1, 16, 12},
+        {"METER_SPARKLE_01", 3, 6, 6},
+        {"METER_SPARKLE_02", 3, 6, 6},
+        {"METER_SPARKLE_03", 3, 6, 6},
         {"REQ_SPEECH_LEFT_1P", 1, 30, 20},
+        {"REQ_SPEECH_RIGHT_1P", 1, 30, 20},
+        {"REQ_SPEECH_2P", 1, 50, 20},
+        {"REQ_SPEECH_HOLE", 1, 30, 22},
+        {"REQ_SPEECH_LUCY_2ITEM", 1, 50, 24},
+        {"REQ_SHOVEL", 1, 8, 8},
+        {"REQ_SHOVEL_UP1", 1, 8, 8},
+        {"REQ_SHOVEL_UP2", 1, 8, 8},
+        {"REQ_PICK", 1, 8, 8},
+        {"REQ_LUCY", 1, 8, 8},
+        {"REQ_SIFTER", 1, 8, 8},
+        {"REQ_BRUSH", 1, 8, 8},
+        {"REQ_BOTTLE", 1, 8, 8},
+        {"REQ_MEDICINE", 1, 8, 8},
+        {"REQ_APPLE", 1, 8, 8},
+        {"REQ_SANDWICH", 1, 8, 8},
+        {"REQ_CANTEEN", 1, 8, 8},
         {"ITEM_SIFTER", 1, 10, 10},
+        {"ITEM_BRUSH", 6, 10, 10},
+        {"ITEM_BOTTLE", 3, 10, 10},
+        {"DUST_SIFT", 3, 16, 8},
+        {"DUST_BRUSH", 3, 16, 8},
+        {"DUST_BOTTLE", 3, 16, 8},
+        {"ARTIFACT_DIRTY1", 1, 20, 20},
+        {"ARTIFACT_DIRTY2", 1, 20, 20},
+        {"ARTIFACT_DIRTY3", 1, 20, 20},
+        {"IMAGE_ANI_START_SPARKLE01", 4, 8, 8, "default"},
+        {"IMAGE_ANI_START_SPARKLE02", 4, 8, 8, "default"},
+        {"IMAGE_ANI_START_SPARKLE03", 4, 8, 8, "default"},
+        {"ARTIFACT_EGYPT1", 1, 20, 24, "level_egypt"},
+        {"ARTIFACT_EGYPT2", 1, 20, 24, "level_egypt"},
+        {"ARTIFACT_EGYPT3", 1, 20, 24, "level_egypt"},
         {"BACKGROUND", 1, 40, 30, "scenegame"},
         {"HOLES_GREECE_BACK1", 1, 60, 40, "level_greece"},
         {"HOLES_GREECE_BACK2", 1, 60, 40, "level_greece"},
@@ -266,6 +310,18 @@ protected:
         LevelTest::TearDown();
         QZ2::ResourceManagerWin32::destroyInstance();
         std::filesystem::current_path(previousDir);
+    }
+
+    // The player achieves an upgrade of that type and effect in the current world.
+    static void achieveUpgrade(const std::string& id, int type, int effect)
+    {
+        const QZ2::SmartPtr<QZ2::PropertyNode> node(new QZ2::PropertyNode(id, "KavrinUpgrade"));
+        auto* upgrade = new KavrinUpgrade(node.get());
+        upgrade->type = type;
+        upgrade->effect = effect;
+        upgrade->country = currentWorld;
+        KVUpgradeHandler::get().addUpgrade(upgrade);
+        KVUpgradeHandler::get().achieve(upgrade, 0, 0);
     }
 
     static void writePicture(const std::string& file, int width, int height)

@@ -47,17 +47,6 @@ protected:
         hannah.setState(0);
         hannah.setMode(0);
     }
-
-    static void achieve(const std::string& id, int type, int effect)
-    {
-        const SmartPtr<QZ2::PropertyNode> node(new QZ2::PropertyNode(id, "KavrinUpgrade"));
-        auto* upgrade = new KavrinUpgrade(node.get());
-        upgrade->type = type;
-        upgrade->effect = effect;
-        upgrade->country = currentWorld;
-        KVUpgradeHandler::get().addUpgrade(upgrade);
-        KVUpgradeHandler::get().achieve(upgrade, 0, 0);
-    }
 };
 
 TEST_F(CampItems, NamesGiveKindCategoryHolderAndMatches)
@@ -133,8 +122,8 @@ TEST_F(CampItems, GlowLookAndIcons)
         }
     }
     // Upgraded looks: level 1 of the sift upgrade, none for the bottle.
-    achieve("sift1", 8, 0);
-    achieve("bottle1", 3, 0);
+    achieveUpgrade("sift1", 8, 0);
+    achieveUpgrade("bottle1", 3, 0);
     EXPECT_EQ(looseItem("ITEM_SIFTER")->iconImage(), kv::test::CampTest::resources->getImage("OBJ_SIFTER_UP1", "kavrin"));
     EXPECT_EQ(looseItem("ITEM_BOTTLE")->iconImage(), resources->getImage("OBJ_BOTTLE", "kavrin"));
     EXPECT_EQ(looseItem("ITEM_SPADE")->iconImage(), nullptr);

@@ -155,7 +155,11 @@ TEST_F(CampSetUp, FixedBlocksMarkersShadeAndEffects)
     QZ2::Sprite* menu = level->findComponent("Menu_Button");
     ASSERT_NE(level->artifactMarker, nullptr);
     EXPECT_EQ(QZ2::GameNode::getPreviousSibling(menu), level->artifactMarker.get());
-    EXPECT_EQ(QZ2::GameNode::getPreviousSibling(level->artifactMarker), level->balloonMarker.get());
+    // The day start puts the holes' balloons right after the balloon marker.
+    QZ2::GameNode* beforeArtifacts = QZ2::GameNode::getPreviousSibling(level->artifactMarker);
+    while (beforeArtifacts && beforeArtifacts->getTypeRecord()->name == "KavrinReqBalloon")
+        beforeArtifacts = QZ2::GameNode::getPreviousSibling(beforeArtifacts);
+    EXPECT_EQ(beforeArtifacts, level->balloonMarker.get());
     EXPECT_EQ(level->balloonMarker->name, "BALLOON_Z_ORDER_START");
     EXPECT_EQ(level->artifactMarker->name, "ARTIFACT_Z_ORDER_START");
     EXPECT_FALSE(level->balloonMarker->visible);
@@ -318,19 +322,19 @@ TEST_F(CampSetUp, ArtifactsForMoreHolesThanTheCountsCover)
     options.variables = {{"num_holes_with_2_artifacts", "1"}, {"num_artifacts_gold", "1"}};
     const SmartPtr<SceneGame> level = makeCamp(options);
 
-    QZ2::Random expected(5u, 5u);
-    expected.nextInt(0, 1); // the one-entry list's mix
-    int gold = 1;
-    for (int t = 2; t > 0; --t) {
-        const int r = expected.nextInt(0, t);
-        if (r < gold)
-            --gold;
-    }
-    QZ2::Random drawn(5u, 5u);
-    QZ2::Random::instance = &drawn;
     level->distributeArtifacts();
-    QZ2::Random::instance = random.get();
-    EXPECT_EQ(drawn.state(), expected.state());
+    // One hole gets both artifacts, the gold one among them; the others none.
+    std::string artifacts;
+    for (int n = 1; n <= 3; ++n) {
+        KavrinHole* hole = level->getHole(n, false);
+        ASSERT_NE(hole, nullptr);
+        for (int i = 0; i < hole->sequenceLength; ++i) {
+            if (hole->layerAt(i) != 'D' && hole->layerAt(i) != 'R')
+                artifacts.push_back(hole->layerAt(i));
+        }
+    }
+    EXPECT_EQ(artifacts.size(), 2u);
+    EXPECT_EQ(std::count(artifacts.begin(), artifacts.end(), 'G'), 1);
     EXPECT_EQ(level->numHolesWithArtifacts[2], 0) << "counts given: nothing rewritten";
 }
 
