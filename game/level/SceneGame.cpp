@@ -224,8 +224,6 @@ SceneGame::~SceneGame()
 }
 
 
-void SceneGame::onFirstDayStartClosed() {}
-void SceneGame::onStageStartClosed() {}
 
 void SceneGame::resetWaitSlots(int, int) {}
 int SceneGame::reserveWaitSlot(KavrinWorker*) { return -1; }
