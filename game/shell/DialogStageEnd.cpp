@@ -6,7 +6,6 @@
 #include "framework/resources/ResourceManager.h"
 #include "framework/scenes/SceneManager.h"
 #include "framework/sound/SoundManager.h"
-#include "game/common/DataTextFormat.h"
 #include "game/common/GameSound.h"
 #include "game/common/KavrinGlobals.h"
 #include "game/common/KavrinPlayer.h"
@@ -18,7 +17,6 @@ namespace {
 const QZ2::CreatorRegistration kCreator("DialogStageEnd", &QZ2::createFromNode<DialogStageEnd>);
 
 constexpr int kMusicFadeMs = 200;
-constexpr std::size_t kTotalTextBytes = 256;
 
 std::string text(const std::string& key)
 {
@@ -33,11 +31,11 @@ std::string sceneText(void (SceneGame::*format)(QZ2::UTF8String&), SceneGame* sc
     return out.text;
 }
 
-// The player's totals as the day-end dialog shows them.
-std::string totalText(const char* key, int (KavrinPlayer::*total)() const)
+std::string totalText(void (*format)(QZ2::UTF8String&))
 {
-    const KavrinPlayer* player = KavrinPlayer::current();
-    return formatDataText(text(key), player ? (player->*total)() : 0, kTotalTextBytes, key);
+    QZ2::UTF8String out;
+    format(out);
+    return out.text;
 }
 
 DialogStageEnd* stageEndOf(void* object)
@@ -89,9 +87,8 @@ bool DialogStageEnd::show()
     daydialog::setLabel(*this, "STAGE_EXPERT", sceneText(&SceneGame::formatExpertText, scene));
     daydialog::setLabel(*this, "STAGE_ACHIEVED", sceneText(&SceneGame::formatEarnedText, scene));
     daydialog::setLabel(*this, "STAGE_ARTIFACTS_FOUND", sceneText(&SceneGame::formatArtifactsFoundText, scene));
-    daydialog::setLabel(*this, "TOTAL_ACHIEVED", totalText("TEXT_TOTAL_EARNED", &KavrinPlayer::totalEarned));
-    daydialog::setLabel(*this, "TOTAL_ARTIFACTS_FOUND",
-                        totalText("TEXT_TOTAL_ARTIFACTS_FOUND", &KavrinPlayer::totalArtifacts));
+    daydialog::setLabel(*this, "TOTAL_ACHIEVED", totalText(&formatTotalEarnedText));
+    daydialog::setLabel(*this, "TOTAL_ARTIFACTS_FOUND", totalText(&formatTotalArtifactsText));
     daydialog::setLabel(*this, "HEADER", daydialog::headerText(scene->world, scene->day));
     QZ2::Sprite* found = findComponent("BUTTON_TRYAGAIN");
     if (found && found->isKindOf(QZ2::types::Button)) {
