@@ -23,21 +23,6 @@ std::string text(const std::string& key)
     return QZ2::BasicProperties::instance ? QZ2::BasicProperties::instance->getString(key) : std::string();
 }
 
-std::string sceneText(void (SceneGame::*format)(QZ2::UTF8String&), SceneGame* scene)
-{
-    QZ2::UTF8String out;
-    if (scene)
-        (scene->*format)(out);
-    return out.text;
-}
-
-std::string totalText(void (*format)(QZ2::UTF8String&))
-{
-    QZ2::UTF8String out;
-    format(out);
-    return out.text;
-}
-
 DialogStageEnd* stageEndOf(void* object)
 {
     auto* base = static_cast<QZ2::BaseObject*>(object);
@@ -83,12 +68,13 @@ bool DialogStageEnd::show()
     if (!scene)
         return shown;
     daydialog::setLabel(*this, "STAGE_RESULT", text(resultKey(*scene)));
-    daydialog::setLabel(*this, "STAGE_GOAL", sceneText(&SceneGame::formatGoalText, scene));
-    daydialog::setLabel(*this, "STAGE_EXPERT", sceneText(&SceneGame::formatExpertText, scene));
-    daydialog::setLabel(*this, "STAGE_ACHIEVED", sceneText(&SceneGame::formatEarnedText, scene));
-    daydialog::setLabel(*this, "STAGE_ARTIFACTS_FOUND", sceneText(&SceneGame::formatArtifactsFoundText, scene));
-    daydialog::setLabel(*this, "TOTAL_ACHIEVED", totalText(&formatTotalEarnedText));
-    daydialog::setLabel(*this, "TOTAL_ARTIFACTS_FOUND", totalText(&formatTotalArtifactsText));
+    daydialog::setLabel(*this, "STAGE_GOAL", daydialog::levelText(&SceneGame::formatGoalText, scene));
+    daydialog::setLabel(*this, "STAGE_EXPERT", daydialog::levelText(&SceneGame::formatExpertText, scene));
+    daydialog::setLabel(*this, "STAGE_ACHIEVED", daydialog::levelText(&SceneGame::formatEarnedText, scene));
+    daydialog::setLabel(*this, "STAGE_ARTIFACTS_FOUND",
+                        daydialog::levelText(&SceneGame::formatArtifactsFoundText, scene));
+    daydialog::setLabel(*this, "TOTAL_ACHIEVED", daydialog::levelText(&formatTotalEarnedText));
+    daydialog::setLabel(*this, "TOTAL_ARTIFACTS_FOUND", daydialog::levelText(&formatTotalArtifactsText));
     daydialog::setLabel(*this, "HEADER", daydialog::headerText(scene->world, scene->day));
     QZ2::Sprite* found = findComponent("BUTTON_TRYAGAIN");
     if (found && found->isKindOf(QZ2::types::Button)) {

@@ -101,6 +101,22 @@ TEST_F(TutorialQuestionTest, AQuestionClosedBehindItsBackIsNotTouched)
     EXPECT_TRUE(player->tutorialAsked);
 }
 
+TEST_F(TutorialQuestionTest, ALevelDroppedWhileTheQuestionFadesTakesItAlong)
+{
+    ASSERT_NE(ask(), nullptr);
+    clickYes();
+    const std::string levelName = level->name;
+    level->setObsolete(true);
+    level->getContainer()->setRemoved(true);
+    manager->eraseScene(levelName);
+    manager->currentScene = scene.get();
+    level = nullptr;
+    run(400); // the fade's call-backs went with the dialog: nothing freed is called
+    for (QZ2::GameNode* child = manager->scenesNode->firstChild; child; child = child->nextSibling)
+        EXPECT_NE(child->name, levelName);
+    EXPECT_EQ(player->tutorialOn, true);
+}
+
 TEST_F(TutorialQuestionTest, TheFirstDaysStartClosesIntoTheQuestion)
 {
     dialogBlueprint(R"(<DialogKavrin id="DIALOG_STAGESTART" x="0" y="0" width="20" height="20"/>)");
