@@ -322,6 +322,26 @@ TEST_F(HighScoreTest, AHostileTotalFormatIsFilledSafely)
     EXPECT_LT(text.size(), 300u);
 }
 
+TEST_F(HighScoreTest, SwitchedOnTheNewEntrysRowBlinks)
+{
+    fill(3);
+    defaultHighScoreTable()->lastScore = 1;
+    Dialog* made = scene->getDialog("DIALOG_HIGHSCORES");
+    ASSERT_TRUE(made && made->isKindOf(kv::types::DialogHighScore));
+    auto* dialog = static_cast<DialogHighScore*>(made);
+    dialog->highlightNewEntry = true;
+    scene->showDialog(dialog);
+    int lowest[2] = {255, 255}; // rows 0 and 1
+    for (int t = 0; t < 1000; t += kFrameMs) {
+        frame();
+        for (int row = 0; row < 2; ++row)
+            for (Label* label : dialog->rowLabels[row])
+                lowest[row] = std::min(lowest[row], int(label->alpha));
+    }
+    EXPECT_EQ(lowest[0], 255);
+    EXPECT_LE(lowest[1], 140) << "down towards 128 and back";
+}
+
 // --- credits -------------------------------------------------------------------------
 
 TEST_F(ShellDialogTest, CreditsSwallowPressesAndCloseWithOk)
