@@ -9,6 +9,7 @@
 #include "game/common/KavrinPlayer.h"
 #include "game/common/KavrinUpgrade.h"
 #include "game/common/WorldTables.h"
+#include "game/objects/KavrinItem.h"
 #include "game/shell/DialogStageEnd.h"
 #include "game/shell/DialogStageStart.h"
 #include "game/shell/DialogUpgrade.h"
@@ -49,10 +50,16 @@ protected:
 
 TEST_F(DayDialogTest, TheDayStartNamesTheDayAndAReleaseAnywhereStartsIt)
 {
+    properties().setString("TEXT_GOAL", "Goal $%d");
+    properties().setString("TEXT_EXPERT", "Expert $%d");
     SceneGame* day = startLevel(2, 3);
+    day->goal = 1200;
+    day->expertMark = 2000;
     day->state = SceneGame::StateDayStartDialog;
     auto* start = showOn<DialogStageStart>(day, "DIALOG_STAGESTART");
     ASSERT_NE(start, nullptr);
+    EXPECT_EQ(labelText(*start, "STAGE_GOAL"), "Goal $1200");
+    EXPECT_EQ(labelText(*start, "STAGE_EXPERT"), "Expert $2000");
     EXPECT_EQ(takePlayed(), (std::vector<std::string>{"SOUND_UI_PAUSE", "SOUND_LEVEL_START_DIALOG"}))
         << "no dialog open sound";
     EXPECT_EQ(labelText(*start, "HEADER"), "Egypt Day 3");
@@ -381,7 +388,18 @@ TEST_F(UpgradeDialogTest, MissingOffersHideTheirSlotsAndNoOfferClosesAtOnce)
 TEST_F(UpgradeDialogTest, TheLevelAsksOnAnUpgradeDayAndItsCloseWalksTheCrewIn)
 {
     offer(2);
+    addImage("kavrin", "OBJ_SIFTER", 4, 4);
+    addImage("kavrin", "OBJ_SIFTER_UP1", 4, 4);
     SceneGame* day = startLevel(1, 2);
+    // Hannah's table with a sifter, whose look follows the sifting upgrade.
+    auto* table = new Sprite(nullptr);
+    table->name = "TABLE_HANNAH";
+    day->addComponent(table, false);
+    SmartPtr<PropertyNode> siftNode = kv::test::xmlNode(R"(<KavrinItem id="s" name="ITEM_SIFTER"/>)");
+    auto* sifter = new KavrinItem(siftNode.get());
+    GameNode::addChild(sifter, table);
+    ASSERT_NE(sifter->lookSprite, nullptr);
+    EXPECT_EQ(sifter->lookSprite->getImage(), resources->getImage("OBJ_SIFTER", "kavrin"));
     day->state = SceneGame::StateDayReset;
     day->resume();
     EXPECT_EQ(day->state, SceneGame::StateUpgradeChoice);
@@ -392,6 +410,8 @@ TEST_F(UpgradeDialogTest, TheLevelAsksOnAnUpgradeDayAndItsCloseWalksTheCrewIn)
     run(320);
     click(5, 15);
     ASSERT_EQ(KVUpgradeHandler::get().achievedUpgrades.count, 1);
+    EXPECT_EQ(sifter->lookSprite->getImage(), resources->getImage("OBJ_SIFTER_UP1", "kavrin"))
+        << "the table's items show the chosen upgrade at once";
     EXPECT_EQ(day->state, SceneGame::StateUpgradeChoice) << "the day waits for the dialog to go";
     run(320);
     EXPECT_FALSE(day->isDialogShown("DIALOG_UPGRADE"));
