@@ -224,8 +224,6 @@ SceneGame::~SceneGame()
 }
 
 
-void SceneGame::onFirstDayStartClosed() {}
-void SceneGame::onStageStartClosed() {}
 
 bool SceneGame::allWorkersWaiting() { return false; }
 

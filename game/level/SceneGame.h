@@ -115,11 +115,15 @@ public:
     void onDialogClosedResume();
     void onUpgradeDialogClosed();
     void onTutorialQuestionClosed();
+    // Fades the tutorial question out; its close goes on to onTutorialQuestionClosed.
+    void closeTutorialQuestion();
     void onMiniGameClosed();
     void onTutorialYes();
     void onTutorialNo();
     void onFirstDayStartClosed();
     void onStageStartClosed();
+    // The context step of the tutorial that the day's start shows, or -1.
+    [[nodiscard]] static int dayStartTutorialStep(int world, int day);
     void closeMenuDialogs();
     void disableObjectInput();
     void leaveLevel();

@@ -15,6 +15,8 @@
 #include "framework/sound/Sound.h"
 #include "framework/sound/SoundManager.h"
 #include "framework/sound/SoundStream.h"
+#include "game/common/DialogYesNo.h"
+#include "game/common/GameSound.h"
 #include "game/common/KVUpgradeHandler.h"
 #include "game/common/KavrinGlobals.h"
 #include "game/common/KavrinPlayer.h"
@@ -34,16 +36,7 @@ namespace {
 // Where leaving a day goes when the return scene is not known.
 const char* const kFallbackScene = "SCENE_SELECTION";
 
-void playSound(const char* name, const char* section)
-{
-    QZ2::ResourceManager* resources = QZ2::ResourceManager::instance;
-    QZ2::ResourceObject* resource = resources ? resources->getResource(name, section) : nullptr;
-    QZ2::BaseObject* data = resource ? resource->getData() : nullptr;
-    if (data && data->isKindOf(QZ2::types::Sound))
-        static_cast<QZ2::Sound*>(data)->play(1.0f, 0.0f, 1.0f, false);
-}
-
-void queueAndWait(const char* section)
+void queueAndWait(const std::string& section)
 {
     if (QZ2::ResourceManager* resources = QZ2::ResourceManager::instance) {
         resources->queueSection(section);
@@ -51,17 +44,8 @@ void queueAndWait(const char* section)
     }
 }
 
-void setLabelText(QZ2::Dialog* dialog, const char* component, const std::string& text)
-{
-    QZ2::Sprite* found = dialog->findComponent(component);
-    if (found && found->isKindOf(QZ2::types::Label))
-        static_cast<QZ2::Label*>(found)->setText(text);
-}
-
-std::string constantText(const char* key)
-{
-    return QZ2::BasicProperties::instance ? QZ2::BasicProperties::instance->getString(key) : std::string();
-}
+// The tutorial question is cached under its message key.
+const char* const kTutorialQuestionKey = "TEXT_SHOW_TUTORIAL";
 
 std::string miniGameDialogName()
 {
@@ -223,7 +207,7 @@ bool SceneGame::onMouseUp(QZ2::MouseMessageData*)
         setHeldWorker(nullptr);
         return true;
     }
-    playSound("SOUND_CHOOSE_FAIL", "kavrin");
+    playGameSound("SOUND_CHOOSE_FAIL", "kavrin");
     return false;
 }
 
@@ -335,19 +319,14 @@ void SceneGame::openStageStartDialog()
 
 void SceneGame::askTutorial()
 {
-    // One question per message key: asking again replaces the open one.
-    const char* const messageKey = "TEXT_SHOW_TUTORIAL";
-    closeDialog(messageKey);
-    tutorialQuestion = getDialog("DIALOG_YESNO", messageKey);
-    if (tutorialQuestion) {
-        tutorialQuestion->setComponentCallback("BUTTON_YES", this, &callback<&SceneGame::onTutorialYes>);
-        tutorialQuestion->setComponentCallback("BUTTON_NO", this, &callback<&SceneGame::onTutorialNo>);
-        setLabelText(tutorialQuestion, "HEADER", constantText("TEXT_SHOW_TUTORIAL_TITLE"));
-        setLabelText(tutorialQuestion, "MESSAGE", constantText(messageKey));
-    }
+    // Asking again replaces an open question.
+    DialogYesNo* question =
+        DialogYesNo::ask(this, kTutorialQuestionKey, "TEXT_SHOW_TUTORIAL_TITLE", this,
+                         &callback<&SceneGame::onTutorialYes>, this, &callback<&SceneGame::onTutorialNo>);
+    tutorialQuestion = question;
     setState(StateTutorialQuestion);
-    if (tutorialQuestion)
-        showDialog(tutorialQuestion);
+    if (question)
+        showDialog(question);
 }
 
 void SceneGame::onTutorialYes()
@@ -355,7 +334,7 @@ void SceneGame::onTutorialYes()
     if (KavrinPlayer* player = KavrinPlayer::current())
         player->tutorialOn = true;
     setState(StatePlaying);
-    onTutorialQuestionClosed();
+    closeTutorialQuestion();
 }
 
 void SceneGame::onTutorialNo()
@@ -365,22 +344,71 @@ void SceneGame::onTutorialNo()
         player->tutorialOn = false;
     }
     setState(StatePlaying);
-    onTutorialQuestionClosed();
+    closeTutorialQuestion();
+}
+
+void SceneGame::closeTutorialQuestion()
+{
+    // Only the question still cached here is ours to close: one closed some other
+    // way has gone from the cache and may be freed already.
+    const auto cached = dialogCache.find(kTutorialQuestionKey);
+    QZ2::Dialog* question = cached != dialogCache.end() ? cached->second.get() : nullptr;
+    if (!question || question != tutorialQuestion || !question->isKindOf(kv::types::DialogKavrin)) {
+        onTutorialQuestionClosed();
+        return;
+    }
+    auto* dialog = static_cast<DialogKavrin*>(question);
+    dialog->object = this;
+    dialog->function = &callback<&SceneGame::onTutorialQuestionClosed>;
+    dialog->close();
 }
 
 void SceneGame::onTutorialQuestionClosed()
 {
-    if (tutorialQuestion)
-        closeDialog(tutorialQuestion->name);
+    closeDialog(kTutorialQuestionKey);
     tutorialQuestion = nullptr;
     const KavrinPlayer* player = KavrinPlayer::current();
     if (player && player->tutorialOn && !player->tutorialSeen[0])
         showTutorial(0, true);
 }
 
+void SceneGame::onFirstDayStartClosed()
+{
+    closeDialog("DIALOG_STAGESTART");
+    askTutorial();
+}
+
+void SceneGame::onStageStartClosed()
+{
+    closeDialog("DIALOG_STAGESTART");
+    const int step = dayStartTutorialStep(world, day);
+    if (step >= 0)
+        showTutorial(step, true);
+}
+
+int SceneGame::dayStartTutorialStep(int world, int day)
+{
+    struct DayStep {
+        int world;
+        int day;
+        int step;
+    };
+    static constexpr DayStep kSteps[] = {{1, 2, 19}, {1, 3, 21}, {1, 4, 18}, {2, 1, 20}};
+    for (const DayStep& each : kSteps)
+        if (each.world == world && each.day == day)
+            return each.step;
+    return -1;
+}
+
 void SceneGame::openMiniGame()
 {
     queueAndWait("minigame");
+    // The cards' backs live in the world's own section.
+    std::string backName;
+    std::string backSection;
+    minigameCardBackName(currentWorld, false, backName, backSection);
+    if (!backSection.empty())
+        queueAndWait(backSection);
     if (QZ2::Dialog* dialog = getDialog(miniGameDialogName()))
         showDialog(dialog);
 }

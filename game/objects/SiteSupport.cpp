@@ -3,11 +3,10 @@
 #include "framework/core/BasicProperties.h"
 #include "framework/core/Rand.h"
 #include "framework/resources/ResourceManager.h"
-#include "framework/resources/ResourceObject.h"
 #include "framework/scene/Modifier.h"
 #include "framework/scenes/Scene.h"
 #include "framework/scenes/SceneManager.h"
-#include "framework/sound/Sound.h"
+#include "game/common/GameSound.h"
 #include "game/objects/LevelSite.h"
 
 namespace site {
@@ -28,15 +27,7 @@ QZ2::Image* image(const std::string& name)
     return QZ2::ResourceManager::instance->getImage(name, kSection);
 }
 
-void playSound(const std::string& name)
-{
-    if (!QZ2::ResourceManager::instance)
-        return;
-    QZ2::ResourceObject* resource = QZ2::ResourceManager::instance->getResource(name, kSection);
-    QZ2::BaseObject* data = resource ? resource->getData() : nullptr;
-    if (data && data->isKindOf(QZ2::types::Sound))
-        static_cast<QZ2::Sound*>(data)->play(1.0f, 0.0f, 1.0f, false);
-}
+void playSound(const std::string& name) { playGameSound(name, kSection); }
 
 LevelSite* inputLevel()
 {

@@ -6,7 +6,6 @@
 #include "framework/resources/ResourceManager.h"
 #include "framework/scenes/SceneManager.h"
 #include "framework/sound/SoundManager.h"
-#include "game/common/DataTextFormat.h"
 #include "game/common/GameSound.h"
 #include "game/common/KavrinGlobals.h"
 #include "game/common/KavrinPlayer.h"
@@ -18,26 +17,10 @@ namespace {
 const QZ2::CreatorRegistration kCreator("DialogStageEnd", &QZ2::createFromNode<DialogStageEnd>);
 
 constexpr int kMusicFadeMs = 200;
-constexpr std::size_t kTotalTextBytes = 256;
 
 std::string text(const std::string& key)
 {
     return QZ2::BasicProperties::instance ? QZ2::BasicProperties::instance->getString(key) : std::string();
-}
-
-std::string sceneText(void (SceneGame::*format)(QZ2::UTF8String&), SceneGame* scene)
-{
-    QZ2::UTF8String out;
-    if (scene)
-        (scene->*format)(out);
-    return out.text;
-}
-
-// The player's totals as the day-end dialog shows them.
-std::string totalText(const char* key, int (KavrinPlayer::*total)() const)
-{
-    const KavrinPlayer* player = KavrinPlayer::current();
-    return formatDataText(text(key), player ? (player->*total)() : 0, kTotalTextBytes, key);
 }
 
 DialogStageEnd* stageEndOf(void* object)
@@ -85,13 +68,13 @@ bool DialogStageEnd::show()
     if (!scene)
         return shown;
     daydialog::setLabel(*this, "STAGE_RESULT", text(resultKey(*scene)));
-    daydialog::setLabel(*this, "STAGE_GOAL", sceneText(&SceneGame::formatGoalText, scene));
-    daydialog::setLabel(*this, "STAGE_EXPERT", sceneText(&SceneGame::formatExpertText, scene));
-    daydialog::setLabel(*this, "STAGE_ACHIEVED", sceneText(&SceneGame::formatEarnedText, scene));
-    daydialog::setLabel(*this, "STAGE_ARTIFACTS_FOUND", sceneText(&SceneGame::formatArtifactsFoundText, scene));
-    daydialog::setLabel(*this, "TOTAL_ACHIEVED", totalText("TEXT_TOTAL_EARNED", &KavrinPlayer::totalEarned));
-    daydialog::setLabel(*this, "TOTAL_ARTIFACTS_FOUND",
-                        totalText("TEXT_TOTAL_ARTIFACTS_FOUND", &KavrinPlayer::totalArtifacts));
+    daydialog::setLabel(*this, "STAGE_GOAL", daydialog::levelText(&SceneGame::formatGoalText, scene));
+    daydialog::setLabel(*this, "STAGE_EXPERT", daydialog::levelText(&SceneGame::formatExpertText, scene));
+    daydialog::setLabel(*this, "STAGE_ACHIEVED", daydialog::levelText(&SceneGame::formatEarnedText, scene));
+    daydialog::setLabel(*this, "STAGE_ARTIFACTS_FOUND",
+                        daydialog::levelText(&SceneGame::formatArtifactsFoundText, scene));
+    daydialog::setLabel(*this, "TOTAL_ACHIEVED", daydialog::levelText(&formatTotalEarnedText));
+    daydialog::setLabel(*this, "TOTAL_ARTIFACTS_FOUND", daydialog::levelText(&formatTotalArtifactsText));
     daydialog::setLabel(*this, "HEADER", daydialog::headerText(scene->world, scene->day));
     QZ2::Sprite* found = findComponent("BUTTON_TRYAGAIN");
     if (found && found->isKindOf(QZ2::types::Button)) {

@@ -25,14 +25,6 @@ std::string text(const std::string& key)
 
 void nothing(void*, void*) {}
 
-std::string labelText(void (SceneGame::*format)(QZ2::UTF8String&), SceneGame* scene)
-{
-    QZ2::UTF8String out;
-    if (scene)
-        (scene->*format)(out);
-    return out.text;
-}
-
 } // namespace
 
 namespace daydialog {
@@ -49,6 +41,21 @@ void setLabel(QZ2::Dialog& dialog, const char* name, const std::string& value)
     QZ2::Sprite* found = dialog.findComponent(name);
     if (found && found->isKindOf(QZ2::types::Label))
         static_cast<QZ2::Label*>(found)->setText(value);
+}
+
+std::string levelText(void (SceneGame::*format)(QZ2::UTF8String&), SceneGame* scene)
+{
+    QZ2::UTF8String out;
+    if (scene)
+        (scene->*format)(out);
+    return out.text;
+}
+
+std::string levelText(void (*format)(QZ2::UTF8String&))
+{
+    QZ2::UTF8String out;
+    format(out);
+    return out.text;
 }
 
 void queueSettle(QZ2::Dialog& dialog)
@@ -86,8 +93,8 @@ bool DialogStageStart::show()
     playGameSound("SOUND_UI_PAUSE", "scenegame");
     fadeMusicStream(0.0f, kMusicFadeMs);
     daydialog::queueSettle(*this);
-    daydialog::setLabel(*this, "STAGE_GOAL", labelText(&SceneGame::formatGoalText, scene));
-    daydialog::setLabel(*this, "STAGE_EXPERT", labelText(&SceneGame::formatExpertText, scene));
+    daydialog::setLabel(*this, "STAGE_GOAL", daydialog::levelText(&SceneGame::formatGoalText, scene));
+    daydialog::setLabel(*this, "STAGE_EXPERT", daydialog::levelText(&SceneGame::formatExpertText, scene));
     daydialog::setLabel(*this, "STAGE_DESC",
                         text("TEXT_DAY_START_" + std::to_string(currentWorld) + "_" + std::to_string(currentDay)));
     if (scene)

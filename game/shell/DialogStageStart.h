@@ -6,6 +6,9 @@
 //
 // Built by the level scene from "DIALOG_STAGESTART" and cached there; it acts on
 // the active level scene. Main thread only.
+#include <string>
+
+#include "framework/core/UTF8String.h"
 #include "game/common/DialogKavrin.h"
 
 class SceneGame;
@@ -31,6 +34,9 @@ namespace daydialog {
 std::string headerText(int world, int day);
 // Sets the text of the dialog's label of that name, when it has one.
 void setLabel(QZ2::Dialog& dialog, const char* name, const std::string& text);
+// A text the level formats: of the scene (empty without one), or of the player.
+std::string levelText(void (SceneGame::*format)(QZ2::UTF8String&), SceneGame* scene);
+std::string levelText(void (*format)(QZ2::UTF8String&));
 // The blocking 100 ms pause and an empty function on the dialog's own queue.
 void queueSettle(QZ2::Dialog& dialog);
 // Music back, the resume sound, all sound back on, the scene's shade hidden.

@@ -25,6 +25,7 @@
 #include "framework/scenes/SceneManager.h"
 #include "framework/sound/SoundManager.h"
 #include "framework/sound/SoundStream.h"
+#include "game/common/GameSound.h"
 #include "game/common/KVUpgradeHandler.h"
 #include "game/common/KavrinGlobals.h"
 #include "game/common/KavrinPlayer.h"
@@ -952,7 +953,7 @@ void ModifierGlobeRotate::update(int elapsedMs)
     countdown -= elapsedMs;
     if (!soundStarted) {
         soundStarted = true;
-        shell::playSound("SOUND_MAP_GLOBE_ROTATE", kSection);
+        playGameSound("SOUND_MAP_GLOBE_ROTATE", kSection);
     }
     if (countdown <= 0 && stepFrame()) {
         arrive();
@@ -977,7 +978,7 @@ void ModifierGlobeRotate::arrive()
     currentWorld = pendingWorld;
     pendingDay = -1;
     currentDay = -1;
-    shell::playSound("SOUND_MAP_GLOBE_STOP", kSection);
+    playGameSound("SOUND_MAP_GLOBE_STOP", kSection);
 }
 
 // --- circle --------------------------------------------------------------------------

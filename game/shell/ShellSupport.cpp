@@ -6,8 +6,6 @@
 #include "framework/scene/ModifierDelay.h"
 #include "framework/scene/ModifierFrame.h"
 #include "framework/scenes/SceneManager.h"
-#include "framework/sound/Sound.h"
-#include "framework/sound/SoundManager.h"
 #include "framework/sound/SoundStream.h"
 
 namespace shell {
@@ -27,15 +25,6 @@ QZ2::SoundStream* findStream(const std::string& name, const std::string& section
 {
     QZ2::BaseObject* data = resourceData(name, section);
     return data && data->isKindOf(QZ2::types::SoundStream) ? static_cast<QZ2::SoundStream*>(data) : nullptr;
-}
-
-void playSound(const std::string& name, const std::string& section)
-{
-    if (!QZ2::SoundManager::soundAvailable)
-        return;
-    QZ2::BaseObject* data = resourceData(name, section);
-    if (data && data->isKindOf(QZ2::types::Sound))
-        static_cast<QZ2::Sound*>(data)->play(1.0f, 0.0f, 1.0f, false);
 }
 
 void discardScene(const std::string& name)

@@ -1,8 +1,8 @@
 #pragma once
-// Small services the shell scenes share: resources looked up by name and section,
-// sound effects played once, scenes discarded by name, dialogs shown on a scene,
-// integer constants. Each does nothing (or answers null, 0) when the service it
-// needs is missing. Main thread only.
+// Small services the shell scenes share: music streams looked up by name and
+// section, scenes discarded by name, dialogs shown on a scene, integer constants
+// (sound effects go through playGameSound, game/common/GameSound.h). Each does
+// nothing (or answers null, 0) when the service it needs is missing. Main thread only.
 #include <string>
 
 namespace QZ2 {
@@ -17,8 +17,6 @@ namespace shell {
 
 // The music stream of the resource, or null.
 [[nodiscard]] QZ2::SoundStream* findStream(const std::string& name, const std::string& section);
-// Plays the sound resource once at volume 1, centred, pitch 1, when sound is available.
-void playSound(const std::string& name, const std::string& section);
 // Marks the registered scene of that name obsolete and erases it; nothing without one.
 void discardScene(const std::string& name);
 // Gets the dialog blueprint `name` from the scene (no cache name) and shows it

@@ -1,5 +1,5 @@
 // The level's day: entry actions, the menu requests, the scene's own mouse, show,
-// resume and hide, the day's dialogs, the tutorial question, leaving the level,
+// resume and hide, the day's dialogs, leaving the level,
 // the waits for resource sections, and a level torn down in the middle of a day.
 #include <gtest/gtest.h>
 #include <png.h>
@@ -7,7 +7,6 @@
 #include <filesystem>
 
 #include "LevelTestSupport.h"
-#include "framework/app/PlayerManager.h"
 #include "framework/gui/Button.h"
 #include "framework/gui/Label.h"
 #include "framework/platform/Message.h"
@@ -16,7 +15,6 @@
 #include "framework/resources/ResourceSection.h"
 #include "framework/resources/ResourceSound.h"
 #include "framework/sound/SoundManager.h"
-#include "game/common/KavrinPlayer.h"
 #include "game/common/KavrinUpgrade.h"
 #include "host/audio/AudioSystem.h"
 #include "tests/framework/render/RenderTestSupport.h"
@@ -47,7 +45,7 @@ protected:
     {
         LevelTest::SetUp();
         for (const char* id : {"DIALOG_MENU", "DIALOG_UPGRADE", "DIALOG_STAGESTART", "DIALOG_STAGEEND",
-                               "DIALOG_MINIGAME_1", "DIALOG_YESNO"})
+                               "DIALOG_MINIGAME_1", "DIALOG_MINIGAME_2"})
             blueprints.dialog(id);
     }
 
@@ -216,45 +214,6 @@ TEST_F(LevelState, ShowListensAndHideStops)
     QZ2::GameWindow::instance = nullptr;
 }
 
-TEST_F(LevelState, TheTutorialQuestion)
-{
-    QZ2::BasicProperties::instance->setString("GAME_NAME", "Kavrin Level Test");
-    QZ2::BasicProperties::instance->setString("GAME_ID", "KAVRINLEVELTEST");
-    QZ2::BasicProperties::instance->setString("TEXT_SHOW_TUTORIAL", "Show the tutorial?");
-    QZ2::PlayerManager::createInstance("1.0");
-    auto* player = new KavrinPlayer(std::string("Ann"));
-    QZ2::PlayerManager::instance->addPlayer(player);
-    QZ2::PlayerManager::instance->selectPlayer("Ann");
-    ASSERT_EQ(KavrinPlayer::current(), player);
-
-    for (bool yes : {false, true}) {
-        SCOPED_TRACE(yes);
-        player->tutorialAsked = false;
-        player->tutorialOn = !yes;
-        const SmartPtr<SceneGame> level = makeLevel();
-        level->state = LevelSite::StateDayStartDialog;
-        level->askTutorial();
-        EXPECT_EQ(level->state, LevelSite::StateTutorialQuestion);
-        ASSERT_NE(level->tutorialQuestion, nullptr);
-        EXPECT_TRUE(level->isDialogShown("TEXT_SHOW_TUTORIAL"));
-        // Asking again replaces the open question.
-        level->askTutorial();
-        EXPECT_EQ(level->shownDialogs.count, 1);
-
-        if (yes)
-            level->onTutorialYes();
-        else
-            level->onTutorialNo();
-        EXPECT_EQ(level->state, LevelSite::StatePlaying);
-        EXPECT_EQ(level->tutorialQuestion, nullptr);
-        EXPECT_FALSE(level->isDialogShown("TEXT_SHOW_TUTORIAL"));
-        // Only a "no" marks the question asked.
-        EXPECT_EQ(player->tutorialAsked, !yes);
-        EXPECT_EQ(player->tutorialOn, yes);
-    }
-    QZ2::releaseInstance<QZ2::PlayerManager>();
-}
-
 TEST_F(LevelState, LeavingGoesToTheReturnSceneOrThePlayerSelection)
 {
     const SmartPtr<QZ2::Scene> map(new QZ2::Scene(nullptr));
@@ -297,27 +256,30 @@ TEST_F(LevelState, ASectionWaitEndsWhileTheLoaderWorks)
     kv::test::writeFile("card.png", kv::test::encodePng(spec));
     QZ2::ResourceManagerWin32* resources = QZ2::ResourceManagerWin32::createInstance();
     resources->setIndexLoaded();
-    QZ2::ResourceObject* cards[2] = {};
+    QZ2::ResourceObject* cards[3] = {};
     int n = 0;
-    for (const char* sectionName : {"upgrades", "minigame"}) {
+    // The mini-game's cards show the backs of the world's own section.
+    for (const char* sectionName : {"upgrades", "minigame", "minigame_egypt"}) {
         auto* section = new QZ2::ResourceSection(sectionName, false);
         const SmartPtr<QZ2::PropertyNode> node(new QZ2::PropertyNode("CARD", "Image"));
         node->add(new QZ2::PropertyValue("file", "", "card.png"));
         cards[n++] = new QZ2::ResourceImage(node.get());
-        section->addResource("CARD", cards[n - 1]);
+        section->addResource("MINIGAME_CARD_BACK_EGYPT", cards[n - 1]);
         resources->registerSection(section);
     }
 
-    const SmartPtr<SceneGame> level = makeLevel();
+    currentWorld = 2;
+    const SmartPtr<SceneGame> level = makeLevel("LEVEL2_1");
     level->openUpgradeDialog();
     EXPECT_TRUE(cards[0]->isLoaded());
     EXPECT_EQ(level->state, LevelSite::StateUpgradeChoice);
     EXPECT_TRUE(level->isDialogShown("DIALOG_UPGRADE"));
     level->setState(LevelSite::StateMiniGame);
     EXPECT_TRUE(cards[1]->isLoaded());
-    EXPECT_TRUE(level->isDialogShown("DIALOG_MINIGAME_1"));
+    EXPECT_TRUE(cards[2]->isLoaded());
+    EXPECT_TRUE(level->isDialogShown("DIALOG_MINIGAME_2"));
     level->onMiniGameClosed();
-    EXPECT_FALSE(level->isDialogShown("DIALOG_MINIGAME_1"));
+    EXPECT_FALSE(level->isDialogShown("DIALOG_MINIGAME_2"));
     EXPECT_EQ(level->state, LevelSite::StateWinLose);
     QZ2::ResourceManagerWin32::destroyInstance();
 }

@@ -5,7 +5,11 @@
 
 #include "framework/gui/Button.h"
 #include "framework/gui/Label.h"
+#include "framework/files/DataManager.h"
+#include "game/common/KavrinPlayer.h"
 #include "game/common/KavrinUpgrade.h"
+#include "game/common/WorldTables.h"
+#include "game/objects/KavrinItem.h"
 #include "game/shell/DialogStageEnd.h"
 #include "game/shell/DialogStageStart.h"
 #include "game/shell/DialogUpgrade.h"
@@ -46,10 +50,16 @@ protected:
 
 TEST_F(DayDialogTest, TheDayStartNamesTheDayAndAReleaseAnywhereStartsIt)
 {
+    properties().setString("TEXT_GOAL", "Goal $%d");
+    properties().setString("TEXT_EXPERT", "Expert $%d");
     SceneGame* day = startLevel(2, 3);
+    day->goal = 1200;
+    day->expertMark = 2000;
     day->state = SceneGame::StateDayStartDialog;
     auto* start = showOn<DialogStageStart>(day, "DIALOG_STAGESTART");
     ASSERT_NE(start, nullptr);
+    EXPECT_EQ(labelText(*start, "STAGE_GOAL"), "Goal $1200");
+    EXPECT_EQ(labelText(*start, "STAGE_EXPERT"), "Expert $2000");
     EXPECT_EQ(takePlayed(), (std::vector<std::string>{"SOUND_UI_PAUSE", "SOUND_LEVEL_START_DIALOG"}))
         << "no dialog open sound";
     EXPECT_EQ(labelText(*start, "HEADER"), "Egypt Day 3");
@@ -66,15 +76,57 @@ TEST_F(DayDialogTest, TheDayStartNamesTheDayAndAReleaseAnywhereStartsIt)
     EXPECT_FALSE(day->isDialogShown("DIALOG_STAGESTART"));
 }
 
+TEST_F(DayDialogTest, TheLevelOpensTheDayStartOverItsShadeAndItsCloseEndsInPlay)
+{
+    SceneGame* day = startLevel(2, 3);
+    day->openStageStartDialog();
+    EXPECT_EQ(day->state, SceneGame::StateDayStartDialog);
+    ASSERT_TRUE(day->isDialogShown("DIALOG_STAGESTART"));
+    Dialog* start = day->dialogCache["DIALOG_STAGESTART"].get();
+    ASSERT_TRUE(start->isKindOf(kv::types::DialogStageStart));
+    ASSERT_NE(day->dialogShade, nullptr);
+    EXPECT_TRUE(day->dialogShade->visible);
+    EXPECT_EQ(day->dialogShade->nextSibling, start) << "the shade lies right below the dialog";
+    run(620);
+    click(1, 1);
+    EXPECT_EQ(day->state, SceneGame::StatePlaying);
+    EXPECT_FALSE(day->dialogShade->visible);
+    run(320);
+    EXPECT_FALSE(day->isDialogShown("DIALOG_STAGESTART"));
+    EXPECT_EQ(day->dialogCache.count("DIALOG_STAGESTART"), 0u);
+    EXPECT_EQ(day->state, SceneGame::StatePlaying);
+}
+
 TEST_F(DayDialogTest, TheFirstDayClosesIntoTheTutorialQuestionUntilItIsAsked)
 {
+    yesNoBlueprint();
+    properties().setString("TEXT_SHOW_TUTORIAL", "Show the tutorial?");
+    KavrinPlayer* player = selectPlayer("Ann");
     SceneGame* day = startLevel(1, 1);
-    day->state = SceneGame::StateDayStartDialog;
-    auto* start = showOn<DialogStageStart>(day, "DIALOG_STAGESTART");
+    day->openStageStartDialog();
+    auto* start = static_cast<DialogStageStart*>(day->dialogCache["DIALOG_STAGESTART"].get());
     run(620);
     click(1, 1);
     EXPECT_EQ(day->state, SceneGame::StateDayStartDialog) << "the question's call-back moves the day on";
     EXPECT_TRUE(start->closing);
+    run(320);
+    EXPECT_FALSE(day->isDialogShown("DIALOG_STAGESTART"));
+    EXPECT_EQ(day->state, SceneGame::StateTutorialQuestion);
+    ASSERT_TRUE(day->isDialogShown("TEXT_SHOW_TUTORIAL"));
+    clickNo();
+    EXPECT_EQ(day->state, SceneGame::StatePlaying);
+    EXPECT_TRUE(player->tutorialAsked);
+    run(320);
+    EXPECT_FALSE(day->isDialogShown("TEXT_SHOW_TUTORIAL"));
+
+    // Asked once, the same day starts at once.
+    day->openStageStartDialog();
+    run(620);
+    click(1, 1);
+    EXPECT_EQ(day->state, SceneGame::StatePlaying);
+    run(320);
+    EXPECT_FALSE(day->isDialogShown("TEXT_SHOW_TUTORIAL"));
+    EXPECT_FALSE(day->isDialogShown("DIALOG_STAGESTART"));
 }
 
 // --- day end -------------------------------------------------------------------------
@@ -123,33 +175,121 @@ TEST_F(DayDialogTest, ContinuingMovesTheDayGlobalsOn)
     }
 }
 
-TEST_F(DayDialogTest, ContinueLeavesTheDayForTheMap)
+class DayEndTest : public DayDialogTest {
+protected:
+    void SetUp() override
+    {
+        DayDialogTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // Try again / continue at (10..18, 34..40), main menu at (40..48, 34..40).
+        dialogBlueprint(R"(<DialogStageEnd id="DIALOG_STAGEEND" x="10" y="10" width="40" height="30">
+            <Vector id="components">
+              <Label id="r" name="STAGE_RESULT" x="0" y="0" width="40" height="6"/>
+              <Label id="a" name="TOTAL_ACHIEVED" x="0" y="6" width="40" height="6"/>
+              <Label id="f" name="TOTAL_ARTIFACTS_FOUND" x="0" y="12" width="40" height="6"/>
+              <Button id="t" name="BUTTON_TRYAGAIN" x="0" y="24" width="8" height="6"/>
+              <Button id="m" name="BUTTON_MAINMENU" x="30" y="24" width="8" height="6"/>
+            </Vector></DialogStageEnd>)");
+        properties().setString("TEXT_DAY_END_EXCEED_GOAL", "Well dug!");
+        for (const char* name : {"SCENE_MAP", "SCENE_SELECTION"})
+            manager->addScene(name, new SceneKavrin(kv::test::xmlNode("<SceneKavrin/>").get()));
+    }
+    // A won day of the world and day, its day-end dialog opened by the level.
+    DialogStageEnd* endWonDay(int world, int dayNumber)
+    {
+        SceneGame* day = startLevel(world, dayNumber);
+        day->goal = 100;
+        day->expertMark = 500;
+        day->funds = 150;
+        day->state = SceneGame::StateWinLose;
+        day->setState(SceneGame::StateDayEndDialog);
+        EXPECT_TRUE(day->isDialogShown("DIALOG_STAGEEND"));
+        Dialog* end = day->dialogCache["DIALOG_STAGEEND"].get();
+        return end && end->isKindOf(kv::types::DialogStageEnd) ? static_cast<DialogStageEnd*>(end) : nullptr;
+    }
+    void clickContinue() { click(14, 37); }
+    void clickMainMenu() { click(44, 37); }
+};
+
+TEST_F(DayEndTest, ContinueLeavesTheDayForTheMap)
 {
-    dialogBlueprint(R"(<DialogStageEnd id="DIALOG_STAGEEND" x="10" y="10" width="40" height="30">
-        <Vector id="components">
-          <Label id="r" name="STAGE_RESULT" x="0" y="0" width="40" height="6"/>
-          <Button id="t" name="BUTTON_TRYAGAIN" x="0" y="24" width="8" height="6"/>
-          <Button id="m" name="BUTTON_MAINMENU" x="30" y="24" width="8" height="6"/>
-        </Vector></DialogStageEnd>)");
-    properties().setString("TEXT_DAY_END_EXCEED_GOAL", "Well dug!");
-    manager->addScene("SCENE_MAP", new SceneKavrin(kv::test::xmlNode("<SceneKavrin/>").get()));
-    SceneGame* day = startLevel(2, 3);
-    day->goal = 100;
-    day->expertMark = 500;
-    day->funds = 150;
-    day->state = SceneGame::StateDayEndDialog;
-    auto* end = showOn<DialogStageEnd>(day, "DIALOG_STAGEEND");
+    DialogStageEnd* end = endWonDay(2, 3);
     ASSERT_NE(end, nullptr);
     EXPECT_EQ(labelText(*end, "STAGE_RESULT"), "Well dug!");
+    EXPECT_EQ(level->dialogShade->nextSibling, end);
     EXPECT_EQ(takePlayed(), (std::vector<std::string>{"SOUND_UI_PAUSE", "SOUND_LEVEL_DONE_WON"}));
     run(620);
-    click(14, 37);
-    EXPECT_EQ(day->state, SceneGame::StateLeaving);
-    EXPECT_TRUE(day->suspended);
+    clickContinue();
+    EXPECT_EQ(level->state, SceneGame::StateLeaving);
+    EXPECT_TRUE(level->suspended);
+    EXPECT_FALSE(level->dialogShade->visible);
     EXPECT_EQ(currentWorld, 2);
     EXPECT_EQ(currentDay, 4);
     EXPECT_EQ(currentSceneName, "SCENE_MAP");
     EXPECT_EQ(manager->nextScene.get(), manager->getScene("SCENE_MAP"));
+}
+
+TEST_F(DayEndTest, TheTotalsAreThePlayersThroughTheLevelsFormats)
+{
+    properties().setString("TEXT_TOTAL_EARNED", "Total $%d %s");
+    properties().setString("TEXT_TOTAL_ARTIFACTS_FOUND", "%03d found");
+    KavrinPlayer* player = selectPlayer("Ann");
+    player->levels[0][0].total = 300;
+    player->levels[1][2].total = 200;
+    player->levels[0][0].artifacts = 2;
+    player->levels[1][2].artifacts = 5;
+    DialogStageEnd* end = endWonDay(2, 3);
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(labelText(*end, "TOTAL_ACHIEVED"), "Total $500 %s") << "a stray conversion stays text";
+    EXPECT_EQ(labelText(*end, "TOTAL_ARTIFACTS_FOUND"), "007 found");
+}
+
+TEST_F(DayEndTest, TheLastDayOfACountryShowsItsClosingStoryFirst)
+{
+    KavrinPlayer* player = selectPlayer("Ann");
+    ASSERT_FALSE(player->vignetteSeen[2]);
+    std::string storyName;
+    nameOfStory(2, storyName);
+    DataManager::instance->getScenes()->add(kv::test::xmlNode("<SceneKavrin id=\"" + storyName + "\"/>").get());
+    ASSERT_NE(endWonDay(1, 4), nullptr);
+    run(620);
+    clickContinue();
+    EXPECT_EQ(currentWorld, 2);
+    EXPECT_EQ(currentDay, 1);
+    EXPECT_EQ(pendingWorld, 1);
+    EXPECT_EQ(pendingDay, 4);
+    EXPECT_FALSE(replayDay);
+    ASSERT_NE(manager->getScene(storyName), nullptr);
+    EXPECT_EQ(manager->nextScene.get(), manager->getScene(storyName));
+
+    // With the story seen, the same day goes to the map.
+    player->vignetteSeen[2] = true;
+    ASSERT_NE(endWonDay(1, 4), nullptr);
+    run(620);
+    clickContinue();
+    EXPECT_EQ(manager->nextScene.get(), manager->getScene("SCENE_MAP"));
+}
+
+TEST_F(DayEndTest, TheMainMenuAbandonsTheDayWithoutTouchingItsGlobals)
+{
+    ASSERT_NE(endWonDay(2, 3), nullptr);
+    returnSceneName = "SCENE_MAP";
+    replayDay = true;
+    run(620);
+    takePlayed();
+    clickMainMenu();
+    EXPECT_EQ(returnSceneName, "SCENE_SELECTION");
+    EXPECT_EQ(manager->nextScene.get(), manager->getScene("SCENE_SELECTION"));
+    EXPECT_TRUE(level->suspended);
+    EXPECT_TRUE(level->paused);
+    EXPECT_TRUE(level->getContainer()->paused);
+    EXPECT_EQ(pendingWorld, 2);
+    EXPECT_EQ(pendingDay, 3);
+    EXPECT_EQ(currentWorld, 2);
+    EXPECT_EQ(currentDay, 3);
+    EXPECT_TRUE(replayDay);
+    EXPECT_EQ(takePlayed(), std::vector<std::string>{"SOUND_UI_RESUME"});
 }
 
 // --- upgrade choice ------------------------------------------------------------------
@@ -243,6 +383,47 @@ TEST_F(UpgradeDialogTest, MissingOffersHideTheirSlotsAndNoOfferClosesAtOnce)
     run(320);
     EXPECT_FALSE(level->isDialogShown("DIALOG_UPGRADE"));
     EXPECT_EQ(takePlayed(), (std::vector<std::string>{"SOUND_UI_PAUSE", "SOUND_UI_RESUME"}));
+}
+
+TEST_F(UpgradeDialogTest, TheLevelAsksOnAnUpgradeDayAndItsCloseWalksTheCrewIn)
+{
+    offer(2);
+    addImage("kavrin", "OBJ_SIFTER", 4, 4);
+    addImage("kavrin", "OBJ_SIFTER_UP1", 4, 4);
+    SceneGame* day = startLevel(1, 2);
+    // Hannah's table with a sifter, whose look follows the sifting upgrade.
+    auto* table = new Sprite(nullptr);
+    table->name = "TABLE_HANNAH";
+    day->addComponent(table, false);
+    SmartPtr<PropertyNode> siftNode = kv::test::xmlNode(R"(<KavrinItem id="s" name="ITEM_SIFTER"/>)");
+    auto* sifter = new KavrinItem(siftNode.get());
+    GameNode::addChild(sifter, table);
+    ASSERT_NE(sifter->lookSprite, nullptr);
+    EXPECT_EQ(sifter->lookSprite->getImage(), resources->getImage("OBJ_SIFTER", "kavrin"));
+    day->state = SceneGame::StateDayReset;
+    day->resume();
+    EXPECT_EQ(day->state, SceneGame::StateUpgradeChoice);
+    ASSERT_TRUE(day->isDialogShown("DIALOG_UPGRADE"));
+    auto* dialog = static_cast<DialogUpgrade*>(day->dialogCache["DIALOG_UPGRADE"].get());
+    ASSERT_TRUE(dialog->isKindOf(kv::types::DialogUpgrade));
+    day->paused = true;
+    run(320);
+    click(5, 15);
+    ASSERT_EQ(KVUpgradeHandler::get().achievedUpgrades.count, 1);
+    EXPECT_EQ(sifter->lookSprite->getImage(), resources->getImage("OBJ_SIFTER_UP1", "kavrin"))
+        << "the table's items show the chosen upgrade at once";
+    EXPECT_EQ(day->state, SceneGame::StateUpgradeChoice) << "the day waits for the dialog to go";
+    run(320);
+    EXPECT_FALSE(day->isDialogShown("DIALOG_UPGRADE"));
+    EXPECT_EQ(day->state, SceneGame::StateCrewWalksIn);
+    EXPECT_FALSE(day->paused);
+    EXPECT_FALSE(day->getContainer()->paused);
+
+    // The day's upgrade taken, the same day's resume goes straight to the walk.
+    day->state = SceneGame::StateDayReset;
+    day->resume();
+    EXPECT_EQ(day->state, SceneGame::StateCrewWalksIn);
+    EXPECT_FALSE(day->isDialogShown("DIALOG_UPGRADE"));
 }
 
 } // namespace

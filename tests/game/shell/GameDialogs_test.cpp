@@ -10,6 +10,7 @@
 #include "framework/gui/Slider.h"
 #include "framework/gui/Switch.h"
 #include "framework/platform/GameWindow.h"
+#include "framework/resources/ResourceSection.h"
 #include "game/common/KavrinScoreEntry.h"
 #include "game/shell/DialogCredits.h"
 #include "game/shell/DialogHelp.h"
@@ -24,14 +25,6 @@ namespace {
 
 using namespace QZ2;
 using kv::test::ShellDialogTest;
-
-const char* const kYesNo = R"(<DialogYesNo id="DIALOG_YESNO" x="4" y="4" width="56" height="40">
-    <Vector id="components">
-      <Label id="h" name="HEADER" x="2" y="2" width="50" height="8"/>
-      <Label id="m" name="MESSAGE" x="2" y="12" width="50" height="8"/>
-      <Button id="y" name="BUTTON_YES" x="4" y="24" width="16" height="10"/>
-      <Button id="n" name="BUTTON_NO" x="32" y="24" width="16" height="10"/>
-    </Vector></DialogYesNo>)";
 
 std::string labelText(Dialog& dialog, const char* name)
 {
@@ -86,6 +79,21 @@ TEST_F(PauseTest, MusicFadesThenEverythingIsSilentAndAReleaseBringsItBack)
     EXPECT_NEAR(song->fadeVolume, 1.0f, 0.01f);
 }
 
+TEST_F(PauseTest, ItsCloseResumesTheLevelUnderIt)
+{
+    SceneGame* day = startLevel(2, 3);
+    day->paused = true;
+    day->getContainer()->paused = true;
+    ASSERT_NE(showOn<DialogPause>(day, "DIALOG_PAUSE"), nullptr);
+    run(420);
+    click(30, 30);
+    EXPECT_TRUE(day->paused) << "until the pause has gone";
+    run(320);
+    EXPECT_FALSE(day->isDialogShown("DIALOG_PAUSE"));
+    EXPECT_FALSE(day->paused);
+    EXPECT_FALSE(day->getContainer()->paused);
+}
+
 TEST_F(PauseTest, AResumeBeforeTheMuteCancelsIt)
 {
     auto* pause = showOn<DialogPause>(scene, "DIALOG_PAUSE");
@@ -101,7 +109,7 @@ TEST_F(PauseTest, AResumeBeforeTheMuteCancelsIt)
 
 TEST_F(ShellDialogTest, TheMenusStopQuestionSetsTheReturnSceneWhateverTheAnswer)
 {
-    dialogBlueprint(kYesNo);
+    yesNoBlueprint();
     dialogBlueprint(R"(<DialogMenu id="DIALOG_MENU" x="0" y="0" width="64" height="48">
         <Vector id="components">
           <Button id="a" name="BUTTON_MAIN" x="0" y="0" width="10" height="10"/>
@@ -118,7 +126,7 @@ TEST_F(ShellDialogTest, TheMenusStopQuestionSetsTheReturnSceneWhateverTheAnswer)
     EXPECT_TRUE(day->isDialogShown("TEXT_MENU_STOP"));
     EXPECT_EQ(returnSceneName, "SCENE_SELECTION");
     run(20);
-    click(44, 33); // no: the question fades out, the menu stays
+    clickNo(); // the question fades out, the menu stays
     run(320);
     EXPECT_FALSE(day->isDialogShown("TEXT_MENU_STOP"));
     EXPECT_TRUE(day->isDialogShown("DIALOG_MENU"));
@@ -132,6 +140,74 @@ TEST_F(ShellDialogTest, TheMenusStopQuestionSetsTheReturnSceneWhateverTheAnswer)
     click(29, 5);
     run(320);
     EXPECT_FALSE(day->isDialogShown("DIALOG_MENU")) << "resume closes the menu";
+}
+
+// The menu as the level opens it: over a paused day, its resume and its stop
+// question reaching the level.
+class LevelMenuTest : public ShellDialogTest {
+protected:
+    void SetUp() override
+    {
+        ShellDialogTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        yesNoBlueprint();
+        dialogBlueprint(R"(<DialogMenu id="DIALOG_MENU" x="0" y="0" width="64" height="48">
+            <Vector id="components">
+              <Button id="a" name="BUTTON_MAIN" x="0" y="0" width="10" height="10"/>
+              <Button id="h" name="BUTTON_HELP" x="36" y="0" width="10" height="10"/>
+              <Button id="c" name="BUTTON_RESUME" x="24" y="0" width="10" height="10"/>
+            </Vector></DialogMenu>)");
+        manager->addScene("SCENE_SELECTION", new SceneKavrin(kv::test::xmlNode("<SceneKavrin/>").get()));
+        day = startLevel(2, 3);
+        day->state = SceneGame::StatePlaying;
+        day->onMenuButton();
+        frame();
+    }
+    SceneGame* day = nullptr;
+};
+
+TEST_F(LevelMenuTest, TheMenuPausesTheDayAndResumeRunsItAgain)
+{
+    ASSERT_TRUE(day->isDialogShown("DIALOG_MENU"));
+    EXPECT_TRUE(day->paused);
+    EXPECT_TRUE(day->getContainer()->paused);
+    run(320);
+    click(29, 5);
+    EXPECT_TRUE(day->paused) << "until the menu has gone";
+    run(320);
+    EXPECT_FALSE(day->isDialogShown("DIALOG_MENU"));
+    EXPECT_FALSE(day->paused);
+    EXPECT_FALSE(day->getContainer()->paused);
+}
+
+TEST_F(LevelMenuTest, YesToTheStopQuestionLeavesTheDay)
+{
+    run(320);
+    click(5, 5);
+    ASSERT_TRUE(day->isDialogShown("TEXT_MENU_STOP"));
+    run(20);
+    clickYes();
+    EXPECT_TRUE(day->suspended);
+    EXPECT_EQ(pendingWorld, 2);
+    EXPECT_EQ(pendingDay, 3);
+    EXPECT_EQ(manager->nextScene.get(), manager->getScene("SCENE_SELECTION"));
+}
+
+TEST_F(LevelMenuTest, HelpWaitsForItsSectionBeforeItOpens)
+{
+    dialogBlueprint(R"(<DialogKavrin id="DIALOG_HELP" x="0" y="0" width="20" height="20"/>)");
+    auto* help = new ResourceSection("help", false);
+    sections.push_back(help);
+    resources->registerSection(help);
+    addImage("help", "HELP_SCREEN1", 8, 8);
+    ResourceObject* screen = help->findResource("HELP_SCREEN1");
+    ASSERT_NE(screen, nullptr);
+    ASSERT_FALSE(screen->isLoaded());
+    run(320);
+    click(41, 5);
+    EXPECT_TRUE(screen->isLoaded()) << "the section was loaded before the dialog";
+    EXPECT_TRUE(day->isDialogShown("DIALOG_HELP"));
 }
 
 // --- help ----------------------------------------------------------------------------
@@ -244,6 +320,26 @@ TEST_F(HighScoreTest, AHostileTotalFormatIsFilledSafely)
     const std::string text = dialog->rowLabels[0][DialogHighScore::ExtraColumn]->getText();
     EXPECT_NE(text.find("1000"), std::string::npos) << text;
     EXPECT_LT(text.size(), 300u);
+}
+
+TEST_F(HighScoreTest, SwitchedOnTheNewEntrysRowBlinks)
+{
+    fill(3);
+    defaultHighScoreTable()->lastScore = 1;
+    Dialog* made = scene->getDialog("DIALOG_HIGHSCORES");
+    ASSERT_TRUE(made && made->isKindOf(kv::types::DialogHighScore));
+    auto* dialog = static_cast<DialogHighScore*>(made);
+    dialog->highlightNewEntry = true;
+    scene->showDialog(dialog);
+    int lowest[2] = {255, 255}; // rows 0 and 1
+    for (int t = 0; t < 1000; t += kFrameMs) {
+        frame();
+        for (int row = 0; row < 2; ++row)
+            for (Label* label : dialog->rowLabels[row])
+                lowest[row] = std::min(lowest[row], int(label->alpha));
+    }
+    EXPECT_EQ(lowest[0], 255);
+    EXPECT_LE(lowest[1], 140) << "down towards 128 and back";
 }
 
 // --- credits -------------------------------------------------------------------------
