@@ -54,6 +54,8 @@ public:
             ++next;
             waited = 0;
         } else if (++waited > kPatience) {
+            Scene* scene = SceneManager::instance ? SceneManager::instance->currentScene.get() : nullptr;
+            stuckIn = scene ? scene->name : "no scene";
             Application::running = false; // stuck: end the run, the test reports where
         }
     }
@@ -61,6 +63,7 @@ public:
     SmartPtr<iTask> inner;
     std::vector<Step> steps;
     std::vector<std::string> reached;
+    std::string stuckIn;
     size_t next = 0;
     int waited = 0;
     int frames = 0;
@@ -117,6 +120,17 @@ void clickComponent(Panel* panel, const std::string& name)
     clickAt(centre.x, centre.y);
 }
 
+// A dialog shown on the live scene that takes input: a fading dialog ignores it, as
+// it would ignore a user's keys and clicks.
+bool dialogReady(const std::string& name)
+{
+    Scene* scene = liveScene();
+    if (!scene || !scene->isDialogShown(name))
+        return false;
+    Dialog* dialog = scene->dialogCache[name];
+    return dialog->enabled && dialog->recurseChildren;
+}
+
 bool blueprintIs(const std::string& name, const std::string& type)
 {
     PropertyNode* scenes = DataManager::instance ? DataManager::instance->getScenes() : nullptr;
@@ -134,7 +148,8 @@ TEST(ShellJourney, FromTheSplashToTheMapAndBackOut)
     g_savedRender = ApplicationServices::taskFunction(TaskSlot::Render);
     g_driver = new Driver();
     bool shellDeclared = true;
-    std::string playerName = "Vig";
+    const std::string playerName = "Vig";
+    std::string playersVersion;
 
     Driver& d = *g_driver;
     d.steps = {
@@ -146,7 +161,7 @@ TEST(ShellJourney, FromTheSplashToTheMapAndBackOut)
          }},
         {"loading", [] { return sceneIs("SCENE_LOAD"); }, [] {}},
         {"new player asked",
-         [] { return sceneIs("SCENE_SELECTION") && liveScene()->isDialogShown("DIALOG_NEWPLAYER"); },
+         [] { return sceneIs("SCENE_SELECTION") && dialogReady("DIALOG_NEWPLAYER"); },
          [&] {
              for (char c : playerName) {
                  kv::host::Event text;
@@ -166,11 +181,15 @@ TEST(ShellJourney, FromTheSplashToTheMapAndBackOut)
              return PlayerManager::instance && PlayerManager::instance->hasPlayer(playerName) &&
                     !liveScene()->isDialogShown("DIALOG_NEWPLAYER");
          },
-         [] { clickComponent(liveScene(), "BUTTON_PLAY"); }},
+         [&] {
+             playersVersion = PlayerManager::instance->version;
+             clickComponent(liveScene(), "BUTTON_PLAY");
+         }},
+        {"introduction", [] { return sceneIs("STORY_INTRO"); }, [] { clickComponent(liveScene(), "BUTTON_SKIP"); }},
         {"map", [] { return sceneIs("SCENE_MAP") && liveScene()->isKindOf(kv::types::SceneMap); },
          [] { clickComponent(liveScene(), "BUTTON_BACK"); }},
         {"menu again", [] { return sceneIs("SCENE_SELECTION"); }, [] { clickComponent(liveScene(), "BUTTON_QUIT"); }},
-        {"quit asked", [] { return liveScene() && liveScene()->isDialogShown("CTEXT_QUESTION_QUIT"); },
+        {"quit asked", [] { return dialogReady("CTEXT_QUESTION_QUIT"); },
          [] {
              Dialog* question = liveScene()->dialogCache["CTEXT_QUESTION_QUIT"];
              clickComponent(question, "BUTTON_YES");
@@ -189,16 +208,17 @@ TEST(ShellJourney, FromTheSplashToTheMapAndBackOut)
     ApplicationServices::registerTask(TaskSlot::Render, g_savedRender);
     fs::current_path(previous);
     const std::vector<std::string> reached = d.reached;
+    const std::string stuckIn = d.stuckIn;
     g_driver = nullptr;
 
-    if (!shellDeclared)
-        GTEST_SKIP() << "the data set does not declare the shell scenes' classes yet";
-    EXPECT_EQ(reached, (std::vector<std::string>{"splash", "loading", "new player asked", "player made", "map",
-                                                 "menu again", "quit asked"}));
+    ASSERT_TRUE(shellDeclared) << "the data set declares the shell scenes as their own classes";
+    EXPECT_EQ(reached, (std::vector<std::string>{"splash", "loading", "new player asked", "player made", "introduction",
+                                                 "map", "menu again", "quit asked"}))
+        << "stuck in " << stuckIn;
     EXPECT_FALSE(Application::running) << "the main loop ended";
 
     // What the run left on disk, read back through the framework.
-    PlayerManager* players = PlayerManager::createInstance("");
+    PlayerManager* players = PlayerManager::createInstance(playersVersion);
     players->loadPlayers();
     ASSERT_TRUE(players->hasPlayer(playerName));
     ASSERT_NE(players->getCurrentPlayer(), nullptr);
