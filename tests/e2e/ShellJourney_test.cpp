@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,10 @@
 #include "framework/files/DataManager.h"
 #include "framework/platform/GameWindowWin32.h"
 #include "framework/platform/iTask.h"
+#include "framework/render/Graphics.h"
+#include "framework/render/RendererD3D.h"
+#include "framework/resources/ResourceManager.h"
+#include "framework/scene/TaskRender.h"
 #include "framework/scenes/SceneManager.h"
 #include "framework/scenes/SceneTransition.h"
 #include "game/common/KavrinPlayer.h"
@@ -25,6 +30,8 @@
 #include "host/Clock.h"
 #include "host/Event.h"
 #include "host/Keyboard.h"
+#include "host/gpu/GpuDevice.h"
+#include "tests/support/PictureCompare.h"
 
 namespace {
 
@@ -38,6 +45,7 @@ struct Step {
     std::string title;
     std::function<bool()> ready;
     std::function<void()> act;
+    int afterFrames = 0; // frames since the step before, at least, before `ready` is asked
 };
 
 // Runs after the frame's drawing: the next step when it is ready, else waits.
@@ -48,7 +56,7 @@ public:
         if (inner)
             inner->update(elapsedMs);
         ++frames;
-        if (next < steps.size() && steps[next].ready()) {
+        if (next < steps.size() && waited >= steps[next].afterFrames && steps[next].ready()) {
             reached.push_back(steps[next].title);
             steps[next].act();
             ++next;
@@ -64,10 +72,42 @@ public:
     std::vector<Step> steps;
     std::vector<std::string> reached;
     std::string stuckIn;
+    std::map<std::string, kv::test::Picture> shots;
     size_t next = 0;
     int waited = 0;
     int frames = 0;
 };
+
+// The frame as the player sees it: the render task's tree drawn once more into the
+// back buffer and read back before anything presents it.
+kv::test::Picture screenshot(iTask* renderTask)
+{
+    kv::test::Picture picture;
+    Renderer* renderer = Renderer::instance;
+    kv::gpu::Device* device = RendererD3D::currentDevice();
+    auto* render = renderTask && renderTask->isKindOf(types::TaskRender) ? static_cast<TaskRender*>(renderTask) : nullptr;
+    if (!renderer || !renderer->screenGraphics || !device || !render || !render->root)
+        return picture;
+    Graphics& graphics = *renderer->screenGraphics;
+    graphics.begin();
+    graphics.reset();
+    graphics.setColor(0);
+    graphics.clear();
+    TaskRender::renderTree(render->root, graphics, &TaskRender::isDrawn, &TaskRender::drawNode);
+    graphics.end();
+    auto back = device->getBackBuffer();
+    if (!back)
+        return picture;
+    auto copy = device->createOffscreenPlainSurface(back->width(), back->height(), kv::gpu::Format::ARGB8);
+    if (device->getRenderTargetData(*back, *copy) != kv::gpu::Result::Ok)
+        return picture;
+    picture.width = back->width();
+    picture.height = back->height();
+    picture.pixels = copy->pixels();
+    for (uint32_t& pixel : picture.pixels)
+        pixel |= 0xFF000000u; // the back buffer's alpha means nothing on screen
+    return picture;
+}
 
 SmartPtr<Driver> g_driver;
 TaskFunction g_savedRender = nullptr;
@@ -152,6 +192,10 @@ TEST(ShellJourney, FromTheSplashToTheMapAndBackOut)
     std::string playersVersion;
 
     Driver& d = *g_driver;
+    const auto shot = [&d](const std::string& name, int afterFrames) {
+        return Step{"picture " + name, [] { return true; }, [&d, name] { d.shots[name] = screenshot(d.inner.get()); },
+                    afterFrames};
+    };
     d.steps = {
         {"splash", [] { return sceneIs("SCENE_SPLASH"); },
          [&] {
@@ -159,16 +203,24 @@ TEST(ShellJourney, FromTheSplashToTheMapAndBackOut)
              if (!shellDeclared)
                  Application::running = false; // the plain scenes would never hand over
          }},
+        shot("splash", 20),
         {"loading", [] { return sceneIs("SCENE_LOAD"); }, [] {}},
+        {"loaded", [] { return ResourceManager::instance && ResourceManager::instance->isLoadingDone(); }, [] {}},
+        shot("loading", 2),
         {"new player asked",
          [] { return sceneIs("SCENE_SELECTION") && dialogReady("DIALOG_NEWPLAYER"); },
          [&] {
+             d.shots["new_player"] = screenshot(d.inner.get());
              for (char c : playerName) {
                  kv::host::Event text;
                  text.type = kv::host::EventType::Text;
                  text.character = char32_t(c);
                  push(text);
              }
+         }},
+        shot("name_typed", 5),
+        {"name confirmed", [] { return true; },
+         [] {
              kv::host::Event key;
              key.type = kv::host::EventType::KeyDown;
              key.virtualKey = kv::host::vk::Return;
@@ -181,16 +233,17 @@ TEST(ShellJourney, FromTheSplashToTheMapAndBackOut)
              return PlayerManager::instance && PlayerManager::instance->hasPlayer(playerName) &&
                     !liveScene()->isDialogShown("DIALOG_NEWPLAYER");
          },
-         [&] {
-             playersVersion = PlayerManager::instance->version;
-             clickComponent(liveScene(), "BUTTON_PLAY");
-         }},
+         [&] { playersVersion = PlayerManager::instance->version; }},
+        shot("menu", 30),
+        {"play", [] { return true; }, [] { clickComponent(liveScene(), "BUTTON_PLAY"); }},
         {"introduction", [] { return sceneIs("STORY_INTRO"); }, [] { clickComponent(liveScene(), "BUTTON_SKIP"); }},
-        {"map", [] { return sceneIs("SCENE_MAP") && liveScene()->isKindOf(kv::types::SceneMap); },
-         [] { clickComponent(liveScene(), "BUTTON_BACK"); }},
+        {"map", [] { return sceneIs("SCENE_MAP") && liveScene()->isKindOf(kv::types::SceneMap); }, [] {}},
+        shot("map", 30),
+        {"back", [] { return true; }, [] { clickComponent(liveScene(), "BUTTON_BACK"); }},
         {"menu again", [] { return sceneIs("SCENE_SELECTION"); }, [] { clickComponent(liveScene(), "BUTTON_QUIT"); }},
         {"quit asked", [] { return dialogReady("CTEXT_QUESTION_QUIT"); },
-         [] {
+         [&d] {
+             d.shots["quit"] = screenshot(d.inner.get());
              Dialog* question = liveScene()->dialogCache["CTEXT_QUESTION_QUIT"];
              clickComponent(question, "BUTTON_YES");
          }},
@@ -208,13 +261,28 @@ TEST(ShellJourney, FromTheSplashToTheMapAndBackOut)
     ApplicationServices::registerTask(TaskSlot::Render, g_savedRender);
     fs::current_path(previous);
     const std::vector<std::string> reached = d.reached;
+    std::vector<std::string> titles;
+    for (const Step& step : d.steps)
+        titles.push_back(step.title);
+    const std::map<std::string, kv::test::Picture> shots = d.shots;
     const std::string stuckIn = d.stuckIn;
     g_driver = nullptr;
 
     ASSERT_TRUE(shellDeclared) << "the data set declares the shell scenes as their own classes";
-    EXPECT_EQ(reached, (std::vector<std::string>{"splash", "loading", "new player asked", "player made", "introduction",
-                                                 "map", "menu again", "quit asked"}))
-        << "stuck in " << stuckIn;
+    EXPECT_EQ(reached, titles) << "stuck in " << stuckIn;
+    // Every picture taken, for review, in the build folder.
+    const fs::path shotsFolder = buildRoot() / "e2e-pictures";
+    fs::create_directories(shotsFolder);
+    for (const auto& [name, picture] : shots)
+        kv::test::writePng(shotsFolder / (name + ".png"), picture);
+    // The screens whose every pixel is decided by the data and the frame clock; a
+    // differing one is written beside its expected picture as "<name>.actual.png".
+    for (const char* name : {"splash", "loading", "new_player", "name_typed", "menu", "map"}) {
+        const auto taken = shots.find(name);
+        ASSERT_NE(taken, shots.end()) << name;
+        EXPECT_TRUE(kv::test::picturesMatch(taken->second,
+                                            kv::test::testDataPath(std::string("e2e/expected/") + name + ".png"), 8));
+    }
     EXPECT_FALSE(Application::running) << "the main loop ended";
 
     // What the run left on disk, read back through the framework.
