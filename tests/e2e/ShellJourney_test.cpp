@@ -6,6 +6,7 @@
 // count (a cap only ends a stuck run).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -16,6 +17,9 @@
 #include "framework/app/PlayerManager.h"
 #include "framework/app/SettingsManager.h"
 #include "framework/files/DataManager.h"
+#include "framework/files/PropertyStore.h"
+#include "framework/core/PropertyValue.h"
+#include "framework/platform/Registry.h"
 #include "framework/platform/GameWindowWin32.h"
 #include "framework/platform/iTask.h"
 #include "framework/render/Graphics.h"
@@ -30,6 +34,7 @@
 #include "host/Clock.h"
 #include "host/Event.h"
 #include "host/Keyboard.h"
+#include "host/Registry.h"
 #include "host/gpu/GpuDevice.h"
 #include "tests/support/PictureCompare.h"
 
@@ -178,7 +183,7 @@ bool blueprintIs(const std::string& name, const std::string& type)
     return entry && entry->typeName() == type;
 }
 
-TEST(ShellJourney, FromTheSplashToTheMapAndBackOut)
+TEST(ShellJourney, FromTheSplashIntoTheFirstDayAndBackOut)
 {
     const fs::path bin = buildRoot() / "bin";
     ASSERT_TRUE(fs::exists(bin / ".." / "data" / "properties" / "application.xml"));
@@ -190,6 +195,7 @@ TEST(ShellJourney, FromTheSplashToTheMapAndBackOut)
     bool shellDeclared = true;
     const std::string playerName = "Vig";
     std::string playersVersion;
+    std::string settingsKey;
 
     Driver& d = *g_driver;
     const auto shot = [&d](const std::string& name, int afterFrames) {
@@ -233,13 +239,25 @@ TEST(ShellJourney, FromTheSplashToTheMapAndBackOut)
              return PlayerManager::instance && PlayerManager::instance->hasPlayer(playerName) &&
                     !liveScene()->isDialogShown("DIALOG_NEWPLAYER");
          },
-         [&] { playersVersion = PlayerManager::instance->version; }},
+         [&] {
+             playersVersion = PlayerManager::instance->version;
+             settingsKey = getGameRegistryKey(); // as the settings manager names its key
+             std::replace(settingsKey.begin(), settingsKey.end(), '/', '\\');
+         }},
         shot("menu", 30),
         {"play", [] { return true; }, [] { clickComponent(liveScene(), "BUTTON_PLAY"); }},
         {"introduction", [] { return sceneIs("STORY_INTRO"); }, [] { clickComponent(liveScene(), "BUTTON_SKIP"); }},
         {"map", [] { return sceneIs("SCENE_MAP") && liveScene()->isKindOf(kv::types::SceneMap); }, [] {}},
         shot("map", 30),
-        {"back", [] { return true; }, [] { clickComponent(liveScene(), "BUTTON_BACK"); }},
+        {"day 1 chosen", [] { return true; }, [] { clickComponent(liveScene(), "BUTTON_PLAY"); }},
+        {"story 1", [] { return sceneIs("STORY1_1"); }, [] { clickComponent(liveScene(), "BUTTON_SKIP"); }},
+        // The day start and the tutorial question come once the crew walks in.
+        {"level", [] { return sceneIs("LEVEL1_1"); }, [] {}},
+        {"in-game menu", [] { return true; }, [] { clickComponent(liveScene(), "Menu_Button"); }, 30},
+        {"main menu chosen", [] { return dialogReady("DIALOG_MENU"); },
+         [] { clickComponent(liveScene()->dialogCache["DIALOG_MENU"], "BUTTON_MAIN"); }},
+        {"leaving asked", [] { return dialogReady("TEXT_MENU_STOP"); },
+         [] { clickComponent(liveScene()->dialogCache["TEXT_MENU_STOP"], "BUTTON_YES"); }},
         {"menu again", [] { return sceneIs("SCENE_SELECTION"); }, [] { clickComponent(liveScene(), "BUTTON_QUIT"); }},
         {"quit asked", [] { return dialogReady("CTEXT_QUESTION_QUIT"); },
          [&d] {
@@ -291,7 +309,24 @@ TEST(ShellJourney, FromTheSplashToTheMapAndBackOut)
     ASSERT_TRUE(players->hasPlayer(playerName));
     ASSERT_NE(players->getCurrentPlayer(), nullptr);
     EXPECT_EQ(players->getCurrentPlayer()->name, playerName);
+    // The player's progress: both stories seen (skipped counts), the first day open.
+    SmartPtr<PropertyStore> progress(new PropertyStore());
+    ASSERT_TRUE(players->loadSaveGame(*progress, "kavrin", playerName));
+    AbstractProperty* stories = progress->getProperty("Vignettes");
+    ASSERT_TRUE(stories && stories->kind() == PropertyKind::Node);
+    for (const char* seen : {"vig_0", "vig_1"})
+        EXPECT_TRUE(static_cast<PropertyNode*>(stories)->getValue(seen)->getBool()) << seen;
+    EXPECT_FALSE(static_cast<PropertyNode*>(stories)->getValue("vig_2")->getBool());
+    AbstractProperty* firstDay = progress->getProperty("LEVEL1_1");
+    EXPECT_TRUE(firstDay && firstDay->kind() == PropertyKind::Node);
     releaseInstance<PlayerManager>();
+
+    // The settings record a clean end.
+    const auto settings = kv::host::RegistryKey::open(settingsKey);
+    ASSERT_TRUE(settings.has_value()) << settingsKey;
+    const kv::host::RegistryValue* cleanEnd = settings->find("shutdowncorrect");
+    ASSERT_NE(cleanEnd, nullptr);
+    EXPECT_EQ(cleanEnd->text(), "true");
 }
 
 } // namespace
