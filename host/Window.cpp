@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <csignal>
 
 #include "host/Keyboard.h"
@@ -33,6 +34,10 @@ void watchHangup()
 }
 
 Window* g_primary = nullptr;
+
+// The flags a window made again for its size keeps.
+constexpr Uint32 kRemadeWindowFlags =
+    SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN;
 
 SDL_SystemCursor systemCursor(CursorKind kind)
 {
@@ -108,6 +113,31 @@ int buttonFlag(MouseButton button)
 
 Window::~Window() { close(); }
 
+void Window::resizeDrawable(int width, int height)
+{
+    SDL_SetWindowSize(m_window, width, height);
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!m_context || !driver || std::string_view(driver) != "offscreen")
+        return;
+    // The offscreen driver's drawing surface keeps the size its window was made
+    // with, whatever the window's size says; a window made at the new size takes
+    // the context over, so drawing and reading back cover the whole screen.
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(m_window, &x, &y);
+    setGlContextAttributes();
+    SDL_Window* sized = SDL_CreateWindow(SDL_GetWindowTitle(m_window), x, y, width, height,
+                                         SDL_GetWindowFlags(m_window) & kRemadeWindowFlags);
+    if (!sized)
+        return;
+    if (SDL_GL_MakeCurrent(sized, m_context) != 0) {
+        SDL_DestroyWindow(sized);
+        SDL_GL_MakeCurrent(m_window, m_context);
+        return;
+    }
+    SDL_DestroyWindow(m_window);
+    m_window = sized;
+}
+
 Window* Window::primary() { return g_primary; }
 
 bool Window::open(const Settings& settings)
@@ -116,7 +146,7 @@ bool Window::open(const Settings& settings)
     m_error.clear();
     if (m_window) {
         setTitle(settings.title);
-        SDL_SetWindowSize(m_window, settings.width, settings.height);
+        resizeDrawable(settings.width, settings.height);
         SDL_SetWindowResizable(m_window, settings.maximisable ? SDL_TRUE : SDL_FALSE);
         setFullscreen(settings.fullscreen);
         if (settings.visible)
@@ -147,7 +177,7 @@ bool Window::open(const Settings& settings)
         m_window = static_cast<SDL_Window*>(window);
         m_context = context;
         SDL_SetWindowTitle(m_window, settings.title.c_str());
-        SDL_SetWindowSize(m_window, settings.width, settings.height);
+        resizeDrawable(settings.width, settings.height);
         SDL_SetWindowPosition(m_window, x, y);
         SDL_SetWindowResizable(m_window, settings.maximisable ? SDL_TRUE : SDL_FALSE);
     } else {

@@ -95,6 +95,8 @@ public:
     static Window* primary();
 
 private:
+    // Sets the window's size and makes sure the drawing surface follows it.
+    void resizeDrawable(int width, int height);
     bool translate(const SDL_Event& sdl);
     void finish(Event& event);
 

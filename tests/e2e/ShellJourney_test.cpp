@@ -6,8 +6,10 @@
 // count (a cap only ends a stuck run).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,8 +17,15 @@
 #include "framework/app/PlayerManager.h"
 #include "framework/app/SettingsManager.h"
 #include "framework/files/DataManager.h"
+#include "framework/files/PropertyStore.h"
+#include "framework/core/PropertyValue.h"
+#include "framework/platform/Registry.h"
 #include "framework/platform/GameWindowWin32.h"
 #include "framework/platform/iTask.h"
+#include "framework/render/Graphics.h"
+#include "framework/render/RendererD3D.h"
+#include "framework/resources/ResourceManager.h"
+#include "framework/scene/TaskRender.h"
 #include "framework/scenes/SceneManager.h"
 #include "framework/scenes/SceneTransition.h"
 #include "game/common/KavrinPlayer.h"
@@ -25,6 +34,9 @@
 #include "host/Clock.h"
 #include "host/Event.h"
 #include "host/Keyboard.h"
+#include "host/Registry.h"
+#include "host/gpu/GpuDevice.h"
+#include "tests/support/PictureCompare.h"
 
 namespace {
 
@@ -38,6 +50,7 @@ struct Step {
     std::string title;
     std::function<bool()> ready;
     std::function<void()> act;
+    int afterFrames = 0; // frames since the step before, at least, before `ready` is asked
 };
 
 // Runs after the frame's drawing: the next step when it is ready, else waits.
@@ -48,12 +61,14 @@ public:
         if (inner)
             inner->update(elapsedMs);
         ++frames;
-        if (next < steps.size() && steps[next].ready()) {
+        if (next < steps.size() && waited >= steps[next].afterFrames && steps[next].ready()) {
             reached.push_back(steps[next].title);
             steps[next].act();
             ++next;
             waited = 0;
         } else if (++waited > kPatience) {
+            Scene* scene = SceneManager::instance ? SceneManager::instance->currentScene.get() : nullptr;
+            stuckIn = scene ? scene->name : "no scene";
             Application::running = false; // stuck: end the run, the test reports where
         }
     }
@@ -61,10 +76,43 @@ public:
     SmartPtr<iTask> inner;
     std::vector<Step> steps;
     std::vector<std::string> reached;
+    std::string stuckIn;
+    std::map<std::string, kv::test::Picture> shots;
     size_t next = 0;
     int waited = 0;
     int frames = 0;
 };
+
+// The frame as the player sees it: the render task's tree drawn once more into the
+// back buffer and read back before anything presents it.
+kv::test::Picture screenshot(iTask* renderTask)
+{
+    kv::test::Picture picture;
+    Renderer* renderer = Renderer::instance;
+    kv::gpu::Device* device = RendererD3D::currentDevice();
+    auto* render = renderTask && renderTask->isKindOf(types::TaskRender) ? static_cast<TaskRender*>(renderTask) : nullptr;
+    if (!renderer || !renderer->screenGraphics || !device || !render || !render->root)
+        return picture;
+    Graphics& graphics = *renderer->screenGraphics;
+    graphics.begin();
+    graphics.reset();
+    graphics.setColor(0);
+    graphics.clear();
+    TaskRender::renderTree(render->root, graphics, &TaskRender::isDrawn, &TaskRender::drawNode);
+    graphics.end();
+    auto back = device->getBackBuffer();
+    if (!back)
+        return picture;
+    auto copy = device->createOffscreenPlainSurface(back->width(), back->height(), kv::gpu::Format::ARGB8);
+    if (device->getRenderTargetData(*back, *copy) != kv::gpu::Result::Ok)
+        return picture;
+    picture.width = back->width();
+    picture.height = back->height();
+    picture.pixels = copy->pixels();
+    for (uint32_t& pixel : picture.pixels)
+        pixel |= 0xFF000000u; // the back buffer's alpha means nothing on screen
+    return picture;
+}
 
 SmartPtr<Driver> g_driver;
 TaskFunction g_savedRender = nullptr;
@@ -117,6 +165,17 @@ void clickComponent(Panel* panel, const std::string& name)
     clickAt(centre.x, centre.y);
 }
 
+// A dialog shown on the live scene that takes input: a fading dialog ignores it, as
+// it would ignore a user's keys and clicks.
+bool dialogReady(const std::string& name)
+{
+    Scene* scene = liveScene();
+    if (!scene || !scene->isDialogShown(name))
+        return false;
+    Dialog* dialog = scene->dialogCache[name];
+    return dialog->enabled && dialog->recurseChildren;
+}
+
 bool blueprintIs(const std::string& name, const std::string& type)
 {
     PropertyNode* scenes = DataManager::instance ? DataManager::instance->getScenes() : nullptr;
@@ -124,7 +183,7 @@ bool blueprintIs(const std::string& name, const std::string& type)
     return entry && entry->typeName() == type;
 }
 
-TEST(ShellJourney, FromTheSplashToTheMapAndBackOut)
+TEST(ShellJourney, FromTheSplashIntoTheFirstDayAndBackOut)
 {
     const fs::path bin = buildRoot() / "bin";
     ASSERT_TRUE(fs::exists(bin / ".." / "data" / "properties" / "application.xml"));
@@ -134,9 +193,15 @@ TEST(ShellJourney, FromTheSplashToTheMapAndBackOut)
     g_savedRender = ApplicationServices::taskFunction(TaskSlot::Render);
     g_driver = new Driver();
     bool shellDeclared = true;
-    std::string playerName = "Vig";
+    const std::string playerName = "Vig";
+    std::string playersVersion;
+    std::string settingsKey;
 
     Driver& d = *g_driver;
+    const auto shot = [&d](const std::string& name, int afterFrames) {
+        return Step{"picture " + name, [] { return true; }, [&d, name] { d.shots[name] = screenshot(d.inner.get()); },
+                    afterFrames};
+    };
     d.steps = {
         {"splash", [] { return sceneIs("SCENE_SPLASH"); },
          [&] {
@@ -144,16 +209,24 @@ TEST(ShellJourney, FromTheSplashToTheMapAndBackOut)
              if (!shellDeclared)
                  Application::running = false; // the plain scenes would never hand over
          }},
+        shot("splash", 20),
         {"loading", [] { return sceneIs("SCENE_LOAD"); }, [] {}},
+        {"loaded", [] { return ResourceManager::instance && ResourceManager::instance->isLoadingDone(); }, [] {}},
+        shot("loading", 2),
         {"new player asked",
-         [] { return sceneIs("SCENE_SELECTION") && liveScene()->isDialogShown("DIALOG_NEWPLAYER"); },
+         [] { return sceneIs("SCENE_SELECTION") && dialogReady("DIALOG_NEWPLAYER"); },
          [&] {
+             d.shots["new_player"] = screenshot(d.inner.get());
              for (char c : playerName) {
                  kv::host::Event text;
                  text.type = kv::host::EventType::Text;
                  text.character = char32_t(c);
                  push(text);
              }
+         }},
+        shot("name_typed", 5),
+        {"name confirmed", [] { return true; },
+         [] {
              kv::host::Event key;
              key.type = kv::host::EventType::KeyDown;
              key.virtualKey = kv::host::vk::Return;
@@ -166,12 +239,29 @@ TEST(ShellJourney, FromTheSplashToTheMapAndBackOut)
              return PlayerManager::instance && PlayerManager::instance->hasPlayer(playerName) &&
                     !liveScene()->isDialogShown("DIALOG_NEWPLAYER");
          },
-         [] { clickComponent(liveScene(), "BUTTON_PLAY"); }},
-        {"map", [] { return sceneIs("SCENE_MAP") && liveScene()->isKindOf(kv::types::SceneMap); },
-         [] { clickComponent(liveScene(), "BUTTON_BACK"); }},
+         [&] {
+             playersVersion = PlayerManager::instance->version;
+             settingsKey = getGameRegistryKey(); // as the settings manager names its key
+             std::replace(settingsKey.begin(), settingsKey.end(), '/', '\\');
+         }},
+        shot("menu", 30),
+        {"play", [] { return true; }, [] { clickComponent(liveScene(), "BUTTON_PLAY"); }},
+        {"introduction", [] { return sceneIs("STORY_INTRO"); }, [] { clickComponent(liveScene(), "BUTTON_SKIP"); }},
+        {"map", [] { return sceneIs("SCENE_MAP") && liveScene()->isKindOf(kv::types::SceneMap); }, [] {}},
+        shot("map", 30),
+        {"day 1 chosen", [] { return true; }, [] { clickComponent(liveScene(), "BUTTON_PLAY"); }},
+        {"story 1", [] { return sceneIs("STORY1_1"); }, [] { clickComponent(liveScene(), "BUTTON_SKIP"); }},
+        // The day start and the tutorial question come once the crew walks in.
+        {"level", [] { return sceneIs("LEVEL1_1"); }, [] {}},
+        {"in-game menu", [] { return true; }, [] { clickComponent(liveScene(), "Menu_Button"); }, 30},
+        {"main menu chosen", [] { return dialogReady("DIALOG_MENU"); },
+         [] { clickComponent(liveScene()->dialogCache["DIALOG_MENU"], "BUTTON_MAIN"); }},
+        {"leaving asked", [] { return dialogReady("TEXT_MENU_STOP"); },
+         [] { clickComponent(liveScene()->dialogCache["TEXT_MENU_STOP"], "BUTTON_YES"); }},
         {"menu again", [] { return sceneIs("SCENE_SELECTION"); }, [] { clickComponent(liveScene(), "BUTTON_QUIT"); }},
-        {"quit asked", [] { return liveScene() && liveScene()->isDialogShown("CTEXT_QUESTION_QUIT"); },
-         [] {
+        {"quit asked", [] { return dialogReady("CTEXT_QUESTION_QUIT"); },
+         [&d] {
+             d.shots["quit"] = screenshot(d.inner.get());
              Dialog* question = liveScene()->dialogCache["CTEXT_QUESTION_QUIT"];
              clickComponent(question, "BUTTON_YES");
          }},
@@ -189,21 +279,54 @@ TEST(ShellJourney, FromTheSplashToTheMapAndBackOut)
     ApplicationServices::registerTask(TaskSlot::Render, g_savedRender);
     fs::current_path(previous);
     const std::vector<std::string> reached = d.reached;
+    std::vector<std::string> titles;
+    for (const Step& step : d.steps)
+        titles.push_back(step.title);
+    const std::map<std::string, kv::test::Picture> shots = d.shots;
+    const std::string stuckIn = d.stuckIn;
     g_driver = nullptr;
 
-    if (!shellDeclared)
-        GTEST_SKIP() << "the data set does not declare the shell scenes' classes yet";
-    EXPECT_EQ(reached, (std::vector<std::string>{"splash", "loading", "new player asked", "player made", "map",
-                                                 "menu again", "quit asked"}));
+    ASSERT_TRUE(shellDeclared) << "the data set declares the shell scenes as their own classes";
+    EXPECT_EQ(reached, titles) << "stuck in " << stuckIn;
+    // Every picture taken, for review, in the build folder.
+    const fs::path shotsFolder = buildRoot() / "e2e-pictures";
+    fs::create_directories(shotsFolder);
+    for (const auto& [name, picture] : shots)
+        kv::test::writePng(shotsFolder / (name + ".png"), picture);
+    // The screens whose every pixel is decided by the data and the frame clock; a
+    // differing one is written beside its expected picture as "<name>.actual.png".
+    for (const char* name : {"splash", "loading", "new_player", "name_typed", "menu", "map"}) {
+        const auto taken = shots.find(name);
+        ASSERT_NE(taken, shots.end()) << name;
+        EXPECT_TRUE(kv::test::picturesMatch(taken->second,
+                                            kv::test::testDataPath(std::string("e2e/expected/") + name + ".png"), 8));
+    }
     EXPECT_FALSE(Application::running) << "the main loop ended";
 
     // What the run left on disk, read back through the framework.
-    PlayerManager* players = PlayerManager::createInstance("");
+    PlayerManager* players = PlayerManager::createInstance(playersVersion);
     players->loadPlayers();
     ASSERT_TRUE(players->hasPlayer(playerName));
     ASSERT_NE(players->getCurrentPlayer(), nullptr);
     EXPECT_EQ(players->getCurrentPlayer()->name, playerName);
+    // The player's progress: both stories seen (skipped counts), the first day open.
+    SmartPtr<PropertyStore> progress(new PropertyStore());
+    ASSERT_TRUE(players->loadSaveGame(*progress, "kavrin", playerName));
+    AbstractProperty* stories = progress->getProperty("Vignettes");
+    ASSERT_TRUE(stories && stories->kind() == PropertyKind::Node);
+    for (const char* seen : {"vig_0", "vig_1"})
+        EXPECT_TRUE(static_cast<PropertyNode*>(stories)->getValue(seen)->getBool()) << seen;
+    EXPECT_FALSE(static_cast<PropertyNode*>(stories)->getValue("vig_2")->getBool());
+    AbstractProperty* firstDay = progress->getProperty("LEVEL1_1");
+    EXPECT_TRUE(firstDay && firstDay->kind() == PropertyKind::Node);
     releaseInstance<PlayerManager>();
+
+    // The settings record a clean end.
+    const auto settings = kv::host::RegistryKey::open(settingsKey);
+    ASSERT_TRUE(settings.has_value()) << settingsKey;
+    const kv::host::RegistryValue* cleanEnd = settings->find("shutdowncorrect");
+    ASSERT_NE(cleanEnd, nullptr);
+    EXPECT_EQ(cleanEnd->text(), "true");
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <SDL.h>
 
 #include <cstdio>
@@ -189,13 +191,17 @@ TEST(HardwareCheck, GameWindowTakesOverTheChecksContext)
         SDL_GetWindowSize(window.sdlWindow(), &w, &h);
         EXPECT_EQ(w, 320);
         EXPECT_EQ(h, 200);
-        // The taken context draws into the window.
+        // The taken context draws into the whole window, not only into the check's
+        // small one: the far corner holds the colour too.
+        glViewport(0, 0, 320, 200);
         glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
-        unsigned char pixel[4] = {};
-        glReadPixels(10, 10, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-        EXPECT_EQ(pixel[1], 255);
-        EXPECT_EQ(pixel[0], 0);
+        for (const auto& [x, y] : {std::pair{10, 10}, std::pair{310, 190}}) {
+            unsigned char pixel[4] = {};
+            glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+            EXPECT_EQ(pixel[1], 255) << x << "," << y;
+            EXPECT_EQ(pixel[0], 0) << x << "," << y;
+        }
     }
     void *window = nullptr, *context = nullptr;
     EXPECT_FALSE(kv::host::takeParkedGlSurface(window, context)); // taken, not parked twice

@@ -50,6 +50,7 @@ protected:
             {"TIME_MINIGAME_END_GAME_FADE", 100}, {"TIME_MINIGAME_END_GAME_DELAY", 200},
             {"TIME_MINIGAME_LOSE_GAME_PRE_FLIP_DELAY", 100}, {"TIME_MINIGAME_LOSE_GAME_POST_FLIP_DELAY", 100},
             {"DIALOG_FADE_TIME", 100},
+            {"SCORE_MINIGAME_MATCH", 40},         {"SCORE_MINIGAME_WIN", 150},
         };
         for (const auto& [key, value] : constants)
             setConstant(key, value);
@@ -254,9 +255,9 @@ TEST_F(DialogMiniGameTest, AGameWonByClicks)
     ASSERT_TRUE(runUntil([&] { return game->mode == DialogMiniGame::Over; }));
     EXPECT_EQ(level->scores, (std::vector<int>{17, 17, 17, 17, 18}));
     ASSERT_NE(game->messageLabel, nullptr);
-    const int money = 8 * level->scoreAmount(SceneGame::MINIGAME_MATCH, false) / 2 +
-                      level->scoreAmount(SceneGame::MINIGAME_WIN, false);
-    EXPECT_EQ(game->messageLabel->getText(), "Earned $" + std::to_string(money) + "\nYou win");
+    // The level's own score table: four pairs at 40 and the cleared board's 150.
+    EXPECT_EQ(level->scoreAmount(SceneGame::MINIGAME_MATCH, false), 40);
+    EXPECT_EQ(game->messageLabel->getText(), "Earned $310\nYou win");
     EXPECT_TRUE(played("SOUND_MINIGAME_BOARD_CLEARED"));
     ASSERT_TRUE(runUntil([&] { return game->closing; }));
     EXPECT_TRUE(played("SOUND_UI_RESUME"));
@@ -284,6 +285,28 @@ TEST_F(DialogMiniGameTest, AMissOnTheLastTryWithNoPairEndsInTheBlankLoss)
     EXPECT_FALSE(played("SOUND_MINIGAME_GAME_OVER"));
     ASSERT_TRUE(runUntil([&] { return game->closing; }));
     EXPECT_TRUE(level->scores.empty());
+}
+
+TEST_F(DialogMiniGameTest, ALossAfterAPairEarnsThatPairWithoutTheBoardBonus)
+{
+    level->minigameNumTries = 1;
+    level->minigamePreviewTime = 0;
+    DialogMiniGame* game = open();
+    ASSERT_TRUE(runUntil([&] { return game->mode == DialogMiniGame::Playing; }));
+    const auto cells = cellsByFace(game);
+    auto face = cells.begin();
+    ASSERT_TRUE(clickCard(game, face->second[0]));
+    ASSERT_TRUE(clickCard(game, face->second[1]));
+    settle(game);
+    ++face;
+    ASSERT_TRUE(clickCard(game, face->second[0]));
+    ASSERT_TRUE(clickCard(game, std::next(face)->second[0]));
+    ASSERT_TRUE(runUntil([&] { return game->mode != DialogMiniGame::Playing; }));
+    ASSERT_NE(game->messageLabel, nullptr);
+    EXPECT_EQ(game->messageLabel->getText(), "Earned $40\nYou lose");
+    EXPECT_TRUE(played("SOUND_MINIGAME_GAME_OVER"));
+    ASSERT_TRUE(runUntil([&] { return game->closing; }));
+    EXPECT_EQ(level->scores, (std::vector<int>{17}));
 }
 
 TEST_F(DialogMiniGameTest, TheHandShowsOverACardOnlyWhileAClickIsTaken)
