@@ -296,6 +296,69 @@ void checkLevels(Report& report)
     }
 }
 
+// Every resource section a blueprint draws from.
+void collectSections(const AbstractProperty* entry, std::set<std::string>& out)
+{
+    if (!entry)
+        return;
+    if (entry->kind() == PropertyKind::Vector)
+        for (const auto& item : static_cast<const PropertyVector*>(entry)->items())
+            collectSections(item.get(), out);
+    if (entry->kind() != PropertyKind::Node)
+        return;
+    const auto* node = static_cast<const PropertyNode*>(entry);
+    if (node->hasProperty("section"))
+        out.insert(node->getString("section"));
+    for (const auto& child : node->children())
+        collectSections(child.get(), out);
+}
+
+std::set<std::string> manifestSections(const PropertyNode& command, const char* list)
+{
+    std::set<std::string> sections;
+    for (const auto& item : command.getVector(list)->items())
+        sections.insert(item->nodeOrEmpty()->getString("section"));
+    return sections;
+}
+
+// Start-up: the first frame waits only for what the splash and the loading screen
+// draw; what the menu draws, and the section the splash waits for, load behind
+// the loading screen.
+void checkStartUpSections(Report& report)
+{
+    SmartPtr<PropertyStore> manifest = new PropertyStore("properties/application.xml");
+    if (!manifest->loadAll()) {
+        report.problems.push_back("the manifest does not load");
+        return;
+    }
+    const PropertyNode* command = nullptr;
+    for (const auto& item : manifest->getVector("commands")->items())
+        if (item->nodeOrEmpty()->getString("name") == "resourcemanager")
+            command = item->nodeOrEmpty();
+    PropertyNode* scenes = DataManager::instance->getScenes();
+    if (!command || !scenes) {
+        report.problems.push_back("no resource manager command or no scenes");
+        return;
+    }
+    const std::set<std::string> preloaded = manifestSections(*command, "preloadsections");
+    const std::set<std::string> queued = manifestSections(*command, "loadsections");
+    std::set<std::string> firstScreens;
+    for (const char* scene : {"SCENE_SPLASH", "SCENE_LOAD", "TRANSITION_SPLASH"})
+        collectSections(scenes->getProperty(scene), firstScreens);
+    if (preloaded != firstScreens)
+        report.problems.push_back("the sections loaded before the first frame are not those the splash and "
+                                  "loading screens draw from");
+    std::set<std::string> menu = {"preloading", "default"};
+    collectSections(scenes->getProperty("SCENE_SELECTION"), menu);
+    for (const std::string& section : menu)
+        if (!queued.count(section))
+            report.problems.push_back("section " + section + " is not loaded behind the loading screen");
+    for (const std::set<std::string>* list : {&preloaded, &queued})
+        for (const std::string& section : *list)
+            if (!ResourceManager::instance->sections.find(section))
+                report.problems.push_back("the manifest names an unknown section " + section);
+}
+
 // Runs inside the game's first frame, with every service of the manifest up.
 void inspectDataSet(Report& report)
 {
@@ -325,6 +388,7 @@ void inspectDataSet(Report& report)
         report.problems.push_back("no resource manager");
         return;
     }
+    checkStartUpSections(report);
     for (auto& [name, section] : manager->sections)
         manager->queueSection(name);
     manager->waitForSections();
@@ -358,6 +422,12 @@ void inspectDataSet(Report& report)
         for (const auto& entry : data->getDialogs()->children())
             checkBlueprintNode("dialog " + entry->name(), entry.get(), report);
         checkLevels(report);
+        // The loading screen's partner logos and lines, built like components.
+        SmartPtr<PropertyStore> partners = new PropertyStore("properties/partners.xml");
+        if (partners->loadAll())
+            checkBlueprintNode("partners", partners->getVector("partners"), report);
+        else
+            report.problems.push_back("properties/partners.xml does not load");
         // The tutorial's steps: a text, a place and an arrow that is "X" or a picture.
         BasicProperties& constants = *BasicProperties::instance;
         for (int step = 0; step < 22; ++step) {
