@@ -227,21 +227,6 @@ SceneGame::~SceneGame()
 void SceneGame::onFirstDayStartClosed() {}
 void SceneGame::onStageStartClosed() {}
 
-void SceneGame::resetWaitSlots(int, int) {}
-int SceneGame::reserveWaitSlot(KavrinWorker*) { return -1; }
-void SceneGame::waitSlotPosition(int, int&, int&) {}
-void SceneGame::walkWorkerToWaitArea(KavrinWorker*) {}
-void SceneGame::sendWorkerOffHole(KavrinWorker*) {}
-void SceneGame::recallWorkers(int newState)
-{
-    if (newState != -1)
-        setState(newState);
-}
-void SceneGame::setHeldWorker(KavrinWorker*) {}
-bool SceneGame::placeHeldWorkerAtHole(KavrinHole*) { return false; }
-bool SceneGame::anyHoleAccepts(KavrinWorker*) { return false; }
-void SceneGame::pollHoleWork(bool& diggerWork, bool& pickerWork) { diggerWork = pickerWork = false; }
-void SceneGame::announceWork() {}
 bool SceneGame::allWorkersWaiting() { return false; }
 
 

@@ -139,6 +139,9 @@ public:
     void pollHoleWork(bool& diggerWork, bool& pickerWork);
     void announceWork() override;
     [[nodiscard]] bool allWorkersWaiting();
+    void freeWaitSlot(int slot, char kindLetter) override;
+    void countStartArrival() override;
+    bool readClock(int& elapsedMs, int& limitMs) override;
 
     // Services to the dig site.
     KavrinHole* getHole(int n, bool includeInactive) override;

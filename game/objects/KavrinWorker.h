@@ -21,6 +21,9 @@ class Sprite;
 class KavrinHole;
 class LevelSite;
 
+// The camp's waiting area: left edge, wait line and width, from the constants.
+void getWaitArea(int& x, int& y, int& width);
+
 class KavrinWorker : public KavrinCharacter {
     QZ2_OBJECT(kv::types::KavrinWorker)
 
@@ -111,6 +114,22 @@ public:
     void initLook(const std::string& imageName, int x, int y, int speed);
     [[nodiscard]] bool hasOpenNeed() const { return request >= 8; }
 
+    // The need schedule both kinds follow, with the kind's constants: the kind of
+    // the next need drawn against hungerChance, then its time (base, upgrades, a
+    // draw in [1, range), the level's variation). A null scene is the active level.
+    void drawNextNeed(LevelSite* scene, int hungerBase, int hungerRange, int thirstBase, int thirstRange);
+    // The dizzy delay of the open need from the kind's two constants.
+    [[nodiscard]] int dizzyDelayFor(int hungerDizzy, int thirstDizzy) const;
+    [[nodiscard]] bool isFlipped() const;
+    // Whether the worker stands in the hole's mirrored place.
+    [[nodiscard]] bool isMirroredAtHole() const;
+    // Whether the top of the picture lies exactly on the kind's wait line.
+    [[nodiscard]] bool standsOnWaitLine();
+
+    // Upgrade types that shorten or lengthen the needs.
+    static constexpr int kUpgradeEat = 11;
+    static constexpr int kUpgradeDrink = 12;
+
     QZ2::SmartPtr<KavrinHole> hole; // set and cleared by the hole
     int activity = ActivityNone;
     int request = 0;
@@ -130,6 +149,7 @@ public:
     bool inCrushPair = false;
     int activityFrameTime = 0;
     QZ2::SmartPtr<QZ2::Modifier> spiralAnimation;
-    QZ2::Modifier* activityAnimation = nullptr; // not held; ended by marking it removed
+    // Held, so that a container the scene has already purged is never touched.
+    QZ2::SmartPtr<QZ2::Modifier> activityAnimation;
     QZ2::SmartPtr<QZ2::Sprite> spiral;
 };

@@ -170,6 +170,17 @@ public:
     virtual void showTutorial(int, bool) {}
     // Sends Hannah to the cook's bin at the end of the day.
     virtual void sendHannahToBin() {}
+    // The level clock's elapsed time and time limit in ms (a limit of 0 or less is
+    // none); false and both 0 without a clock.
+    virtual bool readClock(int& elapsedMs, int& limitMs)
+    {
+        elapsedMs = limitMs = 0;
+        return false;
+    }
+    // Gives a wait slot back to workers of that kind letter.
+    virtual void freeWaitSlot(int, char) {}
+    // A worker reached its start place while the crew walks in.
+    virtual void countStartArrival() {}
 
     // The day's data, read and written directly by the objects.
     int state = StateNone;

@@ -62,4 +62,11 @@ QZ2::ModifierContainer* newLevelContainer()
     return container;
 }
 
+QZ2::Modifier* hangUnder(QZ2::Modifier* parent, QZ2::Modifier* modifier, QZ2::GameNode* client)
+{
+    modifier->setClient(client);
+    QZ2::Modifier::addChild(modifier, parent);
+    return modifier;
+}
+
 } // namespace site

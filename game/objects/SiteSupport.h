@@ -5,7 +5,9 @@
 #include <string>
 
 namespace QZ2 {
+class GameNode;
 class Image;
+class Modifier;
 class ModifierContainer;
 } // namespace QZ2
 
@@ -29,5 +31,7 @@ void playSound(const std::string& name);
 // A new container (removed when empty) appended to the active level's modifier
 // container; null outside a level.
 [[nodiscard]] QZ2::ModifierContainer* newLevelContainer();
+// Gives the modifier its client and appends it under `parent`; answers the modifier.
+QZ2::Modifier* hangUnder(QZ2::Modifier* parent, QZ2::Modifier* modifier, QZ2::GameNode* client);
 
 } // namespace site

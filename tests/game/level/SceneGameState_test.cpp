@@ -79,14 +79,16 @@ TEST_F(LevelState, EntryActions)
             EXPECT_TRUE(level->isDialogShown(e.dialog));
         }
     }
-    // The crew's walk counts its arrivals afresh.
+    // The crew's walk counts its arrivals afresh; a level without a crew has no
+    // arrival to wait for and opens the day-start dialog at once.
     const SmartPtr<SceneGame> level = makeLevel();
     level->workersArrived = 2;
     level->recallWorkers(LevelSite::StateCrewWalksIn);
-    EXPECT_EQ(level->state, LevelSite::StateCrewWalksIn);
     EXPECT_EQ(level->workersArrived, 0);
+    EXPECT_EQ(level->state, LevelSite::StateDayStartDialog);
+    EXPECT_TRUE(level->isDialogShown("DIALOG_STAGESTART"));
     level->recallWorkers(-1);
-    EXPECT_EQ(level->state, LevelSite::StateCrewWalksIn);
+    EXPECT_EQ(level->state, LevelSite::StateDayStartDialog);
 }
 
 TEST_F(LevelState, NoMenuRequestWhileTheMenuIsUp)
@@ -155,7 +157,8 @@ TEST_F(LevelState, ResumeOnAnUpgradeDay)
         bool upgradeTaken;
         int state;
     };
-    for (const Day& d : {Day{1, 2, false, 2}, Day{1, 2, true, 4}, Day{1, 1, false, 4}, Day{2, 4, false, 2}}) {
+    // These levels have no crew, so its walk-in ends at once in the day-start dialog.
+    for (const Day& d : {Day{1, 2, false, 2}, Day{1, 2, true, 5}, Day{1, 1, false, 5}, Day{2, 4, false, 2}}) {
         SCOPED_TRACE(d.world * 100 + d.day);
         currentWorld = d.world;
         currentDay = d.day;
@@ -180,7 +183,7 @@ TEST_F(LevelState, ResumeOnAnUpgradeDay)
             level->onUpgradeDialogClosed();
             EXPECT_FALSE(level->isDialogShown("DIALOG_UPGRADE"));
             EXPECT_FALSE(level->paused);
-            EXPECT_EQ(level->state, LevelSite::StateCrewWalksIn);
+            EXPECT_EQ(level->state, LevelSite::StateDayStartDialog);
         }
     }
 }

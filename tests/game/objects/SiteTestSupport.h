@@ -35,6 +35,7 @@
 #include "game/objects/ClickObject.h"
 #include "game/objects/KVClickHandler.h"
 #include "game/objects/KavrinCharacter.h"
+#include "game/objects/KavrinWorker.h"
 #include "game/objects/LevelSite.h"
 #include "tests/framework/render/RenderTestSupport.h"
 #include "tests/framework/sound/SoundFixture.h"
@@ -77,10 +78,13 @@ public:
     {
         sent.emplace_back(character, target);
     }
-    void setHeldWorker(KavrinWorker*) override
+    void setHeldWorker(KavrinWorker* worker) override
     {
-        held = nullptr;
-        ++heldPutBack;
+        held = worker;
+        if (worker)
+            ++pickedUp;
+        else
+            ++heldPutBack;
     }
     bool isTimeUp() override { return timeUp; }
     void setState(int newState) override { state = newState; }
@@ -91,15 +95,23 @@ public:
     int standKind(ClickObject*, ClickObject*) override { return 0; }
     bool isLucysHole(ClickObject*) override { return false; }
     bool isLucysCurrentHole(ClickObject*) override { return false; }
-    int addScore(int, bool, ClickObject*, int) override { return 0; }
+    int addScore(int kind, bool penalty, ClickObject* object, int) override
+    {
+        scores.push_back({kind, penalty, object});
+        return 0;
+    }
     void getCratePoint(int, int& x, int& y) override { x = y = 0; }
     bool placeHeldWorkerAtHole(KavrinHole*) override { return false; }
     int reserveWaitSlot(KavrinWorker*) override { return -1; }
-    void waitSlotPosition(int, int& x, int& y) override { x = y = 0; }
-    void walkWorkerToWaitArea(KavrinWorker*) override {}
+    void waitSlotPosition(int slot, int& x, int& y) override
+    {
+        x = 100 + 10 * slot;
+        y = 420;
+    }
+    void walkWorkerToWaitArea(KavrinWorker* worker) override { walkedToWaitArea.push_back(worker); }
     void sendWorkerOffHole(KavrinWorker*) override {}
     void recallWorkers(int) override {}
-    bool anyHoleAccepts(KavrinWorker*) override { return false; }
+    bool anyHoleAccepts(KavrinWorker*) override { return holesAcceptWorkers; }
     void announceWork() override {}
     void openStageStartDialog() override {}
     bool pickItemToSteal(int&, int&, int&) override { return false; }
@@ -112,12 +124,20 @@ public:
     void checkAllHolesFinished() override {}
     void addFoundArtifact(int) override {}
     void updateHourglassButton() override {}
-    bool isTutorialGating() override { return false; }
+    bool isTutorialGating() override { return tutorialGating; }
     bool tutorialAllowsPickUp() override { return true; }
     void offerTutorial(int, ClickObject*) override {}
-    void advanceIntroTutorial(KavrinWorker*) override {}
+    void advanceIntroTutorial(KavrinWorker* worker) override { introAdvances.push_back(worker); }
     bool anyHoleAtArtifact() override { return false; }
     std::string hannahsSingleItemName() override { return {}; }
+    bool readClock(int& elapsedMs, int& limitMs) override
+    {
+        elapsedMs = hasClock ? clockElapsed : 0;
+        limitMs = hasClock ? clockLimit : 0;
+        return hasClock;
+    }
+    void freeWaitSlot(int slot, char letter) override { freedSlots.emplace_back(slot, letter); }
+    void countStartArrival() override { ++startArrivals; }
 
     KavrinCharacter* lucyFigure = nullptr;
     KavrinCharacter* hannahFigure = nullptr;
@@ -132,7 +152,22 @@ public:
     std::vector<std::pair<KavrinCharacter*, ClickObject*>> sent;
     std::vector<ClickObject*> placedAt;
     int heldPutBack = 0;
+    int pickedUp = 0;
     int hoverRequests = 0;
+    struct Score {
+        int kind;
+        bool penalty;
+        ClickObject* object;
+    };
+    std::vector<Score> scores;
+    std::vector<KavrinWorker*> walkedToWaitArea;
+    std::vector<KavrinWorker*> introAdvances;
+    std::vector<std::pair<int, char>> freedSlots;
+    bool tutorialGating = false;
+    bool hasClock = false;
+    int clockElapsed = 0;
+    int clockLimit = 0;
+    int startArrivals = 0;
 };
 
 // A figure whose answers the test sets, logging its looks and arrivals.
