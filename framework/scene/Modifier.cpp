@@ -29,6 +29,8 @@ public:
     }
 
     void run(int elapsedMs);
+    // The time the innermost running walk hands out; 0 outside a walk.
+    static int currentElapsed() { return s_top ? s_top->m_elapsed : 0; }
 
 private:
     void follow(Modifier* modifier, bool childrenMoveUp);
@@ -40,6 +42,7 @@ private:
     bool m_moved = false;          // m_current was cut out; the walk goes on at:
     Modifier* m_visit = nullptr;   //   this modifier, or else
     Modifier* m_climb = nullptr;   //   what follows this one's subtree
+    int m_elapsed = 0;
 
     static inline ModifierWalk* s_top = nullptr;
 };
@@ -79,6 +82,7 @@ void ModifierWalk::follow(Modifier* modifier, bool childrenMoveUp)
 
 void ModifierWalk::run(int elapsedMs)
 {
+    m_elapsed = elapsedMs;
     Modifier* p = m_root;
     while (p) {
         m_current = p;
@@ -236,6 +240,8 @@ ModifierContainer* findEnclosingContainer(Modifier* modifier)
     }
     return nullptr;
 }
+
+int walkElapsedMs() { return ModifierWalk::currentElapsed(); }
 
 void tickModifiers(Modifier* root, int elapsedMs)
 {

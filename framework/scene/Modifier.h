@@ -126,6 +126,10 @@ ModifierContainer* findEnclosingContainer(Modifier* modifier);
 // Pre-order walk: updates every running modifier once and enters the children of
 // finished ones, skipping removed and paused subtrees.
 void tickModifiers(Modifier* root, int elapsedMs);
+// The elapsed time the running tick walk hands every modifier it updates; 0 outside
+// a walk. A modifier made during a walk and reached later in it gets that whole
+// time too, so a wait that must outlast the frame it starts in adds this.
+[[nodiscard]] int walkElapsedMs();
 // Post-order: releases removed modifiers and drops finished ones, applying
 // option bits 2, 4 and 8; their children move up into their place.
 void purgeModifiers(Modifier* root);

@@ -8,6 +8,7 @@
 #include "framework/scene/GameNode.h"
 #include "game/common/KavrinGlobals.h"
 #include "game/common/WorldTables.h"
+#include "game/objects/KavrinWorker.h"
 
 namespace {
 
@@ -203,6 +204,9 @@ SceneGame::~SceneGame()
     releaseEffectSprites();
     dropHoleParts();
     unlinkTableItems();
+    // The held worker carries the scene's own reference besides the crew's.
+    if (heldWorker)
+        heldWorker->release();
     heldWorker = nullptr;
     releaseWorkers();
     if (hourglassAnimation)

@@ -248,9 +248,10 @@ void ClickObject::startIdleAnimation()
     int min = 0;
     int max = 0;
     getIdleDelayRange(min, max);
-    // At least 1 ms: with no delay and a look without frames a pass ends as it
-    // starts, and the next one would begin within the same tick, for ever.
-    const int wait = std::max(site::randomInt(min, max), 1);
+    // At least 1 ms after the frame it starts in: a pass that starts as the last one
+    // ends is reached again by the same tick, and a short one would restart within
+    // that tick for ever.
+    const int wait = std::max(site::randomInt(min, max), 1) + QZ2::walkElapsedMs();
     QZ2::Modifier* delay = hangUnder(container, new QZ2::ModifierDelay(wait), this);
     hangUnder(delay, new QZ2::ModifierFunction(this, &showIdleLook), this);
     int loops = usesBlinkAnimation() ? site::constant("IDLE_IMPATIENT_NUM_LOOPS_MAX") : 1;

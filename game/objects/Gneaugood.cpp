@@ -14,6 +14,7 @@
 #include "game/objects/KavrinWorker.h"
 #include "game/objects/LevelSite.h"
 #include "game/objects/SiteAssets.h"
+#include "game/objects/SiteSupport.h"
 
 namespace {
 
@@ -48,13 +49,6 @@ constexpr int kEndlessLoops = -999;
 
 void advanceCallback(void* object, void*) { static_cast<Gneaugood*>(object)->advanceState(); }
 void poofCallback(void* object, void*) { static_cast<Gneaugood*>(object)->runPoofStep(); }
-
-QZ2::Modifier* hang(QZ2::Modifier* parent, QZ2::Modifier* modifier, QZ2::GameNode* client)
-{
-    modifier->setClient(client);
-    QZ2::Modifier::addChild(modifier, parent);
-    return modifier;
-}
 
 int poofFrameTime() { return std::max(siteInt("GNEAUGOOD_POOF_FRAMESPEED"), 1); }
 
@@ -398,6 +392,14 @@ void Gneaugood::advanceState()
     runState();
 }
 
+namespace {
+
+// A wait counted from the end of the frame it starts in: a chain of short waits started
+// by call-backs would otherwise run within one tick for ever.
+QZ2::ModifierDelay* newWait(int ms) { return new QZ2::ModifierDelay(std::max(ms, 1) + QZ2::walkElapsedMs()); }
+
+} // namespace
+
 void Gneaugood::waitThenAdvance(int ms)
 {
     stopActions();
@@ -406,8 +408,8 @@ void Gneaugood::waitThenAdvance(int ms)
     deedAnimation = newSiteContainer();
     if (!deedAnimation)
         return;
-    QZ2::Modifier* delay = hang(deedAnimation.get(), new QZ2::ModifierDelay(ms), this);
-    hang(delay, new QZ2::ModifierFunction(this, &advanceCallback), this);
+    QZ2::Modifier* delay = site::hangUnder(deedAnimation.get(), newWait(ms), this);
+    site::hangUnder(delay, new QZ2::ModifierFunction(this, &advanceCallback), this);
 }
 
 void Gneaugood::snickerThenAdvance(int ms)
@@ -417,9 +419,9 @@ void Gneaugood::snickerThenAdvance(int ms)
     deedAnimation = newSiteContainer();
     if (!deedAnimation)
         return;
-    QZ2::Modifier* delay = hang(deedAnimation.get(), new QZ2::ModifierDelay(ms), this);
-    hang(delay, new QZ2::ModifierFunction(this, &advanceCallback), this);
-    hang(deedAnimation.get(), new ModifierSnicker(), this);
+    QZ2::Modifier* delay = site::hangUnder(deedAnimation.get(), newWait(ms), this);
+    site::hangUnder(delay, new QZ2::ModifierFunction(this, &advanceCallback), this);
+    site::hangUnder(deedAnimation.get(), new ModifierSnicker(), this);
 }
 
 // --- choosing a deed and the poof ------------------------------------------------------------
@@ -495,19 +497,19 @@ bool Gneaugood::chooseDeed()
             if (deedAnimation) {
                 QZ2::Sprite* poof = level->effectSprite(kPoofEffect);
                 const int frameTime = poofFrameTime();
-                QZ2::Modifier* step = hang(deedAnimation.get(), new QZ2::ModifierFunction(this, &poofCallback), this);
+                QZ2::Modifier* step = site::hangUnder(deedAnimation.get(), new QZ2::ModifierFunction(this, &poofCallback), this);
                 // Without a poof picture he simply turns up.
                 if (poof)
-                    step = hang(step, new QZ2::ModifierFrame(frameTime, 0, kPoofMidFrame, QZ2::ModifierFrame::Forward),
+                    step = site::hangUnder(step, new QZ2::ModifierFrame(frameTime, 0, kPoofMidFrame, QZ2::ModifierFrame::Forward),
                                 poof);
-                step = hang(step, new QZ2::ModifierFunction(this, &poofCallback), this);
+                step = site::hangUnder(step, new QZ2::ModifierFunction(this, &poofCallback), this);
                 if (poof)
-                    step = hang(step,
+                    step = site::hangUnder(step,
                                 new QZ2::ModifierFrame(frameTime, kPoofMidFrame, kPoofLastFrame,
                                                        QZ2::ModifierFrame::Forward),
                                 poof);
-                step = hang(step, new QZ2::ModifierFunction(this, &poofCallback), this);
-                hang(step, new QZ2::ModifierFunction(this, &advanceCallback), this);
+                step = site::hangUnder(step, new QZ2::ModifierFunction(this, &poofCallback), this);
+                site::hangUnder(step, new QZ2::ModifierFunction(this, &advanceCallback), this);
             }
             deedIndex = chosen;
             return true;
@@ -581,16 +583,16 @@ void Gneaugood::leave(bool stunned)
     LevelSite* level = activeLevel();
     QZ2::Sprite* poof = level ? level->effectSprite(kPoofEffect) : nullptr;
     const int frameTime = poofFrameTime();
-    QZ2::Modifier* step = hang(deedAnimation.get(), new QZ2::ModifierFunction(this, &poofCallback), this);
+    QZ2::Modifier* step = site::hangUnder(deedAnimation.get(), new QZ2::ModifierFunction(this, &poofCallback), this);
     if (poof)
-        step = hang(step,
+        step = site::hangUnder(step,
                     new QZ2::ModifierFrame(frameTime, kPoofMidFrame, kPoofLastFrame, QZ2::ModifierFrame::Backward),
                     poof);
-    step = hang(step, new QZ2::ModifierFunction(this, &poofCallback), this);
+    step = site::hangUnder(step, new QZ2::ModifierFunction(this, &poofCallback), this);
     if (poof)
-        step = hang(step, new QZ2::ModifierFrame(frameTime, 0, kPoofMidFrame, QZ2::ModifierFrame::Backward), poof);
-    step = hang(step, new QZ2::ModifierFunction(this, &poofCallback), this);
-    hang(step, new QZ2::ModifierFunction(this, &advanceCallback), this);
+        step = site::hangUnder(step, new QZ2::ModifierFrame(frameTime, 0, kPoofMidFrame, QZ2::ModifierFrame::Backward), poof);
+    step = site::hangUnder(step, new QZ2::ModifierFunction(this, &poofCallback), this);
+    site::hangUnder(step, new QZ2::ModifierFunction(this, &advanceCallback), this);
 }
 
 // --- the deeds -----------------------------------------------------------------------------------
@@ -605,15 +607,15 @@ void startSteal(Gneaugood& thief, int look, int frameTime)
     thief.deedAnimation = newSiteContainer();
     if (!thief.deedAnimation)
         return;
-    QZ2::Modifier* step = hang(thief.deedAnimation.get(), new QZ2::ModifierDelay(frameTime), &thief);
-    step = hang(step, new QZ2::ModifierFunction(&thief, &advanceCallback), &thief);
+    QZ2::Modifier* step = site::hangUnder(thief.deedAnimation.get(), new QZ2::ModifierDelay(frameTime), &thief);
+    step = site::hangUnder(step, new QZ2::ModifierFunction(&thief, &advanceCallback), &thief);
     const int lastFrame = thief.getFrameCount() - 1;
     // A one-frame picture has nothing left to play.
     if (lastFrame >= 1)
-        step = hang(step,
+        step = site::hangUnder(step,
                     new QZ2::ModifierFrame(std::max(frameTime, 1), 1, lastFrame, QZ2::ModifierFrame::Forward),
                     &thief);
-    hang(step, new QZ2::ModifierFunction(&thief, &advanceCallback), &thief);
+    site::hangUnder(step, new QZ2::ModifierFunction(&thief, &advanceCallback), &thief);
 }
 
 } // namespace
@@ -709,12 +711,12 @@ void Gneaugood::startHypnosis(int place, KavrinWorker* worker)
     setLook(place == 0 ? -kLookHypno : kLookHypno);
     playSiteSound("SOUND_GNEAUGOOD_HYPNOTIZE");
     if (deedAnimation) {
-        hang(deedAnimation.get(),
+        site::hangUnder(deedAnimation.get(),
              newEndlessFrameAnimation(siteInt("GNEAUGOOD_HYPNO_FRAMESPEED"), QZ2::ModifierFrame::Switch), this);
         const GneaugoodSettings& tuning = settings();
-        QZ2::Modifier* delay = hang(
+        QZ2::Modifier* delay = site::hangUnder(
             deedAnimation.get(), new QZ2::ModifierDelay(worker ? tuning.hypnotizeSpeed : tuning.massHypnoSpeed), this);
-        hang(delay, new QZ2::ModifierFunction(this, &advanceCallback), this);
+        site::hangUnder(delay, new QZ2::ModifierFunction(this, &advanceCallback), this);
     }
     poofStep = 0;
     startSnickerHead();
@@ -739,11 +741,11 @@ void Gneaugood::startSnickerHead()
     head->setPosition(headX, headY);
     if (!deedAnimation)
         return;
-    QZ2::Modifier* frames = hang(deedAnimation.get(),
+    QZ2::Modifier* frames = site::hangUnder(deedAnimation.get(),
                                  newDataFrameAnimation(siteRandomInt(1, 4), siteInt("GNEAUGOOD_SNICKER_FRAMESPEED"),
                                                        QZ2::ModifierFrame::Forward),
                                  head.get());
-    hang(frames, new QZ2::ModifierFunction(this, &poofCallback), this);
+    site::hangUnder(frames, new QZ2::ModifierFunction(this, &poofCallback), this);
 }
 
 void Gneaugood::releaseSpirals()
@@ -790,7 +792,7 @@ void ModifierSnicker::startSnicker()
     thief->setLook(kLookDefault);
     thief->setFrame(0);
     if (thief->deedAnimation)
-        hang(thief->deedAnimation.get(), new QZ2::ModifierFrame(kEndlessLoops, std::max(siteInt("GNEAUGOOD_SNICKER_FRAMESPEED"), 1),
+        site::hangUnder(thief->deedAnimation.get(), new QZ2::ModifierFrame(kEndlessLoops, std::max(siteInt("GNEAUGOOD_SNICKER_FRAMESPEED"), 1),
                                                                QZ2::ModifierFrame::Forward),
              thief);
 }

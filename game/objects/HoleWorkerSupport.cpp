@@ -10,6 +10,7 @@
 #include "game/objects/KavrinWorker.h"
 #include "game/objects/LevelSite.h"
 #include "game/objects/SiteAssets.h"
+#include "game/objects/SiteSupport.h"
 
 namespace holework {
 
@@ -21,14 +22,6 @@ constexpr int kLookWork = 9;
 constexpr int kLookDizzy = 10;
 constexpr int kLookEat = 11;
 constexpr int kLookDrink = 12;
-constexpr int kRequestFood = 8;
-
-QZ2::Modifier* hang(QZ2::Modifier* parent, QZ2::Modifier* modifier, QZ2::GameNode* client)
-{
-    modifier->setClient(client);
-    QZ2::Modifier::addChild(modifier, parent);
-    return modifier;
-}
 
 bool inRunningDay()
 {
@@ -45,29 +38,13 @@ int upgradeEffect(int type)
 
 void scheduleNeed(KavrinWorker& worker, LevelSite* scene, const NeedKeys& keys)
 {
-    LevelSite* level = scene ? scene : activeLevel();
-    if (!level)
-        return;
-    // The first schedule of a day starts from -1, and a chance pushed out of range
-    // starts again from the level's value.
-    if (worker.hungerChance < 0.0f || worker.hungerChance > 1.0f)
-        worker.hungerChance = level->diggerHungerChance;
-    const float draw = siteRandomFloat();
-    worker.nextNeedIsFood = draw < worker.hungerChance;
-    worker.hungerChance += worker.nextNeedIsFood ? -0.2f : 0.2f;
-    if (worker.nextNeedIsFood)
-        worker.needTimer = siteInt(keys.hungerBase) + upgradeEffect(kUpgradeEat) +
-                           siteRandomInt(1, siteInt(keys.hungerRange)) + level->diggerHungerVariation;
-    else
-        worker.needTimer = siteInt(keys.thirstBase) + upgradeEffect(kUpgradeDrink) +
-                           siteRandomInt(1, siteInt(keys.thirstRange)) + level->diggerThirstVariation;
+    worker.drawNextNeed(scene, siteInt(keys.hungerBase), siteInt(keys.hungerRange), siteInt(keys.thirstBase),
+                        siteInt(keys.thirstRange));
 }
 
 int dizzyDelay(const KavrinWorker& worker, const NeedKeys& keys)
 {
-    if (worker.activity == KavrinWorker::ActivityHypnotized || !worker.hasOpenNeed())
-        return 0;
-    return siteInt(worker.request == kRequestFood ? keys.hungerDizzy : keys.thirstDizzy);
+    return worker.dizzyDelayFor(siteInt(keys.hungerDizzy), siteInt(keys.thirstDizzy));
 }
 
 void resetActivity(KavrinWorker& worker)
@@ -100,7 +77,7 @@ int lookByActivity(KavrinWorker& worker, int look)
     else if (activity == KavrinWorker::ActivityDizzy)
         look = kLookDizzy;
     // -1 (WAIT, mirrored) for every other activity.
-    if (worker.hole && worker.hole->isMirroredPlace(&worker))
+    if (worker.isMirroredAtHole())
         look = -look;
     return look;
 }
@@ -157,7 +134,7 @@ bool startStroke(KavrinWorker& worker, bool start, bool layerLeft, int activity,
     worker.setActivity(activity);
     hole->setHoleState(KavrinHole::Worked);
     worker.setLook(kLookWork);
-    worker.setFlipHorizontal(hole->isMirroredPlace(&worker));
+    worker.setFlipHorizontal(worker.isMirroredAtHole());
     if (dx != 0.0f)
         worker.placeRelative(dx, 0.0f);
     worker.stopActions();
@@ -165,10 +142,10 @@ bool startStroke(KavrinWorker& worker, bool start, bool layerLeft, int activity,
     if (!cycle)
         return true;
     QZ2::Modifier* step =
-        hang(cycle.get(), newDataFrameAnimation(1, frameTime, QZ2::ModifierFrame::Forward), &worker);
-    step = hang(step, new QZ2::ModifierFunction(&worker, hit), &worker);
-    step = hang(step, newDataFrameAnimation(1, frameTime, QZ2::ModifierFrame::Backward), &worker);
-    hang(step, new QZ2::ModifierFunction(&worker, end), &worker);
+        site::hangUnder(cycle.get(), newDataFrameAnimation(1, frameTime, QZ2::ModifierFrame::Forward), &worker);
+    step = site::hangUnder(step, new QZ2::ModifierFunction(&worker, hit), &worker);
+    step = site::hangUnder(step, newDataFrameAnimation(1, frameTime, QZ2::ModifierFrame::Backward), &worker);
+    site::hangUnder(step, new QZ2::ModifierFunction(&worker, end), &worker);
     return true;
 }
 

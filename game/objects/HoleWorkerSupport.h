@@ -37,8 +37,8 @@ struct NeedKeys {
 // The effect sum of the achieved upgrades of that type; 0 without upgrades.
 [[nodiscard]] int upgradeEffect(int type);
 
-// Draws the kind of the next need and its time (the scene, or the current level
-// when null). Nothing happens outside a level.
+// The worker's need schedule with the kind's constants (the scene, or the current
+// level when null).
 void scheduleNeed(KavrinWorker& worker, LevelSite* scene, const NeedKeys& keys);
 // The dizzy delay of the open need: 0 while hypnotised or without a need.
 [[nodiscard]] int dizzyDelay(const KavrinWorker& worker, const NeedKeys& keys);

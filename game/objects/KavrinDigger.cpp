@@ -13,6 +13,7 @@
 #include "game/objects/KavrinHole.h"
 #include "game/objects/LevelSite.h"
 #include "game/objects/SiteAssets.h"
+#include "game/objects/SiteSupport.h"
 
 namespace {
 
@@ -213,7 +214,7 @@ void KavrinDigger::work(bool start)
     QZ2::GameNode::removeModifiers(this);
     endActivityAnimation();
     const bool dirt = hole && hole->isDirtLayer();
-    const float dx = hole && hole->isMirroredPlace(this) ? kMirroredDigOffset : 0.0f;
+    const float dx = isMirroredAtHole() ? kMirroredDigOffset : 0.0f;
     if (holework::startStroke(*this, start, dirt, ActivityDigging, dx, effectiveDigFrameTime(), digAnimation, &digHit,
                               &strokeEnd))
         return;
@@ -223,7 +224,7 @@ void KavrinDigger::work(bool start)
     setLook(kLookAsk);
     if (own && !own->isDirtLayer())
         own->clearDugDirt();
-    const bool mirrored = own && own->isMirroredPlace(this);
+    const bool mirrored = isMirroredAtHole();
     setFlipHorizontal(mirrored);
     holework::markDone(*this);
     if (mirrored)
@@ -265,19 +266,16 @@ void KavrinDigger::onStrokeEnd() { holework::onStrokeEnd(*this, hole && hole->is
 
 bool KavrinDigger::celebrate(QZ2::Modifier* parentModifier)
 {
-    const bool mirrored = hole && hole->isMirroredPlace(this);
+    const bool mirrored = isMirroredAtHole();
     setLook(mirrored ? -kLookCelebrate : kLookCelebrate);
     activity = ActivityCelebrating;
     endIdleModifier();
     QZ2::Modifier* container = parentModifier ? parentModifier : newSiteContainer();
     if (!container)
         return true;
-    auto* frames = newDataFrameAnimation(1, siteInt("DIGGER_CELEBRATE_FRAMESPEED"), QZ2::ModifierFrame::Forward);
-    frames->setClient(this);
-    QZ2::Modifier::addChild(frames, container);
-    auto* done = new QZ2::ModifierFunction(this, &celebrated);
-    done->setClient(this);
-    QZ2::Modifier::addChild(done, frames);
+    QZ2::Modifier* frames = site::hangUnder(
+        container, newDataFrameAnimation(1, siteInt("DIGGER_CELEBRATE_FRAMESPEED"), QZ2::ModifierFrame::Forward), this);
+    site::hangUnder(frames, new QZ2::ModifierFunction(this, &celebrated), this);
     return true;
 }
 

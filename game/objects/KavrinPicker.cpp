@@ -159,7 +159,7 @@ void KavrinPicker::work(bool start)
 
     const QZ2::SmartPtr<KavrinHole> own = hole;
     setLook(kLookWait);
-    setFlipHorizontal(own && own->isMirroredPlace(this));
+    setFlipHorizontal(isMirroredAtHole());
     holework::markDone(*this);
     placeRelative(0.0f, 0.0f);
     QZ2::GameNode::clearModifierQueue(this);

@@ -241,4 +241,28 @@ TEST_F(Crew, AWorkerSentOffItsHoleRestsAtItsSlot)
     EXPECT_EQ(first->getX(), 340); // already on its slot: no second walk
 }
 
+TEST_F(Crew, ACampInUseIsTornDownWhole)
+{
+    // Workers at holes, one on the mouse and one hypnotised: the scene's teardown
+    // breaks every link (the leak check of the sanitizer build sees the rest).
+    SmartPtr<SceneGame> level = campWithCrew(3, 0);
+    walkInAndStart(*level);
+    KavrinHole* first = level->getHole(1, false);
+    KavrinHole* second = level->getHole(2, false);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    member(*level, 0)->hole = first;
+    member(*level, 2)->hole = second;
+    member(*level, 2)->hypnotize();
+    ASSERT_NE(member(*level, 2)->spiral.get(), nullptr);
+    level->setHeldWorker(member(*level, 1));
+    frames(*level, 100);
+    const QZ2::SmartPtr<KavrinWorker> held(member(*level, 1));
+    const QZ2::SmartPtr<KavrinWorker> hypnotised(member(*level, 2));
+    manager->currentScene = nullptr;
+    level = nullptr;
+    EXPECT_EQ(held->refCount(), 1);
+    EXPECT_EQ(hypnotised->refCount(), 1);
+}
+
 } // namespace

@@ -52,12 +52,15 @@ public:
     }
     void hypnotizeAllWorkers() override { ++massSpells; }
     void hideHypnoSpirals() override { ++spiralsHidden; }
-    int addScore(int kind, bool, ClickObject*, int) override
-    {
-        scores.push_back(kind);
-        return 0;
-    }
     QZ2::Sprite* effectSprite(int index) override { return index == 2 ? poof.get() : nullptr; }
+
+    std::vector<int> scoreKinds() const
+    {
+        std::vector<int> kinds;
+        for (const Score& score : scores)
+            kinds.push_back(score.kind);
+        return kinds;
+    }
 
     bool itemPossible = true;
     int itemKind = 3;
@@ -65,7 +68,6 @@ public:
     SmartPtr<QZ2::Sprite> poof;
     std::vector<std::string> asked;
     std::vector<int> taken;
-    std::vector<int> scores;
     int massSpells = 0;
     int spiralsHidden = 0;
 };
@@ -238,6 +240,20 @@ TEST_F(Thief, WithAllChancesZeroHeNeverDrawsAndWaitsBetweenDeeds)
     EXPECT_TRUE(thief->deedAnimation) << "the next wait runs";
 }
 
+TEST_F(Thief, EmptyWaitsBetweenImpossibleDeedsStillLeaveTheTick)
+{
+    level->gneaugoodSettings.chanceStealItem = 0;
+    level->gneaugoodSettings.timeBetweenDeedsMin = 0;
+    level->gneaugoodSettings.timeBetweenDeedsMax = 0;
+    thief->activeToday = true;
+    thief->behaviour = Gneaugood::Appearing;
+    thief->runState();
+    tick(16); // used to try again within this tick for ever
+    tick(16);
+    EXPECT_EQ(thief->behaviour, Gneaugood::Appearing);
+    EXPECT_TRUE(thief->deedAnimation);
+}
+
 TEST_F(Thief, LimitsOfZeroMeanNone)
 {
     struct Case {
@@ -341,7 +357,7 @@ TEST_F(Thief, ASeededTripStealsAsManyTimesAsItsAllowanceAndGoesHome)
     expected.push_back(Gneaugood::TentFirstWait);
     EXPECT_EQ(first, expected);
     EXPECT_EQ(site().taken, std::vector<int>(size_t(allowance), 3));
-    EXPECT_EQ(site().scores, std::vector<int>(size_t(allowance), 14));
+    EXPECT_EQ(site().scoreKinds(), std::vector<int>(size_t(allowance), 14));
     EXPECT_TRUE(thief->isAtTent());
     EXPECT_EQ(thief->deedsToday, allowance);
 
@@ -364,7 +380,7 @@ TEST_F(Thief, AClickCountsOnlyWhileHeIsShownAndNotStunned)
 
     thief->stun();
     EXPECT_EQ(thief->behaviour, Gneaugood::Stunned);
-    EXPECT_EQ(site().scores, std::vector<int>{8});
+    EXPECT_EQ(site().scoreKinds(), std::vector<int>{8});
     EXPECT_FALSE(thief->isStunnable());
     ASSERT_GE(runUntil([this] { return thief->behaviour == Gneaugood::LeavingStunned; }), 0);
     EXPECT_FALSE(thief->isStunnable());

@@ -1,6 +1,6 @@
 #pragma once
-// Fixtures of the digger and picker tests: a level that records the crew services
-// the workers ask for, on the site fixture with a "kavrin" section of pictures.
+// Fixtures of the digger and picker tests: the site fixture with a hole to stand at
+// and a "kavrin" section of pictures.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -15,21 +15,8 @@
 
 namespace crewtest {
 
-class CrewLevel : public sitetest::TestLevel {
-public:
-    using TestLevel::TestLevel;
-
-    void walkWorkerToWaitArea(KavrinWorker* worker) override { walkedToWaitArea.push_back(worker); }
-    void advanceIntroTutorial(KavrinWorker*) override { ++tutorialNudges; }
-
-    std::vector<KavrinWorker*> walkedToWaitArea;
-    int tutorialNudges = 0;
-};
-
 class CrewTest : public sitetest::SiteTest {
 public:
-    sitetest::TestLevel* createLevel(const QZ2::PropertyNode* node) override { return new CrewLevel(node); }
-
     void SetUp() override
     {
         SiteTest::SetUp();
@@ -49,8 +36,6 @@ public:
         resources.reset();
         SiteTest::TearDown();
     }
-
-    CrewLevel& crew() { return static_cast<CrewLevel&>(*level); }
 
     // Puts the worker at the test hole (as the hole does when it adds one).
     void standAtHole(KavrinWorker* worker, int place)

@@ -214,8 +214,8 @@ TEST_F(Digger, WithoutDirtTheWorkEndsAndTheDiggerLeavesUnlessANeedIsOpen)
     subject->work(true);
     EXPECT_EQ(subject->activity, KavrinWorker::ActivityDone);
     EXPECT_TRUE(crewtest::CrewTest::shows(subject, "DIGGER_MALE2_ASK"));
-    EXPECT_EQ(crew().walkedToWaitArea, std::vector<KavrinWorker*>{subject});
-    EXPECT_EQ(crew().tutorialNudges, 1);
+    EXPECT_EQ(level->walkedToWaitArea, std::vector<KavrinWorker*>{subject});
+    EXPECT_EQ(level->introAdvances, std::vector<KavrinWorker*>{nullptr});
     EXPECT_FALSE(subject->digAnimation) << "no stroke starts";
 
     // An open need is kept and the digger stays at the hole.
@@ -226,7 +226,7 @@ TEST_F(Digger, WithoutDirtTheWorkEndsAndTheDiggerLeavesUnlessANeedIsOpen)
     hungry->work(false);
     EXPECT_EQ(hungry->activity, KavrinWorker::ActivityAsking);
     EXPECT_EQ(hungry->request, 8);
-    EXPECT_EQ(crew().walkedToWaitArea.size(), 1u);
+    EXPECT_EQ(level->walkedToWaitArea.size(), 1u);
 }
 
 TEST_F(Digger, EachDigHitSoundsOneOfThreeSounds)

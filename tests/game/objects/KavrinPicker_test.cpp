@@ -137,7 +137,7 @@ TEST_F(Picker, WithoutARockTheWorkEndsAndThePickerLeaves)
     subject->work(true);
     EXPECT_EQ(subject->activity, KavrinWorker::ActivityDone);
     EXPECT_TRUE(crewtest::CrewTest::shows(subject, "PICKER2_WAIT"));
-    EXPECT_EQ(crew().walkedToWaitArea, std::vector<KavrinWorker*>{subject});
+    EXPECT_EQ(level->walkedToWaitArea, std::vector<KavrinWorker*>{subject});
     EXPECT_FALSE(subject->digAnimation);
 
     KavrinPicker* thirsty = picker();
@@ -146,7 +146,7 @@ TEST_F(Picker, WithoutARockTheWorkEndsAndThePickerLeaves)
     thirsty->request = 9;
     thirsty->work(true);
     EXPECT_EQ(thirsty->activity, KavrinWorker::ActivityAsking);
-    EXPECT_EQ(crew().walkedToWaitArea.size(), 1u);
+    EXPECT_EQ(level->walkedToWaitArea.size(), 1u);
 }
 
 } // namespace

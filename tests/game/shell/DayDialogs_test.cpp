@@ -382,7 +382,10 @@ TEST_F(UpgradeDialogTest, MissingOffersHideTheirSlotsAndNoOfferClosesAtOnce)
     EXPECT_TRUE(none->closing) << "nothing to choose: it goes at once";
     run(320);
     EXPECT_FALSE(level->isDialogShown("DIALOG_UPGRADE"));
-    EXPECT_EQ(takePlayed(), (std::vector<std::string>{"SOUND_UI_PAUSE", "SOUND_UI_RESUME"}));
+    // The level has no crew to walk in, so the day-start dialog follows at once.
+    EXPECT_EQ(takePlayed(), (std::vector<std::string>{"SOUND_UI_PAUSE", "SOUND_UI_RESUME", "SOUND_UI_PAUSE",
+                                                      "SOUND_LEVEL_START_DIALOG"}));
+    EXPECT_TRUE(level->isDialogShown("DIALOG_STAGESTART"));
 }
 
 TEST_F(UpgradeDialogTest, TheLevelAsksOnAnUpgradeDayAndItsCloseWalksTheCrewIn)
