@@ -258,7 +258,15 @@ TEST(ShellJourney, FromTheSplashIntoTheFirstDayAndBackOut)
          [] { clickComponent(liveScene()->dialogCache["DIALOG_MENU"], "BUTTON_MAIN"); }},
         {"leaving asked", [] { return dialogReady("TEXT_MENU_STOP"); },
          [] { clickComponent(liveScene()->dialogCache["TEXT_MENU_STOP"], "BUTTON_YES"); }},
-        {"menu again", [] { return sceneIs("SCENE_SELECTION"); }, [] { clickComponent(liveScene(), "BUTTON_QUIT"); }},
+        {"menu again", [] { return sceneIs("SCENE_SELECTION"); },
+         [] { clickComponent(liveScene(), "BUTTON_CHANGENAME"); }},
+        {"players shown", [] { return dialogReady("DIALOG_PLAYERSELECT"); },
+         [&d] {
+             d.shots["players"] = screenshot(d.inner.get());
+             clickComponent(liveScene()->dialogCache["DIALOG_PLAYERSELECT"], "BUTTON_OK");
+         }},
+        {"players closed", [] { return sceneIs("SCENE_SELECTION") && !liveScene()->isDialogShown("DIALOG_PLAYERSELECT"); },
+         [] { clickComponent(liveScene(), "BUTTON_QUIT"); }},
         {"quit asked", [] { return dialogReady("CTEXT_QUESTION_QUIT"); },
          [&d] {
              d.shots["quit"] = screenshot(d.inner.get());
@@ -295,7 +303,7 @@ TEST(ShellJourney, FromTheSplashIntoTheFirstDayAndBackOut)
         kv::test::writePng(shotsFolder / (name + ".png"), picture);
     // The screens whose every pixel is decided by the data and the frame clock; a
     // differing one is written beside its expected picture as "<name>.actual.png".
-    for (const char* name : {"splash", "loading", "new_player", "name_typed", "menu", "map"}) {
+    for (const char* name : {"splash", "loading", "new_player", "name_typed", "menu", "map", "players"}) {
         const auto taken = shots.find(name);
         ASSERT_NE(taken, shots.end()) << name;
         EXPECT_TRUE(kv::test::picturesMatch(taken->second,

@@ -3,7 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "framework/core/PropertyValue.h"
 #include "framework/gui/Label.h"
+#include "framework/resources/ResourceManagerWin32.h"
+#include "framework/resources/ResourceSound.h"
+#include "framework/resources/ResourceStream.h"
+#include "framework/sound/SoundManager.h"
+#include "framework/sound/SoundStream.h"
+#include "game/shell/ShellSupport.h"
+#include "host/audio/AudioSystem.h"
+#include "host/audio/Mixer.h"
+#include "tests/support/SoundFixtures.h"
+#include "tests/support/TestEnvironment.h"
 #include "game/common/KavrinGlobals.h"
 #include "game/shell/ModifierTypeText.h"
 #include "game/shell/StoryPage.h"
@@ -228,3 +241,90 @@ TEST(ModifierTypeText, AnEmptyTextFinishesAtItsFirstLetter)
 }
 
 } // namespace
+
+namespace {
+
+// The game's sound manager on the mixer's null output, with the two tunes the
+// closing story plays: a streamed map music and a short win tune.
+class FinishMusic {
+public:
+    explicit FinishMusic(QZ2::ResourceManagerWin32& resources) : previous(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(kv::test::makeTempDir("finish_music"));
+        kv::test::writeBytes("map.ogg", kv::test::makeOggVorbis(kv::test::sineWave(330, 44100, 44100), 1, 44100));
+        kv::test::writeBytes("win.wav", kv::test::makeWav(kv::test::sineWave(660, 44100, 4410), 1, 44100));
+        kv::audio::selectOutput(kv::audio::Output::Null);
+        QZ2::SoundManager::createInstance();
+        add(resources, "music", "MUSIC_MAP_SELECTION", "Stream", "map.ogg");
+        add(resources, "level_atlantis", "MUSIC_WIN_GAME", "Sound", "win.wav");
+    }
+    ~FinishMusic()
+    {
+        if (QZ2::SoundManager::instance)
+            QZ2::SoundManager::instance->release();
+        kv::audio::selectOutput(kv::audio::Output::Device);
+        std::filesystem::current_path(previous);
+    }
+
+private:
+    static void add(QZ2::ResourceManagerWin32& resources, const std::string& sectionName, const std::string& name,
+                    const std::string& kind, const std::string& file)
+    {
+        QZ2::ResourceSection* section = resources.getSection(sectionName);
+        if (!section) {
+            section = new QZ2::ResourceSection(sectionName, false);
+            resources.registerSection(section);
+        }
+        const QZ2::SmartPtr<QZ2::PropertyNode> node(new QZ2::PropertyNode(name, kind));
+        node->add(new QZ2::PropertyValue("file", "", file));
+        if (kind == "Stream")
+            section->addResource(name, new QZ2::ResourceStream(node.get()));
+        else
+            section->addResource(name, new QZ2::ResourceSound(node.get()));
+    }
+    std::filesystem::path previous;
+};
+
+} // namespace
+
+TEST_F(SceneStoryTest, TheClosingStoryFadesTheMusicOutPlaysTheWinTuneThenBringsTheMapMusicBack)
+{
+    FinishMusic music(*resources);
+    QZ2::SoundManager* sound = QZ2::SoundManager::instance;
+    ASSERT_TRUE(QZ2::SoundManager::soundAvailable);
+    QZ2::SoundStream* map = shell::findStream("MUSIC_MAP_SELECTION", "music");
+    ASSERT_NE(map, nullptr);
+    sound->playMusic(map);
+    ASSERT_EQ(sound->currentMusic, map);
+    addBlueprints("<SceneStory id=\"STORY_FINISH\"><Vector id=\"scenecomponents\">"
+                  "<Button name=\"BUTTON_NEXT\"/><StoryPage name=\"SCENE_PAGE_1\"/></Vector></SceneStory>");
+    auto* story = buildScene<SceneStory>("STORY_FINISH");
+    kv::audio::Mixer* mixer = kv::audio::mixer();
+    mixer->startRecording();
+    const auto play = [&](int ms) {
+        for (int t = 0; t < ms; t += 10) {
+            frame(10);
+            sound->update(10);
+        }
+    };
+    const auto tunesStarted = [&] {
+        int plays = 0;
+        for (const std::string& call : mixer->takeRecording())
+            plays += call.rfind("play", 0) == 0 ? 1 : 0;
+        return plays;
+    };
+    enter(story);
+    play(250);
+    EXPECT_GT(map->fadeVolume, 0.0f);
+    EXPECT_LT(map->fadeVolume, 1.0f) << "the music fades out over half a second";
+    EXPECT_EQ(tunesStarted(), 0);
+    play(300);
+    EXPECT_FLOAT_EQ(map->fadeVolume, 0.0f);
+    EXPECT_EQ(tunesStarted(), 1) << "the win tune follows the fade";
+    // The tune's tenth of a second and the two-second pause, then the map music
+    // comes back to 0.7 over its own fade.
+    play(100 + 2000 + 2000);
+    EXPECT_EQ(sound->currentMusic, map);
+    EXPECT_NEAR(map->fadeVolume, 0.7f, 0.01f);
+    story->hide();
+}
