@@ -200,6 +200,7 @@ SceneGame::~SceneGame()
     // Characters, makers, holes and workers hold each other; each breaks its links
     // here before the references go. Each object class adds its step in the
     // order the camp needs.
+    releaseTutorial();
     releaseCast();
     releaseEffectSprites();
     dropHoleParts();
@@ -227,42 +228,5 @@ SceneGame::~SceneGame()
     pathFinder.clear();
 }
 
-
-
-bool SceneGame::allWorkersWaiting() { return false; }
-
-
-void SceneGame::addFoundArtifact(int) {}
-void SceneGame::checkEndOfDay() {}
-void SceneGame::checkAllHolesFinished() {}
-bool SceneGame::allHolesFinished() { return true; }
-void SceneGame::recordDayResult() {}
-void SceneGame::blowWhistle() {}
-void SceneGame::onWhistleDone() {}
-void SceneGame::removeWhistle() {}
-void SceneGame::sendHannahToBin() {}
-void SceneGame::showFoundArtifacts() {}
-void SceneGame::onFoundArtifactsShown() {}
-void SceneGame::onAllHolesShown() {}
-void SceneGame::hideRisenArtifacts() {}
-void SceneGame::playWinLoseAnimation() {}
-void SceneGame::onWinLoseShown() {}
-void SceneGame::endWinLoseAnimations() {}
-void SceneGame::checkNewTrophy() {}
-void SceneGame::showTrophy() {}
-void SceneGame::onTrophiesShown() {}
-void SceneGame::removeGodRays() {}
-void SceneGame::addHighScoreEntry() {}
-
-void SceneGame::showTutorial(int, bool) {}
-int SceneGame::pendingTutorialStep() { return -1; }
-bool SceneGame::isTutorialGating() { return false; }
-bool SceneGame::tutorialAllowsPickUp() { return true; }
-bool SceneGame::tutorialAllowsTarget(ClickObject*) { return true; }
-void SceneGame::offerTutorial(int, ClickObject*) {}
-void SceneGame::advanceIntroTutorial(KavrinWorker*) {}
-void SceneGame::forceIntroHunger(KavrinWorker*) {}
-bool SceneGame::anyHoleAtArtifact() { return false; }
-std::string SceneGame::hannahsSingleItemName() { return {}; }
 
 

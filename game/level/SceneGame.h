@@ -173,7 +173,6 @@ public:
     ClickObject* workerHole(ClickObject* object) override;
     bool holeAcceptsWorker(ClickObject* hole, ClickObject* worker) override;
     bool placeHeldWorkerAt(ClickObject* object) override;
-    bool tutorialAllowsClick(ClickObject* object) override;
 
     // Scoring.
     int addScore(int kind, bool penalty, ClickObject* object, int crateIndex) override;
@@ -211,10 +210,13 @@ public:
     void playWinLoseAnimation();
     void onWinLoseShown();
     void endWinLoseAnimations();
-    void checkNewTrophy();
+    // The trophy the day earned (1..12), or 0.
+    [[nodiscard]] int checkNewTrophy();
     void showTrophy();
     void onTrophiesShown();
+    void startGodRays();
     void removeGodRays();
+    [[nodiscard]] bool isLucyIdleAtHome();
     void stopWorkersForDayEnd();
     void stopBossesForDayEnd();
     void flapSurveyFlags();
@@ -222,7 +224,10 @@ public:
 
     // The tutorial.
     void showTutorial(int step, bool showIt) override;
+    void hideTutorialPopup() override;
+    void releaseTutorial();
     [[nodiscard]] int pendingTutorialStep() override;
+    bool tutorialAllowsClick(ClickObject* object) override;
     bool isTutorialGating() override;
     bool tutorialAllowsPickUp() override;
     bool tutorialAllowsTarget(ClickObject* object) override;
@@ -285,6 +290,7 @@ public:
     QZ2::SmartPtr<QZ2::Modifier> hourglassAnimation;
     QZ2::SmartPtr<QZ2::Sprite> puffSprites[3];
     QZ2::Dialog* tutorialQuestion = nullptr;
+    // Made on first use; held (one reference) until the scene's teardown.
     Tutorial* tutorial = nullptr;
     QZ2::MouseCursorCounter cursorRequest{QZ2::MouseCursorCounter::Arrow, false};
     QZ2::ModifierContainer* effectContainer = nullptr;

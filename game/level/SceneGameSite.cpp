@@ -43,5 +43,3 @@ bool SceneGame::placeHeldWorkerAt(ClickObject* object)
     return hole && placeHeldWorkerAtHole(hole);
 }
 
-// A click on the tutorial popup itself (no object) always passes.
-bool SceneGame::tutorialAllowsClick(ClickObject* object) { return !object || tutorialAllowsTarget(object); }

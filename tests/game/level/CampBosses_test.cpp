@@ -321,7 +321,9 @@ TEST_F(CampBosses, EndOfDayArrivals)
     EXPECT_EQ(level->binWalks, 1);
     EXPECT_EQ(level->state, LevelSite::StateHannahClearsHands);
 
-    // At home: the hands are emptied and the found artifacts come next.
+    // At home: the hands are emptied and the found artifacts come next (one found,
+    // so that their show holds the state).
+    level->addFoundArtifact(1);
     level->state = LevelSite::StateHannahClearsHands;
     hannah->placeAtHome();
     hannah->carriedItems[0] = item(*level, "TABLE_COOKIE", "ITEM_APPLE");

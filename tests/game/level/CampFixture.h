@@ -153,6 +153,27 @@ inline const std::vector<CampPicture>& campPictures()
         {"ARTIFACT_EGYPT1", 1, 20, 24, "level_egypt"},
         {"ARTIFACT_EGYPT2", 1, 20, 24, "level_egypt"},
         {"ARTIFACT_EGYPT3", 1, 20, 24, "level_egypt"},
+        {"WHISTLE_ANIM", 11, 12, 12},
+        {"WHISTLE_STEAM_ANIM", 3, 12, 12},
+        {"WHISTLE_STEAM_TEXT_BUBBLE", 2, 40, 20},
+        {"END_GAME_TEXT", 1, 30, 10},
+        {"END_GAME_TEXT_NOTASKS", 1, 34, 10},
+        {"FINISH_HOLE_TEXT", 1, 100, 30},
+        {"FINISH_HOLE_SHIMMER_1", 1, 11, 8},
+        {"FINISH_HOLE_SHIMMER_2", 1, 12, 8},
+        {"FINISH_HOLE_SHIMMER_3", 1, 13, 8},
+        {"FINISH_HOLE_SHIMMER_4", 1, 14, 8},
+        {"FINISH_HOLE_SHIMMER_5", 1, 15, 8},
+        {"FINISH_HOLE_SHIMMER_6", 1, 16, 8},
+        {"BLING_LOST_GAME", 1, 31, 17},
+        {"BLING_WON_GAME", 3, 32, 18},
+        {"BLING_WON_EXPERT", 3, 33, 19},
+        {"GODRAYS_GLOW01", 1, 50, 50},
+        {"GODRAYS_GLOW02", 1, 52, 52},
+        {"TUTORIAL_BACKGROUND", 1, 120, 80},
+        {"TUTORIAL_ARROW_N", 1, 10, 14},
+        {"TUTORIAL_ARROW_E", 1, 14, 10},
+        {"TROPHY_GAME_1", 1, 40, 60, "trophy_ingame"},
         {"BACKGROUND", 1, 40, 30, "scenegame"},
         {"HOLES_GREECE_BACK1", 1, 60, 40, "level_greece"},
         {"HOLES_GREECE_BACK2", 1, 60, 40, "level_greece"},
@@ -263,6 +284,14 @@ struct CampOptions {
     std::vector<std::pair<std::string, std::string>> variables;
 };
 
+// The default camp for the level of that name ("LEVEL<world>_<day>").
+inline CampOptions dayOf(const std::string& levelName)
+{
+    CampOptions options;
+    options.levelName = levelName;
+    return options;
+}
+
 class CampTest : public LevelTest {
 protected:
     void SetUp() override
@@ -294,6 +323,9 @@ protected:
         }
         for (QZ2::ResourceSection* s : sections)
             resources->registerSection(s);
+        // The sections are registered by hand: a wait for queued sections (the
+        // mini-game's, the trophy's) has no index left to read.
+        resources->indexLoaded = true;
         QZ2::BasicProperties& c = *QZ2::BasicProperties::instance;
         for (const auto& [key, value] : campConstants())
             c.setInt(key, value);

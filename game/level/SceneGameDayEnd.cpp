@@ -1,0 +1,657 @@
+// The end of a day: the whistle when time runs out and the wait for the camp to come
+// to rest, the celebration when every hole is finished, the show of the day's
+// artifacts, the camp's win or lose animation, the trophy the day earned, and the
+// day's result in the player's progress and in the high-score table.
+//
+// Each sequence runs in its own container under the scene's modifier container and
+// ends by moving the day's state on; the sprites it shows are held by the scene
+// until its end call releases them (the scene's teardown drops the rest).
+#include <cstdio>
+#include <string>
+
+#include "framework/app/HighScoreManager.h"
+#include "framework/app/HighScoreTable.h"
+#include "framework/app/PlayerManager.h"
+#include "framework/core/BasicProperties.h"
+#include "framework/gui/Button.h"
+#include "framework/gui/Label.h"
+#include "framework/gui/StyleParser.h"
+#include "framework/resources/ResourceManager.h"
+#include "framework/scene/Modifier.h"
+#include "framework/scene/ModifierDelay.h"
+#include "framework/scene/ModifierDelegate.h"
+#include "framework/scene/ModifierFrame.h"
+#include "framework/scene/ModifierLocation.h"
+#include "framework/scene/ModifierScale.h"
+#include "framework/scene/ModifierSound.h"
+#include "framework/scene/ModifierVisible.h"
+#include "framework/scene/Sprite.h"
+#include "game/common/DataTextFormat.h"
+#include "game/common/KavrinGlobals.h"
+#include "game/common/KavrinPlayer.h"
+#include "game/common/KavrinScoreEntry.h"
+#include "game/common/TrophyRules.h"
+#include "game/common/WorldTables.h"
+#include "game/level/KavrinClock.h"
+#include "game/level/ModifierGodRays.h"
+#include "game/level/ModifierShimmer.h"
+#include "game/level/SceneGame.h"
+#include "game/objects/Hannah.h"
+#include "game/objects/KavrinGenerator.h"
+#include "game/objects/KavrinHole.h"
+#include "game/objects/KavrinItem.h"
+#include "game/objects/KavrinWorker.h"
+#include "game/objects/Lucy.h"
+#include "game/objects/SiteAssets.h"
+
+namespace {
+
+using QZ2::Modifier;
+using QZ2::SmartPtr;
+using QZ2::Sprite;
+
+constexpr float kScreenWidth = 800.0f;
+constexpr float kScreenHeight = 600.0f;
+constexpr int kShadeAlpha = 128;
+constexpr int kWhistleFrameMs = 70;
+constexpr int kBubbleFrameMs = 80;
+// Where an artifact waits below the screen until its turn.
+constexpr float kParkedY = 900.0f;
+// The artifact grid wraps to a new row past this x.
+constexpr float kGridRight = 600.0f;
+constexpr int kAllHolesEndWait = 500;
+constexpr int kLastWorld = 7;
+constexpr int kLastDay = 10;
+// The high-score text's buffer.
+constexpr std::size_t kScoreTextBytes = 150;
+constexpr const char* kTrophySection = "trophy_ingame";
+constexpr const char* kHighScoreTable = "default";
+
+// A sprite of the first image of the resource; without it an empty one, so a
+// sequence without its picture still takes its time.
+SmartPtr<Sprite> newPicture(const std::string& name, float x, float y, const std::string& section = kKavrinSection)
+{
+    QZ2::Image* picture = siteImage(name, section);
+    return SmartPtr<Sprite>(picture ? new Sprite(x, y, picture) : new Sprite(x, y, 0.0f, 0.0f));
+}
+
+// Hidden, marked obsolete (the purge takes it out of the tree) and released.
+template <class T>
+void retire(SmartPtr<T>& sprite)
+{
+    if (!sprite)
+        return;
+    sprite->setVisible(false);
+    sprite->setObsolete(true);
+    sprite = nullptr;
+}
+
+// Appends `modifier` for `client` under `parent`; answers the modifier.
+template <class M>
+M* attach(M* modifier, Modifier* parent, QZ2::GameNode* client = nullptr)
+{
+    if (client)
+        modifier->setClient(client);
+    Modifier::addChild(modifier, parent);
+    return modifier;
+}
+
+QZ2::ModifierAlpha* fade(int ms, int from, int to, QZ2::GameNode* client, Modifier* parent)
+{
+    return attach(new QZ2::ModifierAlpha(ms, from, to), parent, client);
+}
+
+Modifier* delayed(int ms, Modifier* parent) { return attach(new QZ2::ModifierDelay(ms), parent); }
+
+QZ2::ModifierLocationLine* move(int ms, float sx, float sy, float ex, float ey, QZ2::GameNode* client,
+                                Modifier* parent)
+{
+    return attach(new QZ2::ModifierLocationLine(ms, sx, sy, ex, ey, nullptr), parent, client);
+}
+
+std::string localText(const std::string& key)
+{
+    return QZ2::BasicProperties::instance ? QZ2::BasicProperties::instance->getString(key) : std::string();
+}
+
+SmartPtr<QZ2::Label> newTrophyLabel(const char* font, float x, float y, float width, const std::string& text)
+{
+    SmartPtr<QZ2::Label> label(
+        new QZ2::Label(QZ2::findFontResource(font, kTrophySection), x, y, width, 50.0f, QZ2::Label::AutoWidth));
+    label->setAnchor(static_cast<int32_t>(QZ2::AnchorPoint::Top));
+    label->setAlignH(QZ2::Label::AlignCenter);
+    label->setText(text);
+    label->setAlpha(0);
+    return label;
+}
+
+// Takes the node out of its parent's children, dropping the tree's reference.
+void detach(QZ2::GameNode* node)
+{
+    if (!node || !node->parent)
+        return;
+    QZ2::GameNode::removeFromParent(node);
+    node->release();
+}
+
+void queueAndWait(const char* section)
+{
+    if (QZ2::ResourceManager* resources = QZ2::ResourceManager::instance) {
+        resources->queueSection(section);
+        resources->waitForSections();
+    }
+}
+
+QZ2::HighScoreTable* highScoreTable()
+{
+    QZ2::HighScoreManager* manager = QZ2::HighScoreManager::instance;
+    if (!manager)
+        return nullptr;
+    if (QZ2::HighScoreTable* table = manager->tables.find(kHighScoreTable))
+        return table;
+    SmartPtr<QZ2::HighScoreTable> fresh(new QZ2::HighScoreTable(true, QZ2::HighScoreTable::DEFAULT_MAX_ENTRIES));
+    fresh->lastScore = -1;
+    manager->tables.set(kHighScoreTable, fresh.get());
+    return fresh.get();
+}
+
+} // namespace
+
+// ---- found artifacts ----------------------------------------------------------
+
+void SceneGame::addFoundArtifact(int artifactNumber)
+{
+    std::string worldName;
+    levelWorldName(worldName);
+    std::string section;
+    getWorldSection(section, world);
+    char name[64];
+    std::snprintf(name, sizeof name, "ARTIFACT_%s%d", worldName.c_str(), artifactNumber);
+    SmartPtr<Sprite> artifact = newPicture(name, float(siteInt("ANIMATION_END_DEST_X")),
+                                           float(siteInt("ANIMATION_END_DEST_Y")), section);
+    artifact->setVisible(false);
+    QZ2::GameNode::addChild(artifact.get(), this);
+    foundArtifacts.pushBack(artifact);
+    ++artifactsFoundToday;
+}
+
+// ---- time up and the whistle -------------------------------------------------------
+
+bool SceneGame::isLucyIdleAtHome() { return lucy && lucy->activity == Lucy::ActivityNone && lucy->isAtHome(); }
+
+bool SceneGame::allWorkersWaiting()
+{
+    for (KavrinWorker* worker : workers) {
+        if (worker && (!worker->isInWaitArea() || worker->state == KavrinCharacter::StateWalking))
+            return false;
+    }
+    return true;
+}
+
+void SceneGame::checkEndOfDay()
+{
+    if (hourglassButton)
+        hourglassButton->setEnabled(false);
+    if (state >= StateAllHolesFinished || !clock || !clock->isTimeUp())
+        return;
+    if (state == StatePlaying)
+        setState(StateTimeUp);
+    if (state == StateAfterWhistle && allWorkersWaiting() && isLucyIdleAtHome()) {
+        const bool hannahRests = hannah && hannah->isAtHome() && hannah->state == KavrinCharacter::StateIdle;
+        setState(hannahRests ? StateFoundArtifacts : StateHannahClearsHands);
+    }
+}
+
+void SceneGame::blowWhistle()
+{
+    removeWhistle();
+    SmartPtr<Sprite>& whistle = whistleSprites[0];
+    SmartPtr<Sprite>& steam = whistleSprites[1];
+    SmartPtr<Sprite>& bubble = whistleSprites[2];
+    SmartPtr<Sprite>& text = whistleSprites[3];
+    whistle = newPicture("WHISTLE_ANIM", 4, 30);
+    steam = newPicture("WHISTLE_STEAM_ANIM", 24, 0);
+    steam->setVisible(false);
+    bubble = newPicture("WHISTLE_STEAM_TEXT_BUBBLE", 36, 0);
+    bubble->setVisible(false);
+    const bool noTasks = isLucyIdleAtHome();
+    text = newPicture(noTasks ? "END_GAME_TEXT_NOTASKS" : "END_GAME_TEXT", 0, 0);
+    text->setVisible(false);
+    for (Sprite* sprite : {whistle.get(), steam.get(), bubble.get()})
+        QZ2::GameNode::addChild(sprite, this);
+    QZ2::GameNode::addChild(text.get(), bubble.get());
+
+    QZ2::ModifierContainer* root = getContainer();
+    if (!root)
+        return;
+    auto* sequence = new QZ2::ModifierContainer(false, "Whistle");
+    whistleAnimation = sequence;
+    Modifier::addChild(sequence, root);
+    Modifier* step = attach(new QZ2::ModifierFrame(kWhistleFrameMs, 0, 4, QZ2::ModifierFrame::Forward), sequence,
+                            whistle.get());
+    step = attach(new QZ2::ModifierSound("SOUND_WHISTLE", kKavrinSection, true), step);
+    step = attach(new QZ2::ModifierFrame(kWhistleFrameMs, 4, 10, QZ2::ModifierFrame::Forward), step, whistle.get());
+    step = attach(new QZ2::ModifierVisible(true), step, steam.get());
+    step = attach(newDataFrameAnimation(1, kWhistleFrameMs, QZ2::ModifierFrame::Forward), step, steam.get());
+    step = fade(400, 255, 0, whistle.get(), step);
+    attach(new QZ2::ModifierVisible(false), step, steam.get());
+    attach(new QZ2::ModifierVisible(true), step, bubble.get());
+    attach(new QZ2::ModifierVisible(true), step, text.get());
+    attach(newEndlessFrameAnimation(kBubbleFrameMs, QZ2::ModifierFrame::Switch), step, bubble.get());
+    if (noTasks)
+        step = delayed(siteInt("TIME_FINISH_UP_NOTASKS_STALL"), step);
+    attach(new QZ2::ModifierMethod<SceneGame>(this, &SceneGame::onWhistleDone), step);
+}
+
+void SceneGame::onWhistleDone()
+{
+    if (state == StateTimeUp && dialogShade)
+        dialogShade->setVisible(false);
+    retire(whistleSprites[0]);
+    KavrinHole* first = getHole(1, false);
+    if (first && whistleSprites[2] && first->parent) {
+        QZ2::GameNode::insertBefore(whistleSprites[2].get(), first);
+        if (whistleSprites[3])
+            QZ2::GameNode::addChild(whistleSprites[3].get(), whistleSprites[2].get());
+    }
+    // The bubble's loop runs on in the sequence's container until the bubble goes.
+    if (state == StateTimeUp)
+        setState(StateAfterWhistle);
+}
+
+void SceneGame::removeWhistle()
+{
+    for (SmartPtr<Sprite>& sprite : whistleSprites)
+        retire(sprite);
+    if (whistleAnimation)
+        whistleAnimation->setRemoved(true);
+    whistleAnimation = nullptr;
+}
+
+void SceneGame::sendHannahToBin()
+{
+    QZ2::Sprite* bin = findComponent("ITEM_BIN_COOKIE");
+    if (bin && bin->isKindOf(kv::types::KavrinItem))
+        static_cast<KavrinItem*>(bin)->discard();
+}
+
+// ---- every hole finished ----------------------------------------------------------
+
+bool SceneGame::allHolesFinished()
+{
+    for (int n = 1; n <= 8; ++n) {
+        const KavrinHole* hole = getHole(n, false);
+        if (hole && hole->holeState != KavrinHole::Finished)
+            return false;
+    }
+    return true;
+}
+
+void SceneGame::checkAllHolesFinished()
+{
+    // Celebrated once a day: a later finish (Lucy still collecting) scores nothing more.
+    if (state >= StateAllHolesFinished || !allHolesFinished())
+        return;
+    removeWhistle();
+
+    finishText = newPicture("FINISH_HOLE_TEXT", float(siteInt("FINISH_HOLES_TEXT_X")),
+                            float(siteInt("FINISH_HOLES_TEXT_Y")));
+    finishText->setAlpha(0);
+    finishShimmer = newPicture("FINISH_HOLE_SHIMMER_1", float(siteInt("FINISH_HOLES_SHIMMER_OFFSET_X")),
+                               float(siteInt("FINISH_HOLES_SHIMMER_OFFSET_Y")));
+    finishShimmer->setAlpha(0);
+    // Drawn above the whole scene; a scene outside a tree takes them as its last children.
+    if (!parent || !QZ2::GameNode::insertAfter(finishText.get(), this))
+        QZ2::GameNode::addChild(finishText.get(), this);
+    QZ2::GameNode::insertBefore(finishShimmer.get(), finishText.get());
+
+    if (QZ2::ModifierContainer* root = getContainer()) {
+        auto* show = new QZ2::ModifierContainer(true, "AllHolesFinished");
+        Modifier::addChild(show, root);
+        const int fadeMs = siteInt("TIME_ALL_HOLES_ANIM_FADE");
+        const int stayMs = siteInt("TIME_ALL_HOLES_ANIM_VISIBLE_DELAY");
+        fade(fadeMs, 255, 0, finishText.get(), delayed(stayMs, fade(fadeMs, 0, 255, finishText.get(), show)));
+        Modifier* out = fade(fadeMs, 255, 0, finishShimmer.get(),
+                             delayed(stayMs, fade(fadeMs, 0, 255, finishShimmer.get(), show)));
+        attach(new QZ2::ModifierMethod<SceneGame>(this, &SceneGame::onAllHolesShown), delayed(kAllHolesEndWait, out));
+        attach(new ModifierShimmer(siteInt("TIME_ALL_HOLES_ANIM_SHIMMER_FRAME_RATE"), finishShimmer.get()), show);
+    }
+
+    addScore(FINISHED_ALL_HOLES, false, nullptr, -1);
+    setState(StateAllHolesFinished);
+    playSiteSound("SOUND_HOLES_ALL_FINISHED");
+}
+
+void SceneGame::onAllHolesShown()
+{
+    retire(finishText);
+    retire(finishShimmer);
+    setState(StateFoundArtifacts);
+}
+
+// ---- the artifacts of the day ---------------------------------------------------------
+
+void SceneGame::showFoundArtifacts()
+{
+    removeWhistle();
+    QZ2::ModifierContainer* root = getContainer();
+    if (foundArtifacts.empty() || !root) {
+        onFoundArtifactsShown();
+        return;
+    }
+    const float firstX = float(siteInt("ANIMATION_END_INITIAL_X"));
+    const float firstY = float(siteInt("ANIMATION_END_INITIAL_Y"));
+    const float deltaX = float(siteInt("ANIMATION_END_DELTA_X"));
+    const float deltaY = float(siteInt("ANIMATION_END_DELTA_Y"));
+    const int flightMs = siteInt("ANIMATION_END_TIME");
+    const int scrollMs = siteInt("TIME_ANIMATION_END_SCROLL");
+    const float startScale = siteFloat("HOLE_ARTIFACT_SCALE");
+
+    if (!dialogShade)
+        dialogShade = new Sprite(0.0f, 0.0f, kScreenWidth, kScreenHeight);
+    dialogShade->setSize(kScreenWidth, kScreenHeight);
+    dialogShade->setColor(0x000000);
+    dialogShade->setSolidFill(true);
+    dialogShade->setAlpha(kShadeAlpha);
+    dialogShade->setVisible(true);
+    QZ2::GameNode::addChild(dialogShade.get(), this);
+
+    auto* show = new QZ2::ModifierContainer(true, "FoundArtifacts");
+    Modifier::addChild(show, root);
+    Modifier* step = show;
+    float cx = firstX;
+    float cy = firstY;
+    // Where each placed artifact ends, as the scrolls move it.
+    QZ2::QZVector<float> placedX;
+    QZ2::QZVector<float> placedY;
+    for (int i = 0; i < foundArtifacts.size(); ++i) {
+        if (cy + deltaY > kScreenHeight) {
+            Modifier* lastMove = nullptr;
+            for (int j = 0; j < i; ++j) {
+                if (placedY[j] < firstY)
+                    continue;
+                lastMove = move(scrollMs, placedX[j], placedY[j], placedX[j], placedY[j] - deltaY,
+                                foundArtifacts[j].get(), step);
+                placedY[j] -= deltaY;
+            }
+            if (lastMove)
+                step = attach(new QZ2::ModifierMethod<SceneGame>(this, &SceneGame::hideRisenArtifacts), lastMove);
+            cy -= deltaY;
+        }
+        Sprite* artifact = foundArtifacts[i].get();
+        const float fromX = artifact->getX();
+        const float fromY = artifact->getY();
+        artifact->setVisible(true);
+        artifact->setY(kParkedY);
+        QZ2::GameNode::addChild(artifact, this);
+        attach(new QZ2::ModifierSound("SOUND_LEVEL_DONE_SHOW_ARTIFACTS", kKavrinSection, true), step);
+        Modifier* flight = move(flightMs, fromX, fromY, cx, cy, artifact, step);
+        attach(new QZ2::ModifierScale(flightMs, startScale, 1.0f, false), step, artifact);
+        placedX.pushBack(cx);
+        placedY.pushBack(cy);
+        step = flight;
+        cx += deltaX;
+        if (cx > kGridRight) {
+            cx = firstX;
+            cy += deltaY;
+        }
+    }
+    Modifier* out = nullptr;
+    Modifier* shown = delayed(siteInt("ANIMATION_END_DELAY"), step);
+    for (const SmartPtr<Sprite>& artifact : foundArtifacts)
+        out = fade(flightMs, 255, 0, artifact.get(), shown);
+    attach(new QZ2::ModifierMethod<SceneGame>(this, &SceneGame::onFoundArtifactsShown), out);
+}
+
+void SceneGame::hideRisenArtifacts()
+{
+    const float firstY = float(siteInt("ANIMATION_END_INITIAL_Y"));
+    for (const SmartPtr<Sprite>& artifact : foundArtifacts) {
+        if (artifact->visible && artifact->getY() < firstY)
+            artifact->setVisible(false);
+    }
+}
+
+void SceneGame::onFoundArtifactsShown()
+{
+    for (SmartPtr<Sprite>& artifact : foundArtifacts) {
+        detach(artifact.get());
+        artifact->setObsolete(true);
+    }
+    foundArtifacts.clear();
+    if (dialogShade) {
+        dialogShade->setVisible(false);
+        detach(dialogShade.get());
+    }
+    setState(StateMiniGame);
+}
+
+// ---- win or lose ------------------------------------------------------------------
+
+void SceneGame::playWinLoseAnimation()
+{
+    const bool won = dayWon();
+    QZ2::ModifierContainer* root = getContainer();
+    QZ2::ModifierContainer* show = root ? new QZ2::ModifierContainer(true, "WinLose") : nullptr;
+    if (show)
+        Modifier::addChild(show, root);
+    playSiteSound(won ? "SOUND_LEVEL_TEAM_WINS" : "SOUND_LEVEL_TEAM_LOSES");
+    for (KavrinWorker* worker : workers)
+        if (worker)
+            worker->playWinLoseAnimation(show, won);
+    for (ClickObject* figure : {static_cast<ClickObject*>(lucy), static_cast<ClickObject*>(hannah),
+                                static_cast<ClickObject*>(cook)})
+        if (figure)
+            figure->playWinLoseAnimation(show, won);
+
+    retire(resultBling);
+    const char* blingName = state < StateAllHolesFinished ? "BLING_LOST_GAME"
+                            : funds >= expertMark         ? "BLING_WON_EXPERT"
+                            : funds < goal                ? "BLING_LOST_GAME"
+                                                          : "BLING_WON_GAME";
+    resultBling = newPicture(blingName, kScreenWidth / 2, kScreenHeight / 2);
+    resultBling->setAnchor(static_cast<int32_t>(QZ2::AnchorPoint::Center));
+    QZ2::GameNode::addChild(resultBling.get(), this);
+    if (!show)
+        return;
+
+    Modifier* step = nullptr;
+    if (won) {
+        step = attach(newDataFrameAnimation(1, siteInt("TIME_WIN_ANIMATION_FRAMERATE"), QZ2::ModifierFrame::Forward),
+                      show, resultBling.get());
+        step = delayed(siteInt("TIME_WIN_ANIMATION_PAUSE"), step);
+    } else {
+        const int total = siteInt("TIME_LOSE_ANIMATION");
+        resultBling->setAlpha(0);
+        step = delayed(total - total / 2, fade(total / 2, 0, 255, resultBling.get(), show));
+    }
+    step = attach(new QZ2::ModifierMethod<SceneGame>(this, &SceneGame::endWinLoseAnimations), step);
+    if (!won)
+        step = fade(siteInt("TIME_WINLOSE_ANIMATION_PAUSE_AT_END"), 255, 0, resultBling.get(), step);
+    attach(new QZ2::ModifierMethod<SceneGame>(this, &SceneGame::onWinLoseShown), step);
+}
+
+void SceneGame::endWinLoseAnimations()
+{
+    for (KavrinWorker* worker : workers)
+        if (worker)
+            worker->endWinLoseAnimation();
+    for (ClickObject* figure : {static_cast<ClickObject*>(lucy), static_cast<ClickObject*>(hannah),
+                                static_cast<ClickObject*>(cook)})
+        if (figure)
+            figure->endWinLoseAnimation();
+}
+
+void SceneGame::onWinLoseShown()
+{
+    retire(resultBling);
+    const int trophy = checkNewTrophy();
+    if (trophy > 0) {
+        newTrophy = trophy;
+        setState(StateNewTrophy);
+    } else {
+        setState(StateDayEndDialog);
+    }
+}
+
+// ---- the trophy --------------------------------------------------------------------
+
+int SceneGame::checkNewTrophy()
+{
+    if (artifactsAtDayStart == -1 || state <= StateAfterWhistle || funds < goal)
+        return 0;
+    const KavrinPlayer* player = KavrinPlayer::current();
+    if (!player)
+        return 0;
+    // The final trophy shows in the level only once the trophy room has presented it.
+    if (world == kLastWorld && day == kLastDay)
+        return player->sawFinalTrophy ? kFinalTrophy : 0;
+    const int now = trophiesEarned(player->totalArtifacts());
+    return now != trophiesEarned(artifactsAtDayStart) ? now : 0;
+}
+
+void SceneGame::showTrophy()
+{
+    const int n = newTrophy;
+    queueAndWait(kTrophySection);
+    char name[32];
+    std::snprintf(name, sizeof name, "TROPHY_GAME_%d", n);
+    SmartPtr<Sprite>& trophy = trophySprites[0];
+    for (SmartPtr<Sprite>& sprite : trophySprites)
+        retire(sprite);
+    trophy = newPicture(name, 400, 200, kTrophySection);
+    trophy->setAnchor(static_cast<int32_t>(QZ2::AnchorPoint::Center));
+    trophy->setAlpha(0);
+    QZ2::GameNode::addChild(trophy.get(), this);
+
+    const float endY = float(int(siteFloat("TROPHY_END_Y")));
+    const float h = trophy->getHeight();
+    float textY = h / 2 + endY - 35 + 50;
+    if (n != kFinalTrophy) {
+        SmartPtr<QZ2::Label> count =
+            newTrophyLabel("FONT_TROPHY_NUM", 400, h * 0.5f + endY - 35 + 50, 150, std::to_string(trophyThreshold(n)));
+        textY = count->getHeight() + h / 2 + endY - 5 + 50;
+        trophySprites[1] = count.get();
+        trophySprites[3] = newTrophyLabel("FONT_TROPHY_TEXT", 400, -35, 150, localText("TEXT_TROPHY_EARNED")).get();
+    }
+    trophySprites[2] = newTrophyLabel("FONT_TROPHY_TEXT", 400, textY, 200,
+                                      localText(n == kFinalTrophy ? "TEXT_TROPHY_WON" : "TEXT_TROPHY_ARTIFACTS"))
+                           .get();
+    for (int k = 3; k >= 1; --k)
+        if (trophySprites[k])
+            QZ2::GameNode::insertAfter(trophySprites[k].get(), trophy.get());
+
+    QZ2::ModifierContainer* root = getContainer();
+    if (!root)
+        return;
+    const int up = siteInt("TIME_TROPHY_FADE_UP");
+    const int down = siteInt("TIME_TROPHY_FADE_DOWN");
+    const float ix = siteFloat("TROPHY_INITIAL_X");
+    const float iy = siteFloat("TROPHY_INITIAL_Y");
+    const float mx = siteFloat("TROPHY_INTERMEDIATE_X");
+    const float my = siteFloat("TROPHY_INTERMEDIATE_Y");
+    const float ex = siteFloat("TROPHY_END_X");
+    const float ey = siteFloat("TROPHY_END_Y");
+    const int rise = up * 3 / 4;
+
+    auto* show = new QZ2::ModifierContainer(true, "Trophy");
+    Modifier::addChild(show, root);
+    Modifier* arrived = move(up - rise, mx, my, ex, ey, trophy.get(), move(rise, ix, iy, mx, my, trophy.get(), show));
+    attach(new QZ2::ModifierMethod<SceneGame>(this, &SceneGame::startGodRays), arrived);
+    fade(up, 0, 255, trophy.get(), show);
+    attach(new QZ2::ModifierScale(up, 0.25f, 1.0f, false), show, trophy.get());
+
+    Modifier* labels = delayed(rise, show);
+    if (Sprite* count = trophySprites[1].get()) {
+        move(up, count->getX(), count->getY(), count->getX(), count->getY() - 50, count, labels);
+        fade(up, 0, 255, count, labels);
+    }
+    if (Sprite* text = trophySprites[2].get()) {
+        move(up, text->getX(), text->getY() + 40, text->getX(), text->getY() - 50, text, labels);
+        fade(up, 0, 255, text, labels);
+    }
+    if (Sprite* earned = trophySprites[3].get()) {
+        move(up, earned->getX(), -35, earned->getX(), ey - trophy->getWidth() / 2 - 35, earned, labels);
+        fade(up, 0, 255, earned, labels);
+    }
+    Modifier* step = delayed(siteInt("TIME_TROPHY_VISIBLE_DELAY"), delayed(up, labels));
+    step = attach(new QZ2::ModifierMethod<SceneGame>(this, &SceneGame::removeGodRays), step);
+    for (const SmartPtr<Sprite>& sprite : trophySprites)
+        if (sprite)
+            fade(down, 255, 0, sprite.get(), step);
+    attach(new QZ2::ModifierMethod<SceneGame>(this, &SceneGame::onTrophiesShown), delayed(down + 5, step));
+}
+
+void SceneGame::startGodRays()
+{
+    removeGodRays();
+    QZ2::ModifierContainer* root = getContainer();
+    if (!root || !trophySprites[0])
+        return;
+    godRays = new ModifierGodRays(siteInt("TIME_TROPHIES_ANIM_SHIMMER_FRAME_RATE"), trophySprites[0].get());
+    Modifier::addChild(godRays.get(), root);
+}
+
+void SceneGame::removeGodRays()
+{
+    if (godRays)
+        godRays->setRemoved(true);
+    godRays = nullptr;
+}
+
+void SceneGame::onTrophiesShown()
+{
+    for (SmartPtr<Sprite>& sprite : trophySprites)
+        retire(sprite);
+    setState(StateDayEndDialog);
+}
+
+// ---- the day's result ------------------------------------------------------------------
+
+void SceneGame::recordDayResult()
+{
+    KavrinPlayer* player = KavrinPlayer::current();
+    if (!dayWon() || !player)
+        return;
+    const int old = player->level(world, day).total;
+    player->storeDayResult(world, day, funds, expertMark, artifactsFoundToday);
+    if (old < funds)
+        addHighScoreEntry();
+
+    int nextWorld = world;
+    int nextDay = day + 1;
+    if (nextDay > daysInWorld(world)) {
+        ++nextWorld;
+        nextDay = 1;
+    }
+    if (nextWorld <= kLastWorld) {
+        if (KavrinPlayer::LevelRecord* next = player->findLevel(nextWorld, nextDay)) {
+            const bool unplayed = next->total <= 0;
+            if (next->total < 0)
+                next->total = 0;
+            if (unplayed)
+                next->expert = KavrinPlayer::kExpertWhenUnlocked;
+            if (next->artifacts < 0)
+                next->artifacts = 0;
+        }
+    }
+    if (QZ2::PlayerManager* players = QZ2::PlayerManager::instance)
+        players->savePlayers();
+}
+
+void SceneGame::addHighScoreEntry()
+{
+    const KavrinPlayer* player = KavrinPlayer::current();
+    QZ2::HighScoreTable* table = highScoreTable();
+    if (!player || !table)
+        return;
+    int reachedWorld = -1;
+    int reachedDay = -1;
+    player->lastReachedDay(reachedWorld, reachedDay);
+    char countryKey[32];
+    std::snprintf(countryKey, sizeof countryKey, "TEXT_COUNTRY%d", reachedWorld);
+    // Both parts are data: the day goes through the checked formatter, the join is ours.
+    const std::string text = truncateUtf8(
+        localText(countryKey) + " " + formatConstant("TEXT_DAY_2", reachedDay, kScoreTextBytes), kScoreTextBytes);
+    table->insert(SmartPtr<QZ2::HighScoreEntry>(new KavrinScoreEntry(player->totalEarned(), text)));
+}

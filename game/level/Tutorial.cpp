@@ -1,0 +1,369 @@
+#include "game/level/Tutorial.h"
+
+#include <string>
+
+#include "framework/core/BasicProperties.h"
+#include "framework/core/ObjectFactory.h"
+#include "framework/gui/Label.h"
+#include "framework/gui/StyleParser.h"
+#include "framework/platform/Message.h"
+#include "framework/scene/ModifierDelegate.h"
+#include "framework/scene/ModifierScale.h"
+#include "framework/scene/ModifierVisible.h"
+#include "framework/scenes/SceneManager.h"
+#include "game/common/KavrinPlayer.h"
+#include "game/level/SceneGame.h"
+#include "game/objects/Hannah.h"
+#include "game/objects/KavrinDigger.h"
+#include "game/objects/KavrinHole.h"
+#include "game/objects/KavrinWorker.h"
+#include "game/objects/Lucy.h"
+#include "game/objects/SiteAssets.h"
+
+namespace {
+
+constexpr float kHomeX = 796.0f;
+constexpr float kHomeY = 224.0f;
+constexpr float kTextWidth = 300.0f;
+constexpr float kTextHeight = 100.0f;
+
+bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+std::string stepBase(Tutorial::Step s)
+{
+    return Tutorial::isIntroStep(s) ? "TUTORIAL_INTRO_" + std::to_string(s + 1)
+                                    : "TUTORIAL_CONTEXT_" + std::to_string(s - Tutorial::kLastIntroStep);
+}
+
+std::string stepTextKey(Tutorial::Step s)
+{
+    return Tutorial::isIntroStep(s) ? "TEXT_TUTORIAL_INTRO_" + std::to_string(s + 1)
+                                    : "TEXT_TUTORIAL_CONTEXT_" + std::to_string(s - Tutorial::kLastIntroStep);
+}
+
+std::string constantText(const std::string& key)
+{
+    return QZ2::BasicProperties::instance ? QZ2::BasicProperties::instance->getString(key) : std::string();
+}
+
+KavrinHole* asHole(ClickObject* object)
+{
+    return object && object->isKindOf(kv::types::KavrinHole) ? static_cast<KavrinHole*>(object) : nullptr;
+}
+
+KavrinWorker* heldWorker(SceneGame& level) { return level.heldWorker; }
+
+bool holeAcceptsHeld(SceneGame& level, KavrinHole* hole)
+{
+    KavrinWorker* held = heldWorker(level);
+    return hole && held && hole->acceptsWorker(held);
+}
+
+// The one worker at the hole, or null when it has none or two.
+KavrinWorker* singleWorker(KavrinHole* hole)
+{
+    if (!hole || hole->workerCount() != 1)
+        return nullptr;
+    return hole->workerPlaces[0] ? hole->workerPlaces[0].get() : hole->workerPlaces[1].get();
+}
+
+bool atUncoveredArtifact(KavrinHole* hole) { return hole && hole->isAtArtifact(); }
+
+} // namespace
+
+int Tutorial::initialAction(Step s)
+{
+    if (s < 0 || s >= kSteps)
+        return 0;
+    return s <= 10 ? s + 1 : s + 2;
+}
+
+Tutorial::Tutorial(SceneGame* owner) : ClickObject(kHomeX, kHomeY, siteImage("TUTORIAL_BACKGROUND")), level(owner)
+{
+    setAnchor(static_cast<int32_t>(QZ2::AnchorPoint::TopLeft));
+    textLabel = new QZ2::Label(QZ2::findFontResource("FONT_TUTORIAL", kKavrinSection), getWidth() / 2,
+                               getHeight() / 2, kTextWidth, kTextHeight, QZ2::Label::WordWrap);
+    textLabel->setAnchor(static_cast<int32_t>(QZ2::AnchorPoint::Center));
+    textLabel->setAlignH(QZ2::Label::AlignCenter);
+    QZ2::GameNode::addChild(textLabel.get(), this);
+    QZ2::Image* arrowPicture = siteImage("TUTORIAL_ARROW_N");
+    arrow = arrowPicture ? new QZ2::Sprite(0.0f, 0.0f, arrowPicture) : new QZ2::Sprite(0.0f, 0.0f, 0.0f, 0.0f);
+    QZ2::GameNode::addChild(arrow.get(), this);
+    if (level) {
+        QZ2::Sprite* menu = level->findComponent("Menu_Button");
+        if (!menu || !menu->parent || !QZ2::GameNode::insertBefore(this, menu))
+            QZ2::GameNode::addChild(this, level);
+    }
+    setVisible(false);
+}
+
+Tutorial::~Tutorial()
+{
+    if (fadeContainer)
+        fadeContainer->setRemoved(true);
+    fadeContainer = nullptr;
+    if (arrow)
+        arrow->setObsolete(true);
+    arrow = nullptr;
+    if (textLabel)
+        textLabel->setObsolete(true);
+    textLabel = nullptr;
+}
+
+bool Tutorial::show(Step s)
+{
+    KavrinPlayer* player = KavrinPlayer::current();
+    if (!player || !level || s < 0 || s >= kSteps || s == step)
+        return false;
+    if ((isIntroStep(s) && !player->tutorialOn) || player->tutorialSeen[s] || popupStatus != Hidden)
+        return false;
+    // A context step never interrupts the introduction.
+    if (isContextStep(s) && isIntroStep(step) && gating)
+        return false;
+    popupStatus = FadingIn;
+    gating = true;
+    QZ2::Sprite* menu = level->findComponent("Menu_Button");
+    if (menu && menu->parent && menu != this)
+        QZ2::GameNode::insertBefore(this, menu);
+    prepareStep(s);
+    playSiteSound("SOUND_TUTORIAL_POPUP");
+    startFade("ShowTutorial", 0, 255);
+    return true;
+}
+
+void Tutorial::prepareStep(Step s)
+{
+    step = s;
+    expectedAction = initialAction(s);
+    KavrinPlayer* player = KavrinPlayer::current();
+    if (player && isContextStep(s))
+        player->tutorialSeen[s] = true;
+    if (player && s == kLastIntroStep) {
+        for (int n = 0; n < kIntroSteps; ++n)
+            player->tutorialSeen[n] = true;
+        player->tutorialAsked = true;
+    }
+    prepareArrow(s);
+    const std::string base = stepBase(s);
+    textLabel->setText(constantText(stepTextKey(s)));
+    setPosition(float(siteInt(base + "_X")), float(siteInt(base + "_Y")));
+    setVisible(true);
+}
+
+void Tutorial::prepareArrow(Step s)
+{
+    const std::string kind = constantText(stepBase(s) + "_ARROW");
+    if (kind == "X") {
+        arrow->setVisible(false);
+        return;
+    }
+    if (QZ2::Image* picture = siteImage("TUTORIAL_ARROW_" + kind))
+        arrow->setImage(picture);
+    arrow->setVisible(true);
+    arrowShown = true;
+}
+
+void Tutorial::startFade(const char* containerName, int from, int to)
+{
+    // A close while the popup still fades in ends that fade: one end call per fade.
+    if (fadeContainer)
+        fadeContainer->setRemoved(true);
+    fadeContainer = nullptr;
+    QZ2::ModifierContainer* root = level ? level->getContainer() : nullptr;
+    if (!root) {
+        if (to == 0)
+            setVisible(false);
+        onFadeDone();
+        return;
+    }
+    auto* fades = new QZ2::ModifierContainer(true, containerName);
+    fadeContainer = fades;
+    QZ2::Modifier::addChild(fades, root);
+    const int ms = siteInt("TUTORIAL_TIME_FADE");
+    auto* popupFade = new QZ2::ModifierAlpha(ms, from, to);
+    popupFade->setClient(this);
+    QZ2::Modifier::addChild(popupFade, fades);
+    for (QZ2::Sprite* part : {static_cast<QZ2::Sprite*>(textLabel.get()), arrowShown ? arrow.get() : nullptr}) {
+        if (!part)
+            continue;
+        auto* partFade = new QZ2::ModifierAlpha(ms, from, to);
+        partFade->setClient(part);
+        QZ2::Modifier::addChild(partFade, fades);
+    }
+    QZ2::Modifier* after = popupFade;
+    if (to == 0) {
+        auto* hidden = new QZ2::ModifierVisible(false);
+        hidden->setClient(this);
+        QZ2::Modifier::addChild(hidden, popupFade);
+        after = hidden;
+    }
+    QZ2::Modifier::addChild(new QZ2::ModifierMethod<Tutorial>(this, &Tutorial::onFadeDone), after);
+}
+
+void Tutorial::hide()
+{
+    if (popupStatus != FadingIn && popupStatus != Shown)
+        return;
+    playSiteSound("SOUND_TUTORIAL_CLOSE");
+    popupStatus = FadingOut;
+    startFade("HideTutorial", 255, 0);
+}
+
+void Tutorial::onFadeDone()
+{
+    fadeContainer = nullptr;
+    if (popupStatus == FadingIn) {
+        popupStatus = Shown;
+        // A context step holds every animation of the scene until the player's click.
+        if (isContextStep(step) && level && level->getContainer())
+            level->getContainer()->paused = true;
+        return;
+    }
+    if (popupStatus != FadingOut)
+        return;
+    popupStatus = Hidden;
+    switch (step) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 5:
+    case 6:
+    case 10:
+    case 12:
+    case 13:
+    case 14:
+        show(step + 1);
+        break;
+    case 8:
+        if (level && level->anyHoleAtArtifact())
+            show(9);
+        break;
+    default:
+        if (isContextStep(step))
+            gating = false;
+        break;
+    }
+}
+
+void Tutorial::resumeScene()
+{
+    if (level && level->getContainer())
+        level->getContainer()->paused = false;
+}
+
+ClickObject* Tutorial::mapTarget(ClickObject* object)
+{
+    if (!object)
+        return nullptr;
+    if (object->isRequestBalloon() || object->isMeter())
+        return object->getOwner();
+    if (object->isKindOf(kv::types::Lucy)) {
+        Lucy* lucy = static_cast<Lucy*>(object);
+        return lucy->currentHole ? lucy->currentHole.get() : object;
+    }
+    if (object->isKindOf(kv::types::KavrinDigger)) {
+        auto* digger = static_cast<KavrinWorker*>(object);
+        return digger->hole ? digger->hole.get() : object;
+    }
+    return object;
+}
+
+bool Tutorial::passes(ClickObject* target, bool& closes)
+{
+    closes = false;
+    SceneGame& scene = *level;
+    KavrinHole* hole = asHole(target);
+    const bool holding = heldWorker(scene) != nullptr;
+    switch (expectedAction) {
+    case 1:
+    case 2:
+    case 3:
+    case 9:
+    case 14:
+    case 15:
+        return true;
+    case 4:
+        return holeAcceptsHeld(scene, hole);
+    case 5:
+        return hole && hole->holeState == KavrinHole::Survey && !holding;
+    case 6:
+        return hole && hole->workerCount() == 0 && holeAcceptsHeld(scene, hole);
+    case 7:
+        closes = true;
+        return target && target->isItem() && startsWith(target->name, "ITEM_APPLE") && scene.hannah &&
+               scene.hannah->getCarriedItemCount() == 0;
+    case 8: {
+        closes = true;
+        KavrinWorker* worker = singleWorker(hole);
+        return worker && worker->requestDetail == RequestApple;
+    }
+    case 10:
+        closes = true;
+        return atUncoveredArtifact(hole) && !holding;
+    case 11:
+    case 12: {
+        closes = expectedAction == 12;
+        if (!target || !target->isItem())
+            return false;
+        const char* word = startsWith(target->name, "ITEM_SIFTER")  ? "ITEM_SIFTER"
+                           : startsWith(target->name, "ITEM_BRUSH") ? "ITEM_BRUSH"
+                                                                    : nullptr;
+        return word && !startsWith(scene.hannahsSingleItemName(), word);
+    }
+    case 13:
+        closes = true;
+        return atUncoveredArtifact(hole) && scene.isLucysCurrentHole(hole) && !holding;
+    case 16:
+        closes = true;
+        return singleWorker(hole) && holeAcceptsHeld(scene, hole);
+    default:
+        return false;
+    }
+}
+
+bool Tutorial::allowsClick(ClickObject* object)
+{
+    if (!gating)
+        return true;
+    if (popupStatus != Shown || !level)
+        return false;
+    if (expectedAction == 17) {
+        gating = false;
+        return true;
+    }
+    if (expectedAction >= 18 && expectedAction <= 23) {
+        ++expectedAction;
+        resumeScene();
+        return true;
+    }
+    bool closes = false;
+    if (!passes(mapTarget(object), closes))
+        return false;
+    ++expectedAction;
+    if (closes)
+        hide();
+    return true;
+}
+
+bool Tutorial::onMouseUp(QZ2::MouseMessageData* data)
+{
+    QZ2::SceneManager* manager = QZ2::SceneManager::instance;
+    QZ2::Scene* scene = manager ? manager->currentScene.get() : nullptr;
+    if (!data || !scene || scene != level || level->paused || !visible || !hitTest(data->x, data->y))
+        return false;
+    // Taken while fading: nothing happens.
+    if (popupStatus == FadingIn || popupStatus == FadingOut)
+        return true;
+    return onClicked();
+}
+
+bool Tutorial::onClicked()
+{
+    if (!visible || popupStatus == Hidden)
+        return gating;
+    if (!allowsClick(nullptr))
+        return false;
+    hide();
+    return true;
+}

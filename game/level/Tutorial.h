@@ -1,0 +1,75 @@
+#pragma once
+// The tutorial popup over the dig site: a short text, an optional arrow, a fade in
+// and out, and a gate that can hold the game until the player does what the text
+// asks. Steps 0..15 walk a new player through the first day; steps 16..21 explain
+// later moments once per player. The popup tells the level which clicks pass
+// (allowsClick) and moves on to the next step when its fade-out ends.
+//
+// Made by the level scene on first use and held by it for the scene's life; the
+// popup is a child of the scene, drawn just below the menu button. It holds its
+// text label and arrow. Main thread only.
+#include "framework/core/SmartPtr.h"
+#include "framework/scene/Modifier.h"
+#include "game/objects/ClickObject.h"
+
+namespace QZ2 {
+class Label;
+class Sprite;
+} // namespace QZ2
+
+class KavrinPlayer;
+class SceneGame;
+
+class Tutorial : public ClickObject {
+    QZ2_OBJECT(kv::types::Tutorial)
+
+public:
+    using Step = int;
+    static constexpr int kSteps = 22;
+    static constexpr int kIntroSteps = 16;
+    static constexpr int kLastIntroStep = 15;
+    enum PopupStatus : int { Hidden = 0, FadingIn = 1, Shown = 2, FadingOut = 3 };
+
+    // The action each step starts with; there is no step starting at 12.
+    [[nodiscard]] static int initialAction(Step step);
+    [[nodiscard]] static bool isIntroStep(Step step) { return step >= 0 && step < kIntroSteps; }
+    [[nodiscard]] static bool isContextStep(Step step) { return step >= kIntroSteps && step < kSteps; }
+
+    explicit Tutorial(SceneGame* owner);
+    ~Tutorial() override;
+
+    // Starts showing the step; false when it is refused (see the rules in show).
+    bool show(Step step);
+    // Closes the popup unless it is hidden or already fading out.
+    void hide();
+    // The input gate; null stands for a click on the popup itself.
+    [[nodiscard]] bool allowsClick(ClickObject* object);
+    bool onMouseUp(QZ2::MouseMessageData* data) override;
+    // A click on the popup once it is not fading; true when it is taken.
+    bool onClicked();
+    // The end of a fade in or out.
+    void onFadeDone();
+
+    QZ2::SmartPtr<QZ2::Label> textLabel;
+    QZ2::SmartPtr<QZ2::Sprite> arrow;
+    Step step = -1;
+    int popupStatus = Hidden;
+    int expectedAction = 0;
+    bool gating = false;
+    bool arrowShown = false;
+    // The level that owns the popup (not held).
+    SceneGame* level;
+
+private:
+    void prepareStep(Step s);
+    void prepareArrow(Step s);
+    void startFade(const char* containerName, int from, int to);
+    // The object a click is really about: a balloon or meter counts as its hole,
+    // Lucy as the hole she works for, a digger at a hole as that hole.
+    ClickObject* mapTarget(ClickObject* object);
+    [[nodiscard]] bool passes(ClickObject* target, bool& closes);
+    void resumeScene();
+
+    // The running fade's container, ended when another fade starts.
+    QZ2::SmartPtr<QZ2::Modifier> fadeContainer;
+};

@@ -1,0 +1,348 @@
+// The end of a day: the whistle and every hole finishing during it, the show of the
+// day's artifacts and its scrolling grid, the win or lose bling, the trophy, the
+// day's result in the progress and the high-score table, and a scene that goes
+// away in the middle of its sequences.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "CampFixture.h"
+#include "framework/app/HighScoreManager.h"
+#include "framework/app/HighScoreTable.h"
+#include "framework/app/PlayerManager.h"
+#include "framework/core/Platform.h"
+#include "framework/scene/Sprite.h"
+#include "game/common/KavrinPlayer.h"
+#include "game/common/KavrinScoreEntry.h"
+#include "game/level/Tutorial.h"
+#include "game/objects/KavrinHole.h"
+#include "framework/platform/Registry.h"
+#include "host/Registry.h"
+
+namespace {
+
+using QZ2::SmartPtr;
+using kv::test::dayOf;
+
+// A level that records every state it enters.
+class RecordingLevel : public SceneGame {
+public:
+    using SceneGame::SceneGame;
+    void setState(int newState) override
+    {
+        states.push_back(newState);
+        SceneGame::setState(newState);
+    }
+    std::vector<int> states;
+};
+
+class DayEnd : public kv::test::CampTest {
+protected:
+    void SetUp() override
+    {
+        CampTest::SetUp();
+        QZ2::BasicProperties& c = *QZ2::BasicProperties::instance;
+        for (const auto& [key, value] : std::initializer_list<std::pair<const char*, int>>{
+                 {"SCORE_FINISHED_ALL_HOLES", 50},
+                 {"TIME_ALL_HOLES_ANIM_FADE", 100},
+                 {"TIME_ALL_HOLES_ANIM_VISIBLE_DELAY", 100},
+                 {"TIME_ALL_HOLES_ANIM_SHIMMER_FRAME_RATE", 40},
+                 {"ANIMATION_END_DEST_X", 120},
+                 {"ANIMATION_END_DEST_Y", 380},
+                 {"ANIMATION_END_INITIAL_X", 100},
+                 {"ANIMATION_END_INITIAL_Y", 100},
+                 {"ANIMATION_END_DELTA_X", 300},
+                 {"ANIMATION_END_DELTA_Y", 200},
+                 {"ANIMATION_END_TIME", 100},
+                 {"ANIMATION_END_DELAY", 100},
+                 {"TIME_ANIMATION_END_SCROLL", 100},
+                 {"TIME_WIN_ANIMATION_FRAMERATE", 50},
+                 {"TIME_WIN_ANIMATION_PAUSE", 100},
+                 {"TIME_LOSE_ANIMATION", 200},
+                 {"TIME_WINLOSE_ANIMATION_PAUSE_AT_END", 100},
+                 {"TIME_TROPHY_FADE_UP", 200},
+                 {"TIME_TROPHY_FADE_DOWN", 100},
+                 {"TIME_TROPHY_VISIBLE_DELAY", 100},
+                 {"TIME_TROPHIES_ANIM_SHIMMER_FRAME_RATE", 100},
+                 {"TIME_FINISH_UP_NOTASKS_STALL", 100},
+                 {"TUTORIAL_TIME_FADE", 100},
+                 {"TROPHY_NUM_ARTIFACTS_1", 2},
+                 {"TROPHY_NUM_ARTIFACTS_2", 50},
+             })
+            c.setInt(key, value);
+        c.setFloat("HOLE_ARTIFACT_SCALE", 0.5f);
+        c.setFloat("TROPHY_END_X", 400.0f);
+        c.setFloat("TROPHY_END_Y", 250.0f);
+        c.setString("GAME_ID", "KAVRINDAYENDTEST");
+        c.setString("TEXT_COUNTRY1", "Greece");
+        c.setString("TEXT_DAY_2", "Day %d");
+    }
+
+    void TearDown() override
+    {
+        QZ2::releaseInstance<QZ2::PlayerManager>();
+        QZ2::releaseInstance<QZ2::HighScoreManager>();
+        std::error_code ignored;
+        std::filesystem::remove_all(kv::host::registryKeyFolder(QZ2::getGameRegistryKey()), ignored);
+        CampTest::TearDown();
+    }
+
+    // A player who has won every day before world w day d, the current one.
+    KavrinPlayer* makePlayer(int world, int day)
+    {
+        QZ2::PlayerManager::createInstance("1.0");
+        auto* player = new KavrinPlayer(std::string("Ann"));
+        QZ2::PlayerManager::instance->addPlayer(player);
+        QZ2::PlayerManager::instance->selectPlayer("Ann");
+        for (int w = 1; w <= world; ++w) {
+            for (int d = 1; d <= (w < world ? daysInWorld(w) : day); ++d)
+                player->levels[w - 1][d - 1] = {w == world && d == day ? 0 : 100, 10000, 0};
+        }
+        return player;
+    }
+
+    static void finishHoles(SceneGame& level)
+    {
+        for (int n = 1; n <= 8; ++n)
+            if (KavrinHole* hole = level.getHole(n, false))
+                hole->holeState = KavrinHole::Finished;
+    }
+};
+
+TEST_F(DayEnd, EveryHoleFinishingDuringTheWhistleEndsItAndCelebrates)
+{
+    SmartPtr<RecordingLevel> level = makeCamp<RecordingLevel>();
+    level->states.clear();
+    level->state = LevelSite::StatePlaying;
+    level->goal = 1000;
+    level->setState(LevelSite::StateTimeUp);
+    frames(*level, 200);
+    ASSERT_TRUE(level->whistleSprites[0]);
+    ASSERT_TRUE(level->whistleAnimation);
+    const SmartPtr<QZ2::Sprite> whistle = level->whistleSprites[0];
+    EXPECT_FALSE(level->allHolesFinished());
+
+    finishHoles(*level);
+    level->checkAllHolesFinished();
+    EXPECT_FALSE(level->whistleSprites[0]);
+    EXPECT_FALSE(level->whistleAnimation);
+    EXPECT_TRUE(whistle->obsolete);
+    EXPECT_EQ(level->funds, 50);
+    EXPECT_EQ(level->state, LevelSite::StateAllHolesFinished);
+    ASSERT_TRUE(level->finishText && level->finishShimmer);
+    // Drawn after the text's link right behind the shimmer.
+    EXPECT_EQ(level->finishShimmer->nextSibling, level->finishText.get());
+
+    // A second finish (Lucy still at work) scores nothing more.
+    level->checkAllHolesFinished();
+    EXPECT_EQ(level->funds, 50);
+
+    frames(*level, 1000);
+    // No artifact found: 12 goes straight on to the mini-game, without shade.
+    const std::vector<int> expected = {LevelSite::StateTimeUp, LevelSite::StateAllHolesFinished,
+                                       LevelSite::StateFoundArtifacts, LevelSite::StateMiniGame};
+    EXPECT_EQ(level->states, expected);
+    EXPECT_FALSE(level->finishText);
+    EXPECT_FALSE(level->dialogShade->visible);
+    EXPECT_EQ(level->dialogShade->parent, nullptr);
+}
+
+TEST_F(DayEnd, TheWhistleEndsInStateNineWithTheBubbleBeforeTheFirstHole)
+{
+    SmartPtr<RecordingLevel> level = makeCamp<RecordingLevel>();
+    level->state = LevelSite::StatePlaying;
+    level->setState(LevelSite::StateTimeUp);
+    frames(*level, 2000);
+    EXPECT_EQ(level->state, LevelSite::StateAfterWhistle);
+    EXPECT_FALSE(level->whistleSprites[0]);
+    ASSERT_TRUE(level->whistleSprites[2]);
+    EXPECT_TRUE(level->whistleSprites[2]->visible);
+    EXPECT_EQ(level->whistleSprites[2]->nextSibling, level->getHole(1, false));
+    EXPECT_EQ(level->whistleSprites[3]->parent, level->whistleSprites[2].get());
+}
+
+TEST_F(DayEnd, TheArtifactGridScrollsBeforeTheThirdRow)
+{
+    SmartPtr<RecordingLevel> level = makeCamp<RecordingLevel>();
+    for (int n = 1; n <= 5; ++n)
+        level->addFoundArtifact(n);
+    EXPECT_EQ(level->artifactsFoundToday, 5);
+    EXPECT_FALSE(level->foundArtifacts[0]->visible);
+    std::vector<SmartPtr<QZ2::Sprite>> shown;
+    for (const SmartPtr<QZ2::Sprite>& artifact : level->foundArtifacts)
+        shown.push_back(artifact);
+
+    level->setState(LevelSite::StateFoundArtifacts);
+    EXPECT_TRUE(level->dialogShade->visible);
+    EXPECT_EQ(level->dialogShade->alpha, 128);
+    frames(*level, 2000);
+    // Two per row (x 100, 400). Rows 1 and 2 filled without scrolling; before the
+    // first artifact of the third row everything moved up 200 once, the first row
+    // left the screen and was hidden, and the third row took y 300.
+    const float expected[5][2] = {{100, -100}, {400, -100}, {100, 100}, {400, 100}, {100, 300}};
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FLOAT_EQ(shown[i]->getX(), expected[i][0]);
+        EXPECT_FLOAT_EQ(shown[i]->getY(), expected[i][1]);
+        EXPECT_EQ(shown[i]->visible, i >= 2);
+        EXPECT_FLOAT_EQ(shown[i]->scaleX, 1.0f);
+    }
+    EXPECT_EQ(level->state, LevelSite::StateMiniGame);
+    EXPECT_TRUE(level->foundArtifacts.empty());
+    EXPECT_TRUE(shown[4]->obsolete);
+    EXPECT_EQ(level->dialogShade->parent, nullptr);
+}
+
+struct BlingCase {
+    int funds;
+    int state;
+    float blingWidth;
+    bool fadesIn;
+};
+
+TEST_F(DayEnd, TheBlingTellsLostWonAndExpert)
+{
+    const BlingCase cases[] = {
+        {200, LevelSite::StateWinLose, 31, true},   // below the goal: lost
+        {300, LevelSite::StateWinLose, 32, false},  // the goal
+        {600, LevelSite::StateWinLose, 33, false},  // the expert mark
+    };
+    for (const BlingCase& c : cases) {
+        SCOPED_TRACE(c.funds);
+        SmartPtr<RecordingLevel> level = makeCamp<RecordingLevel>();
+        level->goal = 300;
+        level->expertMark = 600;
+        level->funds = c.funds;
+        level->setState(c.state);
+        ASSERT_TRUE(level->resultBling);
+        const SmartPtr<QZ2::Sprite> bling = level->resultBling;
+        EXPECT_FLOAT_EQ(bling->getWidth(), c.blingWidth);
+        EXPECT_EQ(bling->alpha, c.fadesIn ? 0 : 255);
+        frames(*level, 600);
+        EXPECT_EQ(level->state, LevelSite::StateDayEndDialog);
+        EXPECT_EQ(bling->parent, nullptr);
+        EXPECT_FALSE(level->resultBling);
+        if (c.fadesIn) {
+            EXPECT_EQ(bling->alpha, 0);
+        }
+    }
+}
+
+TEST_F(DayEnd, ATrophyFollowsTheWinWhenTheArtifactsReachItsMark)
+{
+    KavrinPlayer* player = makePlayer(2, 1);
+    SmartPtr<RecordingLevel> level = makeCamp<RecordingLevel>();
+    level->goal = 300;
+    level->funds = 400;
+    level->artifactsAtDayStart = 1;
+    player->levels[1][0].artifacts = 3;
+    level->state = LevelSite::StateMiniGame;
+    EXPECT_EQ(level->checkNewTrophy(), 1);
+    level->setState(LevelSite::StateWinLose);
+    frames(*level, 400);
+    ASSERT_EQ(level->state, LevelSite::StateNewTrophy);
+    EXPECT_EQ(level->newTrophy, 1);
+    ASSERT_TRUE(level->trophySprites[0]);
+    EXPECT_FLOAT_EQ(level->trophySprites[0]->getWidth(), 40.0f);
+    // Count, text and earned labels right after the trophy.
+    EXPECT_EQ(level->trophySprites[0]->nextSibling, level->trophySprites[1].get());
+    frames(*level, 160);
+    ASSERT_TRUE(level->godRays);
+    frames(*level, 1000);
+    EXPECT_FALSE(level->godRays);
+    EXPECT_FALSE(level->trophySprites[0]);
+    EXPECT_EQ(level->state, LevelSite::StateDayEndDialog);
+
+    // A lost day earns nothing; the last day shows trophy 12 only once presented.
+    level->funds = 100;
+    EXPECT_EQ(level->checkNewTrophy(), 0);
+    level->funds = 400;
+    level->world = 7;
+    level->day = 10;
+    EXPECT_EQ(level->checkNewTrophy(), 0);
+    player->sawFinalTrophy = true;
+    EXPECT_EQ(level->checkNewTrophy(), 12);
+}
+
+TEST_F(DayEnd, WinningTheLastDayOfWorldOneOpensWorldTwoAndAddsARow)
+{
+    KavrinPlayer* player = makePlayer(1, 4);
+    QZ2::createInstance<QZ2::HighScoreManager>();
+    SmartPtr<SceneGame> level = makeCamp(dayOf("LEVEL1_4"));
+    level->goal = 300;
+    level->expertMark = 700;
+    level->funds = 450;
+    level->artifactsFoundToday = 2;
+    level->state = LevelSite::StateMiniGame;
+    level->recordDayResult();
+
+    EXPECT_EQ(player->level(1, 4), (KavrinPlayer::LevelRecord{450, 700, 2}));
+    EXPECT_EQ(player->level(2, 1), (KavrinPlayer::LevelRecord{0, 10000, 0}));
+    QZ2::HighScoreTable* table = QZ2::HighScoreManager::instance->tables.find("default");
+    ASSERT_TRUE(table);
+    ASSERT_EQ(table->entries.size(), 1);
+    auto* row = static_cast<KavrinScoreEntry*>(table->entries[0].get());
+    EXPECT_EQ(row->score, player->totalEarned());
+    EXPECT_EQ(row->extra, "Greece Day 4");
+    EXPECT_TRUE(std::filesystem::exists(QZ2::PlayerManager::instance->getPlayerListPath() + ".!") ||
+                std::filesystem::exists(QZ2::PlayerManager::instance->getPlayerListPath()));
+
+    // A lower total later keeps the best and adds no row.
+    level->funds = 350;
+    level->recordDayResult();
+    EXPECT_EQ(player->level(1, 4).total, 450);
+    EXPECT_EQ(table->entries.size(), 1);
+
+    // A lost day records nothing.
+    level->funds = 299;
+    player->levels[0][3].total = 0;
+    level->recordDayResult();
+    EXPECT_EQ(player->level(1, 4).total, 0);
+}
+
+TEST_F(DayEnd, TheLastWorldOpensNothingPastIt)
+{
+    KavrinPlayer* player = makePlayer(7, 10);
+    SmartPtr<SceneGame> level = makeCamp(dayOf("LEVEL7_10"));
+    level->goal = 100;
+    level->funds = 200;
+    level->state = LevelSite::StateMiniGame;
+    level->recordDayResult();
+    EXPECT_EQ(player->level(7, 10).total, 200);
+    EXPECT_EQ(player->findLevel(8, 1), nullptr);
+}
+
+TEST_F(DayEnd, ASceneGoneMidSequenceLeavesNothingHeld)
+{
+    KavrinPlayer* player = makePlayer(2, 1);
+    player->tutorialSeen[16] = false;
+    SmartPtr<QZ2::Sprite> whistle;
+    SmartPtr<QZ2::Sprite> trophy;
+    SmartPtr<QZ2::Sprite> popup;
+    {
+        SmartPtr<RecordingLevel> level = makeCamp<RecordingLevel>();
+        level->state = LevelSite::StatePlaying;
+        level->setState(LevelSite::StateTimeUp);
+        level->newTrophy = 1;
+        level->showTrophy();
+        frames(*level, 320);
+        level->showTutorial(16, true);
+        frames(*level, 48);
+        whistle = level->whistleSprites[0];
+        trophy = level->trophySprites[0];
+        popup = level->tutorial;
+        ASSERT_TRUE(whistle && trophy && popup);
+        ASSERT_TRUE(level->godRays);
+        manager->currentScene = nullptr;
+    }
+    animRoot->removeChildren();
+    QZ2::purgeModifiers(animRoot);
+    // Only this test's own references remain.
+    EXPECT_EQ(whistle->refCount(), 1);
+    EXPECT_EQ(trophy->refCount(), 1);
+    EXPECT_EQ(popup->refCount(), 1);
+}
+
+} // namespace

@@ -1,0 +1,255 @@
+// The tutorial popup: which steps it shows and refuses, its fades and successors,
+// the pause of a context step, the input gate by expected action, and the day
+// starts' context steps.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "CampFixture.h"
+#include "framework/app/PlayerManager.h"
+#include "framework/platform/Registry.h"
+#include "framework/scene/ModifierDelay.h"
+#include "game/common/KavrinPlayer.h"
+#include "game/level/Tutorial.h"
+#include "game/objects/Hannah.h"
+#include "game/objects/KavrinHole.h"
+#include "game/objects/KavrinItem.h"
+#include "host/Registry.h"
+
+namespace {
+
+using QZ2::SmartPtr;
+using kv::test::dayOf;
+
+class TutorialTest : public kv::test::CampTest {
+protected:
+    void SetUp() override
+    {
+        CampTest::SetUp();
+        QZ2::BasicProperties& c = *QZ2::BasicProperties::instance;
+        c.setInt("TUTORIAL_TIME_FADE", 100);
+        c.setString("GAME_ID", "KAVRINTUTORIALTEST");
+        for (int s = 0; s < Tutorial::kSteps; ++s) {
+            const std::string base = s < 16 ? "TUTORIAL_INTRO_" + std::to_string(s + 1)
+                                            : "TUTORIAL_CONTEXT_" + std::to_string(s - 15);
+            c.setInt(base + "_X", 10 * s);
+            c.setInt(base + "_Y", 5 * s);
+            c.setString(base + "_ARROW", s % 2 ? "X" : "E");
+        }
+        c.setString("TEXT_TUTORIAL_INTRO_1", "Welcome");
+        c.setString("TEXT_TUTORIAL_CONTEXT_4", "A new day");
+        QZ2::PlayerManager::createInstance("1.0");
+        player = new KavrinPlayer(std::string("Ann"));
+        QZ2::PlayerManager::instance->addPlayer(player);
+        QZ2::PlayerManager::instance->selectPlayer("Ann");
+        player->tutorialOn = true;
+    }
+
+    void TearDown() override
+    {
+        QZ2::releaseInstance<QZ2::PlayerManager>();
+        std::error_code ignored;
+        std::filesystem::remove_all(kv::host::registryKeyFolder(QZ2::getGameRegistryKey()), ignored);
+        CampTest::TearDown();
+    }
+
+    // The popup of a first-day camp showing the step, faded in.
+    SmartPtr<SceneGame> campShowing(int step, const std::string& levelName = "LEVEL1_1")
+    {
+        SmartPtr<SceneGame> level = makeCamp(dayOf(levelName));
+        level->state = LevelSite::StatePlaying;
+        level->showTutorial(step, true);
+        frames(*level, 160);
+        return level;
+    }
+
+    KavrinItem* item(SceneGame& level, const char* table, const char* name)
+    {
+        QZ2::Sprite* found = level.findComponent(table);
+        return found ? dynamic_cast<KavrinItem*>(found->findChild(name, false)) : nullptr;
+    }
+
+    KavrinPlayer* player = nullptr;
+};
+
+TEST_F(TutorialTest, ActionsStartFromTheTableWithNoStepAtTwelve)
+{
+    const int expected[Tutorial::kSteps] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23};
+    for (int s = 0; s < Tutorial::kSteps; ++s)
+        EXPECT_EQ(Tutorial::initialAction(s), expected[s]) << s;
+}
+
+TEST_F(TutorialTest, AStepFadesInAtItsPlaceWithItsTextAndArrow)
+{
+    SmartPtr<SceneGame> level = makeCamp(dayOf("LEVEL1_1"));
+    level->showTutorial(0, true);
+    Tutorial* popup = level->tutorial;
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(popup->popupStatus, Tutorial::FadingIn);
+    EXPECT_TRUE(popup->gating);
+    EXPECT_TRUE(level->isTutorialGating());
+    EXPECT_EQ(popup->nextSibling, level->findComponent("Menu_Button"));
+    EXPECT_FLOAT_EQ(popup->getX(), 0.0f);
+    EXPECT_TRUE(popup->arrowShown);
+    EXPECT_FLOAT_EQ(popup->arrow->getWidth(), 14.0f);
+    EXPECT_EQ(popup->textLabel->getText(), "Welcome");
+    frames(*level, 160);
+    EXPECT_EQ(popup->popupStatus, Tutorial::Shown);
+    EXPECT_EQ(popup->alpha, 255);
+    EXPECT_EQ(level->pendingTutorialStep(), 0);
+
+    // A click on it closes it; its fade-out shows the next step.
+    EXPECT_TRUE(popup->onClicked());
+    EXPECT_EQ(popup->popupStatus, Tutorial::FadingOut);
+    frames(*level, 160);
+    EXPECT_EQ(popup->step, 1);
+    EXPECT_EQ(popup->popupStatus, Tutorial::FadingIn);
+    EXPECT_FALSE(popup->arrow->visible);
+    EXPECT_FLOAT_EQ(popup->getX(), 10.0f);
+}
+
+TEST_F(TutorialTest, RefusedRequestsAreNotMarkedSeen)
+{
+    // A context step while an introduction step gates.
+    SmartPtr<SceneGame> level = campShowing(0);
+    level->showTutorial(19, true);
+    EXPECT_EQ(level->tutorial->step, 0);
+    EXPECT_FALSE(player->tutorialSeen[19]);
+
+    // Any step while the popup fades.
+    level->tutorial->hide();
+    EXPECT_FALSE(level->tutorial->show(3));
+    EXPECT_EQ(level->tutorial->step, 0);
+
+    // Introduction steps without the tutorial.
+    player->tutorialOn = false;
+    SmartPtr<SceneGame> other = makeCamp(dayOf("LEVEL1_1"));
+    other->showTutorial(2, true);
+    EXPECT_EQ(other->tutorial->popupStatus, Tutorial::Hidden);
+    EXPECT_FALSE(other->isTutorialGating());
+}
+
+TEST_F(TutorialTest, StepFifteenCountsTheWholeIntroductionSeen)
+{
+    player->tutorialAsked = false;
+    SmartPtr<SceneGame> level = campShowing(15);
+    for (int s = 0; s < 16; ++s)
+        EXPECT_TRUE(player->tutorialSeen[s]) << s;
+    EXPECT_TRUE(player->tutorialAsked);
+    EXPECT_EQ(level->pendingTutorialStep(), -1);
+    // Action 17: any click releases the gate, the action stays.
+    EXPECT_TRUE(level->tutorialAllowsClick(nullptr));
+    EXPECT_FALSE(level->isTutorialGating());
+    EXPECT_EQ(level->tutorial->expectedAction, 17);
+}
+
+TEST_F(TutorialTest, AContextStepHoldsTheSceneUntilTheClick)
+{
+    SmartPtr<SceneGame> level = campShowing(16);
+    Tutorial* popup = level->tutorial;
+    ASSERT_EQ(popup->popupStatus, Tutorial::Shown);
+    EXPECT_TRUE(player->tutorialSeen[16]);
+    EXPECT_TRUE(level->getContainer()->paused);
+    auto* timer = new QZ2::ModifierDelay(1000);
+    QZ2::Modifier::addChild(timer, level->getContainer());
+    QZ2::tickModifiers(animRoot, 100);
+    EXPECT_EQ(timer->remaining, 1000);
+    // Objects do not glow and workers stay put under a context step.
+    EXPECT_FALSE(level->tutorialAllowsTarget(level->getHole(1, false)));
+    EXPECT_FALSE(level->tutorialAllowsPickUp());
+
+    EXPECT_TRUE(popup->onClicked());
+    EXPECT_FALSE(level->getContainer()->paused);
+    EXPECT_EQ(popup->expectedAction, 19);
+    frames(*level, 160);
+    EXPECT_EQ(popup->popupStatus, Tutorial::Hidden);
+    EXPECT_FALSE(popup->visible);
+    EXPECT_FALSE(level->isTutorialGating());
+    EXPECT_LT(timer->remaining, 1000);
+}
+
+struct GateCase {
+    const char* what;
+    int action;
+    const char* target; // "popup", "HOLE1", "HOLE1 survey", or an item name
+    bool carriesSifter;
+    bool passes;
+    bool closes;
+};
+
+TEST_F(TutorialTest, TheGateLetsThroughWhatTheActionAsks)
+{
+    const GateCase cases[] = {
+        {"any click", 1, "popup", false, true, false},
+        {"a hole to survey", 5, "HOLE1 survey", false, true, false},
+        {"a hole not to survey", 5, "HOLE1", false, false, false},
+        {"an apple with empty hands", 7, "ITEM_APPLE2", false, true, true},
+        {"an apple while carrying", 7, "ITEM_APPLE", true, false, false},
+        {"a sandwich", 7, "ITEM_SANDWICH", false, false, false},
+        {"a sifter", 11, "ITEM_SIFTER", false, true, false},
+        {"a second sifter", 11, "ITEM_SIFTER", true, false, false},
+        {"a brush beside a sifter", 11, "ITEM_BRUSH", true, true, false},
+        {"a brush closes at twelve", 12, "ITEM_BRUSH", false, true, true},
+        {"the popup at twelve", 12, "popup", false, false, false},
+        {"no such action", 12 + 90, "popup", false, false, false},
+    };
+    for (const GateCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        SmartPtr<SceneGame> level = campShowing(0);
+        Tutorial* popup = level->tutorial;
+        ASSERT_EQ(popup->popupStatus, Tutorial::Shown);
+        popup->expectedAction = c.action;
+        KavrinItem* sifter = item(*level, "TABLE_HANNAH", "ITEM_SIFTER");
+        if (c.carriesSifter)
+            level->hannah->carriedItems[0] = sifter;
+        ClickObject* target = nullptr;
+        const std::string name = c.target;
+        if (name.rfind("HOLE1", 0) == 0) {
+            KavrinHole* hole = level->getHole(1, false);
+            hole->holeState = name == "HOLE1 survey" ? KavrinHole::Survey : KavrinHole::Active;
+            target = hole;
+        } else if (name != "popup") {
+            target = item(*level, name.rfind("ITEM_APPLE", 0) == 0 || name == "ITEM_SANDWICH" ? "TABLE_COOKIE"
+                                                                                              : "TABLE_HANNAH",
+                          c.target);
+            ASSERT_TRUE(target);
+        }
+        EXPECT_EQ(level->tutorialAllowsClick(target), c.passes);
+        EXPECT_EQ(popup->expectedAction, c.passes ? c.action + 1 : c.action);
+        EXPECT_EQ(popup->popupStatus, c.closes ? Tutorial::FadingOut : Tutorial::Shown);
+        level->hannah->carriedItems[0] = nullptr;
+    }
+}
+
+TEST_F(TutorialTest, NothingPassesWhileThePopupFades)
+{
+    SmartPtr<SceneGame> level = makeCamp(dayOf("LEVEL1_1"));
+    level->showTutorial(0, true);
+    EXPECT_FALSE(level->tutorialAllowsClick(nullptr));
+    EXPECT_FALSE(level->tutorialAllowsPickUp());
+    // Without a popup every click passes.
+    SmartPtr<SceneGame> plain = makeCamp(dayOf("LEVEL1_1"));
+    EXPECT_TRUE(plain->tutorialAllowsClick(nullptr));
+    EXPECT_TRUE(plain->tutorialAllowsTarget(plain->getHole(1, false)));
+}
+
+TEST_F(TutorialTest, TheSecondDayExplainsItsStepOnce)
+{
+    player->levels[0][0] = {300, 10000, 1};
+    player->levels[0][1] = {0, 10000, 0};
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        SmartPtr<SceneGame> level = makeCamp(dayOf("LEVEL1_2"));
+        level->onStageStartClosed();
+        if (round == 0) {
+            ASSERT_TRUE(level->tutorial);
+            EXPECT_EQ(level->tutorial->step, 19);
+            EXPECT_TRUE(player->tutorialSeen[19]);
+        } else {
+            EXPECT_FALSE(level->tutorial);
+        }
+    }
+}
+
+} // namespace
