@@ -68,9 +68,15 @@ bool PolygonF::updateConvexity()
 
 bool PolygonF::turnsOneWay(const PolygonPointF* p, int n)
 {
-    for (int i = 0; n >= 3 && i < n; ++i)
-        if (crossAround(p[(i + 2) % n], p[i], p[(i + 1) % n]) < 0)
+    if (n < 3)
+        return true;
+    // Each point with its two successors, wrapping without a division per step.
+    for (int i = 0, i1 = 1, i2 = 2; i < n; ++i) {
+        if (crossAround(p[i2], p[i], p[i1]) < 0)
             return false;
+        i1 = i2;
+        i2 = i2 + 1 == n ? 0 : i2 + 1;
+    }
     return true;
 }
 

@@ -339,11 +339,33 @@ bool Graphics::drawQuad()
         return false;
     // The steps of the general path on four points of our own: place, cull,
     // map the texture, modulate.
-    PolygonPointF q[4] = {shape->points.items[0], shape->points.items[1], shape->points.items[2],
-                          shape->points.items[3]};
-    Matrix3x3 m;
-    if (applyTransform(m))
-        PolygonF::transformPoints(q, 4, m, shape->updateConvexity());
+    const PolygonPointF* from = shape->points.items;
+    PolygonPointF q[4] = {from[0], from[1], from[2], from[3]};
+    // The general path's matrix, built the same way (so the same floats come
+    // out) without its virtual lookups: this context's owner is `position`.
+    updateTransformAt(position.x, position.y);
+    const bool stacked = transformStack.count > 0;
+    const bool anchored = std::fabs(anchor.point.x) > 0.001f || std::fabs(anchor.point.y) > 0.001f;
+    if (stacked || transformNeeded || anchored) {
+        Matrix3x3 m;
+        if (stacked)
+            m = transformStack.back();
+        if (transformNeeded)
+            m *= transform;
+        if (anchored)
+            m *= Matrix3x3(1, 0, -anchor.point.x, 0, 1, -anchor.point.y, 0, 0, 1);
+        if (m.isTranslation() && shape->testRectangle()) {
+            // A moved axis-aligned rectangle keeps its winding exactly (coordinates
+            // that were equal stay equal, ordered ones stay ordered): no convexity test.
+            for (PolygonPointF& p : q) {
+                const PointF mapped = m.map(p.x, p.y);
+                p.x = mapped.x;
+                p.y = mapped.y;
+            }
+        } else {
+            PolygonF::transformPoints(q, 4, m, shape->updateConvexity());
+        }
+    }
     float minX = FLT_MAX, minY = FLT_MAX, maxX = -FLT_MAX, maxY = -FLT_MAX;
     for (const PolygonPointF& p : q) {
         minX = std::min(minX, p.x);

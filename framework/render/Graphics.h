@@ -27,7 +27,7 @@ namespace QZ2 {
 
 class iRenderTarget;
 
-class Graphics : public BaseObject, public GraphicsSettings {
+class Graphics final : public BaseObject, public GraphicsSettings {
     QZ2_OBJECT(types::Graphics)
 public:
     static constexpr int kPoolGrowth = 100;

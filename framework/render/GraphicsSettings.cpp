@@ -18,7 +18,7 @@ bool differs(float a, float b)
 }
 
 template <class T>
-void hold(T*& slot, T* object)
+inline __attribute__((always_inline)) void hold(T*& slot, T* object)
 {
     if (object == slot)
         return;
@@ -137,9 +137,12 @@ int32_t GraphicsSettings::getFrameHeight()
 
 void GraphicsSettings::updateTransform()
 {
-    if (!transformDirty)
-        return;
-    const float ownerX = getOwnerX(), ownerY = getOwnerY();
+    if (transformDirty)
+        rebuildTransform(getOwnerX(), getOwnerY());
+}
+
+void GraphicsSettings::rebuildTransform(float ownerX, float ownerY)
+{
     float turn = rotation;
     if (turn < 0 || turn >= kTwoPi) {
         turn = std::fmod(rotation, kTwoPi);

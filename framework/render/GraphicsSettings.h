@@ -96,6 +96,13 @@ public:
 
     // The inverse of the placement, built when first asked for after a change.
     const Matrix3x3& getInverseMatrix();
+    // updateTransform for an owner known to stand at (ownerX, ownerY): callers
+    // that know the position skip the owner's virtual lookups.
+    void updateTransformAt(float ownerX, float ownerY)
+    {
+        if (transformDirty)
+            rebuildTransform(ownerX, ownerY);
+    }
     // The shape becomes that rectangle: changed in place when owned, else a new polygon.
     void setBounds(float x, float y, float width, float height);
     // `out` = the shape placed by applyTransform; false (and empty) without a shape.
@@ -129,6 +136,9 @@ public:
     ImageFrame* frame = nullptr; // one reference held
     PolygonF* shape = nullptr;   // one reference held
     bool shapeShared = true;
+
+private:
+    void rebuildTransform(float ownerX, float ownerY);
 };
 
 } // namespace QZ2

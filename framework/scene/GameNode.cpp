@@ -231,6 +231,8 @@ void GameNode::tickHeld(GameNode* node, int32_t elapsedMs)
     node->update(elapsedMs);
 
     std::list<Modifier*>& queue = node->modifierQueue;
+    if (queue.empty())
+        return; // nothing to walk and nothing to compact
     ++node->m_queueWalks;
     for (auto it = queue.begin(); it != queue.end();) {
         Modifier* modifier = *it;
@@ -314,8 +316,26 @@ void GameNode::tickSubtreeHeld(GameNode* node, int32_t elapsedMs)
 
 void GameNode::purgeObsolete(GameNode* node)
 {
+    // Most frames purge nothing: finding that out reads links and flags only,
+    // so no reference is taken and no game code runs on the way.
+    if (node && hasPurgeWork(node))
+        purgeHeld(node);
+}
+
+bool GameNode::hasPurgeWork(const GameNode* node)
+{
+    if (node->obsolete && node->parent)
+        return true;
+    for (const GameNode* child = node->firstChild; child; child = child->nextSibling)
+        if (hasPurgeWork(child))
+            return true;
+    return false;
+}
+
+void GameNode::purgeHeld(GameNode* node)
+{
     KeepAlive<GameNode> keepNode(node);
-    tree::visitChildrenForPurge(node, purgeObsolete);
+    tree::visitChildrenForPurge(node, purgeHeld);
     if (node->obsolete && node->parent) {
         node->unlinkFromParent();
         node->setObsolete(false);

@@ -56,6 +56,11 @@ public:
     GameNode& operator=(const GameNode&) = delete;
     ~GameNode() override;
 
+    // The counting of every object, sealed here so that the per-frame walks'
+    // reference pairs on nodes are plain increments, not calls through the table.
+    void addRef() final { IRefCountImpl<BaseObject>::addRef(); }
+    void release() final { IRefCountImpl<BaseObject>::release(); }
+
     void describe(std::string& out) const override;
     void describeShort(std::string& out) const override;
     using BaseObject::describe;
@@ -177,6 +182,10 @@ private:
     // tick and tickTree for a node the caller already holds.
     static void tickHeld(GameNode* node, int32_t elapsedMs);
     static void tickSubtreeHeld(GameNode* node, int32_t elapsedMs);
+    // The purge's walk, each node and next sibling held while game code may run.
+    static void purgeHeld(GameNode* node);
+    // Whether the purge would unlink anything at or below `node`.
+    static bool hasPurgeWork(const GameNode* node);
     // Clears the table's "__c++" (a table kept by a script no longer reaches the
     // node) and drops the registry reference.
     void dropScriptObject();

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "framework/core/PolygonF.h"
+#include "framework/core/SmartPtr.h"
+#include "framework/render/Graphics.h"
 #include "framework/render/GraphicsSettings.h"
 #include "framework/render/ImageFrame.h"
 
@@ -106,6 +108,106 @@ TEST(GraphicsSettings, CopiesShareTheShapeUntilTheyReshapeIt)
     EXPECT_EQ(copy.shape, nullptr);
     copy.setBounds(0, 0, 1, 1);
     EXPECT_NE(copy.shape, nullptr);
+}
+
+// Every field a copy must carry, each set apart from the target's own value.
+// A field added to the settings changes their size: it must then be copied by
+// copyFrom and listed here, or the size check below stops the build.
+static_assert(sizeof(GraphicsSettings) == 272, "settings changed: copy the new field and check it below");
+
+TEST(GraphicsSettings, CopyCarriesEverySettingButNotTheCachedMatrices)
+{
+    SmartPtr<ImageData> data = new BlankData(40, 30);
+    SmartPtr<ImageFrame> sourceFrame = new ImageFrame(data.get(), FrameRect{0, 0, 16, 8});
+    SmartPtr<ImageFrame> targetFrame = new ImageFrame(data.get());
+    OwnedSettings source;
+    source.setImageFrame(sourceFrame);
+    source.setColor(0x123456);
+    source.setAlpha(77);
+    source.setFactorX(2.5f);
+    source.setFactorY(0.25f);
+    source.setFlipHorizontal(true);
+    source.setFlipVertical(true);
+    source.setBlendMode(4);
+    source.setUseAlphaChannel(false);
+    source.setSolidFill(true);
+    source.setSkewX(0.5f);
+    source.setSkewY(-0.25f);
+    source.setScaleX(3.0f);
+    source.setScaleY(0.5f);
+    source.setRotation(1.25f);
+    AnchorPoint anchor;
+    anchor.kind = AnchorPoint::Explicit;
+    anchor.point = PointF(3, 4);
+    anchor.roundDown = false;
+    source.setAnchor(anchor);
+    AnchorPoint pivot;
+    pivot.kind = AnchorPoint::Explicit;
+    pivot.point = PointF(-7, 9);
+    pivot.roundDown = false;
+    source.setPivot(pivot); // the pivot stops following the anchor
+    source.x = 10;
+    source.y = 20;
+    source.updateTransform();
+
+    OwnedSettings target;
+    target.setImageFrame(targetFrame);
+    target.setPivotPoint(1, 1);
+    target.setPivotFollowsAnchor(true);
+    target.updateTransform(); // clean and untransformed
+    ASSERT_FALSE(target.transformDirty);
+    target.copyFrom(source);
+
+    EXPECT_EQ(target.colour, 0x123456u);
+    EXPECT_EQ(target.alpha, 77);
+    EXPECT_EQ(target.factorX, 2.5f);
+    EXPECT_EQ(target.factorY, 0.25f);
+    EXPECT_EQ(target.flipFlags, uint32_t(GraphicsSettings::FlipHorizontal | GraphicsSettings::FlipVertical));
+    EXPECT_EQ(target.blendMode, 4);
+    EXPECT_FALSE(target.useAlphaChannel);
+    EXPECT_TRUE(target.solidFill);
+    EXPECT_EQ(target.skewX, 0.5f);
+    EXPECT_EQ(target.skewY, -0.25f);
+    EXPECT_EQ(target.scaleX, 3.0f);
+    EXPECT_EQ(target.scaleY, 0.5f);
+    EXPECT_EQ(target.rotation, 1.25f);
+    auto expectPoint = [](const AnchorPoint& copied, const AnchorPoint& expected) {
+        EXPECT_EQ(copied.kind, expected.kind);
+        EXPECT_EQ(copied.point, expected.point);
+        EXPECT_EQ(copied.roundDown, expected.roundDown);
+    };
+    expectPoint(target.anchor, anchor);
+    expectPoint(target.pivot, pivot);
+    EXPECT_FALSE(target.pivotFollowsAnchor);
+    // Frame and shape are shared, one reference each; the target's own are let go.
+    EXPECT_EQ(target.frame, sourceFrame.get());
+    EXPECT_EQ(target.shape, source.shape);
+    EXPECT_TRUE(target.shapeShared);
+    EXPECT_EQ(sourceFrame->refCount(), 3);
+    EXPECT_EQ(targetFrame->refCount(), 1);
+    EXPECT_EQ(source.shape->refCount(), 2);
+    // The cached matrices are the target's own, rebuilt for its owner on demand.
+    EXPECT_TRUE(target.transformDirty);
+    EXPECT_TRUE(target.isTransformed());
+    Matrix3x3 expected;
+    expected.setTransform(PointF(-10, 5), 0, 0, 1.25f, 3.0f, 0.5f, 0.5f, -0.25f);
+    EXPECT_EQ(target.transform, expected);
+    EXPECT_FALSE(target.transform == source.transform); // the source's owner stands elsewhere
+}
+
+TEST(GraphicsSettings, ContextTakesTheOwnersPositionWithTheSettings)
+{
+    OwnedSettings source;
+    source.x = 12;
+    source.y = -3;
+    source.setAlpha(9);
+    SmartPtr<Graphics> g = new Graphics(nullptr);
+    g->copyFrom(source);
+    EXPECT_EQ(g->position, PointF(12, -3));
+    EXPECT_EQ(g->alpha, 9);
+    g->updateTransform();
+    EXPECT_EQ(g->transform.c, 12.0f);
+    EXPECT_EQ(g->transform.f, -3.0f);
 }
 
 TEST(GraphicsSettings, ShapeIsPlacedAtTheOwnerAboutTheAnchor)

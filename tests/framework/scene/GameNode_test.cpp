@@ -65,6 +65,36 @@ TEST_F(GameNodeTree, ObsoleteNodeIsDestroyedByThePurgeAfterItsChildren)
     EXPECT_EQ(children(root), (std::vector<GameNode*>{a, c}));
 }
 
+// The purge first looks for work without holding anything, then walks as it
+// always did: a node deep under the last child is found, a tree with nothing
+// obsolete keeps every node and count, and an obsolete root (no parent) stays.
+TEST_F(GameNodeTree, PurgeFindsObsoleteNodesAtAnyDepthAndNothingElse)
+{
+    auto* c1 = new ProbeNode("c1", &destroyed);
+    auto* c2 = new ProbeNode("c2", &destroyed);
+    auto* c3 = new ProbeNode("c3", &destroyed);
+    GameNode::addChild(c1, c);
+    GameNode::addChild(c2, c1);
+    GameNode::addChild(c3, c2);
+    const std::vector<int> counts{root->refCount(), a->refCount(), c1->refCount(), c3->refCount()};
+    GameNode::purgeObsolete(root);
+    EXPECT_EQ(destroyed, 0);
+    EXPECT_EQ((std::vector<int>{root->refCount(), a->refCount(), c1->refCount(), c3->refCount()}), counts);
+
+    c2->setObsolete(true); // goes with its child
+    GameNode::purgeObsolete(root);
+    EXPECT_EQ(destroyed, 2);
+    EXPECT_EQ(c1->firstChild, nullptr);
+    EXPECT_EQ(children(root), (std::vector<GameNode*>{a, b, c}));
+
+    root->setObsolete(true);
+    GameNode::purgeObsolete(root);
+    EXPECT_EQ(destroyed, 2);
+    EXPECT_TRUE(root->obsolete);
+    EXPECT_EQ(children(root), (std::vector<GameNode*>{a, b, c}));
+    root->setObsolete(false);
+}
+
 TEST_F(GameNodeTree, RelinkingClearsTheObsoleteMark)
 {
     b->setObsolete(true);
