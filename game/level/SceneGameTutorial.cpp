@@ -29,19 +29,6 @@ bool seen(const KavrinPlayer& player, int step)
     return step >= 0 && step < KavrinPlayer::kTutorialSteps && player.tutorialSeen[step];
 }
 
-// The context step a day start explains, or -1.
-int dayStartStep(int world, int day)
-{
-    if (world == 1 && day == 2)
-        return 19;
-    if (world == 1 && day == 3)
-        return 21;
-    if (world == 1 && day == 4)
-        return 18;
-    if (world == 2 && day == 1)
-        return 20;
-    return -1;
-}
 
 } // namespace
 
@@ -210,12 +197,3 @@ std::string SceneGame::hannahsSingleItemName()
     return {};
 }
 
-void SceneGame::onFirstDayStartClosed() { askTutorial(); }
-
-void SceneGame::onStageStartClosed()
-{
-    const KavrinPlayer* player = KavrinPlayer::current();
-    const int step = dayStartStep(world, day);
-    if (player && step >= 0 && !seen(*player, step))
-        showTutorial(step, true);
-}
