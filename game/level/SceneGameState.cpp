@@ -381,8 +381,10 @@ void SceneGame::onFirstDayStartClosed()
 void SceneGame::onStageStartClosed()
 {
     closeDialog("DIALOG_STAGESTART");
+    // A step already seen makes no popup at all.
     const int step = dayStartTutorialStep(world, day);
-    if (step >= 0)
+    const KavrinPlayer* player = KavrinPlayer::current();
+    if (player && step >= 0 && step < KavrinPlayer::kTutorialSteps && !player->tutorialSeen[step])
         showTutorial(step, true);
 }
 

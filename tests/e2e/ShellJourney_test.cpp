@@ -303,7 +303,9 @@ TEST(ShellJourney, FromTheSplashIntoTheFirstDayAndBackOut)
         kv::test::writePng(shotsFolder / (name + ".png"), picture);
     // The screens whose every pixel is decided by the data and the frame clock; a
     // differing one is written beside its expected picture as "<name>.actual.png".
-    for (const char* name : {"splash", "loading", "new_player", "name_typed", "menu", "map", "players"}) {
+    // The player list is not among them: the menu's logo shine behind it runs on
+    // random waits whose frame count depends on how fast the loader finished.
+    for (const char* name : {"splash", "loading", "new_player", "name_typed", "menu", "map"}) {
         const auto taken = shots.find(name);
         ASSERT_NE(taken, shots.end()) << name;
         EXPECT_TRUE(kv::test::picturesMatch(taken->second,

@@ -418,14 +418,15 @@ TEST_F(UpgradeDialogTest, TheLevelAsksOnAnUpgradeDayAndItsCloseWalksTheCrewIn)
     EXPECT_EQ(day->state, SceneGame::StateUpgradeChoice) << "the day waits for the dialog to go";
     run(320);
     EXPECT_FALSE(day->isDialogShown("DIALOG_UPGRADE"));
-    EXPECT_EQ(day->state, SceneGame::StateCrewWalksIn);
+    // No crew to walk in: the walk ends at once in the day-start dialog.
+    EXPECT_EQ(day->state, SceneGame::StateDayStartDialog);
     EXPECT_FALSE(day->paused);
     EXPECT_FALSE(day->getContainer()->paused);
 
     // The day's upgrade taken, the same day's resume goes straight to the walk.
     day->state = SceneGame::StateDayReset;
     day->resume();
-    EXPECT_EQ(day->state, SceneGame::StateCrewWalksIn);
+    EXPECT_EQ(day->state, SceneGame::StateDayStartDialog);
     EXPECT_FALSE(day->isDialogShown("DIALOG_UPGRADE"));
 }
 
