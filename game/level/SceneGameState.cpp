@@ -381,11 +381,9 @@ void SceneGame::onFirstDayStartClosed()
 void SceneGame::onStageStartClosed()
 {
     closeDialog("DIALOG_STAGESTART");
-    // A step already seen makes no popup at all.
     const int step = dayStartTutorialStep(world, day);
-    const KavrinPlayer* player = KavrinPlayer::current();
-    if (player && step >= 0 && step < KavrinPlayer::kTutorialSteps && !player->tutorialSeen[step])
-        showTutorial(step, true);
+    if (step >= 0)
+        offerTutorial(step, nullptr);
 }
 
 int SceneGame::dayStartTutorialStep(int world, int day)
