@@ -261,12 +261,21 @@ TEST_F(LucyAtHole, CrateScoreFollowsTheLetter)
         uncover(c.letter);
         waitingFor(0, 0);
         lucy->activity = Lucy::ActivityUsingTool;
+        const uint32_t seed = 977u * static_cast<uint32_t>(c.letter);
+        random = new QZ2::Random(seed);
+        QZ2::Random::instance = random.get();
         lucy->onArrival();
         EXPECT_EQ(lucy->activity, Lucy::ActivityCollecting);
+        // The crate is the one draw of the collection, made as it starts.
+        QZ2::Random replay(seed);
+        EXPECT_EQ(lucy->crateIndex, replay.nextInt(0, 2));
+        EXPECT_EQ(random->nextInt(0, 1000000), replay.nextInt(0, 1000000));
+        const int crate = lucy->crateIndex;
         ASSERT_GE(runUntil([&] { return lucy->activity == Lucy::ActivityNone; }), 0);
         ASSERT_EQ(level->scores.size(), 1u);
         EXPECT_EQ(level->scores[0].kind, c.kind);
         EXPECT_FALSE(level->scores[0].penalty);
+        EXPECT_EQ(level->scores[0].crate, crate);
     }
 }
 
