@@ -16,6 +16,7 @@
 #include "framework/scene/ModifierScale.h"
 #include "framework/scene/Sprite.h"
 #include "game/level/KavrinClock.h"
+#include "game/objects/KVClickHandler.h"
 #include "game/objects/KavrinHole.h"
 #include "game/objects/KavrinItem.h"
 #include "game/objects/KavrinReqBalloon.h"
@@ -439,6 +440,47 @@ TEST_F(LucyAtHole, MapReadingAtHome)
     EXPECT_GE(second, 192);
     EXPECT_LE(second, 400);
     EXPECT_NE(lucy->idleModifier, nullptr) << "and again";
+}
+
+TEST_F(LucyAtHole, ClickedThroughTheCamp)
+{
+    build();
+    KavrinHole* survey = level->getHole(2, false);
+    ASSERT_NE(survey, nullptr);
+    survey->setHoleState(KavrinHole::Survey);
+    uncover('B');
+    level->chanceLucyWantsTwoItems = 0.0f;
+    // A level that does not make its own handler gets one for the test.
+    SmartPtr<KVClickHandler> own;
+    if (!level->clickHandler) {
+        own = new KVClickHandler();
+        level->clickHandler = own.get();
+    }
+    KVClickHandler* handler = level->clickHandler;
+
+    // A click on the hole to survey sends Lucy; one on the artifact hole queues it.
+    ASSERT_TRUE(handler->handleClick(survey));
+    ASSERT_GE(runUntil([&] { return lucy->activity == Lucy::ActivitySurveying; }), 0);
+    ASSERT_TRUE(handler->handleClick(hole));
+    EXPECT_TRUE(lucy->hasHoleQueued(hole));
+    ASSERT_GE(runUntil([&] { return lucy->activity == Lucy::ActivityWaitingForTools; }), 0);
+    EXPECT_EQ(survey->holeState, KavrinHole::Active);
+    EXPECT_EQ(lucy->currentHole.get(), hole);
+    ASSERT_EQ(lucy->wantedCount, 1);
+
+    // Hannah fetches the wanted tool and brings it; Lucy works, photographs, and is done.
+    const int wanted = lucy->wantedRequests[0];
+    KavrinItem* wantedTool = tool(wanted == RequestSifter ? "ITEM_SIFTER" : "ITEM_BRUSH");
+    ASSERT_NE(wantedTool, nullptr);
+    handler->handleClick(wantedTool);
+    handler->handleClick(hole);
+    ASSERT_GE(runUntil([&] { return lucy->activity == Lucy::ActivityCollecting; }), 0);
+    ASSERT_GE(runUntil([&] { return lucy->activity == Lucy::ActivityNone; }), 0);
+    EXPECT_EQ(level->found.size(), 1u);
+    EXPECT_EQ(hole->holeState, KavrinHole::Finished);
+    EXPECT_GE(runUntil([&] { return lucy->isAtHome() && lucy->state == KavrinCharacter::StateIdle; }), 0);
+    if (own)
+        level->clickHandler = nullptr;
 }
 
 TEST_F(LucyAtHole, TheLevelGoesWhileSheCollects)
