@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "CampFixture.h"
 #include "HoleTestSupport.h"
+#include "framework/core/Rand.h"
 #include "framework/scene/Sprite.h"
 #include "game/objects/KavrinHole.h"
 #include "game/objects/KavrinMeter.h"
@@ -63,6 +65,52 @@ TEST_F(HoleTest, SequencesWithoutRocks)
         EXPECT_EQ(hole->rockCount, 0);
         EXPECT_EQ(hole->stepIndex, 0);
         EXPECT_EQ(hole->holeState, KavrinHole::Active);
+    }
+}
+
+TEST_F(HoleTest, SequenceDrawsInItsOrder)
+{
+    level->minExcavationDepth = 1;
+    level->maxExcavationDepth = 4;
+    level->maxRocksPerHole = 2;
+    level->minRocksPerHole = 0;
+    level->rockChancePerHole = 0.0f; // the chance is drawn, and fails
+    for (uint32_t i = 1; i <= 20; ++i) {
+        SCOPED_TRACE(i);
+        const uint32_t seed = i * 2654435761u;
+        random = new QZ2::Random(seed);
+        QZ2::Random::instance = random.get();
+        std::string back;
+        std::string tile;
+        hole->pickGroundImages(back, tile);
+        hole->generateDigSequence(2, 2, 1);
+
+        // Ground n and m; every length; a letter only while bronze and silver both
+        // remain; then the rock chance.
+        QZ2::Random replay(seed);
+        EXPECT_EQ(back, "HOLES_EGYPT_BACK" + std::to_string(replay.nextInt(1, 4)));
+        EXPECT_EQ(tile, "HOLES_EGYPT_TILE" + std::to_string(replay.nextInt(1, 4)));
+        std::vector<int> lengths;
+        for (int k = 0; k < 5; ++k)
+            lengths.push_back(replay.nextInt(0, 4) + 2);
+        std::string expected;
+        int bronze = 2;
+        int silver = 2;
+        for (int length : lengths) {
+            char letter = 'G';
+            if (bronze > 0 && silver > 0)
+                letter = replay.nextInt(0, 10) < 6 ? 'B' : 'S';
+            else if (bronze > 0)
+                letter = 'B';
+            else if (silver > 0)
+                letter = 'S';
+            bronze -= letter == 'B' ? 1 : 0;
+            silver -= letter == 'S' ? 1 : 0;
+            expected += std::string(static_cast<size_t>(length - 1), 'D') + letter;
+        }
+        EXPECT_EQ(sequence(), expected);
+        replay.nextFloat(0.0f, 1.0f);
+        EXPECT_EQ(random->nextInt(0, 1000000), replay.nextInt(0, 1000000)) << "no other draw";
     }
 }
 
