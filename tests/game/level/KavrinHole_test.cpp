@@ -114,6 +114,60 @@ TEST_F(HoleTest, SequenceDrawsInItsOrder)
     }
 }
 
+TEST_F(HoleTest, RockDrawsInTheirOrder)
+{
+    level->minExcavationDepth = 6;
+    level->maxExcavationDepth = 14;
+    level->minRocksPerHole = 1;
+    level->maxRocksPerHole = 3;
+    level->rockChancePerHole = 1.0f;
+    level->minPicksPerRock = 2;
+    level->maxPicksPerRock = 5;
+    // A rock leaves no run of one to four dirt letters beside it.
+    const auto fits = [](const std::string& letters, int at) {
+        for (const int step : {-1, 1}) {
+            int run = 0;
+            for (int p = at + step; run < 5 && p >= 0 && p < static_cast<int>(letters.size()) && letters[p] == 'D';
+                 p += step)
+                ++run;
+            if (run != 0 && run != 5)
+                return false;
+        }
+        return true;
+    };
+    for (uint32_t i = 1; i <= 20; ++i) {
+        SCOPED_TRACE(i);
+        const uint32_t seed = i * 2654435761u;
+        random = new QZ2::Random(seed);
+        QZ2::Random::instance = random.get();
+        hole->generateDigSequence(0, 0, 2);
+
+        QZ2::Random replay(seed);
+        std::string expected;
+        for (int k = 0; k < 2; ++k)
+            expected += std::string(static_cast<size_t>(replay.nextInt(0, 9) + 6), 'D') + 'G';
+        replay.nextFloat(0.0f, 1.0f);
+        const int rocks = replay.nextInt(1, 4);
+        std::string picks;
+        for (int r = 0; r < rocks; ++r) {
+            int found = -1;
+            for (int attempt = 0; attempt < 3 * static_cast<int>(expected.size()) && found < 0; ++attempt) {
+                const int at = replay.nextInt(0, static_cast<int>(expected.size()));
+                if (expected[static_cast<size_t>(at)] == 'D' && fits(expected, at))
+                    found = at;
+            }
+            if (found < 0)
+                break;
+            expected[static_cast<size_t>(found)] = 'R';
+            picks += static_cast<char>(replay.nextInt(2, 6));
+        }
+        EXPECT_EQ(sequence(), expected);
+        EXPECT_EQ(hole->rockCount, rocks);
+        EXPECT_EQ(hole->rockPicks.substr(0, picks.size()), picks);
+        EXPECT_EQ(random->nextInt(0, 1000000), replay.nextInt(0, 1000000)) << "no other draw";
+    }
+}
+
 TEST_F(HoleTest, MixedBronzeAndSilverKeepTheirCountsAndGoldComesLast)
 {
     level->minExcavationDepth = 1;
