@@ -4,16 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "framework/app/HighScoreManager.h"
 #include "framework/core/Rand.h"
 #include "framework/platform/Message.h"
 #include "framework/render/Image.h"
 #include "framework/resources/ResourceImage.h"
+#include "game/common/KavrinScoreEntry.h"
 #include "game/level/SceneGame.h"
 #include "tests/framework/scene/SceneTestSupport.h"
+#include "tests/game/shell/MusicTestSupport.h"
 #include "tests/game/shell/StoryTestSupport.h"
 
 namespace {
@@ -128,6 +132,15 @@ protected:
     void settle(DialogMiniGame* game)
     {
         ASSERT_TRUE(runUntil([&] { return !game->animating || game->mode != DialogMiniGame::Playing; }));
+    }
+    // Clears the table pair by pair, each pair once the dialog takes clicks again.
+    void clearTheTable(DialogMiniGame* game)
+    {
+        for (const auto& [face, where] : cellsByFace(game)) {
+            settle(game);
+            ASSERT_TRUE(clickCard(game, where[0])) << face;
+            ASSERT_TRUE(clickCard(game, where[1])) << face;
+        }
     }
     // The cells of each face.
     static std::map<int, std::vector<int>> cellsByFace(const DialogMiniGame* game)
@@ -264,6 +277,66 @@ TEST_F(DialogMiniGameTest, AGameWonByClicks)
     EXPECT_FALSE(level->cursorRequest.isActive());
 }
 
+TEST_F(DialogMiniGameTest, AMissWithTriesLeftShowsBothFacesThenTurnsThemBackForATry)
+{
+    for (int k = 1; k <= 10; ++k)
+        addImage("minigame_greece", "MINIGAME_GREECE_FACE_" + std::to_string(k), 1);
+    const auto image = [&](const std::string& name, const std::string& section) {
+        return resources->getImage(name, section);
+    };
+    QZ2::Image* back = image("MINIGAME_CARD_BACK_GREECE", "minigame_greece");
+    QZ2::Image* turn = image("MINIGAME_CARD_BACK_ANI_GREECE", "minigame_greece");
+    QZ2::Image* blank = image("MINIGAME_GENERIC_FACE_BLANK", "minigame");
+    level->minigamePreviewTime = 0;
+    DialogMiniGame* game = open();
+    ASSERT_TRUE(runUntil([&] { return game->mode == DialogMiniGame::Playing; }));
+    const auto cells = cellsByFace(game);
+    const int picked[2] = {cells.begin()->second[0], std::next(cells.begin())->second[0]};
+    QZ2::Sprite* cards[2] = {};
+    float slotX[2] = {}, slotY[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        cards[i] = game->cardSprites[size_t(picked[i] / 4)][size_t(picked[i] % 4)];
+        slotX[i] = cards[i]->getX();
+        slotY[i] = cards[i]->getY();
+        EXPECT_EQ(cards[i]->getImage(), back);
+    }
+
+    // Turning up: the turn frames, lifted by (6, 26); then the blank face back in
+    // its slot with the face's own picture on it.
+    ASSERT_TRUE(clickCard(game, picked[0]));
+    EXPECT_EQ(cards[0]->getImage(), turn);
+    EXPECT_EQ(cards[0]->getX(), slotX[0] - 6);
+    EXPECT_EQ(cards[0]->getY(), slotY[0] - 26);
+    settle(game);
+    EXPECT_EQ(cards[0]->getImage(), blank);
+    EXPECT_EQ(cards[0]->getX(), slotX[0]);
+    EXPECT_EQ(cards[0]->getY(), slotY[0]);
+    QZ2::Sprite* face = game->faceSprites[size_t(picked[0] / 4)][size_t(picked[0] % 4)];
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->parent, cards[0]);
+    EXPECT_TRUE(face->visible);
+    EXPECT_EQ(face->getImage(),
+              image("MINIGAME_GREECE_FACE_" + std::to_string(game->faceAt(picked[0]) - 99), "minigame_greece"));
+
+    // The second card misses: both turn back to their backs and a try is gone.
+    ASSERT_TRUE(clickCard(game, picked[1]));
+    ASSERT_TRUE(runUntil([&] { return game->triesLeft == 2; }));
+    settle(game);
+    EXPECT_EQ(game->mode, DialogMiniGame::Playing);
+    EXPECT_EQ(game->missesLabel->getText(), "Misses left: 2");
+    EXPECT_TRUE(played("SOUND_MINIGAME_MATCH_FAIL"));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(cards[i]->getImage(), back) << i;
+        EXPECT_EQ(cards[i]->getX(), slotX[i]) << i;
+        EXPECT_EQ(cards[i]->getY(), slotY[i]) << i;
+        EXPECT_TRUE(cards[i]->visible) << i;
+    }
+    EXPECT_FALSE(face->visible);
+    EXPECT_EQ(game->picks, (std::array<int, 2>{-1, -1}));
+    EXPECT_TRUE(level->scores.empty());
+    EXPECT_TRUE(clickCard(game, picked[0])) << "the cards are back in play";
+}
+
 TEST_F(DialogMiniGameTest, AMissOnTheLastTryWithNoPairEndsInTheBlankLoss)
 {
     level->minigameNumTries = 1;
@@ -342,6 +415,63 @@ TEST_F(DialogMiniGameTest, DroppingTheDialogMidTurnStopsItsChains)
     game = nullptr;
     run(1000); // a chain reaching the freed dialog would show under the sanitizer
     EXPECT_TRUE(turn->removed);
+}
+
+TEST_F(DialogMiniGameTest, AGameOpenedByTheLevelPaysItRecordsTheDayAndHandsBackWithTheMusic)
+{
+    shelltest::NullOutputMusic music(*resources);
+    QZ2::SoundStream* tune = music.addStream("music", "MUSIC_LEVEL_GREECE", 440);
+    ASSERT_NE(tune, nullptr);
+    QZ2::SoundManager::instance->playMusic(tune);
+    QZ2::createInstance<QZ2::HighScoreManager>();
+    setConstant("TIME_WIN_ANIMATION_PAUSE", 500);
+
+    // Day 3 of Greece, won before the game: the cards only add to it.
+    QZ2::SmartPtr<SceneGame> day(new SceneGame(kv::test::xmlNode(R"(<SceneGame id="LEVEL1_3"/>)").get()));
+    manager->addScene("LEVEL1_3", day.get());
+    day->QZ2::Scene::resume();
+    day->minigamePreviewTime = 0;
+    day->minigameCardsOfEachType = 2;
+    day->goal = 300;
+    day->expertMark = 1000;
+    day->funds = 320;
+    day->artifactsFoundToday = 2;
+    day->state = LevelSite::StateFoundArtifacts;
+    day->setState(LevelSite::StateMiniGame);
+    ASSERT_TRUE(day->isDialogShown("DIALOG_MINIGAME_1"));
+    // The shown dialog as the level holds it (asking the scene for it again would hide it).
+    QZ2::GameNode* shown = day->findChild("DIALOG_MINIGAME_1", false);
+    ASSERT_TRUE(shown && shown->isKindOf(kv::types::DialogMiniGame));
+    auto* game = static_cast<DialogMiniGame*>(shown);
+    EXPECT_NE(game->cardSprites[0][0]->getImage(), nullptr) << "the back from the world's card section";
+
+    // The level music falls silent while the cards are on the table.
+    run(300);
+    EXPECT_EQ(tune->fadeVolume, 0.0f);
+    EXPECT_EQ(shelltest::NullOutputMusic::level(tune), 0);
+
+    clearTheTable(game);
+    ASSERT_TRUE(runUntil([&] { return game->closing; }));
+    EXPECT_EQ(day->funds, 320 + 4 * 40 + 150) << "the pairs and the cleared board are paid to the level";
+    // The day is recorded at the close, with the money the cards brought.
+    EXPECT_EQ(player->level(1, 3), (KavrinPlayer::LevelRecord{630, 1000, 2}));
+    EXPECT_EQ(player->level(1, 4), (KavrinPlayer::LevelRecord{0, KavrinPlayer::kExpertWhenUnlocked, 0}));
+    QZ2::HighScoreTable* table = QZ2::HighScoreManager::instance->tables.find("default");
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->entries.size(), 1u);
+    EXPECT_EQ(static_cast<KavrinScoreEntry*>(table->entries[0].get())->score, player->totalEarned());
+
+    // The dialog fades away, the level takes the day on to its win show, and the
+    // music comes back.
+    ASSERT_TRUE(runUntil([&] { return day->state != LevelSite::StateMiniGame; }));
+    EXPECT_EQ(day->state, LevelSite::StateWinLose);
+    EXPECT_FALSE(day->isDialogShown("DIALOG_MINIGAME_1"));
+    run(200);
+    EXPECT_EQ(QZ2::SoundManager::instance->currentMusic, tune);
+    EXPECT_EQ(tune->fadeVolume, 1.0f);
+    EXPECT_EQ(shelltest::NullOutputMusic::level(tune), 255);
+    EXPECT_TRUE(runUntil([&] { return day->state == LevelSite::StateDayEndDialog; }));
+    manager->eraseScene("LEVEL1_3");
 }
 
 } // namespace
