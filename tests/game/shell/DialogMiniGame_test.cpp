@@ -24,21 +24,6 @@ namespace {
 
 constexpr int kFrame = 10;
 
-// A level whose scores are logged by kind.
-class ScoringLevel : public SceneGame {
-public:
-    explicit ScoringLevel(const QZ2::PropertyNode* node) : SceneGame(node) {}
-    int addScore(int kind, bool penalty, ClickObject* object, int crateIndex) override
-    {
-        EXPECT_FALSE(penalty);
-        EXPECT_EQ(object, nullptr);
-        EXPECT_EQ(crateIndex, -1);
-        scores.push_back(kind);
-        return 0;
-    }
-    std::vector<int> scores;
-};
-
 class DialogMiniGameTest : public kv::test::StoryFixture {
 protected:
     void SetUp() override
@@ -72,9 +57,10 @@ protected:
         addLoggedSounds("scenegame", {"SOUND_UI_PAUSE", "SOUND_UI_RESUME"});
         dialogBlueprint(R"(<DialogMiniGame id="DIALOG_MINIGAME_1" width="600" height="400">)"
                         R"(<Vector id="components"><Label name="MISSES"/></Vector></DialogMiniGame>)");
-        level = new ScoringLevel(kv::test::xmlNode(R"(<SceneGame id="LEVEL1_1"/>)").get());
+        level = new SceneGame(kv::test::xmlNode(R"(<SceneGame id="LEVEL1_1"/>)").get());
         manager->addScene("LEVEL1_1", level);
         level->QZ2::Scene::resume();
+        level->state = LevelSite::StateMiniGame;
         level->minigamePreviewTime = 200;
         level->minigameCardsOfEachType = 2;
     }
@@ -154,7 +140,17 @@ protected:
     bool played(const std::string& name) const { return std::find(playedList().begin(), playedList().end(), name) != playedList().end(); }
     const std::vector<std::string>& playedList() const { return StoryFixture::played; }
 
-    ScoringLevel* level = nullptr;
+    // The money pop-ups the level shows, oldest first, with the node each is drawn in.
+    std::vector<std::pair<std::string, QZ2::GameNode*>> moneyPopups() const
+    {
+        std::vector<std::pair<std::string, QZ2::GameNode*>> popups;
+        for (const auto& label : level->scorePopupLabels)
+            if (label->getText().starts_with("$"))
+                popups.emplace_back(label->getText(), label->parent);
+        return popups;
+    }
+
+    SceneGame* level = nullptr;
 };
 
 TEST_F(DialogMiniGameTest, DecksForAFullTableDealEveryFaceAsOftenAsAsked)
@@ -231,7 +227,8 @@ TEST_F(DialogMiniGameTest, ADealWithoutCardsEndsAtOnceWithoutScore)
     setConstant("MINIGAME_GREECE_NUM_CARDS_Y", 1);
     DialogMiniGame* game = open();
     ASSERT_TRUE(runUntil([&] { return game->closing; }));
-    EXPECT_TRUE(level->scores.empty());
+    EXPECT_EQ(level->funds, 0);
+    EXPECT_TRUE(moneyPopups().empty());
     EXPECT_TRUE(played("SOUND_UI_RESUME"));
 }
 
@@ -259,14 +256,23 @@ TEST_F(DialogMiniGameTest, AGameWonByClicks)
         ++pairs;
         if (pairs < 4) {
             settle(game);
-            EXPECT_EQ(int(level->scores.size()), pairs);
+            EXPECT_EQ(level->funds, 40 * pairs);
+            // The pair's pop-up is drawn among the cards, right after the one that completed it.
+            QZ2::GameNode* second = game->cardSprites[size_t(where[1] / 4)][size_t(where[1] % 4)];
+            EXPECT_EQ(moneyPopups().back(), std::make_pair(std::string("$40"), second->parent));
+            EXPECT_TRUE(second->nextSibling && second->nextSibling->isKindOf(QZ2::types::Label));
             EXPECT_FALSE(clickCard(game, where[0])) << "the place of a removed card is empty";
             lastRemoved = where[1];
         }
     }
     EXPECT_NE(lastRemoved, -1);
     ASSERT_TRUE(runUntil([&] { return game->mode == DialogMiniGame::Over; }));
-    EXPECT_EQ(level->scores, (std::vector<int>{17, 17, 17, 17, 18}));
+    // The last pair pays, then at once the cleared board, its pop-up drawn over the dialog.
+    EXPECT_EQ(level->funds, 4 * 40 + 150);
+    const auto popups = moneyPopups();
+    ASSERT_GE(popups.size(), 2u);
+    EXPECT_EQ(popups[popups.size() - 2], std::make_pair(std::string("$40"), game->cardSprites[0][0]->parent));
+    EXPECT_EQ(popups.back(), std::make_pair(std::string("$150"), static_cast<QZ2::GameNode*>(level)));
     ASSERT_NE(game->messageLabel, nullptr);
     // The level's own score table: four pairs at 40 and the cleared board's 150.
     EXPECT_EQ(level->scoreAmount(SceneGame::MINIGAME_MATCH, false), 40);
@@ -333,7 +339,7 @@ TEST_F(DialogMiniGameTest, AMissWithTriesLeftShowsBothFacesThenTurnsThemBackForA
     }
     EXPECT_FALSE(face->visible);
     EXPECT_EQ(game->picks, (std::array<int, 2>{-1, -1}));
-    EXPECT_TRUE(level->scores.empty());
+    EXPECT_EQ(level->funds, 0);
     EXPECT_TRUE(clickCard(game, picked[0])) << "the cards are back in play";
 }
 
@@ -357,7 +363,7 @@ TEST_F(DialogMiniGameTest, AMissOnTheLastTryWithNoPairEndsInTheBlankLoss)
     EXPECT_TRUE(played("SOUND_MINIGAME_NO_MATCHES"));
     EXPECT_FALSE(played("SOUND_MINIGAME_GAME_OVER"));
     ASSERT_TRUE(runUntil([&] { return game->closing; }));
-    EXPECT_TRUE(level->scores.empty());
+    EXPECT_EQ(level->funds, 0);
 }
 
 TEST_F(DialogMiniGameTest, ALossAfterAPairEarnsThatPairWithoutTheBoardBonus)
@@ -379,7 +385,7 @@ TEST_F(DialogMiniGameTest, ALossAfterAPairEarnsThatPairWithoutTheBoardBonus)
     EXPECT_EQ(game->messageLabel->getText(), "Earned $40\nYou lose");
     EXPECT_TRUE(played("SOUND_MINIGAME_GAME_OVER"));
     ASSERT_TRUE(runUntil([&] { return game->closing; }));
-    EXPECT_EQ(level->scores, (std::vector<int>{17}));
+    EXPECT_EQ(level->funds, 40) << "the pair only, no board bonus";
 }
 
 TEST_F(DialogMiniGameTest, TheHandShowsOverACardOnlyWhileAClickIsTaken)
