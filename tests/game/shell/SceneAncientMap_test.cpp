@@ -89,6 +89,7 @@ TEST_F(SceneAncientMapTest, AfterCountryThreeItsPieceTextAndButtonComeInTurn)
 
     click(map->continueButton);
     EXPECT_EQ(nextSceneName(), "SCENE_MAP");
+    EXPECT_TRUE(generatorUntouched());
 }
 
 TEST_F(SceneAncientMapTest, AfterCountrySixContinueBuildsTheAtlantisStoryOnce)

@@ -147,6 +147,7 @@ TEST_F(SceneStoryTest, TurningThePageMidTypingStopsItAndTypesTheNewPage)
     run(kStoryDelay + 10 * kLetterTime);
     EXPECT_EQ(label("TYPED")->getText(), half); // stays half typed on its hidden page
     EXPECT_EQ(label("TYPED3")->getText(), "End");
+    EXPECT_TRUE(generatorUntouched());
 }
 
 TEST_F(SceneStoryTest, OfTwoTypingTextsOnAPageOnlyTheLastTypes)
@@ -262,6 +263,7 @@ TEST_F(SceneStoryTest, TheGodRaysCrossFadeBackAndForthWhileShown)
     EXPECT_EQ(rays->godRayContainer, nullptr);
     run(3 * kFade);
     EXPECT_EQ(rays->godRayIndex, 0);
+    EXPECT_TRUE(generatorUntouched());
 }
 
 TEST_F(SceneStoryTest, WithoutAFadeTimeTheGodRaysStandStill)
