@@ -6,6 +6,7 @@
 
 #include <array>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -423,32 +424,78 @@ TEST_F(DialogMiniGameTest, DroppingTheDialogMidTurnStopsItsChains)
     EXPECT_TRUE(turn->removed);
 }
 
-TEST_F(DialogMiniGameTest, AGameOpenedByTheLevelPaysItRecordsTheDayAndHandsBackWithTheMusic)
-{
-    shelltest::NullOutputMusic music(*resources);
-    QZ2::SoundStream* tune = music.addStream("music", "MUSIC_LEVEL_GREECE", 440);
-    ASSERT_NE(tune, nullptr);
-    QZ2::SoundManager::instance->playMusic(tune);
-    QZ2::createInstance<QZ2::HighScoreManager>();
-    setConstant("TIME_WIN_ANIMATION_PAUSE", 500);
+// A day of Greece whose end opens the mini-game, with the level's music playing
+// on the null output and a high-score table to receive the day.
+class MiniGameInLevelTest : public DialogMiniGameTest {
+protected:
+    void SetUp() override
+    {
+        DialogMiniGameTest::SetUp();
+        music = std::make_unique<shelltest::NullOutputMusic>(*resources);
+        tune = music->addStream("music", "MUSIC_LEVEL_GREECE", 440);
+        ASSERT_NE(tune, nullptr);
+        QZ2::SoundManager::instance->playMusic(tune);
+        QZ2::createInstance<QZ2::HighScoreManager>();
+        setConstant("TIME_WIN_ANIMATION_PAUSE", 500);
+        setConstant("TIME_LOSE_ANIMATION", 500);
+    }
+    void TearDown() override
+    {
+        manager->eraseScene("LEVEL1_3");
+        day = nullptr;
+        music.reset();
+        DialogMiniGameTest::TearDown();
+    }
 
-    // Day 3 of Greece, won before the game: the cards only add to it.
-    QZ2::SmartPtr<SceneGame> day(new SceneGame(kv::test::xmlNode(R"(<SceneGame id="LEVEL1_3"/>)").get()));
-    manager->addScene("LEVEL1_3", day.get());
-    day->QZ2::Scene::resume();
-    day->minigamePreviewTime = 0;
-    day->minigameCardsOfEachType = 2;
-    day->goal = 300;
-    day->expertMark = 1000;
-    day->funds = 320;
-    day->artifactsFoundToday = 2;
-    day->state = LevelSite::StateFoundArtifacts;
-    day->setState(LevelSite::StateMiniGame);
-    ASSERT_TRUE(day->isDialogShown("DIALOG_MINIGAME_1"));
-    // The shown dialog as the level holds it (asking the scene for it again would hide it).
-    QZ2::GameNode* shown = day->findChild("DIALOG_MINIGAME_1", false);
-    ASSERT_TRUE(shown && shown->isKindOf(kv::types::DialogMiniGame));
-    auto* game = static_cast<DialogMiniGame*>(shown);
+    // Day 3 at the end of its found artifacts, entering the mini-game; the dialog it shows.
+    DialogMiniGame* endTheDay(int goal, int funds, int tries)
+    {
+        day = new SceneGame(kv::test::xmlNode(R"(<SceneGame id="LEVEL1_3"/>)").get());
+        manager->addScene("LEVEL1_3", day.get());
+        day->QZ2::Scene::resume();
+        day->minigamePreviewTime = 0;
+        day->minigameCardsOfEachType = 2;
+        day->minigameNumTries = tries;
+        day->goal = goal;
+        day->expertMark = 1000;
+        day->funds = funds;
+        day->artifactsFoundToday = 2;
+        day->state = LevelSite::StateFoundArtifacts;
+        day->setState(LevelSite::StateMiniGame);
+        EXPECT_TRUE(day->isDialogShown("DIALOG_MINIGAME_1"));
+        // The shown dialog as the level holds it (asking the scene for it again would hide it).
+        QZ2::GameNode* shown = day->findChild("DIALOG_MINIGAME_1", false);
+        EXPECT_TRUE(shown && shown->isKindOf(kv::types::DialogMiniGame));
+        return shown && shown->isKindOf(kv::types::DialogMiniGame) ? static_cast<DialogMiniGame*>(shown) : nullptr;
+    }
+    // The dialog fades away, the level goes on to its win or lose show, the music
+    // comes back, and the day ends in its day-end state.
+    void expectTheLevelGoesOnWithItsMusic()
+    {
+        ASSERT_TRUE(runUntil([&] { return day->state != LevelSite::StateMiniGame; }));
+        EXPECT_EQ(day->state, LevelSite::StateWinLose);
+        EXPECT_FALSE(day->isDialogShown("DIALOG_MINIGAME_1"));
+        run(200);
+        EXPECT_EQ(QZ2::SoundManager::instance->currentMusic, tune);
+        EXPECT_EQ(tune->fadeVolume, 1.0f);
+        EXPECT_EQ(shelltest::NullOutputMusic::level(tune), 255);
+        EXPECT_TRUE(runUntil([&] { return day->state == LevelSite::StateDayEndDialog; }));
+    }
+    static size_t highScoreRows()
+    {
+        const QZ2::HighScoreTable* table = QZ2::HighScoreManager::instance->tables.find("default");
+        return table ? table->entries.size() : 0;
+    }
+
+    std::unique_ptr<shelltest::NullOutputMusic> music;
+    QZ2::SoundStream* tune = nullptr;
+    QZ2::SmartPtr<SceneGame> day;
+};
+
+TEST_F(MiniGameInLevelTest, AWonGamePaysTheLevelWhichRecordsTheDayAndGoesOn)
+{
+    DialogMiniGame* game = endTheDay(300, 320, 3);
+    ASSERT_NE(game, nullptr);
     EXPECT_NE(game->cardSprites[0][0]->getImage(), nullptr) << "the back from the world's card section";
 
     // The level music falls silent while the cards are on the table.
@@ -462,22 +509,27 @@ TEST_F(DialogMiniGameTest, AGameOpenedByTheLevelPaysItRecordsTheDayAndHandsBackW
     // The day is recorded at the close, with the money the cards brought.
     EXPECT_EQ(player->level(1, 3), (KavrinPlayer::LevelRecord{630, 1000, 2}));
     EXPECT_EQ(player->level(1, 4), (KavrinPlayer::LevelRecord{0, KavrinPlayer::kExpertWhenUnlocked, 0}));
-    QZ2::HighScoreTable* table = QZ2::HighScoreManager::instance->tables.find("default");
-    ASSERT_NE(table, nullptr);
-    ASSERT_EQ(table->entries.size(), 1u);
-    EXPECT_EQ(static_cast<KavrinScoreEntry*>(table->entries[0].get())->score, player->totalEarned());
+    ASSERT_EQ(highScoreRows(), 1u);
+    const auto* row = QZ2::HighScoreManager::instance->tables.find("default")->entries[0].get();
+    EXPECT_EQ(static_cast<const KavrinScoreEntry*>(row)->score, player->totalEarned());
+    expectTheLevelGoesOnWithItsMusic();
+}
 
-    // The dialog fades away, the level takes the day on to its win show, and the
-    // music comes back.
-    ASSERT_TRUE(runUntil([&] { return day->state != LevelSite::StateMiniGame; }));
-    EXPECT_EQ(day->state, LevelSite::StateWinLose);
-    EXPECT_FALSE(day->isDialogShown("DIALOG_MINIGAME_1"));
-    run(200);
-    EXPECT_EQ(QZ2::SoundManager::instance->currentMusic, tune);
-    EXPECT_EQ(tune->fadeVolume, 1.0f);
-    EXPECT_EQ(shelltest::NullOutputMusic::level(tune), 255);
-    EXPECT_TRUE(runUntil([&] { return day->state == LevelSite::StateDayEndDialog; }));
-    manager->eraseScene("LEVEL1_3");
+TEST_F(MiniGameInLevelTest, ALostGameOnADayShortOfItsGoalRecordsNothingAndTheLevelGoesOn)
+{
+    const KavrinPlayer::LevelRecord before[] = {player->level(1, 3), player->level(1, 4)};
+    DialogMiniGame* game = endTheDay(300, 100, 1);
+    ASSERT_NE(game, nullptr);
+    ASSERT_TRUE(runUntil([&] { return game->mode == DialogMiniGame::Playing; }));
+    const auto cells = cellsByFace(game);
+    ASSERT_TRUE(clickCard(game, cells.begin()->second[0]));
+    ASSERT_TRUE(clickCard(game, std::next(cells.begin())->second[0]));
+    ASSERT_TRUE(runUntil([&] { return game->closing; }));
+    EXPECT_EQ(day->funds, 100);
+    EXPECT_EQ(player->level(1, 3), before[0]);
+    EXPECT_EQ(player->level(1, 4), before[1]);
+    EXPECT_EQ(highScoreRows(), 0u);
+    expectTheLevelGoesOnWithItsMusic();
 }
 
 } // namespace
