@@ -262,6 +262,13 @@ TEST_F(DialogMiniGameTest, AGameWonByClicks)
             QZ2::GameNode* second = game->cardSprites[size_t(where[1] / 4)][size_t(where[1] % 4)];
             EXPECT_EQ(moneyPopups().back(), std::make_pair(std::string("$40"), second->parent));
             EXPECT_TRUE(second->nextSibling && second->nextSibling->isKindOf(QZ2::types::Label));
+            const QZ2::Label* money = nullptr;
+            for (const auto& label : level->scorePopupLabels)
+                money = label->getText() == "$40" ? label.get() : money;
+            ASSERT_NE(money, nullptr);
+            const auto* card = static_cast<QZ2::Sprite*>(second);
+            EXPECT_LT(money->getY(), card->getY()) << "it rises above its card";
+            EXPECT_NEAR(money->getX(), card->getX(), 68.0f);
             EXPECT_FALSE(clickCard(game, where[0])) << "the place of a removed card is empty";
             lastRemoved = where[1];
         }
