@@ -307,7 +307,9 @@ void SoundManager::update(int elapsedMs)
         float level = music->fadeVolume;
         if (slot == 1 && crossFading && startDelay != 0) {
             startDelay -= elapsedMs;
-            if (startDelay < 0) {
+            // A delay used up exactly by a frame starts the music over too; else it
+            // would carry on from wherever it has silently got to.
+            if (startDelay <= 0) {
                 mixer->setStreamPosition(music->stream, 0);
                 startDelay = 0;
             }

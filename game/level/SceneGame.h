@@ -177,9 +177,11 @@ public:
 
     // Scoring.
     int addScore(int kind, bool penalty, ClickObject* object, int crateIndex) override;
+    // The same for a sprite that is no click object: a mini-game card, the mini-game dialog.
+    int addSpriteScore(int kind, bool penalty, QZ2::Sprite* object, int crateIndex);
     [[nodiscard]] int scoreAmount(int kind, bool penalty);
     [[nodiscard]] int crateScoreAmount(int kind);
-    void showScorePopup(int amount, int kind, bool penalty, ClickObject* object, int crateIndex);
+    void showScorePopup(int amount, int kind, bool penalty, QZ2::Sprite* object, int crateIndex);
     void addScorePopupLabel(float x, float y, float width, float height, const std::string& fontName,
                             const std::string& sectionName, const QZ2::UTF8String& text,
                             QZ2::GameNode* anchor);

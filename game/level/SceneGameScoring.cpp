@@ -100,6 +100,11 @@ int SceneGame::crateScoreAmount(int kind)
 
 int SceneGame::addScore(int kind, bool penalty, ClickObject* object, int crateIndex)
 {
+    return addSpriteScore(kind, penalty, object, crateIndex);
+}
+
+int SceneGame::addSpriteScore(int kind, bool penalty, QZ2::Sprite* object, int crateIndex)
+{
     const int amount = scoreAmount(kind, penalty);
     showScorePopup(amount, kind, penalty, object, crateIndex);
     if (amount > 0)
@@ -132,7 +137,7 @@ int SceneGame::addScore(int kind, bool penalty, ClickObject* object, int crateIn
     return amount;
 }
 
-void SceneGame::showScorePopup(int amount, int kind, bool penalty, ClickObject* object, int crateIndex)
+void SceneGame::showScorePopup(int amount, int kind, bool penalty, QZ2::Sprite* object, int crateIndex)
 {
     if (kind < 0 || kind >= kScoreKinds)
         return;
@@ -220,9 +225,10 @@ void SceneGame::addScorePopupLabel(float x, float y, float width, float height, 
     label->setAnchor(static_cast<int32_t>(QZ2::AnchorPoint::Top));
     label->setAlignH(QZ2::Label::AlignCenter);
     label->setText(text.c_str());
-    // In the mini-game the pop-up is drawn over the cards, else under the artifacts.
+    // In the mini-game the pop-up goes right after its card, into the dialog's own
+    // list and space, so it is drawn over the cards; else under the artifacts.
     QZ2::GameNode* after = state == StateMiniGame ? anchor : findChild("ARTIFACT_Z_ORDER_START", false);
-    if (!after || after->parent != this || !QZ2::GameNode::insertAfter(label.get(), after))
+    if (!after || !after->parent || !QZ2::GameNode::insertAfter(label.get(), after))
         QZ2::GameNode::addChild(label.get(), this);
     scorePopupLabels.pushBack(label);
 

@@ -601,7 +601,7 @@ void DialogMiniGame::showWin()
     QZ2::Modifier* at = newContainer(0);
     showEndMessage(getHeight() / 2, moneyEarnedText() + "\n" + gameText("TEXT_MINIGAME_YOUWIN"));
     if (SceneGame* scene = level())
-        scene->addScore(SceneGame::MINIGAME_WIN, false, nullptr, -1);
+        scene->addSpriteScore(SceneGame::MINIGAME_WIN, false, this, -1);
     const int fade = gameConstant("TIME_MINIGAME_END_GAME_FADE");
     at = chain(new QZ2::ModifierSound("SOUND_MINIGAME_BOARD_CLEARED", "minigame", true), at);
     at = chain(withClient(new QZ2::ModifierAlpha(fade, 0, 255), messageLabel), at);
@@ -699,7 +699,7 @@ void DialogMiniGame::advance()
                 face->setAnchor(QZ2::AnchorPoint::TopLeft);
         }
         if (SceneGame* scene = level())
-            scene->addScore(SceneGame::MINIGAME_MATCH, false, nullptr, -1);
+            scene->addSpriteScore(SceneGame::MINIGAME_MATCH, false, card(picks[1]), -1);
         clearPicks();
         if (allCardsRemoved()) {
             mode = Over;

@@ -204,6 +204,21 @@ TEST_F(SoundManagerTest, CrossFadeWaitsOutItsStartDelayThenFadesIn)
     EXPECT_TRUE(mixer->isPlaying(b->channel));
 }
 
+TEST_F(SoundManagerTest, ADelayEndingExactlyOnAFrameAlsoStartsTheMusicOver)
+{
+    SmartPtr<SoundStream> a = music("a.wav");
+    SmartPtr<SoundStream> b = music("b.wav");
+    ASSERT_TRUE(manager->playStream(a, nullptr, kLooped));
+    manager->crossFadeMusic(b, 1000, 1.0f, 200);
+    mixer->startRecording();
+    manager->update(100);
+    manager->update(100);
+    EXPECT_EQ(manager->startDelay, 0);
+    const auto calls = mixer->takeRecording();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "stream position 0"), 1);
+    EXPECT_EQ(b->fadeVolume, 0.0f);
+}
+
 TEST_F(SoundManagerTest, CrossFadeToTheCurrentMusicOnlyFadesIt)
 {
     SmartPtr<SoundStream> a = music("a.wav");
@@ -354,8 +369,9 @@ TEST_F(SoundManagerTest, CrossFadeEndsWithoutAnOutgoingStreamAndAtAnyTarget)
         SCOPED_TRACE(c.name);
         SmartPtr<SoundStream> a = music("a.wav");
         SmartPtr<SoundStream> b = music("b.wav");
-        if (c.withOutgoing)
+        if (c.withOutgoing) {
             ASSERT_TRUE(manager->playStream(a, nullptr, kLooped));
+        }
         manager->crossFadeMusic(b, 500, c.volume, 0);
         manager->update(100);
         if (c.destroyOutgoing)
@@ -364,8 +380,9 @@ TEST_F(SoundManagerTest, CrossFadeEndsWithoutAnOutgoingStreamAndAtAnyTarget)
             manager->update(100);
         EXPECT_FALSE(manager->crossFading);
         EXPECT_EQ(manager->currentMusic, b.get());
-        if (a)
+        if (a) {
             EXPECT_EQ(a->stream, 0u); // the outgoing music was closed
+        }
         EXPECT_FLOAT_EQ(b->fadeVolume, std::min(c.volume, 1.0f));
         EXPECT_TRUE(manager->stopMusic());
         EXPECT_EQ(mixer->playingChannelCount(), 0);

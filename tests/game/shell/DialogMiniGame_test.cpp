@@ -4,36 +4,26 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "framework/app/HighScoreManager.h"
 #include "framework/core/Rand.h"
 #include "framework/platform/Message.h"
 #include "framework/render/Image.h"
 #include "framework/resources/ResourceImage.h"
+#include "game/common/KavrinScoreEntry.h"
 #include "game/level/SceneGame.h"
 #include "tests/framework/scene/SceneTestSupport.h"
+#include "tests/game/shell/MusicTestSupport.h"
 #include "tests/game/shell/StoryTestSupport.h"
 
 namespace {
 
 constexpr int kFrame = 10;
-
-// A level whose scores are logged by kind.
-class ScoringLevel : public SceneGame {
-public:
-    explicit ScoringLevel(const QZ2::PropertyNode* node) : SceneGame(node) {}
-    int addScore(int kind, bool penalty, ClickObject* object, int crateIndex) override
-    {
-        EXPECT_FALSE(penalty);
-        EXPECT_EQ(object, nullptr);
-        EXPECT_EQ(crateIndex, -1);
-        scores.push_back(kind);
-        return 0;
-    }
-    std::vector<int> scores;
-};
 
 class DialogMiniGameTest : public kv::test::StoryFixture {
 protected:
@@ -68,9 +58,10 @@ protected:
         addLoggedSounds("scenegame", {"SOUND_UI_PAUSE", "SOUND_UI_RESUME"});
         dialogBlueprint(R"(<DialogMiniGame id="DIALOG_MINIGAME_1" width="600" height="400">)"
                         R"(<Vector id="components"><Label name="MISSES"/></Vector></DialogMiniGame>)");
-        level = new ScoringLevel(kv::test::xmlNode(R"(<SceneGame id="LEVEL1_1"/>)").get());
+        level = new SceneGame(kv::test::xmlNode(R"(<SceneGame id="LEVEL1_1"/>)").get());
         manager->addScene("LEVEL1_1", level);
         level->QZ2::Scene::resume();
+        level->state = LevelSite::StateMiniGame;
         level->minigamePreviewTime = 200;
         level->minigameCardsOfEachType = 2;
     }
@@ -129,6 +120,15 @@ protected:
     {
         ASSERT_TRUE(runUntil([&] { return !game->animating || game->mode != DialogMiniGame::Playing; }));
     }
+    // Clears the table pair by pair, each pair once the dialog takes clicks again.
+    void clearTheTable(DialogMiniGame* game)
+    {
+        for (const auto& [face, where] : cellsByFace(game)) {
+            settle(game);
+            ASSERT_TRUE(clickCard(game, where[0])) << face;
+            ASSERT_TRUE(clickCard(game, where[1])) << face;
+        }
+    }
     // The cells of each face.
     static std::map<int, std::vector<int>> cellsByFace(const DialogMiniGame* game)
     {
@@ -141,7 +141,17 @@ protected:
     bool played(const std::string& name) const { return std::find(playedList().begin(), playedList().end(), name) != playedList().end(); }
     const std::vector<std::string>& playedList() const { return StoryFixture::played; }
 
-    ScoringLevel* level = nullptr;
+    // The money pop-ups the level shows, oldest first, with the node each is drawn in.
+    std::vector<std::pair<std::string, QZ2::GameNode*>> moneyPopups() const
+    {
+        std::vector<std::pair<std::string, QZ2::GameNode*>> popups;
+        for (const auto& label : level->scorePopupLabels)
+            if (label->getText().starts_with("$"))
+                popups.emplace_back(label->getText(), label->parent);
+        return popups;
+    }
+
+    SceneGame* level = nullptr;
 };
 
 TEST_F(DialogMiniGameTest, DecksForAFullTableDealEveryFaceAsOftenAsAsked)
@@ -218,7 +228,8 @@ TEST_F(DialogMiniGameTest, ADealWithoutCardsEndsAtOnceWithoutScore)
     setConstant("MINIGAME_GREECE_NUM_CARDS_Y", 1);
     DialogMiniGame* game = open();
     ASSERT_TRUE(runUntil([&] { return game->closing; }));
-    EXPECT_TRUE(level->scores.empty());
+    EXPECT_EQ(level->funds, 0);
+    EXPECT_TRUE(moneyPopups().empty());
     EXPECT_TRUE(played("SOUND_UI_RESUME"));
 }
 
@@ -246,14 +257,30 @@ TEST_F(DialogMiniGameTest, AGameWonByClicks)
         ++pairs;
         if (pairs < 4) {
             settle(game);
-            EXPECT_EQ(int(level->scores.size()), pairs);
+            EXPECT_EQ(level->funds, 40 * pairs);
+            // The pair's pop-up is drawn among the cards, right after the one that completed it.
+            QZ2::GameNode* second = game->cardSprites[size_t(where[1] / 4)][size_t(where[1] % 4)];
+            EXPECT_EQ(moneyPopups().back(), std::make_pair(std::string("$40"), second->parent));
+            EXPECT_TRUE(second->nextSibling && second->nextSibling->isKindOf(QZ2::types::Label));
+            const QZ2::Label* money = nullptr;
+            for (const auto& label : level->scorePopupLabels)
+                money = label->getText() == "$40" ? label.get() : money;
+            ASSERT_NE(money, nullptr);
+            const auto* card = static_cast<QZ2::Sprite*>(second);
+            EXPECT_LT(money->getY(), card->getY()) << "it rises above its card";
+            EXPECT_NEAR(money->getX(), card->getX(), 68.0f);
             EXPECT_FALSE(clickCard(game, where[0])) << "the place of a removed card is empty";
             lastRemoved = where[1];
         }
     }
     EXPECT_NE(lastRemoved, -1);
     ASSERT_TRUE(runUntil([&] { return game->mode == DialogMiniGame::Over; }));
-    EXPECT_EQ(level->scores, (std::vector<int>{17, 17, 17, 17, 18}));
+    // The last pair pays, then at once the cleared board, its pop-up drawn over the dialog.
+    EXPECT_EQ(level->funds, 4 * 40 + 150);
+    const auto popups = moneyPopups();
+    ASSERT_GE(popups.size(), 2u);
+    EXPECT_EQ(popups[popups.size() - 2], std::make_pair(std::string("$40"), game->cardSprites[0][0]->parent));
+    EXPECT_EQ(popups.back(), std::make_pair(std::string("$150"), static_cast<QZ2::GameNode*>(level)));
     ASSERT_NE(game->messageLabel, nullptr);
     // The level's own score table: four pairs at 40 and the cleared board's 150.
     EXPECT_EQ(level->scoreAmount(SceneGame::MINIGAME_MATCH, false), 40);
@@ -262,6 +289,66 @@ TEST_F(DialogMiniGameTest, AGameWonByClicks)
     ASSERT_TRUE(runUntil([&] { return game->closing; }));
     EXPECT_TRUE(played("SOUND_UI_RESUME"));
     EXPECT_FALSE(level->cursorRequest.isActive());
+}
+
+TEST_F(DialogMiniGameTest, AMissWithTriesLeftShowsBothFacesThenTurnsThemBackForATry)
+{
+    for (int k = 1; k <= 10; ++k)
+        addImage("minigame_greece", "MINIGAME_GREECE_FACE_" + std::to_string(k), 1);
+    const auto image = [&](const std::string& name, const std::string& section) {
+        return resources->getImage(name, section);
+    };
+    QZ2::Image* back = image("MINIGAME_CARD_BACK_GREECE", "minigame_greece");
+    QZ2::Image* turn = image("MINIGAME_CARD_BACK_ANI_GREECE", "minigame_greece");
+    QZ2::Image* blank = image("MINIGAME_GENERIC_FACE_BLANK", "minigame");
+    level->minigamePreviewTime = 0;
+    DialogMiniGame* game = open();
+    ASSERT_TRUE(runUntil([&] { return game->mode == DialogMiniGame::Playing; }));
+    const auto cells = cellsByFace(game);
+    const int picked[2] = {cells.begin()->second[0], std::next(cells.begin())->second[0]};
+    QZ2::Sprite* cards[2] = {};
+    float slotX[2] = {}, slotY[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        cards[i] = game->cardSprites[size_t(picked[i] / 4)][size_t(picked[i] % 4)];
+        slotX[i] = cards[i]->getX();
+        slotY[i] = cards[i]->getY();
+        EXPECT_EQ(cards[i]->getImage(), back);
+    }
+
+    // Turning up: the turn frames, lifted by (6, 26); then the blank face back in
+    // its slot with the face's own picture on it.
+    ASSERT_TRUE(clickCard(game, picked[0]));
+    EXPECT_EQ(cards[0]->getImage(), turn);
+    EXPECT_EQ(cards[0]->getX(), slotX[0] - 6);
+    EXPECT_EQ(cards[0]->getY(), slotY[0] - 26);
+    settle(game);
+    EXPECT_EQ(cards[0]->getImage(), blank);
+    EXPECT_EQ(cards[0]->getX(), slotX[0]);
+    EXPECT_EQ(cards[0]->getY(), slotY[0]);
+    QZ2::Sprite* face = game->faceSprites[size_t(picked[0] / 4)][size_t(picked[0] % 4)];
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->parent, cards[0]);
+    EXPECT_TRUE(face->visible);
+    EXPECT_EQ(face->getImage(),
+              image("MINIGAME_GREECE_FACE_" + std::to_string(game->faceAt(picked[0]) - 99), "minigame_greece"));
+
+    // The second card misses: both turn back to their backs and a try is gone.
+    ASSERT_TRUE(clickCard(game, picked[1]));
+    ASSERT_TRUE(runUntil([&] { return game->triesLeft == 2; }));
+    settle(game);
+    EXPECT_EQ(game->mode, DialogMiniGame::Playing);
+    EXPECT_EQ(game->missesLabel->getText(), "Misses left: 2");
+    EXPECT_TRUE(played("SOUND_MINIGAME_MATCH_FAIL"));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(cards[i]->getImage(), back) << i;
+        EXPECT_EQ(cards[i]->getX(), slotX[i]) << i;
+        EXPECT_EQ(cards[i]->getY(), slotY[i]) << i;
+        EXPECT_TRUE(cards[i]->visible) << i;
+    }
+    EXPECT_FALSE(face->visible);
+    EXPECT_EQ(game->picks, (std::array<int, 2>{-1, -1}));
+    EXPECT_EQ(level->funds, 0);
+    EXPECT_TRUE(clickCard(game, picked[0])) << "the cards are back in play";
 }
 
 TEST_F(DialogMiniGameTest, AMissOnTheLastTryWithNoPairEndsInTheBlankLoss)
@@ -284,7 +371,7 @@ TEST_F(DialogMiniGameTest, AMissOnTheLastTryWithNoPairEndsInTheBlankLoss)
     EXPECT_TRUE(played("SOUND_MINIGAME_NO_MATCHES"));
     EXPECT_FALSE(played("SOUND_MINIGAME_GAME_OVER"));
     ASSERT_TRUE(runUntil([&] { return game->closing; }));
-    EXPECT_TRUE(level->scores.empty());
+    EXPECT_EQ(level->funds, 0);
 }
 
 TEST_F(DialogMiniGameTest, ALossAfterAPairEarnsThatPairWithoutTheBoardBonus)
@@ -306,7 +393,7 @@ TEST_F(DialogMiniGameTest, ALossAfterAPairEarnsThatPairWithoutTheBoardBonus)
     EXPECT_EQ(game->messageLabel->getText(), "Earned $40\nYou lose");
     EXPECT_TRUE(played("SOUND_MINIGAME_GAME_OVER"));
     ASSERT_TRUE(runUntil([&] { return game->closing; }));
-    EXPECT_EQ(level->scores, (std::vector<int>{17}));
+    EXPECT_EQ(level->funds, 40) << "the pair only, no board bonus";
 }
 
 TEST_F(DialogMiniGameTest, TheHandShowsOverACardOnlyWhileAClickIsTaken)
@@ -342,6 +429,114 @@ TEST_F(DialogMiniGameTest, DroppingTheDialogMidTurnStopsItsChains)
     game = nullptr;
     run(1000); // a chain reaching the freed dialog would show under the sanitizer
     EXPECT_TRUE(turn->removed);
+}
+
+// A day of Greece whose end opens the mini-game, with the level's music playing
+// on the null output and a high-score table to receive the day.
+class MiniGameInLevelTest : public DialogMiniGameTest {
+protected:
+    void SetUp() override
+    {
+        DialogMiniGameTest::SetUp();
+        music = std::make_unique<shelltest::NullOutputMusic>(*resources);
+        tune = music->addStream("music", "MUSIC_LEVEL_GREECE", 440);
+        ASSERT_NE(tune, nullptr);
+        QZ2::SoundManager::instance->playMusic(tune);
+        QZ2::createInstance<QZ2::HighScoreManager>();
+        setConstant("TIME_WIN_ANIMATION_PAUSE", 500);
+        setConstant("TIME_LOSE_ANIMATION", 500);
+    }
+    void TearDown() override
+    {
+        manager->eraseScene("LEVEL1_3");
+        day = nullptr;
+        music.reset();
+        DialogMiniGameTest::TearDown();
+    }
+
+    // Day 3 at the end of its found artifacts, entering the mini-game; the dialog it shows.
+    DialogMiniGame* endTheDay(int goal, int funds, int tries)
+    {
+        day = new SceneGame(kv::test::xmlNode(R"(<SceneGame id="LEVEL1_3"/>)").get());
+        manager->addScene("LEVEL1_3", day.get());
+        day->QZ2::Scene::resume();
+        day->minigamePreviewTime = 0;
+        day->minigameCardsOfEachType = 2;
+        day->minigameNumTries = tries;
+        day->goal = goal;
+        day->expertMark = 1000;
+        day->funds = funds;
+        day->artifactsFoundToday = 2;
+        day->state = LevelSite::StateFoundArtifacts;
+        day->setState(LevelSite::StateMiniGame);
+        EXPECT_TRUE(day->isDialogShown("DIALOG_MINIGAME_1"));
+        // The shown dialog as the level holds it (asking the scene for it again would hide it).
+        QZ2::GameNode* shown = day->findChild("DIALOG_MINIGAME_1", false);
+        EXPECT_TRUE(shown && shown->isKindOf(kv::types::DialogMiniGame));
+        return shown && shown->isKindOf(kv::types::DialogMiniGame) ? static_cast<DialogMiniGame*>(shown) : nullptr;
+    }
+    // The dialog fades away, the level goes on to its win or lose show, the music
+    // comes back, and the day ends in its day-end state.
+    void expectTheLevelGoesOnWithItsMusic()
+    {
+        ASSERT_TRUE(runUntil([&] { return day->state != LevelSite::StateMiniGame; }));
+        EXPECT_EQ(day->state, LevelSite::StateWinLose);
+        EXPECT_FALSE(day->isDialogShown("DIALOG_MINIGAME_1"));
+        run(200);
+        EXPECT_EQ(QZ2::SoundManager::instance->currentMusic, tune);
+        EXPECT_EQ(tune->fadeVolume, 1.0f);
+        EXPECT_EQ(shelltest::NullOutputMusic::level(tune), 255);
+        EXPECT_TRUE(runUntil([&] { return day->state == LevelSite::StateDayEndDialog; }));
+    }
+    static size_t highScoreRows()
+    {
+        const QZ2::HighScoreTable* table = QZ2::HighScoreManager::instance->tables.find("default");
+        return table ? table->entries.size() : 0;
+    }
+
+    std::unique_ptr<shelltest::NullOutputMusic> music;
+    QZ2::SoundStream* tune = nullptr;
+    QZ2::SmartPtr<SceneGame> day;
+};
+
+TEST_F(MiniGameInLevelTest, AWonGamePaysTheLevelWhichRecordsTheDayAndGoesOn)
+{
+    DialogMiniGame* game = endTheDay(300, 320, 3);
+    ASSERT_NE(game, nullptr);
+    EXPECT_NE(game->cardSprites[0][0]->getImage(), nullptr) << "the back from the world's card section";
+
+    // The level music falls silent while the cards are on the table.
+    run(300);
+    EXPECT_EQ(tune->fadeVolume, 0.0f);
+    EXPECT_EQ(shelltest::NullOutputMusic::level(tune), 0);
+
+    clearTheTable(game);
+    ASSERT_TRUE(runUntil([&] { return game->closing; }));
+    EXPECT_EQ(day->funds, 320 + 4 * 40 + 150) << "the pairs and the cleared board are paid to the level";
+    // The day is recorded at the close, with the money the cards brought.
+    EXPECT_EQ(player->level(1, 3), (KavrinPlayer::LevelRecord{630, 1000, 2}));
+    EXPECT_EQ(player->level(1, 4), (KavrinPlayer::LevelRecord{0, KavrinPlayer::kExpertWhenUnlocked, 0}));
+    ASSERT_EQ(highScoreRows(), 1u);
+    const auto* row = QZ2::HighScoreManager::instance->tables.find("default")->entries[0].get();
+    EXPECT_EQ(static_cast<const KavrinScoreEntry*>(row)->score, player->totalEarned());
+    expectTheLevelGoesOnWithItsMusic();
+}
+
+TEST_F(MiniGameInLevelTest, ALostGameOnADayShortOfItsGoalRecordsNothingAndTheLevelGoesOn)
+{
+    const KavrinPlayer::LevelRecord before[] = {player->level(1, 3), player->level(1, 4)};
+    DialogMiniGame* game = endTheDay(300, 100, 1);
+    ASSERT_NE(game, nullptr);
+    ASSERT_TRUE(runUntil([&] { return game->mode == DialogMiniGame::Playing; }));
+    const auto cells = cellsByFace(game);
+    ASSERT_TRUE(clickCard(game, cells.begin()->second[0]));
+    ASSERT_TRUE(clickCard(game, std::next(cells.begin())->second[0]));
+    ASSERT_TRUE(runUntil([&] { return game->closing; }));
+    EXPECT_EQ(day->funds, 100);
+    EXPECT_EQ(player->level(1, 3), before[0]);
+    EXPECT_EQ(player->level(1, 4), before[1]);
+    EXPECT_EQ(highScoreRows(), 0u);
+    expectTheLevelGoesOnWithItsMusic();
 }
 
 } // namespace

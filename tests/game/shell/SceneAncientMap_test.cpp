@@ -4,8 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "game/common/KavrinGlobals.h"
 #include "game/shell/SceneStory.h"
+#include "host/audio/Mixer.h"
+#include "tests/game/shell/MusicTestSupport.h"
 #include "tests/game/shell/StoryTestSupport.h"
 
 namespace {
@@ -83,6 +89,7 @@ TEST_F(SceneAncientMapTest, AfterCountryThreeItsPieceTextAndButtonComeInTurn)
 
     click(map->continueButton);
     EXPECT_EQ(nextSceneName(), "SCENE_MAP");
+    EXPECT_TRUE(generatorUntouched());
 }
 
 TEST_F(SceneAncientMapTest, AfterCountrySixContinueBuildsTheAtlantisStoryOnce)
@@ -144,6 +151,57 @@ TEST_F(SceneAncientMapTest, DiscardingTheMapMidRevealCallsNothing)
     map = nullptr;
     run(2000); // the steps would reach the freed scene under the sanitizer
     EXPECT_TRUE(reveal->removed);
+}
+
+TEST_F(SceneAncientMapTest, TheMusicStopsAndThePieceIsHeardAsItFadesIn)
+{
+    using shelltest::NullOutputMusic;
+    NullOutputMusic music(*resources);
+    QZ2::SoundStream* tune = music.addMapMusic();
+    music.addSound("default", "SOUND_VIGNETTE_ANCIENT_MAP_PIECE", 880, 100);
+    QZ2::SoundManager::instance->playMusic(tune);
+    ASSERT_EQ(NullOutputMusic::level(tune), 255);
+    kv::audio::Mixer* mixer = kv::audio::mixer();
+    mixer->startRecording();
+    pendingWorld = 3;
+    enter(map);
+    EXPECT_EQ(NullOutputMusic::level(tune), -1);
+    EXPECT_EQ(NullOutputMusic::peakOfNextBlock(), 0);
+    const auto started = [&] {
+        const std::vector<std::string> calls = mixer->takeRecording();
+        return std::count(calls.begin(), calls.end(), "play");
+    };
+    EXPECT_EQ(started(), 0);
+    run(kDelay - kFrame);
+    EXPECT_EQ(started(), 0);
+    frame(kFrame);
+    EXPECT_EQ(started(), 1) << "the piece's sound starts with its fade";
+    EXPECT_GT(NullOutputMusic::peakOfNextBlock(), 1000);
+    map->hide();
+}
+
+TEST_F(SceneAncientMapTest, AMusicComingInIsFadedOutAndTheOneGoingOutStopped)
+{
+    using shelltest::NullOutputMusic;
+    NullOutputMusic music(*resources);
+    QZ2::SoundStream* going = music.addMapMusic();
+    QZ2::SoundStream* coming = music.addVignetteTune();
+    QZ2::SoundManager* sound = QZ2::SoundManager::instance;
+    sound->playMusic(going);
+    sound->crossFadeMusic(coming, 1000, 1.0f, 0);
+    run(100); // the one going out is at 0.9, the one coming in at full
+    ASSERT_TRUE(sound->crossFading);
+    ASSERT_EQ(NullOutputMusic::level(coming), 255);
+    pendingWorld = 3;
+    enter(map);
+    EXPECT_EQ(NullOutputMusic::level(going), -1);
+    // The one coming in takes the present level of the other and falls to silence in 200 ms.
+    run(100);
+    EXPECT_NEAR(NullOutputMusic::level(coming), 0.45 * 255, 2);
+    run(100);
+    EXPECT_EQ(NullOutputMusic::level(coming), 0);
+    EXPECT_EQ(NullOutputMusic::peakOfNextBlock(), 0);
+    map->hide();
 }
 
 } // namespace

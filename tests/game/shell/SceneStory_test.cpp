@@ -3,23 +3,22 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <algorithm>
+#include <string>
+#include <vector>
 
-#include "framework/core/PropertyValue.h"
 #include "framework/gui/Label.h"
-#include "framework/resources/ResourceManagerWin32.h"
-#include "framework/resources/ResourceSound.h"
-#include "framework/resources/ResourceStream.h"
 #include "framework/sound/SoundManager.h"
-#include "framework/sound/SoundStream.h"
-#include "game/shell/ShellSupport.h"
-#include "host/audio/AudioSystem.h"
 #include "host/audio/Mixer.h"
-#include "tests/support/SoundFixtures.h"
-#include "tests/support/TestEnvironment.h"
+#include "framework/core/PropertyNode.h"
+#include "framework/core/PropertyValue.h"
+#include "framework/resources/ResourceSection.h"
+#include "framework/resources/ResourceSound.h"
 #include "game/common/KavrinGlobals.h"
+#include "game/common/WorldTables.h"
 #include "game/shell/ModifierTypeText.h"
 #include "game/shell/StoryPage.h"
+#include "tests/game/shell/MusicTestSupport.h"
 #include "tests/game/shell/StoryTestSupport.h"
 
 namespace {
@@ -148,6 +147,21 @@ TEST_F(SceneStoryTest, TurningThePageMidTypingStopsItAndTypesTheNewPage)
     run(kStoryDelay + 10 * kLetterTime);
     EXPECT_EQ(label("TYPED")->getText(), half); // stays half typed on its hidden page
     EXPECT_EQ(label("TYPED3")->getText(), "End");
+    EXPECT_TRUE(generatorUntouched());
+}
+
+TEST_F(SceneStoryTest, OfTwoTypingTextsOnAPageOnlyTheLastTypes)
+{
+    addBlueprints("<SceneStory id=\"STORY4_1\"><Vector id=\"scenecomponents\"><Button name=\"BUTTON_NEXT\"/>"
+                  "<StoryPage name=\"SCENE_PAGE_1\"><Vector id=\"children\">"
+                  "<StoryText name=\"FIRST\" displaytype=\"typing\" text=\"ab\"/>"
+                  "<StoryText name=\"SECOND\" displaytype=\"typing\" text=\"cd\"/>"
+                  "</Vector></StoryPage></Vector></SceneStory>");
+    auto* two = buildScene<SceneStory>("STORY4_1");
+    enter(two);
+    run(kStoryDelay + 10 * kLetterTime);
+    EXPECT_EQ(static_cast<QZ2::Label*>(two->findChild("FIRST", true))->getText(), "");
+    EXPECT_EQ(static_cast<QZ2::Label*>(two->findChild("SECOND", true))->getText(), "cd");
 }
 
 TEST_F(SceneStoryTest, ALevelAsNextSceneMakesItsWorldAndDayCurrent)
@@ -161,6 +175,40 @@ TEST_F(SceneStoryTest, ALevelAsNextSceneMakesItsWorldAndDayCurrent)
     EXPECT_EQ(currentDay, 1);
     EXPECT_EQ(currentSceneName, "LEVEL2_1");
     EXPECT_EQ(nextSceneName(), "LEVEL2_1");
+}
+
+TEST_F(SceneStoryTest, LeavingQueuesTheSectionsTheNextSceneNeeds)
+{
+    addBlueprints("<SceneKavrin id=\"SCENE_ANCIENT_MAP\"/><SceneKavrin id=\"SCENE_TROPHY\"/>");
+    std::string egypt;
+    getWorldSection(egypt, 2);
+    const std::vector<std::string> sections = {"kavrin", egypt, "sceneancientmap", "trophy_room"};
+    // With the loader stopped, a queued section stays queued and unloaded.
+    resources->stopLoaderThread();
+    const QZ2::SmartPtr<QZ2::PropertyNode> sound(new QZ2::PropertyNode("SOUND", "Sound"));
+    sound->add(new QZ2::PropertyValue("file", "", "never_loaded.wav"));
+    for (const std::string& name : sections) {
+        auto* section = new QZ2::ResourceSection(name, false);
+        section->addResource("SOUND", new QZ2::ResourceSound(sound.get()));
+        resources->registerSection(section);
+    }
+    // Which of the sections above were queued, as "k..." for "kavrin" alone.
+    const auto queued = [&] {
+        std::string started;
+        for (const std::string& name : sections)
+            started += resources->loadQueue.contains(name) ? name[0] : '.';
+        resources->loadQueue.clear();
+        return started;
+    };
+    const std::pair<const char*, const char*> cases[] = {
+        {"LEVEL2_1", "kl.."}, {"SCENE_ANCIENT_MAP", "k.s."}, {"SCENE_TROPHY", "k..t"}, {"SCENE_NEXT", "k..."}};
+    for (const auto& [next, expected] : cases) {
+        story->nextScene = next;
+        manager->activateScene("");
+        enter(story);
+        click(story->skipButton);
+        EXPECT_EQ(queued(), expected) << next;
+    }
 }
 
 TEST_F(SceneStoryTest, AMissingNextSceneGoesToTheWorldMap)
@@ -215,6 +263,7 @@ TEST_F(SceneStoryTest, TheGodRaysCrossFadeBackAndForthWhileShown)
     EXPECT_EQ(rays->godRayContainer, nullptr);
     run(3 * kFade);
     EXPECT_EQ(rays->godRayIndex, 0);
+    EXPECT_TRUE(generatorUntouched());
 }
 
 TEST_F(SceneStoryTest, WithoutAFadeTimeTheGodRaysStandStill)
@@ -230,6 +279,24 @@ TEST_F(SceneStoryTest, WithoutAFadeTimeTheGodRaysStandStill)
     EXPECT_EQ(rays->godRays[1]->alpha, 255);
 }
 
+TEST_F(SceneStoryTest, DiscardingTheStoryMidCrossFadeLeavesNothingRunning)
+{
+    setConstant("TIME_VIGNETTE_GOD_RAYS_FRAMERATE", 100);
+    addBlueprints("<SceneStory id=\"STORY2_1\"><Vector id=\"scenecomponents\">"
+                  "<Button name=\"BUTTON_NEXT\"/><Sprite name=\"GOD_RAYS1\"/><Sprite name=\"GOD_RAYS2\"/>"
+                  "</Vector></SceneStory>");
+    auto* rays = buildScene<SceneStory>("STORY2_1");
+    enter(rays);
+    run(150); // into the second cross-fade
+    QZ2::SmartPtr<QZ2::ModifierContainer> fading = rays->godRayContainer;
+    ASSERT_NE(fading, nullptr);
+    rays->setObsolete(true);
+    manager->eraseScene("STORY2_1");
+    rays = nullptr;
+    run(300); // a cross-fade ending into the freed story would show under the sanitizer
+    EXPECT_TRUE(fading->removed);
+}
+
 TEST(ModifierTypeText, AnEmptyTextFinishesAtItsFirstLetter)
 {
     QZ2::SmartPtr<QZ2::Label> text(new QZ2::Label(nullptr));
@@ -242,57 +309,13 @@ TEST(ModifierTypeText, AnEmptyTextFinishesAtItsFirstLetter)
 
 } // namespace
 
-namespace {
-
-// The game's sound manager on the mixer's null output, with the two tunes the
-// closing story plays: a streamed map music and a short win tune.
-class FinishMusic {
-public:
-    explicit FinishMusic(QZ2::ResourceManagerWin32& resources) : previous(std::filesystem::current_path())
-    {
-        std::filesystem::current_path(kv::test::makeTempDir("finish_music"));
-        kv::test::writeBytes("map.ogg", kv::test::makeOggVorbis(kv::test::sineWave(330, 44100, 44100), 1, 44100));
-        kv::test::writeBytes("win.wav", kv::test::makeWav(kv::test::sineWave(660, 44100, 4410), 1, 44100));
-        kv::audio::selectOutput(kv::audio::Output::Null);
-        QZ2::SoundManager::createInstance();
-        add(resources, "music", "MUSIC_MAP_SELECTION", "Stream", "map.ogg");
-        add(resources, "level_atlantis", "MUSIC_WIN_GAME", "Sound", "win.wav");
-    }
-    ~FinishMusic()
-    {
-        if (QZ2::SoundManager::instance)
-            QZ2::SoundManager::instance->release();
-        kv::audio::selectOutput(kv::audio::Output::Device);
-        std::filesystem::current_path(previous);
-    }
-
-private:
-    static void add(QZ2::ResourceManagerWin32& resources, const std::string& sectionName, const std::string& name,
-                    const std::string& kind, const std::string& file)
-    {
-        QZ2::ResourceSection* section = resources.getSection(sectionName);
-        if (!section) {
-            section = new QZ2::ResourceSection(sectionName, false);
-            resources.registerSection(section);
-        }
-        const QZ2::SmartPtr<QZ2::PropertyNode> node(new QZ2::PropertyNode(name, kind));
-        node->add(new QZ2::PropertyValue("file", "", file));
-        if (kind == "Stream")
-            section->addResource(name, new QZ2::ResourceStream(node.get()));
-        else
-            section->addResource(name, new QZ2::ResourceSound(node.get()));
-    }
-    std::filesystem::path previous;
-};
-
-} // namespace
-
 TEST_F(SceneStoryTest, TheClosingStoryFadesTheMusicOutPlaysTheWinTuneThenBringsTheMapMusicBack)
 {
-    FinishMusic music(*resources);
+    shelltest::NullOutputMusic music(*resources);
+    QZ2::SoundStream* map = music.addMapMusic();
+    music.addSound("level_atlantis", "MUSIC_WIN_GAME", 660, 100);
     QZ2::SoundManager* sound = QZ2::SoundManager::instance;
     ASSERT_TRUE(QZ2::SoundManager::soundAvailable);
-    QZ2::SoundStream* map = shell::findStream("MUSIC_MAP_SELECTION", "music");
     ASSERT_NE(map, nullptr);
     sound->playMusic(map);
     ASSERT_EQ(sound->currentMusic, map);
@@ -301,12 +324,6 @@ TEST_F(SceneStoryTest, TheClosingStoryFadesTheMusicOutPlaysTheWinTuneThenBringsT
     auto* story = buildScene<SceneStory>("STORY_FINISH");
     kv::audio::Mixer* mixer = kv::audio::mixer();
     mixer->startRecording();
-    const auto play = [&](int ms) {
-        for (int t = 0; t < ms; t += 10) {
-            frame(10);
-            sound->update(10);
-        }
-    };
     const auto tunesStarted = [&] {
         int plays = 0;
         for (const std::string& call : mixer->takeRecording())
@@ -314,17 +331,78 @@ TEST_F(SceneStoryTest, TheClosingStoryFadesTheMusicOutPlaysTheWinTuneThenBringsT
         return plays;
     };
     enter(story);
-    play(250);
+    run(250);
     EXPECT_GT(map->fadeVolume, 0.0f);
     EXPECT_LT(map->fadeVolume, 1.0f) << "the music fades out over half a second";
     EXPECT_EQ(tunesStarted(), 0);
-    play(300);
+    run(300);
     EXPECT_FLOAT_EQ(map->fadeVolume, 0.0f);
     EXPECT_EQ(tunesStarted(), 1) << "the win tune follows the fade";
     // The tune's tenth of a second and the two-second pause, then the map music
     // comes back to 0.7 over its own fade.
-    play(100 + 2000 + 2000);
+    run(100 + 2000 + 2000);
     EXPECT_EQ(sound->currentMusic, map);
     EXPECT_NEAR(map->fadeVolume, 0.7f, 0.01f);
     story->hide();
+}
+
+TEST_F(SceneStoryTest, GodRaysCrossFadeTheMusicIntoTheVignetteTuneWhileOtherStoriesKeepIt)
+{
+    using shelltest::NullOutputMusic;
+    NullOutputMusic music(*resources);
+    QZ2::SoundStream* map = music.addMapMusic();
+    QZ2::SoundStream* vignette = music.addVignetteTune();
+    ASSERT_TRUE(map && vignette);
+    QZ2::SoundManager* sound = QZ2::SoundManager::instance;
+    sound->playMusic(map);
+    ASSERT_EQ(NullOutputMusic::level(map), 255);
+
+    // A story without god rays leaves the music as it is.
+    enter(story);
+    run(600);
+    EXPECT_EQ(sound->currentMusic, map);
+    EXPECT_FALSE(sound->crossFading);
+    EXPECT_EQ(NullOutputMusic::level(map), 255);
+    story->hide();
+
+    setConstant("TIME_VIGNETTE_GOD_RAYS_FRAMERATE", 100);
+    addBlueprints("<SceneStory id=\"STORY2_1\"><Vector id=\"scenecomponents\">"
+                  "<Button name=\"BUTTON_NEXT\"/><Sprite name=\"GOD_RAYS1\"/><Sprite name=\"GOD_RAYS2\"/>"
+                  "<StoryPage name=\"SCENE_PAGE_1\"/></Vector></SceneStory>");
+    auto* rays = buildScene<SceneStory>("STORY2_1");
+    kv::audio::Mixer* mixer = kv::audio::mixer();
+    enter(rays);
+    EXPECT_EQ(sound->incomingMusic, vignette);
+    mixer->startRecording();
+
+    // For 200 ms the vignette tune stays silent while the map music fades out over 500 ms.
+    run(100);
+    EXPECT_EQ(NullOutputMusic::level(vignette), 0);
+    EXPECT_NEAR(NullOutputMusic::level(map), 204, 1);
+    EXPECT_NEAR(NullOutputMusic::peakOfNextBlock(), 0.8 * 16384, 1200) << "only the map music is heard";
+    run(100);
+    const std::vector<std::string> calls = mixer->takeRecording();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "stream position 0"), calls.end())
+        << "the vignette tune starts over from its beginning once the delay is over";
+
+    // It then comes in over 100 ms; asked for 3.0, it plays at full level.
+    run(100);
+    EXPECT_FLOAT_EQ(vignette->fadeVolume, 1.0f);
+    EXPECT_EQ(NullOutputMusic::level(vignette), 255);
+    EXPECT_TRUE(sound->crossFading);
+
+    // The fade-out of the map music ends the cross-fade (a frame later than 500 ms:
+    // fifty float steps of 0.02 stop just short of 0): the vignette tune is the music.
+    run(210);
+    EXPECT_FALSE(sound->crossFading);
+    EXPECT_EQ(sound->currentMusic, vignette);
+    EXPECT_EQ(NullOutputMusic::level(map), -1);
+    EXPECT_EQ(NullOutputMusic::level(vignette), 255);
+    EXPECT_NEAR(NullOutputMusic::peakOfNextBlock(), 16384, 1200);
+
+    // The god rays go on cross-fading; the music stays.
+    run(1000);
+    EXPECT_EQ(sound->currentMusic, vignette);
+    EXPECT_EQ(NullOutputMusic::level(vignette), 255);
+    rays->hide();
 }

@@ -115,6 +115,7 @@ TEST_F(SceneTrophyTest, NewTrophiesAppearOneAfterTheOtherAndAreRecordedAtTheEnd)
     EXPECT_EQ(done, second + kDelay / 2 - kFrame);
     EXPECT_EQ(trophy(3)->frameIndex, KavrinTrophy::kFrameNotEarned);
     EXPECT_EQ(played, std::vector<std::string>(2, "SOUND_TROPHY_APPEARS"));
+    EXPECT_TRUE(generatorUntouched());
 }
 
 TEST_F(SceneTrophyTest, NothingAnswersThePointerBeforeThePresentationEnds)

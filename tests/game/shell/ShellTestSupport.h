@@ -19,6 +19,7 @@
 #include "framework/scene/GameNode.h"
 #include "framework/scene/Modifier.h"
 #include "framework/scenes/SceneManager.h"
+#include "framework/sound/SoundManager.h"
 #include "game/common/KVUpgradeHandler.h"
 #include "game/common/KavrinGlobals.h"
 #include "game/common/KavrinPlayer.h"
@@ -79,7 +80,8 @@ protected:
         AppServicesFixture::TearDown();
     }
 
-    // One frame of the manager, then of the trees.
+    // One frame of the manager, then of the trees, then the music fades when a
+    // sound manager exists.
     void frame(int elapsedMs = 10)
     {
         manager->update(elapsedMs);
@@ -87,6 +89,8 @@ protected:
         QZ2::tickModifiers(anim, elapsedMs);
         QZ2::GameNode::purgeObsolete(root);
         QZ2::purgeModifiers(anim);
+        if (QZ2::SoundManager::instance)
+            QZ2::SoundManager::instance->update(elapsedMs);
     }
     void frames(int count, int elapsedMs = 10)
     {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/core/BasicProperties.h"
+#include "framework/core/Rand.h"
 #include "framework/files/PropertyStore.h"
 #include "framework/resources/ResourceSection.h"
 #include "tests/game/common/DialogTestSupport.h"
@@ -60,6 +61,14 @@ protected:
             frame(step);
     }
     std::string nextSceneName() const { return manager->nextScene ? manager->nextScene->name : std::string(); }
+
+    // Whether the shared generator still stands where the fixture seeded it: the
+    // stories, the ancient map and the trophy room draw nothing from it.
+    static bool generatorUntouched()
+    {
+        QZ2::Random fresh(kSeed);
+        return QZ2::Random::instance->nextInt(0, 1 << 30) == fresh.nextInt(0, 1 << 30);
+    }
 
     // Sound resources of the names in the section; each request is logged in `played`.
     void addLoggedSounds(const std::string& section, const std::vector<std::string>& names)
