@@ -50,8 +50,11 @@ bool DialogHelp::show()
 {
     const bool shown = DialogKavrin::show();
     updateHeader();
-    // Transparent until the fade starts.
+    // Transparent until the fade starts: the components too (drawn into the hidden
+    // buffer), and nothing in it takes a click before it shows.
     setAlpha(0);
+    enterBufferMode();
+    inputOff();
     auto* delay = new QZ2::ModifierDelay(kFadeDelayMs);
     delay->options |= QZ2::Modifier::Blocking;
     QZ2::GameNode::queueModifier(this, delay);

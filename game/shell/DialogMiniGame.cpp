@@ -8,6 +8,7 @@
 #include "framework/platform/Message.h"
 #include "framework/render/Font.h"
 #include "framework/render/Image.h"
+#include "framework/render/ImageFrame.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/resources/ResourceObject.h"
 #include "framework/scene/ModifierDelay.h"
@@ -226,14 +227,28 @@ void DialogMiniGame::layoutCards()
 
 void DialogMiniGame::slotOf(int index, float& x, float& y) const
 {
-    const int width = int(getWidth());
-    const int height = int(getHeight());
+    const int width = int(frameWidth());
+    const int height = int(frameHeight());
     const int left = (width - numCardsX * cardWidth - (numCardsX - 1) * cardDeltaX) / 2;
     const int top = (height - numCardsY * cardHeight - (numCardsY - 1) * cardDeltaY) / 2 + 10;
     const int r = index / numCardsX;
     const int c = index % numCardsX;
     x = float(left + c * (cardWidth + cardDeltaX)) - 0.5f;
     y = float(top + r * (cardHeight + cardDeltaY)) - 0.5f;
+}
+
+// On a darkened screen the dialog's own picture covers the screen from (0, 0) while
+// the components keep the frame's place: the cards and messages centre in the frame.
+float DialogMiniGame::frameWidth() const
+{
+    const QZ2::ImageFrame* frame = frameImage ? frameImage->getFirstFrame() : nullptr;
+    return frame ? float(frame->width) : getWidth();
+}
+
+float DialogMiniGame::frameHeight() const
+{
+    const QZ2::ImageFrame* frame = frameImage ? frameImage->getFirstFrame() : nullptr;
+    return frame ? float(frame->height) : getHeight();
 }
 
 void DialogMiniGame::dealCards()
@@ -583,7 +598,7 @@ void DialogMiniGame::showEndMessage(float y, const std::string& text)
 {
     if (messageLabel)
         messageLabel->setObsolete(true);
-    messageLabel = new QZ2::Label(fontOf("FONT_MINIGAME_MESSAGE", "minigame"), getWidth() / 2, y, kMessageWidth,
+    messageLabel = new QZ2::Label(fontOf("FONT_MINIGAME_MESSAGE", "minigame"), frameWidth() / 2, y, kMessageWidth,
                                   kMessageHeight, 0);
     addComponent(messageLabel, false);
     messageLabel->setAnchor(QZ2::AnchorPoint::Center);
@@ -599,7 +614,7 @@ void DialogMiniGame::showWin()
     animating = true;
     step = 7;
     QZ2::Modifier* at = newContainer(0);
-    showEndMessage(getHeight() / 2, moneyEarnedText() + "\n" + gameText("TEXT_MINIGAME_YOUWIN"));
+    showEndMessage(frameHeight() / 2, moneyEarnedText() + "\n" + gameText("TEXT_MINIGAME_YOUWIN"));
     if (SceneGame* scene = level())
         scene->addSpriteScore(SceneGame::MINIGAME_WIN, false, this, -1);
     const int fade = gameConstant("TIME_MINIGAME_END_GAME_FADE");
@@ -617,7 +632,7 @@ void DialogMiniGame::showLoss()
     step = 8;
     QZ2::Modifier* at = newContainer(0);
     const bool blank = noCardRemoved();
-    showEndMessage(getHeight() / 2 - kLossMessageRise,
+    showEndMessage(frameHeight() / 2 - kLossMessageRise,
                    moneyEarnedText() + "\n" + gameText(blank ? "TEXT_MINIGAME_YOUBLANKED" : "TEXT_MINIGAME_YOULOSE"));
     const int fade = gameConstant("TIME_MINIGAME_END_GAME_FADE");
     at = chain(new QZ2::ModifierSound(blank ? "SOUND_MINIGAME_NO_MATCHES" : "SOUND_MINIGAME_GAME_OVER", "minigame", true),

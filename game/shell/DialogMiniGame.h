@@ -86,6 +86,8 @@ private:
     [[nodiscard]] QZ2::Sprite* card(int index) const;
     [[nodiscard]] bool onTable(int index) const;
     void slotOf(int index, float& x, float& y) const;
+    float frameWidth() const;
+    float frameHeight() const;
     void onShown();
     void updateMissesLabel();
     void releaseCards();

@@ -17,6 +17,7 @@
 #include "framework/render/Image.h"
 #include "framework/render/ImageData.h"
 #include "tests/framework/gui/GuiTestSupport.h"
+#include "tests/framework/render/RenderTestSupport.h"
 #include "tests/support/MemoryFont.h"
 #include "tests/support/PictureCompare.h"
 #include "tests/support/PictureFiles.h"
@@ -26,23 +27,6 @@ namespace {
 
 using namespace QZ2;
 using guitest::parseNode;
-
-// A width x height image of one ARGB colour.
-SmartPtr<Image> solid(Renderer& renderer, int width, int height, uint32_t argb)
-{
-    SmartPtr<Image> image(renderer.createImage(width, height));
-    ImageFrame* frame = image ? image->getFirstFrame() : nullptr;
-    if (!frame)
-        return nullptr;
-    ImageData* data = frame->imageData.get();
-    if (data->lock(false)) {
-        auto* bytes = static_cast<unsigned char*>(data->getBits());
-        for (int y = 0; y < height; ++y)
-            std::fill_n(reinterpret_cast<uint32_t*>(bytes + y * data->pitch), width, argb);
-        data->unlock();
-    }
-    return image;
-}
 
 // A dialog that counts its compositions.
 class CountingDialog : public Dialog {
@@ -70,7 +54,7 @@ TEST_F(GuiDrawing, APaintedDialogMatchesItsPicture)
                   {8, 4, 0xFF0000FF}, {8, 8, 0xFFFF0000}, {4, 8, 0xFF00FF00}, {8, 8, 0xFFFF0000}};
     for (const auto& part : parts) {
         painter->imageNames.pushBack(part.w ? "part" : "");
-        SmartPtr<Image> image = part.w ? solid(renderer(), part.w, part.h, part.argb) : nullptr;
+        SmartPtr<Image> image = part.w ? kv::test::solidImage(renderer(), part.w, part.h, part.argb) : nullptr;
         painter->frames.pushBack(image ? image->getFirstFrame() : nullptr);
     }
     painter->loaded = true;
@@ -102,11 +86,11 @@ TEST_F(GuiDrawing, APainterWithABackgroundPaintsTheFrameOverAScreenSizedLayer)
     SmartPtr<DialogPainter> painter(new DialogPainter(parseNode(R"(<DialogPainter centercolor="#808080"/>)").get()));
     for (int part = 0; part < 9; ++part) {
         const bool corner = part == 0 || part == 2 || part == 6 || part == 8;
-        SmartPtr<Image> image = corner ? solid(renderer(), 8, 8, 0xFFFF0000) : nullptr;
+        SmartPtr<Image> image = corner ? kv::test::solidImage(renderer(), 8, 8, 0xFFFF0000) : nullptr;
         painter->frames.pushBack(image ? image->getFirstFrame() : nullptr);
     }
     painter->loaded = true;
-    painter->setBackground(solid(renderer(), 64, 48, 0xFF000080).get());
+    painter->setBackground(kv::test::solidImage(renderer(), 64, 48, 0xFF000080).get());
     ASSERT_TRUE(painter->hasBackground());
 
     SmartPtr<CountingDialog> dialog(new CountingDialog(parseNode(R"(<Dialog x="12" y="8" width="24" height="20"/>)").get()));
@@ -131,7 +115,7 @@ TEST_F(GuiDrawing, ABufferedDialogComposesOnlyWhenAComponentChanged)
     SmartPtr<FontBitmap> font = kv::test::monospaceFont(4, 6, true);
     ASSERT_TRUE(kv::test::addSolidLayer(*font, renderer(), 0xFFFFFF));
     SmartPtr<CountingDialog> dialog(new CountingDialog(parseNode(R"(<Dialog x="4" y="4" width="40" height="20" usebuffer="true"/>)").get()));
-    dialog->setLayer(solid(renderer(), 40, 20, 0xFF202020).get());
+    dialog->setLayer(kv::test::solidImage(renderer(), 40, 20, 0xFF202020).get());
     auto* label = new Label(font.get(), 2, 2, 36, 16, Label::AutoWidth);
     label->setColor(0x00FF00, 0);
     label->setText("ab");

@@ -5,11 +5,15 @@
 // and minimised flags the test sets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include "framework/platform/GameWindow.h"
 #include "framework/platform/TaskManager.h"
 #include "framework/render/Graphics.h"
+#include "framework/render/Image.h"
+#include "framework/render/ImageFrame.h"
 #include "framework/render/ImageDataD3D.h"
 #include "framework/render/RendererD3D.h"
 #include "framework/render/ImageManager.h"
@@ -78,5 +82,22 @@ public:
     QZ2::SmartPtr<QZ2::RendererD3D> renderer;
     int code = -1;
 };
+
+// A width x height image of one ARGB colour (null when the renderer makes none).
+inline QZ2::SmartPtr<QZ2::Image> solidImage(QZ2::Renderer& renderer, int width, int height, uint32_t argb)
+{
+    QZ2::SmartPtr<QZ2::Image> image(renderer.createImage(width, height));
+    QZ2::ImageFrame* frame = image ? image->getFirstFrame() : nullptr;
+    if (!frame)
+        return nullptr;
+    QZ2::ImageData* data = frame->imageData.get();
+    if (data->lock(false)) {
+        auto* bytes = static_cast<unsigned char*>(data->getBits());
+        for (int y = 0; y < height; ++y)
+            std::fill_n(reinterpret_cast<uint32_t*>(bytes + y * data->pitch), width, argb);
+        data->unlock();
+    }
+    return image;
+}
 
 } // namespace kv::test

@@ -197,20 +197,6 @@ TEST_F(DialogKavrinTest, DarkenFlagFromData)
     EXPECT_EQ(&bare->data(), &emptyPropertyNode());
 }
 
-// A layer of one opaque colour, so the dialog has a frame picture.
-SmartPtr<Image> solidLayer(Renderer& renderer, int width, int height, uint32_t argb)
-{
-    SmartPtr<Image> image(renderer.createImage(width, height));
-    ImageData* data = image->getFirstFrame()->imageData.get();
-    if (data->lock(false)) {
-        auto* bytes = static_cast<unsigned char*>(data->getBits());
-        for (int y = 0; y < height; ++y)
-            std::fill_n(reinterpret_cast<uint32_t*>(bytes + y * data->pitch), width, argb);
-        data->unlock();
-    }
-    return image;
-}
-
 TEST_F(DialogKavrinTest, TheDarkenedBackgroundUsesTheLowByteOfTheAlpha)
 {
     properties().setInt("DIALOG_BACKGROUND_ALPHA", 384);
@@ -221,7 +207,7 @@ TEST_F(DialogKavrinTest, TheDarkenedBackgroundUsesTheLowByteOfTheAlpha)
         dialog->name = "DARK";
         scene->dialogCache["DARK"] = dialog;
         if (framed)
-            dialog->setLayer(solidLayer(*render->renderer, 16, 12, 0xFFFF0000).get());
+            dialog->setLayer(solidLayer(16, 12, 0xFFFF0000).get());
         scene->showDialog(dialog);
         EXPECT_FALSE(dialog->movable);
         EXPECT_EQ(dialog->getX(), 0.0f);

@@ -222,6 +222,12 @@ protected:
         return picture.pixels[size_t(y * picture.width + x)] & 0xFFFFFFu;
     }
 
+    // A picture of one colour, so a dialog or a component has something to draw.
+    QZ2::SmartPtr<QZ2::Image> solidLayer(int width, int height, uint32_t argb)
+    {
+        return solidImage(*render->renderer, width, height, argb);
+    }
+
     // The sounds asked for since the last call.
     std::vector<std::string> takePlayed() { return std::exchange(played, {}); }
 

@@ -222,6 +222,32 @@ TEST_F(DialogMiniGameTest, GridSizesAndCardsPerTypeAreClamped)
     }
 }
 
+TEST_F(DialogMiniGameTest, OnADarkenedScreenTheCardsCentreInTheFrame)
+{
+    // The darkening makes the dialog a screen-sized picture at (0, 0); the cards still
+    // belong in the 520 x 470 frame at (100, 50).
+    setConstant("DIALOG_BACKGROUND_ALPHA", 128);
+    QZ2::SmartPtr<QZ2::PropertyNode> node = kv::test::xmlNode(
+        R"(<DialogMiniGame id="DIALOG_MINIGAME_1" x="100" y="50" minwidth="520" minheight="470" dodarkenbackground="true">)"
+        R"(<DialogPainter id="painter" name="painter" centercolor="0" centeralpha="255"/>)"
+        R"(<Vector id="components"><Label name="MISSES"/></Vector></DialogMiniGame>)");
+    auto* game = new DialogMiniGame(node.get());
+    game->name = "DIALOG_MINIGAME_1";
+    level->dialogCache["DIALOG_MINIGAME_1"] = game;
+    level->showDialog(game);
+    ASSERT_NE(game->frameImage, nullptr);
+    ASSERT_EQ(game->getWidth(), 800.0f);
+    QZ2::Sprite* first = game->cardSprites[0][0];
+    QZ2::Sprite* last = game->cardSprites[1][3];
+    // left = (520 - 4 x 68 - 3 x 15) / 2 = 101, top = (470 - 2 x 68 - 15) / 2 + 10 = 169
+    EXPECT_EQ(first->getX(), 100.5f);
+    EXPECT_EQ(first->getY(), 168.5f);
+    const auto leftEdge = first->localToGlobal(0, 0);
+    const auto rightEdge = last->localToGlobal(last->getWidth(), last->getHeight());
+    EXPECT_NEAR(leftEdge.x - 100.0f, 620.0f - rightEdge.x, 2.5f) << "as much room left and right of the cards";
+    level->closeDialog("DIALOG_MINIGAME_1");
+}
+
 TEST_F(DialogMiniGameTest, ADealWithoutCardsEndsAtOnceWithoutScore)
 {
     setConstant("MINIGAME_GREECE_NUM_CARDS_X", 1);

@@ -253,6 +253,36 @@ TEST_F(ShellDialogTest, HelpPagesEnableTheirButtonsAndEveryShowStartsAtPageOne)
     EXPECT_EQ(help->page, 1);
 }
 
+TEST_F(ShellDialogTest, HelpShowsNothingAndTakesNoClickUntilItsFadeThenItsFrameOverTheDarkenedScreen)
+{
+    properties().setInt("DIALOG_BACKGROUND_ALPHA", 128);
+    // A painted frame, as the game's dialogs have: the darkening bakes it into the screen buffer.
+    dialogBlueprint(R"(<DialogHelp id="DIALOG_HELP" x="20" y="10" minwidth="16" minheight="12" dodarkenbackground="true">
+        <DialogPainter id="painter" name="painter" centercolor="16711680" centeralpha="255"/>
+        <Vector id="components"><Button id="o" name="BUTTON_OK" x="2" y="2" width="4" height="4"/></Vector>
+        </DialogHelp>)");
+    Dialog* made = scene->getDialog("DIALOG_HELP");
+    ASSERT_NE(made, nullptr);
+    Sprite* ok = made->findComponent("BUTTON_OK");
+    ASSERT_NE(ok, nullptr);
+    ok->setImage(solidLayer(4, 4, 0xFF00FF00).get());
+    scene->showDialog(made);
+    frame();
+    const kv::test::Picture waiting = draw(0xFFFFFF);
+    for (const auto& [x, y] : {std::pair{4, 4}, std::pair{30, 18}, std::pair{23, 13}})
+        EXPECT_EQ(rgbAt(waiting, x, y), 0xFFFFFFu) << "nothing shows during the delay, at " << x << "," << y;
+    click(23, 13);
+    EXPECT_TRUE(scene->isDialogShown("DIALOG_HELP")) << "OK takes no click before the fade";
+    run(1200);
+    for (int pass = 0; pass < 2; ++pass) { // at the fade's end, and after the buffer is left
+        const kv::test::Picture shown = draw(0xFFFFFF);
+        EXPECT_NEAR(int(rgbAt(shown, 4, 4) & 0xFF), 127, 2) << "darkened outside, pass " << pass;
+        EXPECT_EQ(rgbAt(shown, 30, 18), 0xFF0000u) << "the frame where the dialog stands, pass " << pass;
+        EXPECT_EQ(rgbAt(shown, 23, 13), 0x00FF00u) << "its button, pass " << pass;
+        frame();
+    }
+}
+
 // --- high scores ---------------------------------------------------------------------
 
 class HighScoreTest : public ShellDialogTest {
