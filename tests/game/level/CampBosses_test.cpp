@@ -3,9 +3,16 @@
 // their leg times, which holes she may queue, pop-up places, the end-of-day arrival.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "CampFixture.h"
+#include "framework/app/PlayerManager.h"
+#include "framework/platform/Registry.h"
+#include "game/common/KavrinPlayer.h"
+#include "game/level/Tutorial.h"
+#include "game/objects/Lucy.h"
+#include "host/Registry.h"
 #include "framework/scene/Sprite.h"
 #include "game/common/KVUpgradeHandler.h"
 #include "game/common/KavrinUpgrade.h"
@@ -370,6 +377,71 @@ TEST_F(CampBosses, StationsAndDirections)
     std::string shadow;
     hannah->getShadowName(shadow);
     EXPECT_EQ(shadow, "SHADOW_LUCY");
+}
+
+// The tutorial's "send Lucy to a hole" step: her first walk closes the popup.
+class CampTutorialWalk : public CampBosses {
+protected:
+    void SetUp() override
+    {
+        CampBosses::SetUp();
+        QZ2::BasicProperties& c = *QZ2::BasicProperties::instance;
+        c.setInt("TUTORIAL_TIME_FADE", 100);
+        c.setString("GAME_ID", "KAVRINCAMPWALKTEST");
+        QZ2::PlayerManager::createInstance("1.0");
+        player = new KavrinPlayer(std::string("Ann"));
+        QZ2::PlayerManager::instance->addPlayer(player);
+        QZ2::PlayerManager::instance->selectPlayer("Ann");
+        player->tutorialOn = true;
+    }
+
+    void TearDown() override
+    {
+        QZ2::releaseInstance<QZ2::PlayerManager>();
+        std::error_code ignored;
+        std::filesystem::remove_all(kv::host::registryKeyFolder(QZ2::getGameRegistryKey()), ignored);
+        CampBosses::TearDown();
+    }
+
+    // A first-day camp whose popup shows the step, faded in.
+    SmartPtr<SceneGame> campShowing(int step)
+    {
+        SmartPtr<SceneGame> level = makeCamp(kv::test::dayOf("LEVEL1_1"));
+        level->state = LevelSite::StatePlaying;
+        level->showTutorial(step, true);
+        frames(*level, 160);
+        return level;
+    }
+
+    static void walkAway(KavrinBoss& boss)
+    {
+        boss.walkTo(static_cast<int>(boss.getX()) - 100, static_cast<int>(boss.getY()), -1, 0, -1, -1);
+    }
+
+    KavrinPlayer* player = nullptr;
+};
+
+TEST_F(CampTutorialWalk, LucysWalkClosesTheSendLucyStep)
+{
+    const SmartPtr<SceneGame> level = campShowing(4);
+    ASSERT_EQ(level->pendingTutorialStep(), 4);
+    // Hannah walking leaves it open.
+    walkAway(*level->hannah);
+    EXPECT_EQ(level->tutorial->popupStatus, Tutorial::Shown);
+    // Lucy walking closes it, and no step follows.
+    walkAway(*level->lucy);
+    EXPECT_EQ(level->tutorial->popupStatus, Tutorial::FadingOut);
+    frames(*level, 160);
+    EXPECT_EQ(level->tutorial->popupStatus, Tutorial::Hidden);
+    EXPECT_EQ(level->tutorial->step, 4);
+}
+
+TEST_F(CampTutorialWalk, LucysWalkLeavesOtherSteps)
+{
+    const SmartPtr<SceneGame> level = campShowing(3);
+    ASSERT_EQ(level->pendingTutorialStep(), 3);
+    walkAway(*level->lucy);
+    EXPECT_EQ(level->tutorial->popupStatus, Tutorial::Shown);
 }
 
 } // namespace

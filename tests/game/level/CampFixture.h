@@ -25,6 +25,7 @@
 #include "framework/resources/ResourceImage.h"
 #include "framework/resources/ResourceManagerWin32.h"
 #include "framework/resources/ResourceSection.h"
+#include "framework/resources/ResourceSound.h"
 #include "framework/scene/GameNode.h"
 #include "game/common/KVUpgradeHandler.h"
 #include "game/common/KavrinGlobals.h"
@@ -32,6 +33,7 @@
 #include "game/level/SceneGame.h"
 #include "tests/framework/render/RenderTestSupport.h"
 #include "tests/support/PictureFiles.h"
+#include "tests/support/SoundFixtures.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace kv::test {
@@ -321,6 +323,7 @@ protected:
             node->add(new QZ2::PropertyValue("columncount", "", std::to_string(p.frames)));
             sectionOf(p.section)->addResource(p.name, new QZ2::ResourceImage(node.get()));
         }
+        kavrinSection = sectionOf("kavrin");
         for (QZ2::ResourceSection* s : sections)
             resources->registerSection(s);
         // The sections are registered by hand: a wait for queued sections (the
@@ -354,6 +357,20 @@ protected:
         upgrade->country = currentWorld;
         KVUpgradeHandler::get().addUpgrade(upgrade);
         KVUpgradeHandler::get().achieve(upgrade, 0, 0);
+    }
+
+    // A short tone in section "kavrin" declared at that volume; tests that listen
+    // tell the sounds apart by the volume the mixer is given.
+    void addSound(const std::string& id, float volume)
+    {
+        std::string file = id + ".wav";
+        for (char& ch : file)
+            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        writeBytes(file, makeWav(sineWave(441, 44100, 441), 1, 44100));
+        const QZ2::SmartPtr<QZ2::PropertyNode> node(new QZ2::PropertyNode(id, "Sound"));
+        node->add(new QZ2::PropertyValue("file", "", file));
+        node->add(new QZ2::PropertyValue("volume", "", std::to_string(volume)));
+        kavrinSection->addResource(id, new QZ2::ResourceSound(node.get()));
     }
 
     static void writePicture(const std::string& file, int width, int height)
@@ -487,6 +504,7 @@ protected:
 
     RenderServices services{true};
     QZ2::ResourceManagerWin32* resources = nullptr;
+    QZ2::ResourceSection* kavrinSection = nullptr;
     QZ2::SmartPtr<QZ2::Random> random;
     std::filesystem::path previousDir;
 };

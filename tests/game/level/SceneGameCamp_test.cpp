@@ -95,6 +95,23 @@ TEST_F(CampSetUp, CastMakersAndItemsAreLinked)
     EXPECT_EQ(level->workers[0]->nextSibling, level->lucy);
 }
 
+TEST_F(CampSetUp, ThiefAfterTheFrontAndNoCrew)
+{
+    CampOptions options;
+    options.diggersMale = 0;
+    options.gneaugood = true;
+    const SmartPtr<SceneGame> level = makeCamp(options);
+    ASSERT_NE(level->gneaugood, nullptr);
+    EXPECT_EQ(level->findComponent("BG_FRONT")->nextSibling, level->gneaugood);
+    // Without a crew Lucy stands right after her table; no wait slots.
+    EXPECT_TRUE(level->workers.empty());
+    EXPECT_EQ(level->findComponent("TABLE_LUCY")->nextSibling, level->lucy);
+    EXPECT_TRUE(level->waitSlots.empty());
+    // Day reset: he stays away until play begins.
+    EXPECT_EQ(level->gneaugood->behaviour, Gneaugood::StayingAway);
+    EXPECT_TRUE(level->gneaugood->activeToday);
+}
+
 TEST_F(CampSetUp, CrewKindsAndGenders)
 {
     CampOptions options;
