@@ -274,6 +274,17 @@ TEST_F(CampBosses, WalkedHomeExactlyAndLegTimes)
     EXPECT_TRUE(hannah->isAtHome());
     EXPECT_EQ(hannah->state, KavrinCharacter::StateIdle);
     EXPECT_EQ(hannah->getStation(), 1);
+
+    // From home to the tool table (200, 340): 150 pixels left, then 20 up, each leg
+    // at 140 pixels a second: there after 170 x 1000 / 140 = 1214 ms.
+    hannah->goToStation(2);
+    frames(*level, 1072);
+    EXPECT_FLOAT_EQ(hannah->getX(), 200.0f) << "the horizontal leg first";
+    EXPECT_GT(hannah->getY(), 340.0f);
+    frames(*level, 112);
+    EXPECT_FALSE(hannah->isAtStation(2));
+    frames(*level, 48);
+    EXPECT_TRUE(hannah->isAtStation(2));
 }
 
 TEST_F(CampBosses, WhichHolesHannahQueues)

@@ -461,8 +461,14 @@ TEST_F(CampSetUp, TeardownWithItemsInUse)
     hannah->addTask(sifter);
     hannah->addTask(item(*level, "TABLE_COOKIE", "ITEM_CANTEEN"));
     item(*level, "TABLE_COOKIE", "ITEM_SANDWICH")->setShown(false);
+    item(*level, "TABLE_COOKIE", "ITEM_APPLE2")->setShown(false);
+    item(*level, "TABLE_HANNAH", "ITEM_BRUSH")->setShown(false);
+    // The loops of the day's end run too.
+    level->cook->playWinLoseAnimation(nullptr, true);
+    level->lucy->playWinLoseAnimation(nullptr, true);
     frames(*level, 100);
-    EXPECT_FALSE(level->cook->itemQueue.empty());
+    EXPECT_EQ(level->cook->itemQueue.size(), 3); // the carried apple, the sandwich, the second apple
+    EXPECT_NE(level->cook->winLoseDelay, nullptr);
     level->hide();
     manager->currentScene = nullptr;
     level = nullptr;
