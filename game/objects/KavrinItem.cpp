@@ -118,7 +118,10 @@ bool KavrinItem::onPickUp()
             return false;
         }
         if (!isShown()) {
-            h->setMode(3); // she waits at the table for it
+            // She waits at the table for it; queued, so that the re-arrival at its
+            // landing takes it.
+            addToQueueOf(*h);
+            h->setMode(3);
             return false;
         }
         h->addCarriedItem(this);
@@ -268,10 +271,13 @@ void KavrinItem::queueForHannah()
     auto* h = static_cast<KavrinBoss*>(getHolder());
     if (!h)
         return;
-    if (h->queuedItemCount() < h->getMaxCarriedItems() && !h->isCarrying(this) && !h->taskQueue.contains(this)) {
-        h->addTask(this);
-        playSiteSound("SOUND_INGAME_CLICK");
-    } else {
-        playSiteSound("SOUND_CHOOSE_FAIL");
-    }
+    playSiteSound(addToQueueOf(*h) ? "SOUND_INGAME_CLICK" : "SOUND_CHOOSE_FAIL");
+}
+
+bool KavrinItem::addToQueueOf(KavrinBoss& h)
+{
+    if (h.queuedItemCount() >= h.getMaxCarriedItems() || h.isCarrying(this) || h.taskQueue.contains(this))
+        return false;
+    h.addTask(this);
+    return true;
 }

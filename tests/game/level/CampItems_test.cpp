@@ -154,15 +154,16 @@ TEST_F(CampItems, ClickOnAnItemInEachSituation)
     ASSERT_EQ(level->cook->itemQueue.size(), 1);
     EXPECT_EQ(level->cook->itemQueue[0], apple);
 
-    // Still being made while she stands there: she waits for it.
+    // Still being made while she stands there: she waits for it, queued.
     hannah->dropAllItems();
     EXPECT_FALSE(apple->onPickUp());
     EXPECT_EQ(hannah->getMode(), Hannah::ModeWaitingAtTable);
+    EXPECT_TRUE(hannah->taskQueue.contains(apple));
     // Not at rest: queued once, a second click fails.
     EXPECT_FALSE(canteen->onPickUp());
     EXPECT_TRUE(hannah->taskQueue.contains(canteen));
     EXPECT_FALSE(canteen->onPickUp());
-    EXPECT_EQ(hannah->queuedItemCount(), 1);
+    EXPECT_EQ(hannah->queuedItemCount(), 2);
 
     // Away from the table: queued, and she walks there.
     hannah->taskQueue.clear();
@@ -353,6 +354,26 @@ TEST_F(CampMakers, TheFlightFollowsItsFourPoints)
     EXPECT_GE(flown, 300 - 32);
     EXPECT_FLOAT_EQ(brush->getX(), homeX);
     EXPECT_FLOAT_EQ(brush->getY(), homeY);
+}
+
+// She stands at the food table with one apple in hand while the cook makes it again;
+// a click on the flying apple has her wait, and its landing hands it to her.
+TEST_F(CampMakers, AWaitingCarrierTakesWhatLands)
+{
+    const SmartPtr<SceneGame> level = makeCamp();
+    level->state = LevelSite::StatePlaying;
+    Hannah* hannah = level->hannah;
+    KavrinItem* apple = item(*level, "TABLE_COOKIE", "ITEM_APPLE");
+    standAt(*hannah, 3);
+    ASSERT_TRUE(apple->onPickUp());
+    hannah->dropAllItems();
+    EXPECT_FALSE(apple->onPickUp());
+    EXPECT_EQ(hannah->getMode(), Hannah::ModeWaitingAtTable);
+    frames(*level, 900);
+    EXPECT_TRUE(hannah->isCarrying(apple));
+    EXPECT_FALSE(apple->isShown());
+    EXPECT_EQ(hannah->getMode(), Hannah::ModeAtRest);
+    EXPECT_TRUE(hannah->taskQueue.empty());
 }
 
 TEST_F(CampMakers, WrongMakerAndBadCountsFromData)

@@ -168,7 +168,7 @@ TEST_F(CampSounds, AClickOnAnItemInEachSituation)
     // again) and into her hand.
     EXPECT_TRUE(apple->onPickUp());
     EXPECT_EQ(heard(), (Heard{"SOUND_COOKIE_MAKES_FOOD", "SOUND_HANNAH_PICKUP_ITEM"}));
-    // The same item while it is being made: she waits, silently.
+    // The same item while it is being made: she waits for it, silently.
     hannah->dropAllItems();
     EXPECT_FALSE(apple->onPickUp());
     EXPECT_EQ(hannah->getMode(), Hannah::ModeWaitingAtTable);
@@ -178,10 +178,8 @@ TEST_F(CampSounds, AClickOnAnItemInEachSituation)
     EXPECT_EQ(heard(), Heard{"SOUND_INGAME_CLICK"});
     EXPECT_FALSE(canteen->onPickUp());
     EXPECT_EQ(heard(), Heard{"SOUND_CHOOSE_FAIL"});
-    // Two queued already: a third fails.
+    // Two queued already (the awaited apple and the canteen): a third fails.
     EXPECT_FALSE(sandwich->onPickUp());
-    EXPECT_EQ(heard(), Heard{"SOUND_INGAME_CLICK"});
-    EXPECT_FALSE(apple2->onPickUp());
     EXPECT_EQ(heard(), Heard{"SOUND_CHOOSE_FAIL"});
 
     // At rest at the other table: queued with a click, and she walks.
