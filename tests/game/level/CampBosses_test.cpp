@@ -49,25 +49,7 @@ public:
     int binWalks = 0;
 };
 
-class CampBosses : public kv::test::CampTest {
-protected:
-    static KavrinItem* item(SceneGame& level, const char* table, const char* itemName)
-    {
-        QZ2::Sprite* parent = level.findComponent(table);
-        return parent ? dynamic_cast<KavrinItem*>(parent->findChild(itemName, false)) : nullptr;
-    }
-
-    static void standAt(KavrinBoss& boss, int station)
-    {
-        float x = boss.homePoint.x;
-        float y = boss.homePoint.y;
-        boss.getStationPoint(station, x, y);
-        boss.setPosition(x, y);
-        boss.groundPoint = {x, y};
-        boss.setState(0);
-        boss.setMode(0);
-    }
-};
+class CampBosses : public kv::test::CampTest {};
 
 TEST_F(CampBosses, OneFreeHandTakesOneOfTwoQueuedItems)
 {

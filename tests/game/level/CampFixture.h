@@ -31,6 +31,8 @@
 #include "game/common/KavrinGlobals.h"
 #include "game/common/KavrinUpgrade.h"
 #include "game/level/SceneGame.h"
+#include "game/objects/KavrinBoss.h"
+#include "game/objects/KavrinItem.h"
 #include "tests/framework/render/RenderTestSupport.h"
 #include "tests/support/PictureFiles.h"
 #include "tests/support/SoundFixtures.h"
@@ -357,6 +359,25 @@ protected:
         upgrade->country = currentWorld;
         KVUpgradeHandler::get().addUpgrade(upgrade);
         KVUpgradeHandler::get().achieve(upgrade, 0, 0);
+    }
+
+    // The item of that name on a table of the camp, or null.
+    static KavrinItem* item(SceneGame& level, const char* table, const char* itemName)
+    {
+        QZ2::Sprite* parent = level.findComponent(table);
+        return parent ? dynamic_cast<KavrinItem*>(parent->findChild(itemName, false)) : nullptr;
+    }
+
+    // The boss standing still, at rest, at a station (2 tools, 3 food) or at home (1).
+    static void standAt(KavrinBoss& boss, int station)
+    {
+        float x = boss.homePoint.x;
+        float y = boss.homePoint.y;
+        boss.getStationPoint(station, x, y);
+        boss.setPosition(x, y);
+        boss.groundPoint = {x, y};
+        boss.setState(0);
+        boss.setMode(0);
     }
 
     // A short tone in section "kavrin" declared at that volume; tests that listen

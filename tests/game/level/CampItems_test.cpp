@@ -22,12 +22,6 @@ using QZ2::SmartPtr;
 
 class CampItems : public kv::test::CampTest {
 protected:
-    static KavrinItem* item(SceneGame& level, const char* table, const char* itemName)
-    {
-        QZ2::Sprite* parent = level.findComponent(table);
-        return parent ? dynamic_cast<KavrinItem*>(parent->findChild(itemName, false)) : nullptr;
-    }
-
     static SmartPtr<KavrinItem> looseItem(const std::string& itemName, const char* highlight = nullptr)
     {
         const SmartPtr<QZ2::PropertyNode> node(new QZ2::PropertyNode(itemName, "KavrinItem"));
@@ -35,18 +29,6 @@ protected:
         if (highlight)
             node->add(new QZ2::PropertyValue("highlight", "", highlight));
         return SmartPtr<KavrinItem>(new KavrinItem(node.get()));
-    }
-
-    // Hannah standing still at a station (2 tools, 3 food) or at home (1).
-    static void standAt(Hannah& hannah, int station)
-    {
-        float x = hannah.homePoint.x;
-        float y = hannah.homePoint.y;
-        hannah.getStationPoint(station, x, y);
-        hannah.setPosition(x, y);
-        hannah.groundPoint = {x, y};
-        hannah.setState(0);
-        hannah.setMode(0);
     }
 };
 

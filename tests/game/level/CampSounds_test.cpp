@@ -77,23 +77,6 @@ protected:
         return out;
     }
 
-    static KavrinItem* item(SceneGame& level, const char* table, const char* itemName)
-    {
-        QZ2::Sprite* parent = level.findComponent(table);
-        return parent ? dynamic_cast<KavrinItem*>(parent->findChild(itemName, false)) : nullptr;
-    }
-
-    static void standAt(Hannah& hannah, int station)
-    {
-        float x = hannah.homePoint.x;
-        float y = hannah.homePoint.y;
-        hannah.getStationPoint(station, x, y);
-        hannah.setPosition(x, y);
-        hannah.groundPoint = {x, y};
-        hannah.setState(0);
-        hannah.setMode(0);
-    }
-
     SmartPtr<SceneGame> playingCamp()
     {
         SmartPtr<SceneGame> level = makeCamp();

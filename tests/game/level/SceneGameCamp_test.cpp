@@ -29,12 +29,6 @@ using QZ2::SmartPtr;
 
 class CampSetUp : public kv::test::CampTest {
 protected:
-    static KavrinItem* item(SceneGame& level, const char* table, const char* itemName)
-    {
-        QZ2::Sprite* parent = level.findComponent(table);
-        return parent ? dynamic_cast<KavrinItem*>(parent->findChild(itemName, false)) : nullptr;
-    }
-
     static std::vector<std::string> siblingNames(QZ2::GameNode* first)
     {
         std::vector<std::string> out;
