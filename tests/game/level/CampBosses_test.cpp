@@ -217,6 +217,13 @@ TEST_F(CampBosses, TheWinHopRepeatsFromHome)
     level->funds = 1000;
     Hannah* hannah = level->hannah;
     const float homeY = hannah->homePoint.y;
+    // Figures keep shadows in the level the scene manager knows by the current name.
+    currentSceneName = level->name;
+    manager->scenes[currentSceneName] = level.get();
+    hannah->placeAtHome();
+    ASSERT_NE(hannah->shadow, nullptr);
+    QZ2::Sprite* shadow = hannah->shadow;
+    const float groundShadowY = shadow->getY();
     hannah->playWinLoseAnimation(nullptr, true);
     EXPECT_EQ(hannah->getImage(), resources->getImage("HANNAH_WIN", "kavrin"));
     ASSERT_NE(hannah->walkModifier, nullptr);
@@ -228,6 +235,8 @@ TEST_F(CampBosses, TheWinHopRepeatsFromHome)
     }
     EXPECT_LT(waited, 1000 + 16) << "the pause is below a second";
     EXPECT_FLOAT_EQ(hannah->getY(), homeY - 5.0f);
+    // Her shadow stays on the ground line while she is up.
+    EXPECT_FLOAT_EQ(shadow->getY(), groundShadowY);
     // Three frames of 100 ms, then down again and a new pause from home.
     frames(*level, 300 + 16);
     EXPECT_FLOAT_EQ(hannah->getY(), homeY);
