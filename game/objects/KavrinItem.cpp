@@ -118,9 +118,10 @@ bool KavrinItem::onPickUp()
             return false;
         }
         if (!isShown()) {
-            // She waits at the table for it; queued, so that the re-arrival at its
-            // landing takes it.
-            addToQueueOf(*h);
+            // She waits at the table for it. Queued (even while she holds its earlier
+            // copy), so that her arrival again at its landing takes it.
+            if (!h->taskQueue.contains(this))
+                h->addTask(this);
             h->setMode(3);
             return false;
         }
@@ -271,13 +272,10 @@ void KavrinItem::queueForHannah()
     auto* h = static_cast<KavrinBoss*>(getHolder());
     if (!h)
         return;
-    playSiteSound(addToQueueOf(*h) ? "SOUND_INGAME_CLICK" : "SOUND_CHOOSE_FAIL");
-}
-
-bool KavrinItem::addToQueueOf(KavrinBoss& h)
-{
-    if (h.queuedItemCount() >= h.getMaxCarriedItems() || h.isCarrying(this) || h.taskQueue.contains(this))
-        return false;
-    h.addTask(this);
-    return true;
+    if (h->queuedItemCount() < h->getMaxCarriedItems() && !h->isCarrying(this) && !h->taskQueue.contains(this)) {
+        h->addTask(this);
+        playSiteSound("SOUND_INGAME_CLICK");
+    } else {
+        playSiteSound("SOUND_CHOOSE_FAIL");
+    }
 }

@@ -69,8 +69,6 @@ public:
     QZ2::Image* iconImage() const;
     // Queues the item as Hannah's task when she has room for it.
     void queueForHannah();
-    // The same without a sound; false when she carries it, has it queued or has no room.
-    bool addToQueueOf(KavrinBoss& h);
 
     KavrinBoss* holder = nullptr; // not held; found on first use
     bool holderLookedUp = false;

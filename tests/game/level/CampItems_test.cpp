@@ -338,24 +338,30 @@ TEST_F(CampMakers, TheFlightFollowsItsFourPoints)
     EXPECT_FLOAT_EQ(brush->getY(), homeY);
 }
 
-// She stands at the food table with one apple in hand while the cook makes it again;
-// a click on the flying apple has her wait, and its landing hands it to her.
+// She stands at the food table while the cook makes an apple again; a click on the
+// flying apple has her wait, and its landing hands it to her, with empty hands or
+// with its earlier copy in one hand.
 TEST_F(CampMakers, AWaitingCarrierTakesWhatLands)
 {
-    const SmartPtr<SceneGame> level = makeCamp();
-    level->state = LevelSite::StatePlaying;
-    Hannah* hannah = level->hannah;
-    KavrinItem* apple = item(*level, "TABLE_COOKIE", "ITEM_APPLE");
-    standAt(*hannah, 3);
-    ASSERT_TRUE(apple->onPickUp());
-    hannah->dropAllItems();
-    EXPECT_FALSE(apple->onPickUp());
-    EXPECT_EQ(hannah->getMode(), Hannah::ModeWaitingAtTable);
-    frames(*level, 900);
-    EXPECT_TRUE(hannah->isCarrying(apple));
-    EXPECT_FALSE(apple->isShown());
-    EXPECT_EQ(hannah->getMode(), Hannah::ModeAtRest);
-    EXPECT_TRUE(hannah->taskQueue.empty());
+    for (const bool holdsOne : {false, true}) {
+        SCOPED_TRACE(holdsOne ? "one apple in hand" : "empty hands");
+        const SmartPtr<SceneGame> level = makeCamp();
+        level->state = LevelSite::StatePlaying;
+        Hannah* hannah = level->hannah;
+        KavrinItem* apple = item(*level, "TABLE_COOKIE", "ITEM_APPLE");
+        standAt(*hannah, 3);
+        ASSERT_TRUE(apple->onPickUp());
+        if (!holdsOne)
+            hannah->dropAllItems();
+        EXPECT_FALSE(apple->onPickUp());
+        EXPECT_EQ(hannah->getMode(), Hannah::ModeWaitingAtTable);
+        frames(*level, 900);
+        EXPECT_EQ(hannah->getCarriedItemCount(), holdsOne ? 2 : 1);
+        EXPECT_EQ(hannah->carriedItems[holdsOne ? 1 : 0], apple);
+        EXPECT_FALSE(apple->isShown()) << "taken off the table again";
+        EXPECT_EQ(hannah->getMode(), Hannah::ModeAtRest);
+        EXPECT_TRUE(hannah->taskQueue.empty());
+    }
 }
 
 TEST_F(CampMakers, WrongMakerAndBadCountsFromData)
