@@ -149,7 +149,9 @@ TEST_F(CampSetUp, FixedBlocksMarkersShadeAndEffects)
     const SmartPtr<SceneGame> level = makeCamp();
     // The two fixed blocks are the last ones, after whatever the holes added.
     const int count = level->pathFinder.blockCount();
-    ASSERT_GE(count, 2);
+    // Each of the two active holes adds its pit and two stand blocks during the build.
+    ASSERT_EQ(count, 2 * 3 + 2);
+    EXPECT_EQ(level->getHole(2, false)->standBlocks[1], count - 3);
     const KVBlock& table = level->pathFinder.block(count - 2);
     EXPECT_FLOAT_EQ(table.x, 40.0f - 35.0f);
     EXPECT_FLOAT_EQ(table.y, 100.0f);
