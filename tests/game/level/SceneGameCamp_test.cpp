@@ -470,4 +470,28 @@ TEST_F(CampSetUp, TeardownWithItemsInUse)
     level = nullptr;
 }
 
+// The modifier tree goes before the level (as at the game's end, when the scene
+// manager's animations are torn down first): the level's objects must not reach
+// their running animations through pointers they do not hold.
+TEST_F(CampSetUp, TeardownAfterTheAnimations)
+{
+    CampOptions options;
+    options.gneaugood = true;
+    SmartPtr<SceneGame> level = makeCamp(options);
+    level->state = LevelSite::StatePlaying;
+    item(*level, "TABLE_COOKIE", "ITEM_APPLE")->setShown(false);
+    item(*level, "TABLE_COOKIE", "ITEM_CANTEEN")->setShown(false);
+    item(*level, "TABLE_HANNAH", "ITEM_SIFTER")->setShown(false);
+    level->hannah->addTask(item(*level, "TABLE_COOKIE", "ITEM_SANDWICH"));
+    level->lucy->playWinLoseAnimation(nullptr, true);
+    frames(*level, 100);
+    ASSERT_NE(level->cook->workModifier, nullptr);
+    ASSERT_NE(level->toolmaker->workModifier, nullptr);
+    level->hide();
+    manager->currentScene = nullptr;
+    animRoot->removeChildren();
+    QZ2::purgeModifiers(animRoot);
+    level = nullptr;
+}
+
 } // namespace
