@@ -345,6 +345,28 @@ TEST_F(CampBosses, EndOfDayArrivals)
     EXPECT_EQ(level->binWalks, 1);
 }
 
+// The day is over: sent from the food table to the bin, she walks home, the bin
+// entry of her queue takes what she carries, and the found artifacts come next.
+TEST_F(CampBosses, TheWalkToTheBinAtTheDayEnd)
+{
+    const SmartPtr<SceneGame> level = makeCamp();
+    Hannah* hannah = level->hannah;
+    level->addFoundArtifact(1);
+    level->state = LevelSite::StatePlaying;
+    standAt(*hannah, 3);
+    KavrinItem* apple = item(*level, "TABLE_COOKIE", "ITEM_APPLE");
+    ASSERT_TRUE(apple->onPickUp());
+    level->state = LevelSite::StateHannahClearsHands;
+    level->sendHannahToBin();
+    EXPECT_EQ(hannah->state, KavrinCharacter::StateWalking);
+    frames(*level, 2000);
+    EXPECT_TRUE(hannah->isAtHome());
+    EXPECT_EQ(hannah->getCarriedItemCount(), 0);
+    EXPECT_TRUE(hannah->taskQueue.empty());
+    EXPECT_EQ(hannah->getMode(), Hannah::ModeAtRest);
+    EXPECT_GE(level->state, LevelSite::StateFoundArtifacts) << "her arrival ends the clearing of hands";
+}
+
 TEST_F(CampBosses, StationsAndDirections)
 {
     const SmartPtr<SceneGame> level = makeCamp();
