@@ -57,8 +57,9 @@ public:
     void stopProduction(State newState);
 
     State makerState = Idle;
-    // The running production container (not held; ended by marking it removed).
-    QZ2::Modifier* workModifier = nullptr;
+    // The running production container, ended by marking it removed. Held, so that
+    // the maker can still end it when the scene's animations were freed first.
+    QZ2::SmartPtr<QZ2::Modifier> workModifier;
     // The delay that starts each win or lose pass, held while it runs.
     QZ2::SmartPtr<QZ2::Modifier> winLoseDelay;
     QZ2::QZVector<QZ2::SmartPtr<KavrinItem>> itemQueue;

@@ -118,7 +118,11 @@ bool KavrinItem::onPickUp()
             return false;
         }
         if (!isShown()) {
-            h->setMode(3); // she waits at the table for it
+            // She waits at the table for it. Queued (even while she holds its earlier
+            // copy), so that her arrival again at its landing takes it.
+            if (!h->taskQueue.contains(this))
+                h->addTask(this);
+            h->setMode(3);
             return false;
         }
         h->addCarriedItem(this);

@@ -3,9 +3,16 @@
 // their leg times, which holes she may queue, pop-up places, the end-of-day arrival.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "CampFixture.h"
+#include "framework/app/PlayerManager.h"
+#include "framework/platform/Registry.h"
+#include "game/common/KavrinPlayer.h"
+#include "game/level/Tutorial.h"
+#include "game/objects/Lucy.h"
+#include "host/Registry.h"
 #include "framework/scene/Sprite.h"
 #include "game/common/KVUpgradeHandler.h"
 #include "game/common/KavrinUpgrade.h"
@@ -42,25 +49,7 @@ public:
     int binWalks = 0;
 };
 
-class CampBosses : public kv::test::CampTest {
-protected:
-    static KavrinItem* item(SceneGame& level, const char* table, const char* itemName)
-    {
-        QZ2::Sprite* parent = level.findComponent(table);
-        return parent ? dynamic_cast<KavrinItem*>(parent->findChild(itemName, false)) : nullptr;
-    }
-
-    static void standAt(KavrinBoss& boss, int station)
-    {
-        float x = boss.homePoint.x;
-        float y = boss.homePoint.y;
-        boss.getStationPoint(station, x, y);
-        boss.setPosition(x, y);
-        boss.groundPoint = {x, y};
-        boss.setState(0);
-        boss.setMode(0);
-    }
-};
+class CampBosses : public kv::test::CampTest {};
 
 TEST_F(CampBosses, OneFreeHandTakesOneOfTwoQueuedItems)
 {
@@ -228,6 +217,13 @@ TEST_F(CampBosses, TheWinHopRepeatsFromHome)
     level->funds = 1000;
     Hannah* hannah = level->hannah;
     const float homeY = hannah->homePoint.y;
+    // Figures keep shadows in the level the scene manager knows by the current name.
+    currentSceneName = level->name;
+    manager->scenes[currentSceneName] = level.get();
+    hannah->placeAtHome();
+    ASSERT_NE(hannah->shadow, nullptr);
+    QZ2::Sprite* shadow = hannah->shadow;
+    const float groundShadowY = shadow->getY();
     hannah->playWinLoseAnimation(nullptr, true);
     EXPECT_EQ(hannah->getImage(), resources->getImage("HANNAH_WIN", "kavrin"));
     ASSERT_NE(hannah->walkModifier, nullptr);
@@ -239,6 +235,8 @@ TEST_F(CampBosses, TheWinHopRepeatsFromHome)
     }
     EXPECT_LT(waited, 1000 + 16) << "the pause is below a second";
     EXPECT_FLOAT_EQ(hannah->getY(), homeY - 5.0f);
+    // Her shadow stays on the ground line while she is up.
+    EXPECT_FLOAT_EQ(shadow->getY(), groundShadowY);
     // Three frames of 100 ms, then down again and a new pause from home.
     frames(*level, 300 + 16);
     EXPECT_FLOAT_EQ(hannah->getY(), homeY);
@@ -267,6 +265,17 @@ TEST_F(CampBosses, WalkedHomeExactlyAndLegTimes)
     EXPECT_TRUE(hannah->isAtHome());
     EXPECT_EQ(hannah->state, KavrinCharacter::StateIdle);
     EXPECT_EQ(hannah->getStation(), 1);
+
+    // From home to the tool table (200, 340): 150 pixels left, then 20 up, each leg
+    // at 140 pixels a second: there after 170 x 1000 / 140 = 1214 ms.
+    hannah->goToStation(2);
+    frames(*level, 1072);
+    EXPECT_FLOAT_EQ(hannah->getX(), 200.0f) << "the horizontal leg first";
+    EXPECT_GT(hannah->getY(), 340.0f);
+    frames(*level, 112);
+    EXPECT_FALSE(hannah->isAtStation(2));
+    frames(*level, 48);
+    EXPECT_TRUE(hannah->isAtStation(2));
 }
 
 TEST_F(CampBosses, WhichHolesHannahQueues)
@@ -336,6 +345,28 @@ TEST_F(CampBosses, EndOfDayArrivals)
     EXPECT_EQ(level->binWalks, 1);
 }
 
+// The day is over: sent from the food table to the bin, she walks home, the bin
+// entry of her queue takes what she carries, and the found artifacts come next.
+TEST_F(CampBosses, TheWalkToTheBinAtTheDayEnd)
+{
+    const SmartPtr<SceneGame> level = makeCamp();
+    Hannah* hannah = level->hannah;
+    level->addFoundArtifact(1);
+    level->state = LevelSite::StatePlaying;
+    standAt(*hannah, 3);
+    KavrinItem* apple = item(*level, "TABLE_COOKIE", "ITEM_APPLE");
+    ASSERT_TRUE(apple->onPickUp());
+    level->state = LevelSite::StateHannahClearsHands;
+    level->sendHannahToBin();
+    EXPECT_EQ(hannah->state, KavrinCharacter::StateWalking);
+    frames(*level, 2000);
+    EXPECT_TRUE(hannah->isAtHome());
+    EXPECT_EQ(hannah->getCarriedItemCount(), 0);
+    EXPECT_TRUE(hannah->taskQueue.empty());
+    EXPECT_EQ(hannah->getMode(), Hannah::ModeAtRest);
+    EXPECT_GE(level->state, LevelSite::StateFoundArtifacts) << "her arrival ends the clearing of hands";
+}
+
 TEST_F(CampBosses, StationsAndDirections)
 {
     const SmartPtr<SceneGame> level = makeCamp();
@@ -370,6 +401,71 @@ TEST_F(CampBosses, StationsAndDirections)
     std::string shadow;
     hannah->getShadowName(shadow);
     EXPECT_EQ(shadow, "SHADOW_LUCY");
+}
+
+// The tutorial's "send Lucy to a hole" step: her first walk closes the popup.
+class CampTutorialWalk : public CampBosses {
+protected:
+    void SetUp() override
+    {
+        CampBosses::SetUp();
+        QZ2::BasicProperties& c = *QZ2::BasicProperties::instance;
+        c.setInt("TUTORIAL_TIME_FADE", 100);
+        c.setString("GAME_ID", "KAVRINCAMPWALKTEST");
+        QZ2::PlayerManager::createInstance("1.0");
+        player = new KavrinPlayer(std::string("Ann"));
+        QZ2::PlayerManager::instance->addPlayer(player);
+        QZ2::PlayerManager::instance->selectPlayer("Ann");
+        player->tutorialOn = true;
+    }
+
+    void TearDown() override
+    {
+        QZ2::releaseInstance<QZ2::PlayerManager>();
+        std::error_code ignored;
+        std::filesystem::remove_all(kv::host::registryKeyFolder(QZ2::getGameRegistryKey()), ignored);
+        CampBosses::TearDown();
+    }
+
+    // A first-day camp whose popup shows the step, faded in.
+    SmartPtr<SceneGame> campShowing(int step)
+    {
+        SmartPtr<SceneGame> level = makeCamp(kv::test::dayOf("LEVEL1_1"));
+        level->state = LevelSite::StatePlaying;
+        level->showTutorial(step, true);
+        frames(*level, 160);
+        return level;
+    }
+
+    static void walkAway(KavrinBoss& boss)
+    {
+        boss.walkTo(static_cast<int>(boss.getX()) - 100, static_cast<int>(boss.getY()), -1, 0, -1, -1);
+    }
+
+    KavrinPlayer* player = nullptr;
+};
+
+TEST_F(CampTutorialWalk, LucysWalkClosesTheSendLucyStep)
+{
+    const SmartPtr<SceneGame> level = campShowing(4);
+    ASSERT_EQ(level->pendingTutorialStep(), 4);
+    // Hannah walking leaves it open.
+    walkAway(*level->hannah);
+    EXPECT_EQ(level->tutorial->popupStatus, Tutorial::Shown);
+    // Lucy walking closes it, and no step follows.
+    walkAway(*level->lucy);
+    EXPECT_EQ(level->tutorial->popupStatus, Tutorial::FadingOut);
+    frames(*level, 160);
+    EXPECT_EQ(level->tutorial->popupStatus, Tutorial::Hidden);
+    EXPECT_EQ(level->tutorial->step, 4);
+}
+
+TEST_F(CampTutorialWalk, LucysWalkLeavesOtherSteps)
+{
+    const SmartPtr<SceneGame> level = campShowing(3);
+    ASSERT_EQ(level->pendingTutorialStep(), 3);
+    walkAway(*level->lucy);
+    EXPECT_EQ(level->tutorial->popupStatus, Tutorial::Shown);
 }
 
 } // namespace

@@ -25,13 +25,17 @@
 #include "framework/resources/ResourceImage.h"
 #include "framework/resources/ResourceManagerWin32.h"
 #include "framework/resources/ResourceSection.h"
+#include "framework/resources/ResourceSound.h"
 #include "framework/scene/GameNode.h"
 #include "game/common/KVUpgradeHandler.h"
 #include "game/common/KavrinGlobals.h"
 #include "game/common/KavrinUpgrade.h"
 #include "game/level/SceneGame.h"
+#include "game/objects/KavrinBoss.h"
+#include "game/objects/KavrinItem.h"
 #include "tests/framework/render/RenderTestSupport.h"
 #include "tests/support/PictureFiles.h"
+#include "tests/support/SoundFixtures.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace kv::test {
@@ -321,6 +325,7 @@ protected:
             node->add(new QZ2::PropertyValue("columncount", "", std::to_string(p.frames)));
             sectionOf(p.section)->addResource(p.name, new QZ2::ResourceImage(node.get()));
         }
+        kavrinSection = sectionOf("kavrin");
         for (QZ2::ResourceSection* s : sections)
             resources->registerSection(s);
         // The sections are registered by hand: a wait for queued sections (the
@@ -346,6 +351,39 @@ protected:
 
     // The player achieves an upgrade of that type and effect in the current world.
     static void achieveUpgrade(const std::string& id, int type, int effect) { kv::test::achieveUpgrade(id, type, effect); }
+
+    // The item of that name on a table of the camp, or null.
+    static KavrinItem* item(SceneGame& level, const char* table, const char* itemName)
+    {
+        QZ2::Sprite* parent = level.findComponent(table);
+        return parent ? dynamic_cast<KavrinItem*>(parent->findChild(itemName, false)) : nullptr;
+    }
+
+    // The boss standing still, at rest, at a station (2 tools, 3 food) or at home (1).
+    static void standAt(KavrinBoss& boss, int station)
+    {
+        float x = boss.homePoint.x;
+        float y = boss.homePoint.y;
+        boss.getStationPoint(station, x, y);
+        boss.setPosition(x, y);
+        boss.groundPoint = {x, y};
+        boss.setState(0);
+        boss.setMode(0);
+    }
+
+    // A short tone in section "kavrin" declared at that volume; tests that listen
+    // tell the sounds apart by the volume the mixer is given.
+    void addSound(const std::string& id, float volume)
+    {
+        std::string file = id + ".wav";
+        for (char& ch : file)
+            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        writeBytes(file, makeWav(sineWave(441, 44100, 441), 1, 44100));
+        const QZ2::SmartPtr<QZ2::PropertyNode> node(new QZ2::PropertyNode(id, "Sound"));
+        node->add(new QZ2::PropertyValue("file", "", file));
+        node->add(new QZ2::PropertyValue("volume", "", std::to_string(volume)));
+        kavrinSection->addResource(id, new QZ2::ResourceSound(node.get()));
+    }
 
     static void writePicture(const std::string& file, int width, int height)
     {
@@ -478,6 +516,7 @@ protected:
 
     RenderServices services{true};
     QZ2::ResourceManagerWin32* resources = nullptr;
+    QZ2::ResourceSection* kavrinSection = nullptr;
     QZ2::SmartPtr<QZ2::Random> random;
     std::filesystem::path previousDir;
 };

@@ -3,6 +3,7 @@
 // bin in each situation, the makers' queue, flight and win or lose loop.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "CampFixture.h"
@@ -21,12 +22,6 @@ using QZ2::SmartPtr;
 
 class CampItems : public kv::test::CampTest {
 protected:
-    static KavrinItem* item(SceneGame& level, const char* table, const char* itemName)
-    {
-        QZ2::Sprite* parent = level.findComponent(table);
-        return parent ? dynamic_cast<KavrinItem*>(parent->findChild(itemName, false)) : nullptr;
-    }
-
     static SmartPtr<KavrinItem> looseItem(const std::string& itemName, const char* highlight = nullptr)
     {
         const SmartPtr<QZ2::PropertyNode> node(new QZ2::PropertyNode(itemName, "KavrinItem"));
@@ -34,18 +29,6 @@ protected:
         if (highlight)
             node->add(new QZ2::PropertyValue("highlight", "", highlight));
         return SmartPtr<KavrinItem>(new KavrinItem(node.get()));
-    }
-
-    // Hannah standing still at a station (2 tools, 3 food) or at home (1).
-    static void standAt(Hannah& hannah, int station)
-    {
-        float x = hannah.homePoint.x;
-        float y = hannah.homePoint.y;
-        hannah.getStationPoint(station, x, y);
-        hannah.setPosition(x, y);
-        hannah.groundPoint = {x, y};
-        hannah.setState(0);
-        hannah.setMode(0);
     }
 };
 
@@ -153,15 +136,16 @@ TEST_F(CampItems, ClickOnAnItemInEachSituation)
     ASSERT_EQ(level->cook->itemQueue.size(), 1);
     EXPECT_EQ(level->cook->itemQueue[0], apple);
 
-    // Still being made while she stands there: she waits for it.
+    // Still being made while she stands there: she waits for it, queued.
     hannah->dropAllItems();
     EXPECT_FALSE(apple->onPickUp());
     EXPECT_EQ(hannah->getMode(), Hannah::ModeWaitingAtTable);
+    EXPECT_TRUE(hannah->taskQueue.contains(apple));
     // Not at rest: queued once, a second click fails.
     EXPECT_FALSE(canteen->onPickUp());
     EXPECT_TRUE(hannah->taskQueue.contains(canteen));
     EXPECT_FALSE(canteen->onPickUp());
-    EXPECT_EQ(hannah->queuedItemCount(), 1);
+    EXPECT_EQ(hannah->queuedItemCount(), 2);
 
     // Away from the table: queued, and she walks there.
     hannah->taskQueue.clear();
@@ -286,6 +270,98 @@ TEST_F(CampMakers, TwoCookItemsOneAfterTheOther)
     EXPECT_EQ(cook->makerState, KavrinGenerator::Idle);
     EXPECT_FALSE(cloud->visible);
     EXPECT_EQ(cook->workModifier, nullptr);
+}
+
+// The tool flies from above the toolmaker along its four points, frame by frame on
+// the polyline and never backwards, and lands on its place.
+TEST_F(CampMakers, TheFlightFollowsItsFourPoints)
+{
+    const SmartPtr<SceneGame> level = makeCamp();
+    level->state = LevelSite::StatePlaying;
+    KavrinGenerator* toolmaker = level->toolmaker;
+    KavrinItem* brush = item(*level, "TABLE_HANNAH", "ITEM_BRUSH");
+    const float homeX = brush->getX();
+    const float homeY = brush->getY();
+    brush->setShown(false);
+    ASSERT_NE(toolmaker->flightPath, nullptr);
+    const auto& p = toolmaker->flightPath->points;
+    ASSERT_EQ(p.size(), 4);
+    // The toolmaker (60, 0, 30 x 36) on its table: start (75, -36), arcs to the right.
+    const float d = 75.0f - homeX;
+    EXPECT_FLOAT_EQ(p[0].x, 75.0f);
+    EXPECT_FLOAT_EQ(p[0].y, -36.0f);
+    EXPECT_FLOAT_EQ(p[1].x, 75.0f + d * 0.4f);
+    EXPECT_FLOAT_EQ(p[1].y, -66.0f);
+    EXPECT_FLOAT_EQ(p[2].x, 75.0f + d * 0.6f);
+    EXPECT_FLOAT_EQ(p[2].y, -66.0f);
+    EXPECT_FLOAT_EQ(p[3].x, homeX);
+    EXPECT_FLOAT_EQ(p[3].y, homeY);
+
+    // The distance along the path of a point on it, or -1 when it is off the path.
+    const auto along = [&p](float x, float y) {
+        float walked = 0.0f;
+        for (int i = 0; i + 1 < 4; ++i) {
+            const float ex = p[i + 1].x - p[i].x;
+            const float ey = p[i + 1].y - p[i].y;
+            const float len = std::sqrt(ex * ex + ey * ey);
+            const float t = len > 0.0f ? ((x - p[i].x) * ex + (y - p[i].y) * ey) / (len * len) : 0.0f;
+            const float offX = p[i].x + ex * t - x;
+            const float offY = p[i].y + ey * t - y;
+            if (t >= -0.001f && t <= 1.001f && std::sqrt(offX * offX + offY * offY) < 0.01f)
+                return walked + t * len;
+            walked += len;
+        }
+        return -1.0f;
+    };
+
+    int waited = 0;
+    while (!brush->visible && waited < 1000) {
+        frames(*level, 16);
+        waited += 16;
+    }
+    ASSERT_TRUE(brush->visible) << "made within a second";
+    float last = along(brush->getX(), brush->getY());
+    EXPECT_GE(last, 0.0f) << "on the path as it appears";
+    EXPECT_LT(last, 20.0f) << "near its start";
+    int flown = 0;
+    while (!brush->isShown() && flown < 600) {
+        frames(*level, 16);
+        flown += 16;
+        const float now = along(brush->getX(), brush->getY());
+        ASSERT_GE(now, 0.0f) << "off the path at " << flown << " ms";
+        EXPECT_GE(now, last);
+        last = now;
+    }
+    EXPECT_TRUE(brush->isShown());
+    EXPECT_GE(flown, 300 - 32);
+    EXPECT_FLOAT_EQ(brush->getX(), homeX);
+    EXPECT_FLOAT_EQ(brush->getY(), homeY);
+}
+
+// She stands at the food table while the cook makes an apple again; a click on the
+// flying apple has her wait, and its landing hands it to her, with empty hands or
+// with its earlier copy in one hand.
+TEST_F(CampMakers, AWaitingCarrierTakesWhatLands)
+{
+    for (const bool holdsOne : {false, true}) {
+        SCOPED_TRACE(holdsOne ? "one apple in hand" : "empty hands");
+        const SmartPtr<SceneGame> level = makeCamp();
+        level->state = LevelSite::StatePlaying;
+        Hannah* hannah = level->hannah;
+        KavrinItem* apple = item(*level, "TABLE_COOKIE", "ITEM_APPLE");
+        standAt(*hannah, 3);
+        ASSERT_TRUE(apple->onPickUp());
+        if (!holdsOne)
+            hannah->dropAllItems();
+        EXPECT_FALSE(apple->onPickUp());
+        EXPECT_EQ(hannah->getMode(), Hannah::ModeWaitingAtTable);
+        frames(*level, 900);
+        EXPECT_EQ(hannah->getCarriedItemCount(), holdsOne ? 2 : 1);
+        EXPECT_EQ(hannah->carriedItems[holdsOne ? 1 : 0], apple);
+        EXPECT_FALSE(apple->isShown()) << "taken off the table again";
+        EXPECT_EQ(hannah->getMode(), Hannah::ModeAtRest);
+        EXPECT_TRUE(hannah->taskQueue.empty());
+    }
 }
 
 TEST_F(CampMakers, WrongMakerAndBadCountsFromData)

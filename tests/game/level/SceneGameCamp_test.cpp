@@ -29,12 +29,6 @@ using QZ2::SmartPtr;
 
 class CampSetUp : public kv::test::CampTest {
 protected:
-    static KavrinItem* item(SceneGame& level, const char* table, const char* itemName)
-    {
-        QZ2::Sprite* parent = level.findComponent(table);
-        return parent ? dynamic_cast<KavrinItem*>(parent->findChild(itemName, false)) : nullptr;
-    }
-
     static std::vector<std::string> siblingNames(QZ2::GameNode* first)
     {
         std::vector<std::string> out;
@@ -95,6 +89,23 @@ TEST_F(CampSetUp, CastMakersAndItemsAreLinked)
     EXPECT_EQ(level->workers[0]->nextSibling, level->lucy);
 }
 
+TEST_F(CampSetUp, ThiefAfterTheFrontAndNoCrew)
+{
+    CampOptions options;
+    options.diggersMale = 0;
+    options.gneaugood = true;
+    const SmartPtr<SceneGame> level = makeCamp(options);
+    ASSERT_NE(level->gneaugood, nullptr);
+    EXPECT_EQ(level->findComponent("BG_FRONT")->nextSibling, level->gneaugood);
+    // Without a crew Lucy stands right after her table; no wait slots.
+    EXPECT_TRUE(level->workers.empty());
+    EXPECT_EQ(level->findComponent("TABLE_LUCY")->nextSibling, level->lucy);
+    EXPECT_TRUE(level->waitSlots.empty());
+    // Day reset: he stays away until play begins.
+    EXPECT_EQ(level->gneaugood->behaviour, Gneaugood::StayingAway);
+    EXPECT_TRUE(level->gneaugood->activeToday);
+}
+
 TEST_F(CampSetUp, CrewKindsAndGenders)
 {
     CampOptions options;
@@ -138,7 +149,9 @@ TEST_F(CampSetUp, FixedBlocksMarkersShadeAndEffects)
     const SmartPtr<SceneGame> level = makeCamp();
     // The two fixed blocks are the last ones, after whatever the holes added.
     const int count = level->pathFinder.blockCount();
-    ASSERT_GE(count, 2);
+    // Each of the two active holes adds its pit and two stand blocks during the build.
+    ASSERT_EQ(count, 2 * 3 + 2);
+    EXPECT_EQ(level->getHole(2, false)->standBlocks[1], count - 3);
     const KVBlock& table = level->pathFinder.block(count - 2);
     EXPECT_FLOAT_EQ(table.x, 40.0f - 35.0f);
     EXPECT_FLOAT_EQ(table.y, 100.0f);
@@ -444,10 +457,40 @@ TEST_F(CampSetUp, TeardownWithItemsInUse)
     hannah->addTask(sifter);
     hannah->addTask(item(*level, "TABLE_COOKIE", "ITEM_CANTEEN"));
     item(*level, "TABLE_COOKIE", "ITEM_SANDWICH")->setShown(false);
+    item(*level, "TABLE_COOKIE", "ITEM_APPLE2")->setShown(false);
+    item(*level, "TABLE_HANNAH", "ITEM_BRUSH")->setShown(false);
+    // The loops of the day's end run too.
+    level->cook->playWinLoseAnimation(nullptr, true);
+    level->lucy->playWinLoseAnimation(nullptr, true);
     frames(*level, 100);
-    EXPECT_FALSE(level->cook->itemQueue.empty());
+    EXPECT_EQ(level->cook->itemQueue.size(), 3); // the carried apple, the sandwich, the second apple
+    EXPECT_NE(level->cook->winLoseDelay, nullptr);
     level->hide();
     manager->currentScene = nullptr;
+    level = nullptr;
+}
+
+// The modifier tree goes before the level (as at the game's end, when the scene
+// manager's animations are torn down first): the level's objects must not reach
+// their running animations through pointers they do not hold.
+TEST_F(CampSetUp, TeardownAfterTheAnimations)
+{
+    CampOptions options;
+    options.gneaugood = true;
+    SmartPtr<SceneGame> level = makeCamp(options);
+    level->state = LevelSite::StatePlaying;
+    item(*level, "TABLE_COOKIE", "ITEM_APPLE")->setShown(false);
+    item(*level, "TABLE_COOKIE", "ITEM_CANTEEN")->setShown(false);
+    item(*level, "TABLE_HANNAH", "ITEM_SIFTER")->setShown(false);
+    level->hannah->addTask(item(*level, "TABLE_COOKIE", "ITEM_SANDWICH"));
+    level->lucy->playWinLoseAnimation(nullptr, true);
+    frames(*level, 100);
+    ASSERT_NE(level->cook->workModifier, nullptr);
+    ASSERT_NE(level->toolmaker->workModifier, nullptr);
+    level->hide();
+    manager->currentScene = nullptr;
+    animRoot->removeChildren();
+    QZ2::purgeModifiers(animRoot);
     level = nullptr;
 }
 
