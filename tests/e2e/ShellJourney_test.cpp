@@ -3,8 +3,9 @@
 // deliver them: the splash, the loading screen, the new-player question, a name
 // typed and confirmed, the menu showing it, play, the introduction and the first
 // story skipped, the world map, the first day's start and its tutorial question
-// answered "no", back to the menu through the in-game menu, quit and "yes". Every wait is on a scene name or a shown dialog, never a frame
-// count (a cap only ends a stuck run).
+// answered "no", back to the menu through the in-game menu, the player list, quit
+// and "yes". Every wait is on a scene name or a shown dialog, never a frame count
+// (a cap only ends a stuck run).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -383,8 +384,11 @@ TEST(ShellJourney, FromTheSplashIntoTheFirstDayAndBackOut)
     for (const char* seen : {"vig_0", "vig_1"})
         EXPECT_TRUE(static_cast<PropertyNode*>(stories)->getValue(seen)->getBool()) << seen;
     EXPECT_FALSE(static_cast<PropertyNode*>(stories)->getValue("vig_2")->getBool());
+    // The first day open and not won (left through the menu), the second still locked.
     AbstractProperty* firstDay = progress->getProperty("LEVEL1_1");
-    EXPECT_TRUE(firstDay && firstDay->kind() == PropertyKind::Node);
+    ASSERT_TRUE(firstDay && firstDay->kind() == PropertyKind::Node);
+    EXPECT_EQ(static_cast<PropertyNode*>(firstDay)->getValue("total")->getInt(), 0);
+    EXPECT_EQ(progress->getProperty("LEVEL1_2"), nullptr);
     // The tutorial question was answered "no": asked, and no tutorial.
     AbstractProperty* tutorial = progress->getProperty("Tutorial");
     ASSERT_TRUE(tutorial && tutorial->kind() == PropertyKind::Node);
