@@ -1,9 +1,11 @@
 // A new user's first minutes, with the game's own application and the built data
 // set, headless, on a manual clock, with host events pushed as the window would
 // deliver them: the splash, the loading screen, the new-player question, a name
-// typed and confirmed, the menu showing it, play, the world map, back to the menu,
-// quit and "yes". Every wait is on a scene name or a shown dialog, never a frame
-// count (a cap only ends a stuck run).
+// typed and confirmed, the menu showing it, play, the introduction and the first
+// story skipped, the world map, the first day's start and its tutorial question
+// answered "no", back to the menu through the in-game menu, the player list, quit
+// and "yes". Every wait is on a scene name or a shown dialog, never a frame count
+// (a cap only ends a stuck run).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +20,8 @@
 #include "framework/app/SettingsManager.h"
 #include "framework/files/DataManager.h"
 #include "framework/files/PropertyStore.h"
+#include "framework/gui/AbstractPainter.h"
+#include "framework/core/ObjectFactory.h"
 #include "framework/core/PropertyValue.h"
 #include "framework/platform/Registry.h"
 #include "framework/platform/GameWindowWin32.h"
@@ -176,6 +180,33 @@ bool dialogReady(const std::string& name)
     return dialog->enabled && dialog->recurseChildren;
 }
 
+// A framed dialog's frame is as wide as its painter's tiles allow; its components
+// are laid out for the width its blueprint declares. Each framed blueprint whose
+// frame would be wider than declared (its components off the frame's centre),
+// with the width drawn.
+std::map<std::string, float> dialogsDrawnWider(int& checked)
+{
+    std::map<std::string, float> wider;
+    DataManager* data = DataManager::instance;
+    PropertyNode* dialogs = data ? data->getDialogs() : nullptr;
+    for (int i = 0; dialogs && i < dialogs->children().count; ++i) {
+        AbstractProperty* entry = dialogs->children()[i].get();
+        if (!entry || entry->kind() != PropertyKind::Node)
+            continue;
+        auto* node = static_cast<PropertyNode*>(entry);
+        PropertyNode* painterNode = data->getBlueprints()->getNode(node->getString("painterid"));
+        SmartPtr<BaseObject> made(painterNode ? ObjectFactory::get().createObject(painterNode) : nullptr);
+        if (!made || !made->isKindOf(types::AbstractPainter))
+            continue;
+        ++checked;
+        const float declared = node->getValue("minwidth")->getFloat();
+        const float drawn = static_cast<AbstractPainter*>(made.get())->fitWidth(declared);
+        if (drawn != declared)
+            wider[node->name()] = drawn;
+    }
+    return wider;
+}
+
 bool blueprintIs(const std::string& name, const std::string& type)
 {
     PropertyNode* scenes = DataManager::instance ? DataManager::instance->getScenes() : nullptr;
@@ -196,6 +227,8 @@ TEST(ShellJourney, FromTheSplashIntoTheFirstDayAndBackOut)
     const std::string playerName = "Vig";
     std::string playersVersion;
     std::string settingsKey;
+    std::map<std::string, float> widerDialogs;
+    int dialogsChecked = 0;
 
     Driver& d = *g_driver;
     const auto shot = [&d](const std::string& name, int afterFrames) {
@@ -251,17 +284,39 @@ TEST(ShellJourney, FromTheSplashIntoTheFirstDayAndBackOut)
         shot("map", 30),
         {"day 1 chosen", [] { return true; }, [] { clickComponent(liveScene(), "BUTTON_PLAY"); }},
         {"story 1", [] { return sceneIs("STORY1_1"); }, [] { clickComponent(liveScene(), "BUTTON_SKIP"); }},
-        // The day start and the tutorial question come once the crew walks in.
         {"level", [] { return sceneIs("LEVEL1_1"); }, [] {}},
-        {"in-game menu", [] { return true; }, [] { clickComponent(liveScene(), "Menu_Button"); }, 30},
+        // Once the crew has walked in, the day's dialog; on a new profile its close
+        // asks about the tutorial.
+        {"day start", [] { return dialogReady("DIALOG_STAGESTART"); },
+         [&] {
+             widerDialogs = dialogsDrawnWider(dialogsChecked); // the frame's pictures are loaded by now
+         }},
+        shot("day_start", 5),
+        {"day started", [] { return true; },
+         [] { clickComponent(liveScene()->dialogCache["DIALOG_STAGESTART"], "BUTTON_PLAY"); }},
+        {"tutorial asked", [] { return dialogReady("TEXT_SHOW_TUTORIAL"); },
+         [&] {
+             d.shots["tutorial"] = screenshot(d.inner.get());
+             clickComponent(liveScene()->dialogCache["TEXT_SHOW_TUTORIAL"], "BUTTON_NO");
+         }},
+        {"in-game menu",
+         [] { return !liveScene()->isDialogShown("TEXT_SHOW_TUTORIAL") && !liveScene()->isDialogShown("DIALOG_STAGESTART"); },
+         [&d] {
+             d.shots["playing"] = screenshot(d.inner.get());
+             clickComponent(liveScene(), "Menu_Button");
+         },
+         30},
         {"main menu chosen", [] { return dialogReady("DIALOG_MENU"); },
-         [] { clickComponent(liveScene()->dialogCache["DIALOG_MENU"], "BUTTON_MAIN"); }},
+         [&] {
+             d.shots["in_game_menu"] = screenshot(d.inner.get());
+             clickComponent(liveScene()->dialogCache["DIALOG_MENU"], "BUTTON_MAIN");
+         }},
         {"leaving asked", [] { return dialogReady("TEXT_MENU_STOP"); },
          [] { clickComponent(liveScene()->dialogCache["TEXT_MENU_STOP"], "BUTTON_YES"); }},
         {"menu again", [] { return sceneIs("SCENE_SELECTION"); },
          [] { clickComponent(liveScene(), "BUTTON_CHANGENAME"); }},
         {"players shown", [] { return dialogReady("DIALOG_PLAYERSELECT"); },
-         [&d] {
+         [&] {
              d.shots["players"] = screenshot(d.inner.get());
              clickComponent(liveScene()->dialogCache["DIALOG_PLAYERSELECT"], "BUTTON_OK");
          }},
@@ -305,12 +360,14 @@ TEST(ShellJourney, FromTheSplashIntoTheFirstDayAndBackOut)
     // differing one is written beside its expected picture as "<name>.actual.png".
     // The player list is not among them: the menu's logo shine behind it runs on
     // random waits whose frame count depends on how fast the loader finished.
-    for (const char* name : {"splash", "loading", "new_player", "name_typed", "menu", "map"}) {
+    for (const char* name : {"splash", "loading", "new_player", "name_typed", "menu", "map", "day_start"}) {
         const auto taken = shots.find(name);
         ASSERT_NE(taken, shots.end()) << name;
         EXPECT_TRUE(kv::test::picturesMatch(taken->second,
                                             kv::test::testDataPath(std::string("e2e/expected/") + name + ".png"), 8));
     }
+    EXPECT_GE(dialogsChecked, 10) << "framed dialog blueprints checked";
+    EXPECT_EQ(widerDialogs, (std::map<std::string, float>{})) << "framed dialogs drawn wider than laid out";
     EXPECT_FALSE(Application::running) << "the main loop ended";
 
     // What the run left on disk, read back through the framework.
@@ -327,8 +384,16 @@ TEST(ShellJourney, FromTheSplashIntoTheFirstDayAndBackOut)
     for (const char* seen : {"vig_0", "vig_1"})
         EXPECT_TRUE(static_cast<PropertyNode*>(stories)->getValue(seen)->getBool()) << seen;
     EXPECT_FALSE(static_cast<PropertyNode*>(stories)->getValue("vig_2")->getBool());
+    // The first day open and not won (left through the menu), the second still locked.
     AbstractProperty* firstDay = progress->getProperty("LEVEL1_1");
-    EXPECT_TRUE(firstDay && firstDay->kind() == PropertyKind::Node);
+    ASSERT_TRUE(firstDay && firstDay->kind() == PropertyKind::Node);
+    EXPECT_EQ(static_cast<PropertyNode*>(firstDay)->getValue("total")->getInt(), 0);
+    EXPECT_EQ(progress->getProperty("LEVEL1_2"), nullptr);
+    // The tutorial question was answered "no": asked, and no tutorial.
+    AbstractProperty* tutorial = progress->getProperty("Tutorial");
+    ASSERT_TRUE(tutorial && tutorial->kind() == PropertyKind::Node);
+    EXPECT_TRUE(static_cast<PropertyNode*>(tutorial)->getValue("showed_tutorialYesNo")->getBool());
+    EXPECT_FALSE(static_cast<PropertyNode*>(tutorial)->getValue("do_tutorial")->getBool());
     releaseInstance<PlayerManager>();
 
     // The settings record a clean end.
