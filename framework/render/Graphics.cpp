@@ -346,32 +346,50 @@ bool Graphics::drawQuad()
     updateTransformAt(position.x, position.y);
     const bool stacked = transformStack.count > 0;
     const bool anchored = std::fabs(anchor.point.x) > 0.001f || std::fabs(anchor.point.y) > 0.001f;
-    if (stacked || transformNeeded || anchored) {
-        Matrix3x3 m;
-        if (stacked)
-            m = transformStack.back();
-        if (transformNeeded)
-            m *= transform;
-        if (anchored)
-            m *= Matrix3x3(1, 0, -anchor.point.x, 0, 1, -anchor.point.y, 0, 0, 1);
-        if (m.isTranslation() && shape->testRectangle()) {
-            // A moved axis-aligned rectangle keeps its winding exactly (coordinates
-            // that were equal stay equal, ordered ones stay ordered): no convexity test.
-            for (PolygonPointF& p : q) {
-                const PointF mapped = m.map(p.x, p.y);
-                p.x = mapped.x;
-                p.y = mapped.y;
-            }
-        } else {
-            PolygonF::transformPoints(q, 4, m, shape->updateConvexity());
-        }
-    }
     float minX = FLT_MAX, minY = FLT_MAX, maxX = -FLT_MAX, maxY = -FLT_MAX;
-    for (const PolygonPointF& p : q) {
-        minX = std::min(minX, p.x);
-        minY = std::min(minY, p.y);
-        maxX = std::max(maxX, p.x);
-        maxY = std::max(maxY, p.y);
+    if (!stacked && (!transformNeeded || transform.isTranslation()) && shape->testRectangle()) {
+        // A moved rectangle, the common sprite: the general matrix would be the
+        // identity times the placement times the anchor's shift, whose sums give
+        // exactly these two offsets (every other entry is 1 or 0). Adding one
+        // offset to all corners keeps their order, so the first and third corner
+        // are the bounds and the winding stays.
+        const float tx = transformNeeded ? transform.c : 0.0f, ty = transformNeeded ? transform.f : 0.0f;
+        const float dx = anchored ? tx - anchor.point.x : tx, dy = anchored ? ty - anchor.point.y : ty;
+        for (PolygonPointF& p : q) {
+            p.x += dx;
+            p.y += dy;
+        }
+        minX = q[0].x;
+        minY = q[0].y;
+        maxX = q[2].x;
+        maxY = q[2].y;
+    } else {
+        if (stacked || transformNeeded || anchored) {
+            Matrix3x3 m;
+            if (stacked)
+                m = transformStack.back();
+            if (transformNeeded)
+                m *= transform;
+            if (anchored)
+                m *= Matrix3x3(1, 0, -anchor.point.x, 0, 1, -anchor.point.y, 0, 0, 1);
+            if (m.isTranslation() && shape->testRectangle()) {
+                // A moved axis-aligned rectangle keeps its winding exactly (coordinates
+                // that were equal stay equal, ordered ones stay ordered): no convexity test.
+                for (PolygonPointF& p : q) {
+                    const PointF mapped = m.map(p.x, p.y);
+                    p.x = mapped.x;
+                    p.y = mapped.y;
+                }
+            } else {
+                PolygonF::transformPoints(q, 4, m, shape->updateConvexity());
+            }
+        }
+        for (const PolygonPointF& p : q) {
+            minX = std::min(minX, p.x);
+            minY = std::min(minY, p.y);
+            maxX = std::max(maxX, p.x);
+            maxY = std::max(maxY, p.y);
+        }
     }
     if (!targetRect.intersects(minX, minY, maxX - minX, maxY - minY))
         return true;

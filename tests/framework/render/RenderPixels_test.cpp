@@ -315,6 +315,13 @@ TEST(RenderPixels, QuickAndGeneralImagePathsGiveTheSamePixels)
     };
     const Case cases[] = {
         {"moved", whole->getFirstFrame(), [](Graphics&) {}},
+        {"moved with an anchor between pixels", whole->getFirstFrame(),
+         [](Graphics& g) { g.setAnchorPoint(1.7f, 0.9f); }},
+        {"moved with a pivot of its own", whole->getFirstFrame(),
+         [](Graphics& g) {
+             g.setAnchorPoint(0.6f, 1.2f);
+             g.setPivotPoint(3.1f, 0.3f);
+         }},
         {"turned and scaled about the centre", whole->getFirstFrame(),
          [](Graphics& g) {
              g.setAnchor(AnchorPoint::Center);
