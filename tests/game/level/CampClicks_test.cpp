@@ -13,6 +13,7 @@
 #include "game/objects/Gneaugood.h"
 #include "game/objects/Hannah.h"
 #include "game/objects/KVClickHandler.h"
+#include "game/objects/KavrinGenerator.h"
 #include "game/objects/KavrinHole.h"
 #include "game/objects/KavrinItem.h"
 #include "game/objects/KavrinReqBalloon.h"
@@ -157,9 +158,10 @@ const Case cases[] = {
      }},
     {"AHeldWorkerGoesToTheHoleMeantOrBack",
      [](CampClicks& t) {
-         const auto drop = [&t](KavrinWorker* held, ClickObject* clicked) {
+         const auto drop = [&t](KavrinWorker* held, ClickObject* clicked, bool used = true) {
+             SCOPED_TRACE(clicked->name);
              t.level->setHeldWorker(held);
-             EXPECT_TRUE(t.h().handleClick(clicked));
+             EXPECT_EQ(t.h().handleClick(clicked), used);
              EXPECT_EQ(t.level->heldWorker, nullptr);
          };
          drop(t.worker(0), t.h1);
@@ -169,11 +171,11 @@ const Case cases[] = {
          drop(t.worker(2), t.worker(0)); // a worker at a hole stands for it
          EXPECT_EQ(t.worker(2)->hole.get(), t.h1);
          EXPECT_EQ(t.h1->workerPlaces[1].get(), t.worker(2));
-         drop(t.worker(3), t.hannah); // anything else: back to its slot
+         drop(t.worker(3), t.level->cook); // anything else: back to its slot
          EXPECT_EQ(t.worker(3)->hole.get(), nullptr);
          EXPECT_TRUE(t.worker(3)->isInWaitArea());
          EXPECT_NE(t.hannah->state, KavrinCharacter::StateWalking) << "nobody was ordered";
-         drop(t.worker(3), t.h3); // the rock refuses a digger
+         drop(t.worker(3), t.h3, false); // the rock refuses a digger
          EXPECT_TRUE(t.worker(3)->isInWaitArea());
          EXPECT_EQ(t.level->funds, 3);
      }},
@@ -203,7 +205,8 @@ const Case cases[] = {
          EXPECT_EQ(w->activity, KavrinWorker::ActivityWalkingToHole);
          EXPECT_EQ(w->state, KavrinCharacter::StateWalking);
          EXPECT_EQ(CampClicks::markers(t.h1, "OBJ_CHECKMARK_HANNAH"), 0) << "markers are the bosses'";
-         t.run(3000);
+         for (int ms = 0; ms < 3000 && w->state == KavrinCharacter::StateWalking; ms += 16)
+             t.run(16);
          EXPECT_EQ(w->activity, KavrinWorker::ActivityDigging);
          EXPECT_EQ(t.level->funds, 1);
      }},

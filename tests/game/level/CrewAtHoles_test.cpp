@@ -410,8 +410,20 @@ protected:
         tuning.hypnotizeSpeed = 300;
         tuning.stealArtifactFrameSpeed = 20;
         tuning.numClicksToBonk = 2;
+        // No deed until a test allows one.
+        tuning.chanceStealItem = 0;
+        tuning.chanceStealArtifact = 0;
+        tuning.chanceHypnotize = 0;
+        tuning.chanceMassHypnotize = 0;
         for (int n = 1; n <= options.holes; ++n)
             kv::test::setHoleSequence(*hole(n), "B");
+        // No second copy on the cook's table: the draw's zero-weight first deed (the
+        // item theft) is impossible, so the draws go on to the deed a test allows.
+        QZ2::Sprite* food = level->findComponent("TABLE_COOKIE");
+        ASSERT_NE(food, nullptr);
+        QZ2::GameNode* second = food->findChild("ITEM_APPLE2", false);
+        ASSERT_NE(second, nullptr);
+        second->setVisible(false);
         level->recallWorkers(LevelSite::StateCrewWalksIn);
         frames(*level, 3000);
         ASSERT_EQ(level->state, LevelSite::StateDayStartDialog);
@@ -429,7 +441,7 @@ TEST_F(ThiefAtHoles, HeHypnotisesExactlyOneOfTwoWorkers)
     level->gneaugoodSettings.chanceHypnotize = 1;
     level->setState(LevelSite::StatePlaying);
 
-    ASSERT_TRUE(runUntil([&] { return thief().behaviour == Gneaugood::HypnotizingOne; }));
+    ASSERT_TRUE(runUntil([&] { return thief().behaviour == Gneaugood::HypnotizingOne; }, 3000));
     int hypnotised = 0;
     int panicking = 0;
     for (int i = 0; i < 2; ++i) {

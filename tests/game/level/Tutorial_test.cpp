@@ -281,6 +281,7 @@ TEST_F(TutorialTest, ADiggerReachingAnArtifactUnderStepEightLeadsToStepNine)
             frames(*level, 16);
         ASSERT_EQ(digger->hole.get(), nullptr) << "the dirt is dug";
         EXPECT_TRUE(hole->isAtArtifact());
+        EXPECT_EQ(level->tutorial->popupStatus, popupShown ? Tutorial::FadingOut : Tutorial::FadingIn);
         frames(*level, 320);
         EXPECT_EQ(level->tutorial->step, 9);
         EXPECT_EQ(level->tutorial->popupStatus, Tutorial::Shown);
