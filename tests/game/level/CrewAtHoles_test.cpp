@@ -342,6 +342,29 @@ TEST_F(CrewAtHoles, TheCrushPairScoresItsLoveMatchOnce)
     EXPECT_EQ(level->funds, 12 + 2) << "the pair has had its match";
 }
 
+TEST_F(CrewAtHoles, PartnersOfOneColourScoreOnlyWhenTheDayHasSeveralColours)
+{
+    struct Case {
+        int colours;
+        int secondColour;
+        int expectedFunds;
+    };
+    // Two placements (1 each), and the colour match (4) on the second arrival.
+    const Case cases[] = {{2, 1, 2 + 4}, {2, 2, 2}, {1, 1, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.colours << " colours, second digger of colour " << c.secondColour);
+        startDay(2, 0);
+        level->numDiggerColors = c.colours;
+        digger(0)->colour = 1;
+        digger(1)->colour = c.secondColour;
+        kv::test::setHoleSequence(*hole(1), "DDDDDDDDB");
+        ASSERT_TRUE(place(digger(0), hole(1)));
+        ASSERT_TRUE(place(digger(1), hole(1)));
+        EXPECT_EQ(level->funds, c.expectedFunds);
+        level = nullptr;
+    }
+}
+
 TEST_F(CrewAtHoles, OnlyNewWorkIsAnnounced)
 {
     startDay(1, 1);
