@@ -222,6 +222,44 @@ TEST_F(CrewAtHoles, APickerTakesOnePickPerStrokeAndLeavesWhenTheRockBreaks)
     EXPECT_EQ(p->waitSlot, 1);
 }
 
+TEST_F(CrewAtHoles, WhenTheTimeRunsOutTheCrewLeavesItsHolesAndWaits)
+{
+    startDay(2, 1);
+    kv::test::setHoleSequence(*hole(1), "DDDDDDDDDDB");
+    kv::test::setHoleSequence(*hole(2), "RDB");
+    hole(2)->rockPicks = std::string(1, '\20');
+    hole(2)->rockCount = 1;
+    hole(2)->picksLeft = 16;
+    ASSERT_TRUE(place(worker(0), hole(1)));
+    ASSERT_TRUE(place(worker(1), hole(1)));
+    ASSERT_TRUE(place(worker(2), hole(2)));
+    worker(1)->needTimer = 1; // one with a need open: it goes all the same
+    frames(*level, 200);
+    ASSERT_EQ(worker(1)->activity, KavrinWorker::ActivityAsking);
+    level->clock->elapsedTime = level->clock->timeLimit - 16;
+
+    ASSERT_TRUE(runUntil([&] { return waiting(worker(0)) && waiting(worker(1)) && waiting(worker(2)); }, 5000));
+    EXPECT_GE(level->state, LevelSite::StateTimeUp);
+    EXPECT_EQ(hole(1)->workerCount(), 0);
+    EXPECT_EQ(hole(2)->workerCount(), 0);
+    const int picks = hole(2)->picksLeft;
+    const float depth = hole(1)->meter->depth;
+    std::vector<float> places;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NE(worker(i)->activity, KavrinWorker::ActivityDigging) << i;
+        EXPECT_NE(worker(i)->activity, KavrinWorker::ActivityPicking) << i;
+        places.push_back(worker(i)->getX());
+    }
+    // Nobody strikes on: the holes and the crew stay as they are.
+    frames(*level, 1000);
+    EXPECT_EQ(hole(2)->picksLeft, picks);
+    EXPECT_EQ(hole(1)->meter->depth, depth);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(worker(i)->getX(), places[static_cast<size_t>(i)]) << i;
+        EXPECT_TRUE(waiting(worker(i))) << i;
+    }
+}
+
 TEST_F(CrewAtHoles, ANeedAtAHoleOfTwoPullsThePartnersNeedForward)
 {
     struct Case {
