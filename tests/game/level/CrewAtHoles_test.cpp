@@ -522,6 +522,17 @@ TEST_F(ThiefAtHoles, HeHypnotisesExactlyOneOfTwoWorkers)
     EXPECT_FALSE(spellbound->spiral->visible);
     EXPECT_EQ(spared->activity, KavrinWorker::ActivityDigging);
     EXPECT_EQ(spellbound->hole.get(), hole(1));
+
+    // Medicine handed over at the hole wakes it, and it digs again.
+    QZ2::Sprite* tools = level->findComponent("TABLE_HANNAH");
+    ASSERT_NE(tools, nullptr);
+    auto* medicine = dynamic_cast<ClickObject*>(tools->findChild("ITEM_MEDICINE", false));
+    ASSERT_NE(medicine, nullptr);
+    EXPECT_FALSE(spared->wantsItem(medicine));
+    hole(1)->beginHandOver();
+    EXPECT_TRUE(hole(1)->interactWith(medicine));
+    EXPECT_EQ(spellbound->activity, KavrinWorker::ActivityDigging);
+    EXPECT_EQ(spellbound->request, 0);
 }
 
 TEST_F(ThiefAtHoles, HeStealsAnUncoveredArtifactButNotLucysOwn)
