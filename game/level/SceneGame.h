@@ -228,6 +228,7 @@ public:
     // The tutorial.
     void showTutorial(int step, bool showIt) override;
     void hideTutorialPopup() override;
+    [[nodiscard]] bool isTutorialPopupShown() override;
     void releaseTutorial();
     [[nodiscard]] int pendingTutorialStep() override;
     bool tutorialAllowsClick(ClickObject* object) override;

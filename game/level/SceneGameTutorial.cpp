@@ -48,6 +48,11 @@ void SceneGame::showTutorial(int step, bool showIt)
 
 void SceneGame::hideTutorialPopup() { showTutorial(-1, false); }
 
+bool SceneGame::isTutorialPopupShown()
+{
+    return tutorial && tutorial->visible && tutorial->popupStatus != Tutorial::Hidden;
+}
+
 void SceneGame::releaseTutorial()
 {
     if (!tutorial)

@@ -333,8 +333,10 @@ void KavrinMeter::pulseArrow(bool on)
     if (!container)
         return;
     arrowPulse = container;
-    const int time = siteInt("TIME_METER_ARROW_PULSE");
-    auto* grow = new QZ2::ModifierScale(time, 1.0f, 2.0f, false);
+    // A pulse restarted from its own end must outlast the frame it starts in, or the
+    // frame never ends (a pulse time of 0 in the data did that).
+    const int time = std::max(siteInt("TIME_METER_ARROW_PULSE"), 1);
+    auto* grow = new QZ2::ModifierScale(time + QZ2::walkElapsedMs(), 1.0f, 2.0f, false);
     grow->setClient(arrow.get());
     QZ2::Modifier::addChild(grow, container);
     auto* shrink = new QZ2::ModifierScale(time, 2.0f, 1.0f, false);

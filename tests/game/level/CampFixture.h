@@ -304,30 +304,8 @@ protected:
         previousDir = std::filesystem::current_path();
         std::filesystem::current_path(makeTempDir("camp"));
         resources = QZ2::ResourceManagerWin32::createInstance();
-        std::vector<QZ2::ResourceSection*> sections;
-        const auto sectionOf = [&](const std::string& name) {
-            for (QZ2::ResourceSection* s : sections) {
-                if (s->name == name)
-                    return s;
-            }
-            auto* s = new QZ2::ResourceSection(name, false);
-            sections.push_back(s);
-            return s;
-        };
-        for (const CampPicture& p : campPictures()) {
-            // Resource file names are looked up in lower case.
-            std::string file = std::string(p.name) + ".png";
-            for (char& ch : file)
-                ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-            writePicture(file, p.frames * p.width, p.height);
-            const QZ2::SmartPtr<QZ2::PropertyNode> node(new QZ2::PropertyNode(p.name, "Image"));
-            node->add(new QZ2::PropertyValue("file", "", file));
-            node->add(new QZ2::PropertyValue("columncount", "", std::to_string(p.frames)));
-            sectionOf(p.section)->addResource(p.name, new QZ2::ResourceImage(node.get()));
-        }
-        kavrinSection = sectionOf("kavrin");
-        for (QZ2::ResourceSection* s : sections)
-            resources->registerSection(s);
+        addPictures(campPictures());
+        kavrinSection = resources->getSection("kavrin");
         // The sections are registered by hand: a wait for queued sections (the
         // mini-game's, the trophy's) has no index left to read.
         resources->indexLoaded = true;
@@ -347,6 +325,27 @@ protected:
         LevelTest::TearDown();
         QZ2::ResourceManagerWin32::destroyInstance();
         std::filesystem::current_path(previousDir);
+    }
+
+    // Writes the pictures and adds them to their sections (made when missing).
+    void addPictures(const std::vector<CampPicture>& pictures)
+    {
+        for (const CampPicture& p : pictures) {
+            QZ2::ResourceSection* section = resources->getSection(p.section);
+            if (!section) {
+                section = new QZ2::ResourceSection(p.section, false);
+                resources->registerSection(section);
+            }
+            // Resource file names are looked up in lower case.
+            std::string file = std::string(p.name) + ".png";
+            for (char& ch : file)
+                ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            writePicture(file, p.frames * p.width, p.height);
+            const QZ2::SmartPtr<QZ2::PropertyNode> node(new QZ2::PropertyNode(p.name, "Image"));
+            node->add(new QZ2::PropertyValue("file", "", file));
+            node->add(new QZ2::PropertyValue("columncount", "", std::to_string(p.frames)));
+            section->addResource(p.name, new QZ2::ResourceImage(node.get()));
+        }
     }
 
     // The player achieves an upgrade of that type and effect in the current world.

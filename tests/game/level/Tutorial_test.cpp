@@ -7,6 +7,8 @@
 #include <string>
 
 #include "CampFixture.h"
+#include "CrewTestSupport.h"
+#include "HoleTestSupport.h"
 #include "framework/app/PlayerManager.h"
 #include "framework/platform/Registry.h"
 #include "framework/scene/ModifierDelay.h"
@@ -15,6 +17,7 @@
 #include "game/objects/Hannah.h"
 #include "game/objects/KavrinHole.h"
 #include "game/objects/KavrinItem.h"
+#include "game/objects/KavrinWorker.h"
 #include "host/Registry.h"
 
 namespace {
@@ -249,6 +252,39 @@ TEST_F(TutorialTest, TheSecondDayExplainsItsStepOnce)
         } else {
             EXPECT_FALSE(level->tutorial);
         }
+    }
+}
+
+TEST_F(TutorialTest, ADiggerReachingAnArtifactUnderStepEightLeadsToStepNine)
+{
+    // While step 8 shows, its popup gives way and step 9 follows the fade-out; once
+    // it is closed, the digger shows step 9 itself.
+    addPictures(kv::test::crewPictures());
+    kv::test::setCrewConstants();
+    for (const bool popupShown : {true, false}) {
+        SCOPED_TRACE(popupShown ? "step 8 showing" : "step 8 closed");
+        SmartPtr<SceneGame> level = campShowing(8);
+        ASSERT_EQ(level->pendingTutorialStep(), 8);
+        if (!popupShown) {
+            level->hideTutorialPopup();
+            frames(*level, 160);
+            ASSERT_EQ(level->tutorial->popupStatus, Tutorial::Hidden);
+            ASSERT_EQ(level->pendingTutorialStep(), 8);
+        }
+        KavrinHole* hole = level->getHole(1, false);
+        kv::test::setHoleSequence(*hole, "DB");
+        KavrinWorker* digger = level->workers[0];
+        level->setHeldWorker(digger);
+        ASSERT_TRUE(level->placeHeldWorkerAtHole(hole));
+        ASSERT_EQ(digger->activity, KavrinWorker::ActivityDigging);
+        for (int t = 0; t < 3000 && digger->hole; t += 16)
+            frames(*level, 16);
+        ASSERT_EQ(digger->hole.get(), nullptr) << "the dirt is dug";
+        EXPECT_TRUE(hole->isAtArtifact());
+        EXPECT_EQ(level->tutorial->popupStatus, popupShown ? Tutorial::FadingOut : Tutorial::FadingIn);
+        frames(*level, 320);
+        EXPECT_EQ(level->tutorial->step, 9);
+        EXPECT_EQ(level->tutorial->popupStatus, Tutorial::Shown);
     }
 }
 

@@ -1,0 +1,250 @@
+// The level's click handler over a running camp of the real characters, holes,
+// balloons and items: who is selected, who is sent or queued where, where a held
+// worker goes, and which clicks are refused.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "CampFixture.h"
+#include "CrewTestSupport.h"
+#include "HoleTestSupport.h"
+#include "game/level/KavrinClock.h"
+#include "game/objects/Gneaugood.h"
+#include "game/objects/Hannah.h"
+#include "game/objects/KVClickHandler.h"
+#include "game/objects/KavrinGenerator.h"
+#include "game/objects/KavrinHole.h"
+#include "game/objects/KavrinItem.h"
+#include "game/objects/KavrinReqBalloon.h"
+#include "game/objects/KavrinWorker.h"
+#include "game/objects/Lucy.h"
+#include "game/objects/SiteAssets.h"
+
+namespace {
+
+using QZ2::SmartPtr;
+
+class CampClicks;
+
+struct Case {
+    const char* name;
+    std::function<void(CampClicks&)> run;
+};
+
+class CampClicks : public kv::test::CampTest, public ::testing::WithParamInterface<Case> {
+public:
+    void SetUp() override
+    {
+        CampTest::SetUp();
+        addPictures(kv::test::crewPictures());
+        addPictures({{"OBJ_CHECKMARK_LUCY", 1, 6, 6}, {"OBJ_CHECKMARK_HANNAH", 1, 5, 5}});
+        kv::test::setCrewConstants();
+        kv::test::CampOptions options;
+        options.diggersMale = 4;
+        options.holes = 3;
+        options.gneaugood = true;
+        level = makeCamp(options);
+        h1 = level->getHole(1, false);
+        h2 = level->getHole(2, false);
+        h3 = level->getHole(3, false);
+        kv::test::setHoleSequence(*h1, "DDDDB");
+        kv::test::setHoleSequence(*h2, "DDDDB");
+        kv::test::setHoleSequence(*h3, "RDB");
+        level->recallWorkers(LevelSite::StateCrewWalksIn);
+        frames(*level, 3000);
+        ASSERT_EQ(level->state, LevelSite::StateDayStartDialog);
+        level->closeDialog("DIALOG_STAGESTART");
+        level->setState(LevelSite::StatePlaying);
+        // The thief stays home unless a case brings him out.
+        level->gneaugood->stopActions();
+        level->gneaugood->activeToday = false;
+        lucy = level->lucy;
+        hannah = level->hannah;
+        ASSERT_NE(level->clickHandler, nullptr);
+    }
+    void TearDown() override
+    {
+        lucy->currentHole = nullptr;
+        level = nullptr;
+        CampTest::TearDown();
+    }
+
+    KVClickHandler& h() { return *level->clickHandler; }
+    void run(int ms) { frames(*level, ms); }
+    KavrinWorker* worker(int i) { return level->workers[i]; }
+    bool walksTo(KavrinCharacter* who, ClickObject* where)
+    {
+        return who->state == KavrinCharacter::StateWalking && who->currentTarget.get() == where;
+    }
+    // The checkmarks on a hole, by picture.
+    static int markers(ClickObject* hole, const char* picture)
+    {
+        int count = 0;
+        for (QZ2::GameNode* n = hole->firstChild; n; n = n->nextSibling) {
+            auto* sprite = dynamic_cast<QZ2::Sprite*>(n);
+            if (sprite && !n->obsolete && sprite->getImage() == siteImage(picture))
+                ++count;
+        }
+        return count;
+    }
+    KavrinItem* toolItem(const char* name)
+    {
+        QZ2::Sprite* table = level->findComponent("TABLE_HANNAH");
+        return table ? dynamic_cast<KavrinItem*>(table->findChild(name, false)) : nullptr;
+    }
+
+    SmartPtr<SceneGame> level;
+    KavrinHole* h1 = nullptr;
+    KavrinHole* h2 = nullptr;
+    KavrinHole* h3 = nullptr;
+    Lucy* lucy = nullptr;
+    Hannah* hannah = nullptr;
+};
+
+TEST_P(CampClicks, Case) { GetParam().run(*this); }
+
+const Case cases[] = {
+    {"AHoleWithLucySelectedSendsHannah",
+     [](CampClicks& t) {
+         t.h().selectedCharacter = t.lucy;
+         EXPECT_TRUE(t.h().handleClick(t.h1));
+         EXPECT_EQ(t.h().selectedCharacter, t.hannah);
+         EXPECT_TRUE(t.walksTo(t.hannah, t.h1));
+         EXPECT_EQ(CampClicks::markers(t.h1, "OBJ_CHECKMARK_HANNAH"), 1);
+     }},
+    {"ABalloonStandsForItsHole",
+     [](CampClicks& t) {
+         EXPECT_TRUE(t.h().handleClick(t.h2->balloon.get()));
+         EXPECT_TRUE(t.walksTo(t.hannah, t.h2));
+     }},
+    {"AHoleToSurveyCallsLucy",
+     [](CampClicks& t) {
+         t.h3->holeState = KavrinHole::Survey;
+         EXPECT_TRUE(t.h().handleClick(t.h3));
+         EXPECT_EQ(t.h().selectedCharacter, t.lucy);
+         EXPECT_TRUE(t.walksTo(t.lucy, t.h3));
+         EXPECT_EQ(CampClicks::markers(t.h3, "OBJ_CHECKMARK_LUCY"), 1);
+     }},
+    {"WhileHannahWalksASecondHoleIsQueued",
+     [](CampClicks& t) {
+         EXPECT_TRUE(t.h().handleClick(t.h1));
+         EXPECT_TRUE(t.h().handleClick(t.h2));
+         EXPECT_TRUE(t.walksTo(t.hannah, t.h1));
+         ASSERT_EQ(t.hannah->taskQueue.size(), 1);
+         EXPECT_EQ(t.hannah->taskQueue[0], t.h2);
+         EXPECT_EQ(CampClicks::markers(t.h1, "OBJ_CHECKMARK_HANNAH"), 1);
+         EXPECT_EQ(CampClicks::markers(t.h2, "OBJ_CHECKMARK_HANNAH"), 1);
+         EXPECT_TRUE(t.h().handleClick(t.h2)) << "queued once";
+         EXPECT_EQ(t.hannah->taskQueue.size(), 1);
+     }},
+    {"AfterTimeUpHannahOnlyGoesToLucysHole",
+     [](CampClicks& t) {
+         t.level->clock->elapsedTime = t.level->clock->timeLimit;
+         t.lucy->currentHole = t.h2;
+         t.h().selectedCharacter = t.hannah;
+         EXPECT_TRUE(t.h().handleClick(t.h1));
+         EXPECT_NE(t.hannah->state, KavrinCharacter::StateWalking);
+         EXPECT_TRUE(t.h().handleClick(t.h2));
+         EXPECT_TRUE(t.walksTo(t.hannah, t.h2));
+     }},
+    {"NoClickOutsideStatesSevenToTen",
+     [](CampClicks& t) {
+         for (int state : {LevelSite::StateDayStartDialog, LevelSite::StateHannahClearsHands}) {
+             t.level->state = state;
+             EXPECT_FALSE(t.h().handleClick(t.h1)) << state;
+         }
+         EXPECT_NE(t.hannah->state, KavrinCharacter::StateWalking);
+     }},
+    {"AHeldWorkerGoesToTheHoleMeantOrBack",
+     [](CampClicks& t) {
+         const auto drop = [&t](KavrinWorker* held, ClickObject* clicked, bool used = true) {
+             SCOPED_TRACE(clicked->name);
+             t.level->setHeldWorker(held);
+             EXPECT_EQ(t.h().handleClick(clicked), used);
+             EXPECT_EQ(t.level->heldWorker, nullptr);
+         };
+         drop(t.worker(0), t.h1);
+         EXPECT_EQ(t.worker(0)->hole.get(), t.h1);
+         drop(t.worker(1), t.h2->balloon.get());
+         EXPECT_EQ(t.worker(1)->hole.get(), t.h2);
+         drop(t.worker(2), t.worker(0)); // a worker at a hole stands for it
+         EXPECT_EQ(t.worker(2)->hole.get(), t.h1);
+         EXPECT_EQ(t.h1->workerPlaces[1].get(), t.worker(2));
+         drop(t.worker(3), t.level->cook); // anything else: back to its slot
+         EXPECT_EQ(t.worker(3)->hole.get(), nullptr);
+         EXPECT_TRUE(t.worker(3)->isInWaitArea());
+         EXPECT_NE(t.hannah->state, KavrinCharacter::StateWalking) << "nobody was ordered";
+         drop(t.worker(3), t.h3, false); // the rock refuses a digger
+         EXPECT_TRUE(t.worker(3)->isInWaitArea());
+         EXPECT_EQ(t.level->funds, 3);
+     }},
+    {"AnItemQueuesItselfForItsCarrier",
+     [](CampClicks& t) {
+         KavrinItem* sifter = t.toolItem("ITEM_SIFTER");
+         ASSERT_NE(sifter, nullptr);
+         EXPECT_FALSE(t.h().handleClick(sifter)) << "not shown yet";
+         sifter->setVisible(true);
+         // Queued, not yet picked up: the item answers false.
+         EXPECT_FALSE(t.h().handleClick(sifter));
+         EXPECT_EQ(t.h().selectedCharacter, t.hannah);
+         EXPECT_TRUE(t.hannah->taskQueue.contains(sifter));
+         EXPECT_EQ(t.hannah->state, KavrinCharacter::StateWalking) << "off to the tool table";
+     }},
+    {"AWaitingWorkerIsSelectedAndSentIfTheHoleTakesIt",
+     [](CampClicks& t) {
+         KavrinWorker* w = t.worker(0);
+         // A digger is selected by its click, which then counts as refused.
+         EXPECT_FALSE(t.h().handleClick(w));
+         EXPECT_EQ(t.h().selectedCharacter, w);
+         EXPECT_TRUE(t.h().handleClick(t.h3));
+         EXPECT_EQ(w->hole.get(), nullptr) << "a rock is no digger's work";
+         EXPECT_NE(w->state, KavrinCharacter::StateWalking);
+         EXPECT_TRUE(t.h().handleClick(t.h1));
+         EXPECT_EQ(w->hole.get(), t.h1);
+         EXPECT_EQ(w->activity, KavrinWorker::ActivityWalkingToHole);
+         EXPECT_EQ(w->state, KavrinCharacter::StateWalking);
+         EXPECT_EQ(CampClicks::markers(t.h1, "OBJ_CHECKMARK_HANNAH"), 0) << "markers are the bosses'";
+         for (int ms = 0; ms < 3000 && w->state == KavrinCharacter::StateWalking; ms += 16)
+             t.run(16);
+         EXPECT_EQ(w->activity, KavrinWorker::ActivityDigging);
+         EXPECT_EQ(t.level->funds, 1);
+     }},
+    {"AWorkerAtAHoleStandsForIt",
+     [](CampClicks& t) {
+         t.level->setHeldWorker(t.worker(0));
+         ASSERT_TRUE(t.level->placeHeldWorkerAtHole(t.h2));
+         t.h().selectedCharacter = t.hannah;
+         EXPECT_TRUE(t.h().handleClick(t.worker(0)));
+         EXPECT_EQ(t.h().selectedCharacter, t.hannah) << "a busy worker is not selected";
+         EXPECT_TRUE(t.walksTo(t.hannah, t.h2));
+     }},
+    {"TheSelectedDiggerClickedAgainAndBossesAreRefused",
+     [](CampClicks& t) {
+         EXPECT_FALSE(t.h().handleClick(t.worker(1)));
+         EXPECT_EQ(t.h().selectedCharacter, t.worker(1));
+         EXPECT_FALSE(t.h().handleClick(t.worker(1)));
+         EXPECT_EQ(t.h().selectedCharacter, t.worker(1));
+         EXPECT_FALSE(t.h().handleClick(t.hannah));
+         EXPECT_EQ(t.h().selectedCharacter, t.worker(1)) << "a worker's selection stays";
+     }},
+    {"TheThiefIsStunnedAndTheSelectionStays",
+     [](CampClicks& t) {
+         Gneaugood& thief = *t.level->gneaugood;
+         thief.activeToday = true;
+         thief.setPosition(400.0f, 300.0f);
+         thief.setVisible(true);
+         thief.behaviour = Gneaugood::BetweenDeeds;
+         t.h().selectedCharacter = t.lucy;
+         EXPECT_TRUE(t.h().handleClick(&thief));
+         EXPECT_EQ(thief.behaviour, Gneaugood::Stunned);
+         EXPECT_EQ(thief.clicksThisTrip, 1);
+         EXPECT_EQ(t.h().selectedCharacter, t.lucy);
+         EXPECT_FALSE(thief.isStunnable()) << "not again while stunned";
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, CampClicks, ::testing::ValuesIn(cases),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,569 @@
+// The real crew at the level's own holes: a worker carried onto a hole by the
+// mouse, whole dig and pick cycles with the meter and the hole's step, needs
+// pulled together and dropped at an artifact, the love match, the news of new
+// work, and the thief's spell and theft on a running day.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "CampFixture.h"
+#include "CrewTestSupport.h"
+#include "HoleTestSupport.h"
+#include "framework/platform/Message.h"
+#include "framework/scene/InputHandler.h"
+#include "game/level/KavrinClock.h"
+#include "game/objects/Gneaugood.h"
+#include "game/objects/KavrinDigger.h"
+#include "game/objects/KavrinHole.h"
+#include "game/objects/KavrinMeter.h"
+#include "game/objects/KavrinPicker.h"
+#include "game/objects/Lucy.h"
+
+namespace {
+
+using kv::test::CampOptions;
+using QZ2::SmartPtr;
+
+class CrewAtHoles : public kv::test::CampTest {
+protected:
+    void SetUp() override
+    {
+        CampTest::SetUp();
+        addPictures(kv::test::crewPictures());
+        kv::test::setCrewConstants();
+        // Slices short enough that no slice digs past a letter.
+        QZ2::BasicProperties::instance->setInt("TIME_SLICE_METER_UPDATE", 100);
+    }
+
+    void TearDown() override
+    {
+        QZ2::InputHandler::instance = nullptr;
+        input = nullptr;
+        level = nullptr;
+        CampTest::TearDown();
+    }
+
+    // A running day: the crew of `options` walked in to its slots, the day-start
+    // dialog closed; the holes have no work until a test gives them some.
+    void startDay(CampOptions options)
+    {
+        level = makeCamp(options);
+        for (int n = 1; n <= options.holes; ++n)
+            kv::test::setHoleSequence(*hole(n), "B");
+        level->recallWorkers(LevelSite::StateCrewWalksIn);
+        frames(*level, 3000);
+        ASSERT_EQ(level->state, LevelSite::StateDayStartDialog);
+        level->closeDialog("DIALOG_STAGESTART");
+        level->setState(LevelSite::StatePlaying);
+    }
+    void startDay(int diggers, int pickers)
+    {
+        CampOptions options;
+        options.diggersMale = diggers;
+        options.pickers = pickers;
+        startDay(options);
+    }
+
+    KavrinHole* hole(int n) { return level->getHole(n, false); }
+    KavrinWorker* worker(int i) { return level->workers[i]; }
+    KavrinDigger* digger(int i) { return static_cast<KavrinDigger*>(level->workers[i]); }
+
+    // Holds the worker on the mouse and drops it on the hole, as the click handler does.
+    bool place(KavrinWorker* w, KavrinHole* at)
+    {
+        level->setHeldWorker(w);
+        return level->placeHeldWorkerAtHole(at);
+    }
+
+    // Runs frames until `done` holds; false when it never did within the limit.
+    bool runUntil(const std::function<bool()>& done, int limitMs = 10000)
+    {
+        for (int t = 0; t <= limitMs; t += 16) {
+            if (done())
+                return true;
+            frames(*level, 16);
+        }
+        return false;
+    }
+
+    bool waiting(KavrinWorker* w) { return !w->hole && w->state != KavrinCharacter::StateWalking && w->isInWaitArea(); }
+
+    void startInput()
+    {
+        level->setVisible(true);
+        level->enabled = true;
+        level->recurseChildren = true;
+        input = new QZ2::InputHandler(level.get());
+        QZ2::InputHandler::instance = input.get();
+    }
+    void mouse(float x, float y, int kind)
+    {
+        const bool down = kind == QZ2::MessageType::LeftDown;
+        QZ2::Message message(new QZ2::MouseMessageData(x, y, down ? 1 : 0, false), kind);
+        input->handleMessage(&message);
+        input->update(16);
+    }
+
+    SmartPtr<SceneGame> level;
+    SmartPtr<QZ2::InputHandler> input;
+};
+
+TEST_F(CrewAtHoles, ADiggerCarriedByTheMouseStaysOnlyAtAHoleThatTakesIt)
+{
+    struct Case {
+        const char* name;
+        const char* layers;
+        bool taken;
+    };
+    const Case cases[] = {{"dirt", "DDB", true}, {"a rock", "RDB", false}, {"an artifact", "BDD", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startDay(2, 0);
+        startInput();
+        KavrinHole* target = hole(1);
+        kv::test::setHoleSequence(*target, c.layers);
+        KavrinWorker* second = worker(1);
+        ASSERT_TRUE(waiting(second));
+        const float slotX = second->getX();
+
+        mouse(second->getX() + 5, second->getY() - 5, QZ2::MessageType::LeftDown);
+        ASSERT_EQ(level->heldWorker, second);
+        mouse(target->getX() + 40, target->getY() + 20, QZ2::MessageType::MouseMove);
+        mouse(target->getX() + 40, target->getY() + 20, QZ2::MessageType::LeftUp);
+
+        EXPECT_EQ(level->heldWorker, nullptr);
+        EXPECT_EQ(second->hole.get() == target, c.taken);
+        if (c.taken) {
+            const QZ2::Point_t<float> stand = target->getStandPoint(0);
+            EXPECT_EQ(second->getX(), stand.x);
+            EXPECT_EQ(second->getY(), stand.y);
+            EXPECT_EQ(second->activity, KavrinWorker::ActivityDigging);
+            EXPECT_EQ(target->holeState, KavrinHole::Worked);
+            EXPECT_EQ(second->waitSlot, -1);
+            EXPECT_EQ(level->waitSlots, "XO") << "its slot is free again";
+            EXPECT_EQ(level->funds, 1) << "placed from the waiting area";
+        } else {
+            EXPECT_EQ(second->getX(), slotX);
+            EXPECT_TRUE(waiting(second));
+            EXPECT_EQ(level->waitSlots, "XX");
+            EXPECT_EQ(level->funds, 0);
+        }
+        QZ2::InputHandler::instance = nullptr;
+        input = nullptr;
+        level = nullptr;
+    }
+}
+
+TEST_F(CrewAtHoles, ADiggerDigsTheDirtRunThenLeavesItsHoleToAPicker)
+{
+    startDay(1, 1);
+    KavrinHole* target = hole(1);
+    kv::test::setHoleSequence(*target, "DDRB");
+    KavrinDigger* d = digger(0);
+    KavrinWorker* picker = worker(1);
+    ASSERT_TRUE(place(d, target));
+    ASSERT_EQ(d->activity, KavrinWorker::ActivityDigging);
+
+    // One digger of 20 ms frames digs a letter (4 units) in 16 x 20 ms of play:
+    // a slice of 112 ms (seven frames) adds 1.4 units.
+    ASSERT_TRUE(runUntil([&] { return target->meter->depth > 0.0f; }, 500));
+    EXPECT_NEAR(target->meter->depth, 112.0f / 320.0f * 4.0f, 1e-4f);
+    EXPECT_EQ(target->stepIndex, 0) << "the meter never moves the step";
+
+    const int pickerWaitStart = picker->waitStart;
+    ASSERT_TRUE(runUntil([&] { return !d->hole; }, 2000));
+    EXPECT_EQ(target->stepIndex, 2) << "the dug dirt is committed";
+    EXPECT_EQ(target->meter->depth, 0.0f);
+    EXPECT_EQ(d->activity, KavrinWorker::ActivityDone);
+    EXPECT_EQ(d->state, KavrinCharacter::StateWalking);
+    EXPECT_EQ(target->workerCount(), 0);
+    EXPECT_EQ(target->holeState, KavrinHole::Active);
+    EXPECT_TRUE(target->needsPicker());
+    EXPECT_TRUE(level->pickerWorkKnown) << "the walk off the hole announced the rock";
+    EXPECT_GT(picker->waitStart, pickerWaitStart) << "the waiting picker's patience starts again";
+
+    ASSERT_TRUE(runUntil([&] { return waiting(d); }));
+    EXPECT_EQ(d->activity, KavrinWorker::ActivityNone);
+    EXPECT_EQ(d->waitSlot, 0);
+    EXPECT_EQ(level->funds, 1) << "only the placement scored";
+}
+
+TEST_F(CrewAtHoles, APickerTakesOnePickPerStrokeAndLeavesWhenTheRockBreaks)
+{
+    startDay(1, 1);
+    KavrinHole* target = hole(1);
+    kv::test::setHoleSequence(*target, "RDB");
+    target->rockPicks = std::string(1, '\3');
+    target->rockCount = 1;
+    target->rockIndex = 0;
+    target->picksLeft = 3;
+    KavrinWorker* d = worker(0);
+    KavrinPicker* p = static_cast<KavrinPicker*>(worker(1));
+    ASSERT_TRUE(place(p, target));
+    ASSERT_EQ(p->activity, KavrinWorker::ActivityPicking);
+    // It strikes from 16 px left of its stand point.
+    EXPECT_EQ(p->getX(), target->getStandPoint(0).x - 16.0f);
+
+    std::vector<int> picks{target->picksLeft};
+    const int diggerWaitStart = d->waitStart;
+    ASSERT_TRUE(runUntil([&] {
+        if (target->picksLeft != picks.back())
+            picks.push_back(target->picksLeft);
+        return !p->hole;
+    }));
+    EXPECT_EQ(picks, (std::vector<int>{3, 2, 1, 0}));
+    EXPECT_EQ(target->stepIndex, 1);
+    EXPECT_EQ(p->activity, KavrinWorker::ActivityDone);
+    EXPECT_TRUE(target->needsDigger());
+    EXPECT_GT(d->waitStart, diggerWaitStart) << "the waiting digger heard of the dirt";
+    ASSERT_TRUE(runUntil([&] { return waiting(p); }));
+    EXPECT_EQ(p->waitSlot, 1);
+}
+
+TEST_F(CrewAtHoles, WhenTheTimeRunsOutTheCrewLeavesItsHolesAndWaits)
+{
+    startDay(2, 1);
+    kv::test::setHoleSequence(*hole(1), "DDDDDDDDDDB");
+    kv::test::setHoleSequence(*hole(2), "RDB");
+    hole(2)->rockPicks = std::string(1, '\20');
+    hole(2)->rockCount = 1;
+    hole(2)->picksLeft = 16;
+    ASSERT_TRUE(place(worker(0), hole(1)));
+    ASSERT_TRUE(place(worker(1), hole(1)));
+    ASSERT_TRUE(place(worker(2), hole(2)));
+    worker(1)->needTimer = 1; // one with a need open: it goes all the same
+    frames(*level, 200);
+    ASSERT_EQ(worker(1)->activity, KavrinWorker::ActivityAsking);
+    level->clock->elapsedTime = level->clock->timeLimit - 16;
+
+    ASSERT_TRUE(runUntil([&] { return waiting(worker(0)) && waiting(worker(1)) && waiting(worker(2)); }, 5000));
+    EXPECT_GE(level->state, LevelSite::StateTimeUp);
+    EXPECT_EQ(hole(1)->workerCount(), 0);
+    EXPECT_EQ(hole(2)->workerCount(), 0);
+    const int picks = hole(2)->picksLeft;
+    const float depth = hole(1)->meter->depth;
+    std::vector<float> places;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NE(worker(i)->activity, KavrinWorker::ActivityDigging) << i;
+        EXPECT_NE(worker(i)->activity, KavrinWorker::ActivityPicking) << i;
+        places.push_back(worker(i)->getX());
+    }
+    // Nobody strikes on: the holes and the crew stay as they are.
+    frames(*level, 1000);
+    EXPECT_EQ(hole(2)->picksLeft, picks);
+    EXPECT_EQ(hole(1)->meter->depth, depth);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(worker(i)->getX(), places[static_cast<size_t>(i)]) << i;
+        EXPECT_TRUE(waiting(worker(i))) << i;
+    }
+}
+
+TEST_F(CrewAtHoles, ANeedAtAHoleOfTwoPullsThePartnersNeedForward)
+{
+    struct Case {
+        const char* name;
+        int partnerTimer;
+        int partnerActivity;
+        int partnerRequest;
+        int expectedTimer;
+    };
+    // The threshold is 3000 ms.
+    const Case cases[] = {
+        {"due soon", 2999, KavrinWorker::ActivityDigging, 0, 10},
+        {"at the threshold", 3000, KavrinWorker::ActivityDigging, 0, 3000},
+        {"already asking", 500, KavrinWorker::ActivityAsking, 8, 500},
+        {"eating", 500, KavrinWorker::ActivityEating, 0, 500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startDay(2, 0);
+        KavrinHole* target = hole(1);
+        kv::test::setHoleSequence(*target, "DDDDDDDDB");
+        KavrinWorker* first = worker(0);
+        KavrinWorker* partner = worker(1);
+        ASSERT_TRUE(place(first, target));
+        ASSERT_TRUE(place(partner, target));
+        partner->needTimer = c.partnerTimer;
+        partner->activity = c.partnerActivity;
+        partner->request = c.partnerRequest;
+        first->needTimer = 5;
+        first->update(16);
+        EXPECT_EQ(first->activity, KavrinWorker::ActivityAsking);
+        EXPECT_EQ(partner->needTimer, c.expectedTimer);
+        level = nullptr;
+    }
+
+    // Alone at a hole nobody is pulled: the waiting digger keeps its time.
+    startDay(2, 0);
+    kv::test::setHoleSequence(*hole(1), "DDDDB");
+    ASSERT_TRUE(place(worker(0), hole(1)));
+    worker(1)->needTimer = 100;
+    worker(0)->needTimer = 5;
+    worker(0)->update(16);
+    EXPECT_EQ(worker(0)->activity, KavrinWorker::ActivityAsking);
+    EXPECT_EQ(worker(1)->needTimer, 100);
+}
+
+TEST_F(CrewAtHoles, RecoveryAtAnArtifactDropsTheNeed)
+{
+    struct Case {
+        const char* name;
+        int activity;
+        int detail;
+        bool atArtifact;
+        int expectedRequest;
+        bool staysAtHole;
+    };
+    const Case cases[] = {
+        {"dizzy, at an artifact", KavrinWorker::ActivityDizzy, 100, true, 0, false},
+        {"hypnotised, at an artifact", KavrinWorker::ActivityHypnotized, 102, true, 0, false},
+        {"dizzy, on dirt", KavrinWorker::ActivityDizzy, 101, false, 8, true},
+        {"asking, at an artifact", KavrinWorker::ActivityAsking, 102, true, 9, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startDay(1, 0);
+        KavrinHole* target = hole(1);
+        kv::test::setHoleSequence(*target, "DB");
+        KavrinWorker* w = worker(0);
+        ASSERT_TRUE(place(w, target));
+        if (c.atArtifact)
+            target->stepIndex = 1;
+        w->activity = c.activity;
+        w->request = c.detail == 102 ? 9 : 8;
+        w->requestDetail = c.detail;
+
+        w->recover();
+        EXPECT_EQ(w->request, c.expectedRequest);
+        EXPECT_EQ(w->hole.get() == target, c.staysAtHole);
+        if (c.staysAtHole)
+            EXPECT_EQ(w->activity, KavrinWorker::ActivityAsking);
+        else
+            EXPECT_EQ(w->activity, KavrinWorker::ActivityDone) << "nothing left to dig: it goes";
+        level = nullptr;
+    }
+}
+
+TEST_F(CrewAtHoles, TheCrushPairScoresItsLoveMatchOnce)
+{
+    startDay(3, 0);
+    KavrinWorker* a = worker(0);
+    KavrinWorker* b = worker(1);
+    KavrinWorker* other = worker(2);
+    a->inCrushPair = true;
+    b->inCrushPair = true;
+    kv::test::setHoleSequence(*hole(1), "DDDDDDDDB");
+    kv::test::setHoleSequence(*hole(2), "DDDDDDDDB");
+    const auto sendAllBack = [&](KavrinHole* from) {
+        from->sendAllWorkersAway();
+        ASSERT_TRUE(runUntil([&] { return waiting(a) && waiting(b) && waiting(other); }));
+    };
+
+    // One of the pair with somebody else: two placements, no match.
+    ASSERT_TRUE(place(a, hole(1)));
+    ASSERT_TRUE(place(other, hole(1)));
+    EXPECT_EQ(level->funds, 2);
+    EXPECT_TRUE(a->inCrushPair);
+    sendAllBack(hole(1));
+
+    ASSERT_TRUE(place(b, hole(2)));
+    ASSERT_TRUE(place(a, hole(2)));
+    EXPECT_EQ(level->funds, 2 + 2 + 8);
+    EXPECT_FALSE(a->inCrushPair);
+    EXPECT_FALSE(b->inCrushPair);
+    sendAllBack(hole(2));
+
+    ASSERT_TRUE(place(a, hole(1)));
+    ASSERT_TRUE(place(b, hole(1)));
+    EXPECT_EQ(level->funds, 12 + 2) << "the pair has had its match";
+}
+
+TEST_F(CrewAtHoles, PartnersOfOneColourScoreOnlyWhenTheDayHasSeveralColours)
+{
+    struct Case {
+        int colours;
+        int secondColour;
+        int expectedFunds;
+    };
+    // Two placements (1 each), and the colour match (4) on the second arrival.
+    const Case cases[] = {{2, 1, 2 + 4}, {2, 2, 2}, {1, 1, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.colours << " colours, second digger of colour " << c.secondColour);
+        startDay(2, 0);
+        level->numDiggerColors = c.colours;
+        digger(0)->colour = 1;
+        digger(1)->colour = c.secondColour;
+        kv::test::setHoleSequence(*hole(1), "DDDDDDDDB");
+        ASSERT_TRUE(place(digger(0), hole(1)));
+        ASSERT_TRUE(place(digger(1), hole(1)));
+        EXPECT_EQ(level->funds, c.expectedFunds);
+        level = nullptr;
+    }
+}
+
+TEST_F(CrewAtHoles, OnlyNewWorkIsAnnounced)
+{
+    startDay(1, 1);
+    KavrinWorker* d = worker(0);
+    KavrinWorker* p = worker(1);
+    level->diggerWorkKnown = false;
+    level->pickerWorkKnown = false;
+    // Each step lets the clock run on, so a fresh wait start shows an offer.
+    int lastDigger = d->waitStart;
+    int lastPicker = p->waitStart;
+    const auto offered = [&](bool toDigger, bool toPicker) {
+        frames(*level, 160);
+        level->announceWork();
+        EXPECT_EQ(d->waitStart != lastDigger, toDigger);
+        EXPECT_EQ(p->waitStart != lastPicker, toPicker);
+        lastDigger = d->waitStart;
+        lastPicker = p->waitStart;
+    };
+
+    offered(false, false);
+    kv::test::setHoleSequence(*hole(1), "DB");
+    {
+        SCOPED_TRACE("dirt comes up");
+        offered(true, false);
+    }
+    EXPECT_TRUE(level->diggerWorkKnown);
+    kv::test::setHoleSequence(*hole(2), "DB");
+    {
+        SCOPED_TRACE("more dirt is no news");
+        offered(false, false);
+    }
+    kv::test::setHoleSequence(*hole(2), "RB");
+    {
+        SCOPED_TRACE("a rock is news for the picker only");
+        offered(false, true);
+    }
+    EXPECT_TRUE(level->pickerWorkKnown);
+
+    // A placement only takes the holes' state in, without an offer.
+    kv::test::setHoleSequence(*hole(2), "B");
+    frames(*level, 160);
+    ASSERT_TRUE(place(d, hole(1)));
+    EXPECT_FALSE(level->pickerWorkKnown) << "the rock is gone";
+    EXPECT_TRUE(level->diggerWorkKnown) << "one of the hole's two places is still free";
+    EXPECT_EQ(p->waitStart, lastPicker);
+}
+
+class ThiefAtHoles : public CrewAtHoles {
+protected:
+    void startThiefDay(int diggers)
+    {
+        CampOptions options;
+        options.diggersMale = diggers;
+        options.gneaugood = true;
+        level = makeCamp(options);
+        GneaugoodSettings& tuning = level->gneaugoodSettings;
+        tuning = GneaugoodSettings{};
+        tuning.initialWaitMin = 100;
+        tuning.idleWaitMin = 100000;
+        tuning.idleWaitRange = 1;
+        tuning.percentChanceMove = 100;
+        tuning.maxDeedsTrip = 1;
+        tuning.timeBetweenDeedsMin = 100;
+        tuning.timeBetweenDeedsMax = 101;
+        tuning.preDeedDelay = 50;
+        tuning.hypnotizeSpeed = 300;
+        tuning.stealArtifactFrameSpeed = 20;
+        tuning.numClicksToBonk = 2;
+        // No deed until a test allows one.
+        tuning.chanceStealItem = 0;
+        tuning.chanceStealArtifact = 0;
+        tuning.chanceHypnotize = 0;
+        tuning.chanceMassHypnotize = 0;
+        for (int n = 1; n <= options.holes; ++n)
+            kv::test::setHoleSequence(*hole(n), "B");
+        // No second copy on the cook's table: the draw's zero-weight first deed (the
+        // item theft) is impossible, so the draws go on to the deed a test allows.
+        QZ2::Sprite* food = level->findComponent("TABLE_COOKIE");
+        ASSERT_NE(food, nullptr);
+        QZ2::GameNode* second = food->findChild("ITEM_APPLE2", false);
+        ASSERT_NE(second, nullptr);
+        second->setVisible(false);
+        level->recallWorkers(LevelSite::StateCrewWalksIn);
+        frames(*level, 3000);
+        ASSERT_EQ(level->state, LevelSite::StateDayStartDialog);
+        level->closeDialog("DIALOG_STAGESTART");
+    }
+    Gneaugood& thief() { return *level->gneaugood; }
+};
+
+TEST_F(ThiefAtHoles, HeHypnotisesExactlyOneOfTwoWorkers)
+{
+    startThiefDay(2);
+    kv::test::setHoleSequence(*hole(1), "DDDDDDDDDDB");
+    ASSERT_TRUE(place(worker(0), hole(1)));
+    ASSERT_TRUE(place(worker(1), hole(1)));
+    level->gneaugoodSettings.chanceHypnotize = 1;
+    level->setState(LevelSite::StatePlaying);
+
+    ASSERT_TRUE(runUntil([&] { return thief().behaviour == Gneaugood::HypnotizingOne; }, 3000));
+    int hypnotised = 0;
+    int panicking = 0;
+    for (int i = 0; i < 2; ++i) {
+        hypnotised += worker(i)->activity == KavrinWorker::ActivityHypnotized ? 1 : 0;
+        panicking += worker(i)->activity == KavrinWorker::ActivityPanicking ? 1 : 0;
+    }
+    EXPECT_EQ(hypnotised, 1);
+    EXPECT_EQ(panicking, 1);
+    KavrinWorker* spellbound = worker(0)->activity == KavrinWorker::ActivityHypnotized ? worker(0) : worker(1);
+    KavrinWorker* spared = spellbound == worker(0) ? worker(1) : worker(0);
+    ASSERT_NE(spellbound->spiral.get(), nullptr);
+    EXPECT_TRUE(spellbound->spiral->visible);
+
+    // One deed per trip: he leaves, the spared worker calms down and digs on.
+    ASSERT_TRUE(runUntil([&] { return thief().behaviour == Gneaugood::TentFirstWait; }));
+    EXPECT_EQ(spellbound->activity, KavrinWorker::ActivityHypnotized);
+    EXPECT_FALSE(spellbound->spiral->visible);
+    EXPECT_EQ(spared->activity, KavrinWorker::ActivityDigging);
+    EXPECT_EQ(spellbound->hole.get(), hole(1));
+
+    // Medicine handed over at the hole wakes it, and it digs again.
+    QZ2::Sprite* tools = level->findComponent("TABLE_HANNAH");
+    ASSERT_NE(tools, nullptr);
+    auto* medicine = dynamic_cast<ClickObject*>(tools->findChild("ITEM_MEDICINE", false));
+    ASSERT_NE(medicine, nullptr);
+    EXPECT_FALSE(spared->wantsItem(medicine));
+    hole(1)->beginHandOver();
+    EXPECT_TRUE(hole(1)->interactWith(medicine));
+    EXPECT_EQ(spellbound->activity, KavrinWorker::ActivityDigging);
+    EXPECT_EQ(spellbound->request, 0);
+}
+
+TEST_F(ThiefAtHoles, HeStealsAnUncoveredArtifactButNotLucysOwn)
+{
+    for (const bool lucysHole : {false, true}) {
+        SCOPED_TRACE(lucysHole ? "Lucy's hole" : "a free hole");
+        startThiefDay(1);
+        KavrinHole* target = hole(1);
+        kv::test::setHoleSequence(*target, "BDD");
+        target->revealArtifact();
+        ASSERT_NE(target->artifactSprite.get(), nullptr);
+        if (lucysHole)
+            level->lucy->currentHole = target;
+        level->diggerWorkKnown = false;
+        level->gneaugoodSettings.chanceStealArtifact = 1;
+        level->setState(LevelSite::StatePlaying);
+
+        const bool stolen = runUntil([&] { return target->stepIndex == 1; }, 3000);
+        EXPECT_EQ(stolen, !lucysHole);
+        if (!lucysHole) {
+            EXPECT_EQ(target->artifactSprite.get(), nullptr);
+            EXPECT_EQ(level->funds, 64);
+            EXPECT_TRUE(target->isDirtLayer());
+            EXPECT_TRUE(level->diggerWorkKnown) << "the dirt below is announced";
+        } else {
+            EXPECT_NE(target->artifactSprite.get(), nullptr);
+            EXPECT_EQ(level->funds, 0);
+            level->lucy->currentHole = nullptr;
+        }
+        level = nullptr;
+    }
+}
+
+} // namespace
