@@ -8,6 +8,7 @@
 #include "framework/scene/GameNode.h"
 #include "game/common/KavrinGlobals.h"
 #include "game/common/WorldTables.h"
+#include "game/objects/KVClickHandler.h"
 #include "game/objects/KavrinWorker.h"
 
 namespace {
@@ -130,6 +131,9 @@ SceneGame::SceneGame(const QZ2::PropertyNode* node) : SceneKavrin(node)
     }
     loadScoreTables();
     pathFinder.clear();
+    // The level's one click handler: the site's clicks reach it through the level.
+    clickHandler = new KVClickHandler();
+    clickHandler->addRef();
 
     int parsedWorld = 0;
     int parsedDay = 0;
@@ -219,6 +223,10 @@ SceneGame::~SceneGame()
     tutorialQuestion = nullptr;
     dialogShade = nullptr;
     scorePopupLabels.clear();
+    // Its markers are made obsolete; the holes drop them.
+    if (clickHandler)
+        clickHandler->release();
+    clickHandler = nullptr;
     foundArtifacts.clear();
     crateLids[0] = nullptr;
     crateLids[1] = nullptr;
