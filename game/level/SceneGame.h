@@ -162,6 +162,7 @@ public:
     [[nodiscard]] bool canHypnotize();
     bool isTimeUp() override;
     void getCratePoint(int crate, int& x, int& y) override;
+    QZ2::Sprite* crateLid(int crate) override;
     KavrinCharacter* lucyCharacter() override;
     KavrinCharacter* hannahCharacter() override;
     KavrinCharacter* gneaugoodCharacter() override;

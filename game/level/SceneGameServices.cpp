@@ -210,6 +210,8 @@ void SceneGame::getCratePoint(int crate, int& x, int& y)
     y = static_cast<int>(cratePoints[crate].y);
 }
 
+QZ2::Sprite* SceneGame::crateLid(int crate) { return crate == 0 || crate == 1 ? crateLids[crate].get() : nullptr; }
+
 void formatTotalEarnedText(QZ2::UTF8String& out)
 {
     const KavrinPlayer* player = KavrinPlayer::current();

@@ -245,14 +245,7 @@ void ClickObject::startIdleAnimation()
     QZ2::ModifierContainer* container = resetIdleModifier();
     if (!container)
         return;
-    int min = 0;
-    int max = 0;
-    getIdleDelayRange(min, max);
-    // At least 1 ms after the frame it starts in: a pass that starts as the last one
-    // ends is reached again by the same tick, and a short one would restart within
-    // that tick for ever.
-    const int wait = std::max(site::randomInt(min, max), 1) + QZ2::walkElapsedMs();
-    QZ2::Modifier* delay = hangUnder(container, new QZ2::ModifierDelay(wait), this);
+    QZ2::Modifier* delay = hangUnder(container, new QZ2::ModifierDelay(drawIdleWait()), this);
     hangUnder(delay, new QZ2::ModifierFunction(this, &showIdleLook), this);
     int loops = usesBlinkAnimation() ? site::constant("IDLE_IMPATIENT_NUM_LOOPS_MAX") : 1;
     if (loops > 1)
@@ -265,6 +258,17 @@ void ClickObject::startIdleAnimation()
     QZ2::Modifier* frames =
         hangUnder(delay, new QZ2::ModifierFrame(loops, std::max(getIdleFrameTime(), 1), direction), this);
     hangUnder(frames, new QZ2::ModifierFunction(this, &endIdlePass), this);
+}
+
+int ClickObject::drawIdleWait()
+{
+    int min = 0;
+    int max = 0;
+    getIdleDelayRange(min, max);
+    // At least 1 ms after the frame it starts in: a pass that starts as the last one
+    // ends is reached again by the same tick, and a short one would restart within
+    // that tick for ever.
+    return std::max(site::randomInt(min, max), 1) + QZ2::walkElapsedMs();
 }
 
 QZ2::ModifierContainer* ClickObject::resetIdleModifier()

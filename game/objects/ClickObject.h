@@ -120,6 +120,9 @@ public:
     QZ2::ModifierContainer* resetIdleModifier();
     // Ends the running idle container, if any, and forgets it.
     void endIdleModifier();
+    // The pause before an idle pass, drawn from getIdleDelayRange; it always
+    // outlasts the frame it is drawn in.
+    [[nodiscard]] int drawIdleWait();
     // Whether the input handler's mouse position lies on the object (sprite, shape
     // and mask all take it).
     [[nodiscard]] bool isUnderMouse();

@@ -98,6 +98,8 @@ public:
     // Changes the funds by the kind's amount; answers the amount.
     virtual int addScore(int kind, bool penalty, ClickObject* object, int crateIndex) = 0;
     virtual void getCratePoint(int crate, int& x, int& y) = 0;
+    // The lid sprite of crate 0 or 1, or null when the camp has none.
+    [[nodiscard]] virtual QZ2::Sprite* crateLid(int) { return nullptr; }
     virtual void setHoverCursor(bool hover) = 0;
 
     // The crew.

@@ -6,8 +6,10 @@
 // state, the timed animations of each activity, the tool requests shown in her
 // hole's balloon and a path-finder block at the hole while she works there.
 //
-// Made and held by the level scene (LevelSite::lucy); she holds her current hole and
-// the artifact's text label. Main thread only.
+// Made and held by the level scene (LevelSite::lucy); she holds her current hole,
+// the container of her tool-work look, the artifact being collected and its text
+// label. Her chains run in the scene's modifier tree with her as client, so they go
+// with her. Main thread only.
 #include <string>
 
 #include "framework/core/QZVector.h"
@@ -35,6 +37,8 @@ public:
         ActivityUsingTool = 4,
         ActivityCollecting = 5,
     };
+    // Her own looks beyond the character's.
+    static constexpr int LookActivity = 14;
 
     Lucy();
     explicit Lucy(const QZ2::PropertyNode* node);
@@ -60,8 +64,12 @@ public:
 
     void loadSettings();
     [[nodiscard]] bool hasHoleQueued(ClickObject* hole);
+    // Lets go of the hole she had (its first stand block off, with blocks) and holds
+    // the new one (its first stand block on, with blocks), so others walk around her.
     void setCurrentHole(KavrinHole* hole, bool withBlocks);
     bool findWantedRequest(ClickObject* item, int& request);
+    // A tool handed to her at her hole: scored, then used, or kept for later while
+    // the hole is being worked on.
     bool useTool(int request);
     void showActivity(bool on);
     void markWaitStart();
@@ -83,9 +91,9 @@ public:
     void toggleArtifactText();
     void hideHoleArtifact();
     void onArtifactInCrate();
-    // The upgrade factor of her photo zooms and notes: type-3 effects / 100, else 1.
+    // The upgrade factor of her photo zooms: type-3 effects / 100, else 1.
     [[nodiscard]] float upgradeTimeFactor();
-    // Map reading at home, one frame of a pass at a time.
+    // Map reading at home: the start and the end of one reading.
     void onMapReadStart();
     void onMapReadEnd();
 
@@ -95,26 +103,20 @@ public:
     int crateIndex = -1;
     int waitStart = 0;
     QZ2::SmartPtr<KavrinHole> currentHole;
-    QZ2::Modifier* activityModifier = nullptr; // not held; ended by marking it removed
+    // Held, so that a container the scene has already purged is never touched.
+    QZ2::SmartPtr<QZ2::Modifier> activityModifier;
     QZ2::QZVector<int> queuedToolRequests;
     QZ2::SmartPtr<QZ2::Label> artifactText;
     // The artifact sprite of the running collection.
     QZ2::SmartPtr<QZ2::Sprite> collectedArtifact;
-};
 
-// Lucy's photograph: the camera look stepped through its frames with pauses;
-// blocking.
-class ModifierLucyTakesPhoto : public QZ2::Modifier {
-    QZ2_OBJECT(kv::types::ModifierLucyTakesPhoto)
-
-public:
-    explicit ModifierLucyTakesPhoto(Lucy* photographer);
-    ~ModifierLucyTakesPhoto() override;
-    void update(int elapsedMs) override;
-
-    int durations[5] = {};
-    int step = 0;
-    int elapsed = 0;
-    bool started = false;
-    QZ2::SmartPtr<Lucy> lucy;
+private:
+    // Runs the hole's work for the tool request (no score, no queue).
+    void workWithTool(int request);
+    // Ends her activity 1 to 5 arrival: refreshes the hole's requests and markers.
+    void refreshHole();
+    // Waits at her hole for the tools she wants.
+    void waitForTools();
+    // A member of hers as the next step of a chain, with her as client.
+    QZ2::Modifier* then(QZ2::Modifier* parent, void (Lucy::*member)());
 };

@@ -345,16 +345,7 @@ protected:
     }
 
     // The player achieves an upgrade of that type and effect in the current world.
-    static void achieveUpgrade(const std::string& id, int type, int effect)
-    {
-        const QZ2::SmartPtr<QZ2::PropertyNode> node(new QZ2::PropertyNode(id, "KavrinUpgrade"));
-        auto* upgrade = new KavrinUpgrade(node.get());
-        upgrade->type = type;
-        upgrade->effect = effect;
-        upgrade->country = currentWorld;
-        KVUpgradeHandler::get().addUpgrade(upgrade);
-        KVUpgradeHandler::get().achieve(upgrade, 0, 0);
-    }
+    static void achieveUpgrade(const std::string& id, int type, int effect) { kv::test::achieveUpgrade(id, type, effect); }
 
     static void writePicture(const std::string& file, int width, int height)
     {

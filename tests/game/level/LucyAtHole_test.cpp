@@ -1,0 +1,447 @@
+// Lucy at work on a working camp: surveying a hole, taking notes at an uncovered
+// artifact, asking for tools and using them (also those handed over while the
+// hole is busy), photographing the artifact and sending it into a crate.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "CampFixture.h"
+#include "HoleTestSupport.h"
+#include "framework/core/BasicProperties.h"
+#include "framework/gui/Label.h"
+#include "framework/scene/ModifierFrame.h"
+#include "framework/scene/ModifierLocation.h"
+#include "framework/scene/ModifierScale.h"
+#include "framework/scene/Sprite.h"
+#include "game/level/KavrinClock.h"
+#include "game/objects/KavrinHole.h"
+#include "game/objects/KavrinItem.h"
+#include "game/objects/KavrinReqBalloon.h"
+#include "game/objects/Lucy.h"
+#include "game/objects/ModifierLucyTakesPhoto.h"
+
+namespace {
+
+using kv::test::CampOptions;
+using QZ2::SmartPtr;
+
+// A level that records the scores and found artifacts it is given.
+class RecordingLevel : public SceneGame {
+public:
+    using SceneGame::SceneGame;
+    int addScore(int kind, bool penalty, ClickObject* object, int crate) override
+    {
+        scores.push_back({kind, penalty, crate});
+        return SceneGame::addScore(kind, penalty, object, crate);
+    }
+    void addFoundArtifact(int number) override
+    {
+        found.push_back(number);
+        SceneGame::addFoundArtifact(number);
+    }
+    struct Score {
+        int kind;
+        bool penalty;
+        int crate;
+    };
+    std::vector<Score> scores;
+    std::vector<int> found;
+};
+
+class LucyAtHole : public kv::test::CampTest {
+protected:
+    void SetUp() override
+    {
+        CampTest::SetUp();
+        QZ2::BasicProperties& c = *QZ2::BasicProperties::instance;
+        for (const auto& [key, value] : std::vector<std::pair<const char*, int>>{
+                 {"NUM_ARTIFACTS_EGYPT", 30},
+                 {"HOLE_ARTIFACT_X", 30},
+                 {"HOLE_ARTIFACT_Y", 20},
+                 {"TIME_SIFTING_ONEP", 800},
+                 {"TIME_BRUSHING_ONEP", 1200},
+                 {"TIME_BRUSHING_PERFRAME", 100},
+                 {"BOTTLE_NUM_LOOPS", 2},
+                 {"TIME_BOTTLE_FRAMESPEED", 50},
+                 {"TIME_HOLE_SPARKLE_DELAY_MIN", 100},
+                 {"TIME_HOLE_SPARKLE_DELAY_MAX", 300},
+                 {"TIME_SURVEY_FRAME", 100},
+                 {"TIME_NOTES", 2400},
+                 {"TIME_NOTES_FRAME", 100},
+                 {"LUCY_ACTIVITY_FRAMESPEED", 80},
+                 {"TIME_PHOTO_PAUSE_BEFORE_PIC", 100},
+                 {"TIME_PHOTO_PAUSE_DURING_PIC", 200},
+                 {"TIME_PHOTO_PAUSE_AFTER_PIC", 100},
+                 {"TIME_PHOTO_LOWER_CAMERA_FRAMERATE", 50},
+                 {"TIME_PHOTO_ZOOM_UP", 400},
+                 {"TIME_ARTIFACT_LID_FRAMERATE", 40},
+                 {"TIME_ARTIFACT_TO_CRATE_BRIEF_DELAY", 300},
+                 {"TIME_ITEM_ZOOM_TO_BIN", 500},
+                 {"TIME_UNTIL_DIGGER_IMPATIENT", 5000},
+             })
+            c.setInt(key, value);
+        c.setFloat("HOLE_ARTIFACT_SCALE", 0.5f);
+        c.setString("TEXT_ARTIFACT_EGYPT_02", "A scarab");
+    }
+
+    void TearDown() override
+    {
+        hole = nullptr;
+        level = nullptr;
+        CampTest::TearDown();
+    }
+
+    void build(CampOptions options = {})
+    {
+        options.variables.emplace_back("lucy_time_to_survey_hole", "2000");
+        level = makeCamp<RecordingLevel>(options);
+        level->state = LevelSite::StatePlaying;
+        hole = level->getHole(1, false);
+        ASSERT_NE(hole, nullptr);
+        lucy = level->lucy;
+        ASSERT_NE(lucy, nullptr);
+    }
+
+    // The hole at its artifact of that letter, uncovered, with picture 2.
+    void uncover(char letter)
+    {
+        kv::test::setHoleSequence(*hole, std::string("D") + letter, 1);
+        hole->revealArtifact();
+        hole->artifactPicture = 2;
+    }
+
+    // Frames of 16 ms until the condition holds; the time it took, or -1.
+    int runUntil(const std::function<bool()>& done, int limitMs = 20000)
+    {
+        for (int t = 0; t <= limitMs; t += 16) {
+            if (done())
+                return t;
+            frames(*level, 16);
+        }
+        return -1;
+    }
+
+    KavrinItem* tool(const char* name)
+    {
+        return dynamic_cast<KavrinItem*>(level->findComponent("TABLE_HANNAH")->findChild(name, false));
+    }
+
+    // Lucy sent to the hole, there and at work.
+    void sendLucy()
+    {
+        level->sendCharacterTo(lucy, hole);
+        ASSERT_GE(runUntil([&] { return lucy->activity != Lucy::ActivityNone; }), 0);
+    }
+
+    // Lucy at her hole, waiting for exactly these tools.
+    void waitingFor(int first, int second)
+    {
+        lucy->setCurrentHole(hole, true);
+        lucy->activity = Lucy::ActivityWaitingForTools;
+        lucy->wantedRequests[0] = first;
+        lucy->wantedRequests[1] = second;
+        lucy->wantedCount = (first != 0 ? 1 : 0) + (second != 0 ? 1 : 0);
+        lucy->onArrival();
+    }
+
+    std::vector<int> scoreKinds() const
+    {
+        std::vector<int> kinds;
+        for (const RecordingLevel::Score& s : level->scores)
+            kinds.push_back(s.kind);
+        return kinds;
+    }
+
+    template <class M>
+    std::vector<int> durationsOn(QZ2::Sprite* sprite)
+    {
+        std::vector<int> out;
+        for (QZ2::Modifier* modifier : sprite->clientModifiers) {
+            if (auto* m = dynamic_cast<M*>(modifier); m && !modifier->removed)
+                out.push_back(m->duration);
+        }
+        return out;
+    }
+
+    SmartPtr<RecordingLevel> level;
+    KavrinHole* hole = nullptr;
+    Lucy* lucy = nullptr;
+};
+
+TEST_F(LucyAtHole, SurveyTakesItsTimeThenFreesTheHole)
+{
+    build();
+    hole->setHoleState(KavrinHole::Survey);
+    sendLucy();
+    EXPECT_EQ(lucy->activity, Lucy::ActivitySurveying);
+    EXPECT_EQ(lucy->currentHole.get(), hole);
+    EXPECT_EQ(lucy->state, KavrinCharacter::StateWalking) << "the click handler queues holes for her meanwhile";
+    EXPECT_TRUE(level->pathFinder.block(hole->standBlocks[0]).enabled) << "others walk around her";
+    EXPECT_EQ(lucy->getImage(), resources->getImage("LUCY_SURVEY", "kavrin"));
+
+    // Four frames of 100 ms, five times over: the level's 2000 ms.
+    const int took = runUntil([&] { return hole->holeState == KavrinHole::Active; });
+    EXPECT_NEAR(took, 2000, 32);
+    EXPECT_EQ(lucy->activity, Lucy::ActivityNone);
+    EXPECT_EQ(lucy->currentHole, nullptr);
+    EXPECT_FALSE(level->pathFinder.block(hole->standBlocks[0]).enabled);
+    EXPECT_EQ(scoreKinds(), std::vector<int>{SceneGame::LUCY_SURVEYS_HOLE});
+    // Done, she walks home and reads her map there.
+    EXPECT_GE(runUntil([&] { return lucy->isAtHome() && lucy->state == KavrinCharacter::StateIdle; }), 0);
+    EXPECT_NE(lucy->idleModifier, nullptr);
+}
+
+TEST_F(LucyAtHole, FromNotesToTheCrate)
+{
+    build();
+    uncover('S');
+    level->chanceLucyWantsTwoItems = 1.0f;
+    sendLucy();
+    EXPECT_EQ(lucy->activity, Lucy::ActivityTakingNotes);
+    EXPECT_EQ(lucy->getImage(), resources->getImage("LUCY_NOTES", "kavrin"));
+    EXPECT_EQ(scoreKinds(), std::vector<int>{SceneGame::LUCY_DOCUMENT_ARTIFACT}) << "scored as the notes begin";
+    EXPECT_FALSE(hole->balloon->visible);
+
+    // 2400 ms of notes are six ping-pong passes of the four frames.
+    const int notes = runUntil([&] { return lucy->activity == Lucy::ActivityWaitingForTools; });
+    EXPECT_NEAR(notes, (6 * 3 + 1) * 100, 32);
+    EXPECT_EQ(lucy->wantedCount, 2);
+    EXPECT_TRUE(hole->balloon->visible) << "her balloon shows the tools she wants";
+    EXPECT_TRUE(lucy->isHoverable());
+
+    // Each tool she wants, handed over in turn.
+    for (int i = 0; i < 2; ++i) {
+        const int wanted = lucy->wantedRequests[0] != 0 ? lucy->wantedRequests[0] : lucy->wantedRequests[1];
+        KavrinItem* item = tool(wanted == RequestSifter ? "ITEM_SIFTER" : wanted == RequestBrush ? "ITEM_BRUSH" : "ITEM_BOTTLE");
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(hole->interactWith(item));
+        EXPECT_EQ(hole->holeState, KavrinHole::Worked);
+        EXPECT_EQ(lucy->getImage(), resources->getImage("LUCY_ACTIVITY", "kavrin"));
+        EXPECT_GE(runUntil([&] { return hole->holeState == KavrinHole::Active; }), 0);
+    }
+    EXPECT_EQ(lucy->wantedCount, 0);
+    EXPECT_EQ(lucy->activity, Lucy::ActivityCollecting);
+    ASSERT_NE(lucy->collectedArtifact, nullptr);
+    const QZ2::Sprite* artifact = lucy->collectedArtifact.get();
+
+    // The photograph, the zoom, the text, the flight and the lid.
+    const int collection = runUntil([&] { return lucy->activity == Lucy::ActivityNone; });
+    EXPECT_NEAR(collection, 400 + 300 + 500 + 3 * 40, 48);
+    EXPECT_FALSE(artifact->visible);
+    int cx = 0;
+    int cy = 0;
+    level->getCratePoint(level->scores.back().crate, cx, cy);
+    EXPECT_EQ(artifact->getX(), static_cast<float>(cx));
+    EXPECT_EQ(artifact->getY(), static_cast<float>(cy));
+    const std::vector<int> expected = {SceneGame::LUCY_DOCUMENT_ARTIFACT, SceneGame::HANNAH_GIVES_TOOL,
+                                       SceneGame::HANNAH_GIVES_TOOL, SceneGame::ARTIFACT_IN_CRATE_SILVER};
+    EXPECT_EQ(scoreKinds(), expected);
+    EXPECT_GE(level->scores.back().crate, 0);
+    EXPECT_LE(level->scores.back().crate, 1);
+    EXPECT_EQ(level->found, std::vector<int>{2});
+    EXPECT_EQ(hole->holeState, KavrinHole::Finished);
+    EXPECT_EQ(lucy->crateIndex, -1);
+    EXPECT_EQ(lucy->currentHole, nullptr);
+    EXPECT_EQ(lucy->artifactText, nullptr);
+    EXPECT_FALSE(level->pathFinder.block(hole->standBlocks[0]).enabled);
+}
+
+TEST_F(LucyAtHole, CrateScoreFollowsTheLetter)
+{
+    build();
+    struct Case {
+        char letter;
+        int kind;
+    };
+    for (const Case& c : {Case{'B', 11}, Case{'S', 12}, Case{'G', 13}}) {
+        SCOPED_TRACE(c.letter);
+        level->scores.clear();
+        uncover(c.letter);
+        waitingFor(0, 0);
+        lucy->activity = Lucy::ActivityUsingTool;
+        lucy->onArrival();
+        EXPECT_EQ(lucy->activity, Lucy::ActivityCollecting);
+        ASSERT_GE(runUntil([&] { return lucy->activity == Lucy::ActivityNone; }), 0);
+        ASSERT_EQ(level->scores.size(), 1u);
+        EXPECT_EQ(level->scores[0].kind, c.kind);
+        EXPECT_FALSE(level->scores[0].penalty);
+    }
+}
+
+TEST_F(LucyAtHole, TheArtifactTextShowsBetweenZoomAndFlight)
+{
+    build();
+    uncover('B');
+    waitingFor(0, 0);
+    lucy->activity = Lucy::ActivityUsingTool;
+    lucy->onArrival();
+    QZ2::Sprite* artifact = lucy->collectedArtifact.get();
+    ASSERT_NE(artifact, nullptr);
+    EXPECT_EQ(durationsOn<QZ2::ModifierScale>(artifact), (std::vector<int>{400, 500}));
+    EXPECT_EQ(durationsOn<QZ2::ModifierLocation>(artifact), std::vector<int>{500});
+    EXPECT_EQ(artifact->parent, level->artifactMarker->parent) << "lifted out of the hole";
+
+    ASSERT_GE(runUntil([&] { return lucy->artifactText != nullptr; }), 0);
+    const QZ2::Label* text = lucy->artifactText.get();
+    EXPECT_EQ(text->getText(), "A scarab");
+    EXPECT_EQ(text->parent, artifact);
+    EXPECT_FLOAT_EQ(text->getY(), artifact->getHeight() * 0.5f + 20.0f);
+    EXPECT_FLOAT_EQ(artifact->scaleX, 1.0f) << "grown before the text shows";
+    const QZ2::Sprite* lid = level->crateLids[lucy->crateIndex].get();
+    ASSERT_NE(lid, nullptr);
+    EXPECT_GE(runUntil([&] { return lucy->artifactText == nullptr; }), 280);
+    EXPECT_EQ(lid->getFrameIndex(), lid->getFrameCount() - 1) << "the lid stands open";
+    EXPECT_GE(runUntil([&] { return lucy->activity == Lucy::ActivityNone; }), 0);
+    EXPECT_EQ(lid->getFrameIndex(), 0) << "and closes again";
+}
+
+TEST_F(LucyAtHole, CameraUpgradesHalveNotesAndZoomsButNotTheFlight)
+{
+    build();
+    achieveUpgrade("CAMERA", 3, 50);
+    EXPECT_EQ(lucy->notesTime(), 1200);
+    uncover('G');
+    sendLucy();
+    QZ2::ModifierFrame* notes = nullptr;
+    for (QZ2::Modifier* modifier : lucy->clientModifiers)
+        notes = notes ? notes : dynamic_cast<QZ2::ModifierFrame*>(modifier);
+    ASSERT_NE(notes, nullptr);
+    EXPECT_EQ(notes->loopCount, 3) << "1200 ms of four-frame passes at 100 ms";
+
+    waitingFor(0, 0);
+    lucy->activity = Lucy::ActivityUsingTool;
+    lucy->onArrival();
+    QZ2::Sprite* artifact = lucy->collectedArtifact.get();
+    ASSERT_NE(artifact, nullptr);
+    EXPECT_EQ(durationsOn<QZ2::ModifierScale>(artifact), (std::vector<int>{200, 250}));
+    EXPECT_EQ(durationsOn<QZ2::ModifierLocation>(artifact), std::vector<int>{500});
+}
+
+TEST_F(LucyAtHole, AToolHandedOverWhileTheHoleIsBusyWaits)
+{
+    build();
+    uncover('B');
+    waitingFor(RequestSifter, RequestBrush);
+    ASSERT_TRUE(hole->interactWith(tool("ITEM_SIFTER")));
+    EXPECT_EQ(hole->holeState, KavrinHole::Worked);
+    ASSERT_TRUE(hole->interactWith(tool("ITEM_BRUSH")));
+    ASSERT_EQ(lucy->queuedToolRequests.size(), 1);
+    EXPECT_EQ(lucy->queuedToolRequests[0], RequestBrush);
+    EXPECT_EQ(lucy->wantedCount, 1) << "a kept tool is still wanted until used";
+
+    // The sift ends: the kept brush goes to work at once, then she collects.
+    ASSERT_GE(runUntil([&] { return lucy->activity == Lucy::ActivityUsingTool; }), 0);
+    EXPECT_TRUE(lucy->queuedToolRequests.empty());
+    EXPECT_EQ(hole->holeState, KavrinHole::Worked);
+    EXPECT_EQ(lucy->wantedCount, 0);
+    ASSERT_NE(hole->toolSprite, nullptr);
+    EXPECT_GE(runUntil([&] { return lucy->activity == Lucy::ActivityCollecting; }), 0);
+    // Two tools handed over, two scores: the kept one is not scored again.
+    EXPECT_EQ(scoreKinds(), (std::vector<int>{SceneGame::HANNAH_GIVES_TOOL, SceneGame::HANNAH_GIVES_TOOL}));
+}
+
+TEST_F(LucyAtHole, OneOfTwoToolsLeavesHerWaiting)
+{
+    build();
+    uncover('B');
+    waitingFor(RequestBrush, RequestSifter);
+    ASSERT_TRUE(hole->interactWith(tool("ITEM_SIFTER")));
+    EXPECT_FALSE(hole->balloon->visible);
+    ASSERT_GE(runUntil([&] { return hole->holeState == KavrinHole::Active; }), 0);
+    EXPECT_EQ(lucy->activity, Lucy::ActivityWaitingForTools);
+    EXPECT_EQ(lucy->wantedRequests[0], RequestBrush);
+    EXPECT_EQ(lucy->wantedRequests[1], 0);
+    EXPECT_TRUE(hole->balloon->visible) << "she asks again for what is left";
+    EXPECT_NE(lucy->idleModifier, nullptr);
+}
+
+TEST_F(LucyAtHole, ImpatienceShowsAndCostsTheToolScore)
+{
+    build();
+    uncover('B');
+    level->clock->elapsedTime = 1000;
+    waitingFor(RequestSifter, 0);
+    EXPECT_EQ(lucy->waitStart, 1000);
+    EXPECT_TRUE(lucy->usesBlinkAnimation());
+    level->clock->elapsedTime = 6000;
+    EXPECT_FALSE(lucy->isImpatient()) << "5000 ms is not yet longer than the patience";
+    level->clock->elapsedTime = 6001;
+    EXPECT_TRUE(lucy->isImpatient());
+    EXPECT_FALSE(lucy->usesBlinkAnimation());
+    lucy->setIdleLook(false);
+    EXPECT_EQ(lucy->getImage(), resources->getImage("LUCY_IMPATIENT", "kavrin"));
+
+    // The level's own patience replaces the constant.
+    level->timeUntilDiggerImpatient = 6000;
+    EXPECT_FALSE(lucy->isImpatient());
+    level->timeUntilDiggerImpatient = 0;
+
+    ASSERT_TRUE(hole->interactWith(tool("ITEM_SIFTER")));
+    ASSERT_EQ(level->scores.size(), 1u);
+    EXPECT_EQ(level->scores[0].kind, SceneGame::HANNAH_GIVES_TOOL);
+    EXPECT_TRUE(level->scores[0].penalty);
+}
+
+TEST_F(LucyAtHole, ARefusingHoleIsLetGo)
+{
+    build();
+    kv::test::setHoleSequence(*hole, "DB", 0);
+    auto* digger = kv::test::hireWorker<kv::test::WillingDigger>(*level);
+    hole->addWorker(digger);
+    EXPECT_FALSE(lucy->interactWith(hole)) << "a hole with workers does not want her";
+    EXPECT_EQ(lucy->currentHole, nullptr);
+    EXPECT_EQ(lucy->activity, Lucy::ActivityNone);
+    hole->removeWorker(digger);
+}
+
+TEST_F(LucyAtHole, CratesWithoutLidsStillTakeTheArtifact)
+{
+    CampOptions options;
+    options.crates = 0;
+    build(options);
+    uncover('B');
+    waitingFor(0, 0);
+    lucy->activity = Lucy::ActivityUsingTool;
+    lucy->onArrival();
+    EXPECT_GE(runUntil([&] { return lucy->activity == Lucy::ActivityNone; }), 0);
+    EXPECT_EQ(level->found.size(), 1u);
+    EXPECT_EQ(hole->holeState, KavrinHole::Finished);
+}
+
+TEST_F(LucyAtHole, MapReadingAtHome)
+{
+    QZ2::BasicProperties& c = *QZ2::BasicProperties::instance;
+    c.setInt("LUCY_IDLE_MAP_READ_NUM_LOOPS", 1);
+    c.setInt("TIME_IDLE_MAP_READ_FRAMERATE", 400);
+    c.setInt("TIME_IDLE_ANIMATION_MIN", 1000);
+    c.setInt("TIME_IDLE_ANIMATION_MAX", 1001);
+    build();
+    lucy->placeAtHome();
+    lucy->startIdleAnimation();
+    // A second of waiting, then the map: frame 0, then frame 1, each 200 to 399 ms.
+    EXPECT_GE(runUntil([&] { return lucy->getImage() == resources->getImage("LUCY_IDLE", "kavrin"); }), 992);
+    EXPECT_EQ(lucy->getFrameIndex(), 0);
+    const int first = runUntil([&] { return lucy->getFrameIndex() == 1; });
+    EXPECT_GE(first, 192);
+    EXPECT_LE(first, 400);
+    const int second = runUntil([&] { return lucy->getImage() == resources->getImage("LUCY_DEFAULT", "kavrin"); });
+    EXPECT_GE(second, 192);
+    EXPECT_LE(second, 400);
+    EXPECT_NE(lucy->idleModifier, nullptr) << "and again";
+}
+
+TEST_F(LucyAtHole, TheLevelGoesWhileSheCollects)
+{
+    build();
+    uncover('B');
+    waitingFor(0, 0);
+    lucy->activity = Lucy::ActivityUsingTool;
+    lucy->onArrival();
+    frames(*level, 500);
+    ASSERT_NE(lucy->artifactText, nullptr);
+    // The fixture's teardown destroys the level mid-flight; the leak check watches.
+}
+
+} // namespace
