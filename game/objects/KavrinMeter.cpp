@@ -327,13 +327,14 @@ void KavrinMeter::pulseArrow(bool on)
             arrow->setScale(1.0f);
         return;
     }
-    if (arrowPulse || !arrow)
+    // A pulse of no length would end and restart within one frame, for ever.
+    const int time = siteInt("TIME_METER_ARROW_PULSE");
+    if (arrowPulse || !arrow || time <= 0)
         return;
     QZ2::ModifierContainer* container = newSiteContainer();
     if (!container)
         return;
     arrowPulse = container;
-    const int time = siteInt("TIME_METER_ARROW_PULSE");
     auto* grow = new QZ2::ModifierScale(time, 1.0f, 2.0f, false);
     grow->setClient(arrow.get());
     QZ2::Modifier::addChild(grow, container);

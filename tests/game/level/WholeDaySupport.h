@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -83,6 +85,16 @@ protected:
 
     void SetUp() override
     {
+        // The script starts with a fresh look (a test may set the world up twice).
+        states.clear();
+        frameLog.clear();
+        cardClicks.clear();
+        cardsPlanned = false;
+        deliverTo = nullptr;
+        givenUp = false;
+        releasePending = false;
+        pause = 0;
+        frameCount = 0;
         LevelDialogTest::SetUp();
         if (HasFatalFailure())
             return;
@@ -225,7 +237,8 @@ protected:
                  {"TIME_PHOTO_LOWER_CAMERA_FRAMERATE", 50}, {"TIME_ARTIFACT_LID_FRAMERATE", 50},
                  {"TIME_ARTIFACT_TO_CRATE_BRIEF_DELAY", 100}, {"TIME_ITEM_ZOOM_TO_BIN", 200},
                  {"TIME_IDLE_MAP_READ_FRAMERATE", 100},    {"TIME_LUCY_IDLE_FRAMESPEED_READ_MAP", 100},
-                 {"LUCY_IDLE_MAP_READ_NUM_LOOPS", 1},
+                 {"LUCY_IDLE_MAP_READ_NUM_LOOPS", 1},      {"DIGGER_MALE_WALKSPEED", 100},
+                 {"DIGGER_FEMALE_WALKSPEED", 100},      {"TIME_METER_ARROW_PULSE", 200},
              })
             c.setInt(key, value);
         c.setFloat("HANNAH_ITEM_SCALE", 0.5f);
@@ -251,7 +264,7 @@ protected:
         KavrinPlayer* player = selectPlayer("Vig");
         for (int w = 1; w <= 2; ++w)
             for (int d = 1; d <= (w < 2 ? daysInWorld(w) : 3); ++d)
-                player->levels[size_t(w - 1)][size_t(d - 1)] = {w == 2 && d == 3 ? 0 : 150, 10000, 1};
+                player->levels[size_t(w - 1)][size_t(d - 1)] = {w == 2 && d == 3 ? 0 : 150, 10000, w == 2 && d == 3 ? 0 : 1};
         player->tutorialAsked = true;
         player->tutorialOn = false;
         player->tutorialSeen.fill(true);
@@ -338,6 +351,22 @@ protected:
         ++frameCount;
         if (day)
             logFrame();
+        // WHOLEDAY_TRACE=1 prints a line every five seconds of play: where a stuck day stands.
+        if (std::getenv("WHOLEDAY_TRACE") && frameCount % 250 == 0 && day) {
+            std::string holes;
+            for (int n = 1; n <= 8; ++n)
+                if (KavrinHole* hole = day->getHole(n, false)) {
+                    holes += " h" + std::to_string(n) + ":" + std::to_string(hole->holeState) + "/" +
+                             std::to_string(hole->stepIndex) + "/" + hole->digSequence.c_str() + "/r" +
+                             std::to_string(hole->currentRequest()) + "/b" +
+                             std::to_string(hole->balloon && hole->balloon->visible) + "/w" +
+                             std::to_string(hole->workerCount());
+                    for (const std::string& icon : balloonIcons(hole))
+                        holes += "," + icon;
+                }
+            std::fprintf(stderr, "%s lucy %d%s\n", frameLog.back().c_str(), day->lucy ? day->lucy->activity : -1,
+                         holes.c_str());
+        }
     }
 
     void logFrame()
@@ -455,13 +484,27 @@ protected:
     bool answerHole(KavrinHole* hole)
     {
         if (hole->holeState == KavrinHole::Survey) {
-            if (surveyOrdered.count(hole))
+            // Clicked again only when Lucy neither works there nor is on her way.
+            Lucy* lucy = day->lucy;
+            if (!lucy || lucy->currentHole.get() == hole || lucy->currentTarget.get() == hole ||
+                lucy->hasHoleQueued(hole))
                 return false;
-            surveyOrdered[hole] = true;
             clickHole(hole);
             return true;
         }
-        for (const std::string& icon : balloonIcons(hole)) {
+        // An idle hole shows what it needs by its look: dirt, a rock, an artifact.
+        std::vector<std::string> asks = balloonIcons(hole);
+        if (asks.empty() && hole->workerCount() == 0 && hole->holeState == KavrinHole::Active) {
+            const int request = hole->currentRequest();
+            if (request == RequestDigger)
+                asks.push_back("REQ_SHOVEL");
+            else if (request == RequestPicker)
+                asks.push_back("REQ_PICK");
+            else if (request == RequestLucy && day->lucy && day->lucy->currentHole.get() != hole &&
+                     day->lucy->currentTarget.get() != hole && !day->lucy->hasHoleQueued(hole))
+                asks.push_back("REQ_LUCY");
+        }
+        for (const std::string& icon : asks) {
             if (icon == "REQ_SHOVEL" || icon == "REQ_PICK") {
                 KavrinWorker* worker = waitingWorker(icon == "REQ_SHOVEL" ? 'O' : 'P');
                 if (!worker)
@@ -499,25 +542,30 @@ protected:
                 cards.push_back(static_cast<QZ2::Sprite*>(child));
         const int columns = properties().getInt("MINIGAME_EGYPT_NUM_CARDS_X");
         if (!cardsPlanned) {
+            // The first look: the cards are being dealt and laid out.
             cardsPlanned = true;
+            pause = 30;
+            return;
+        }
+        if (cardClicks.empty()) {
+            // The cards still on the table, by face; a new plan once the last one is used.
             const auto& grid = KavrinPlayer::current()->cardGrids[1];
             std::map<int, std::vector<int>> byFace;
             for (int k = 0; k < int(cards.size()); ++k)
-                byFace[grid[size_t(k / columns)][size_t(k % columns)]].push_back(k);
-            if (plan == DayPlan::FinishEverything) {
+                if (cards[size_t(k)]->visible)
+                    byFace[grid[size_t(k / columns)][size_t(k % columns)]].push_back(k);
+            if (plan == DayPlan::FinishEverything || byFace.size() < 2) {
                 for (const auto& [face, cells] : byFace)
                     cardClicks.insert(cardClicks.end(), cells.begin(), cells.end());
             } else {
-                const std::vector<int>& first = byFace.begin()->second;
-                const std::vector<int>& second = std::next(byFace.begin())->second;
-                cardClicks = {first[0], second[0], first[1], second[1]};
+                cardClicks = {byFace.begin()->second[0], std::next(byFace.begin())->second[0]};
             }
         }
         if (cardClicks.empty() || size_t(cardClicks.front()) >= cards.size())
             return;
         clickSprite(cards[size_t(cardClicks.front())]);
         cardClicks.erase(cardClicks.begin());
-        pause = 30;
+        pause = 40;
     }
 
     QZ2::SmartPtr<QZ2::GameWindowWin32> window;
@@ -527,7 +575,6 @@ protected:
     QZ2::SmartPtr<SceneGame> day;
     std::vector<int> states;
     std::vector<std::string> frameLog;
-    std::map<KavrinHole*, bool> surveyOrdered;
     std::vector<int> cardClicks;
     bool cardsPlanned = false;
     KavrinHole* deliverTo = nullptr;

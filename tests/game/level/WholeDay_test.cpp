@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <vector>
@@ -35,27 +37,9 @@ protected:
         for (int t = 0; t < capMs; t += kFrame) {
             if (dialogReady("DIALOG_STAGEEND"))
                 return;
-            const bool wasPending = releasePending;
             if (day)
                 act(plan);
             tick();
-            if (releasePending && !wasPending) {
-                KavrinHole* h2 = day->getHole(2, false);
-                auto* held = static_cast<KavrinWorker*>(day->heldCharacter());
-                printf("frame %d drag started: held %p hit %d accepts %d enabled %d state %d\n", frameCount, (void*)held, int(h2->hitTest(pendingRelease.x, pendingRelease.y)), held ? int(h2->acceptsWorker(held)) : -1, int(h2->enabled), day->state);
-                printf(" lucy %p hannah %p allows %d handler %p paused %d\n", (void*)day->lucyCharacter(), (void*)day->hannahCharacter(), int(day->tutorialAllowsClick(h2)), (void*)day->clickHandler, int(day->paused));
-            }
-            if (!releasePending && wasPending) printf("frame %d drag ended: held %p w0 hole %p\n", frameCount, (void*)day->heldCharacter(), (void*)day->workers[0]->hole.get());
-            if (frameCount == 400) {
-                for (int n = 1; n <= 2; ++n) {
-                    KavrinHole* h = day->getHole(n, false);
-                    printf("hole %d state %d balloon %p vis %d req %d icons", n, h ? h->holeState : -9, h ? (void*)h->balloon.get() : nullptr, h && h->balloon ? int(h->balloon->visible) : -1, h ? h->currentRequest() : -1);
-                    if (h) for (auto& i : balloonIcons(h)) printf(" %s", i.c_str());
-                    if (h && h->balloon) printf(" shown %d %d img %p", h->balloon->iconShown[0], h->balloon->iconShown[1], h->balloon->icons[0] ? (void*)h->balloon->icons[0]->getImage() : nullptr);
-                    printf(" seq %s\n", h ? h->digSequence.c_str() : "");
-                    for (KavrinWorker* w : day->workers) printf(" worker %c home %d hole %p x %f y %f w %f h %f\n", w->getKindLetter(), int(w->isAtHome()), (void*)w->hole.get(), w->getX(), w->getY(), w->getWidth(), w->getHeight());
-                }
-            }
         }
     }
     int playedMs() const { return frameCount * kFrame; }
@@ -126,18 +110,14 @@ TEST_F(WholeDay, TheSameSeedPlaysTheSameDay)
     ASSERT_TRUE(dialogReady("DIALOG_STAGEEND"));
     const std::vector<std::string> first = std::exchange(frameLog, {});
 
-    // The same day again from the same seed, on a new scene.
-    manager->eraseScene("LEVEL2_3");
-    day->setObsolete(true);
-    day = nullptr;
-    logged = nullptr;
-    tick();
-    frameCount = 0;
-    surveyOrdered.clear();
-    cardClicks.clear();
-    cardsPlanned = false;
+    // The same day again from the same seed, in a world built afresh.
+    TearDown();
+    // What the base fixture makes with the test object rather than in SetUp.
+    sections.clear();
+    root = new QZ2::GameNode("root");
+    anim = new QZ2::AnimTree();
+    SetUp();
     makeProfile();
-    reseed();
     startDay(true);
     playDay(DayPlan::FinishEverything);
     ASSERT_TRUE(dialogReady("DIALOG_STAGEEND"));
@@ -153,9 +133,11 @@ TEST_F(WholeDay, AnUnfinishedDayRunsOutOfTimeAndRecordsNothing)
     playDay(DayPlan::LeaveItUnfinished);
     ASSERT_TRUE(dialogReady("DIALOG_STAGEEND")) << "stuck in state " << day->state << " after " << playedMs()
                                                 << " ms";
-    EXPECT_TRUE(inOrder(states, {7, 8, 9, 11, 12, 13, 15, 16})) << ::testing::PrintToString(states);
-    for (size_t i = 0; i < frameLog.size(); i += 100) printf("%s\n", frameLog[i].c_str());
-    printf("givenUp %d\n", int(givenUp));
+    // Without a found artifact state 12 passes on to 13 within its frame, so the
+    // frames show it only by what it left: no shade, no artifact grid.
+    EXPECT_TRUE(inOrder(states, {7, 8, 9, 11, 13, 15, 16})) << ::testing::PrintToString(states);
+    EXPECT_EQ(day->artifactsFoundToday, 0);
+    EXPECT_TRUE(day->foundArtifacts.empty());
     EXPECT_EQ(std::count(states.begin(), states.end(), 14), 0) << "no trophy on a lost day";
     EXPECT_LT(day->funds, day->goal);
     EXPECT_EQ(player->level(2, 3).total, 0) << "a lost day records nothing";
