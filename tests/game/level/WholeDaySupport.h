@@ -98,7 +98,7 @@ protected:
         LevelDialogTest::SetUp();
         if (HasFatalFailure())
             return;
-        loadFixture(sourceDir() / "tests" / "game" / "level" / "wholeday" / "LEVEL2_3.xml");
+        loadFixture(sourceDir() / fixtureFile);
         addPictures();
         setConstants();
         // The game window the events come through; the input handler listens to it.
@@ -197,10 +197,15 @@ protected:
         addPicture("kavrin", "DIGGER_SHOVEL", 1, 6, 12);
         addPicture("kavrin", "OBJ_CHECKMARK_LUCY", 1, 6, 6);
         addPicture("kavrin", "OBJ_CHECKMARK_HANNAH", 1, 6, 6);
-        addPicture("minigame_egypt", "MINIGAME_CARD_BACK_EGYPT", 1, 68, 68);
-        addPicture("minigame_egypt", "MINIGAME_CARD_BACK_ANI_EGYPT", 4, 68, 68);
+        const std::string cards = "minigame_" + worldName(false);
+        addPicture(cards, "MINIGAME_CARD_BACK_" + worldName(true), 1, 68, 68);
+        addPicture(cards, "MINIGAME_CARD_BACK_ANI_" + worldName(true), 4, 68, 68);
         for (int face = 1; face <= 10; ++face)
-            addPicture("minigame_egypt", "MINIGAME_EGYPT_FACE_" + std::to_string(face), 1, 60, 60);
+            addPicture(cards, "MINIGAME_" + worldName(true) + "_FACE_" + std::to_string(face), 1, 60, 60);
+        for (const char* look : {"GNEAUGOOD_HYPNO", "GNEAUGOOD_HYPNO_HEAD_SNICKER", "GNEAUGOOD_HYPNO_HEAD_STATIC",
+                                 "GNEAUGOOD_STEAL_ARTIFACT", "GNEAUGOOD_STEAL_ITEM", "GNEAUGOOD_STUNNED",
+                                 "GNEAUGOOD_HYPNO_SPIRAL"})
+            addPicture("kavrin", look, 4, 24, 40);
         addPicture("minigame", "MINIGAME_GENERIC_FACE_BLANK", 1, 68, 68);
     }
 
@@ -258,13 +263,16 @@ protected:
         }
     }
 
-    // The profile: every day before (2, 3) won, every tutorial step seen.
+    // The profile: every day before the day played won, every tutorial step seen.
     KavrinPlayer* makeProfile()
     {
         KavrinPlayer* player = selectPlayer("Vig");
-        for (int w = 1; w <= 2; ++w)
-            for (int d = 1; d <= (w < 2 ? daysInWorld(w) : 3); ++d)
-                player->levels[size_t(w - 1)][size_t(d - 1)] = {w == 2 && d == 3 ? 0 : 150, 10000, w == 2 && d == 3 ? 0 : 1};
+        for (int w = 1; w <= dayWorld; ++w) {
+            for (int d = 1; d <= (w < dayWorld ? daysInWorld(w) : dayNumber); ++d) {
+                const bool today = w == dayWorld && d == dayNumber;
+                player->levels[size_t(w - 1)][size_t(d - 1)] = {today ? 0 : 150, 10000, today ? 0 : 1};
+            }
+        }
         player->tutorialAsked = true;
         player->tutorialOn = false;
         player->tutorialSeen.fill(true);
@@ -277,20 +285,20 @@ protected:
     // level that logs its scores, switched to by the scene manager.
     void startDay(bool logScores)
     {
-        currentWorld = 2;
-        currentDay = 3;
+        currentWorld = dayWorld;
+        currentDay = dayNumber;
         if (logScores) {
             QZ2::SmartPtr<QZ2::PropertyNode> blueprint =
-                QZ2::DataManager::instance->getScenes()->getNode("LEVEL2_3");
+                QZ2::DataManager::instance->getScenes()->getNode(levelName);
             logged = new ScoreLogLevel(blueprint.get());
             day = logged.get();
         } else {
-            QZ2::SmartPtr<QZ2::BaseObject> made(QZ2::DataManager::instance->createFromBlueprint("LEVEL2_3"));
+            QZ2::SmartPtr<QZ2::BaseObject> made(QZ2::DataManager::instance->createFromBlueprint(levelName));
             ASSERT_TRUE(made && made->isKindOf(kv::types::SceneGame));
             day = static_cast<SceneGame*>(made.get());
         }
-        manager->addScene("LEVEL2_3", day.get());
-        manager->activateScene("LEVEL2_3");
+        manager->addScene(levelName, day.get());
+        manager->activateScene(levelName);
     }
 
     // --- input through the window ------------------------------------------------------
@@ -452,7 +460,7 @@ protected:
             clickSprite(day->dialogCache["DIALOG_STAGESTART"]->findComponent("BUTTON_PLAY"));
             return;
         }
-        if (dialogReady("DIALOG_MINIGAME_2")) {
+        if (dialogReady(miniGameName())) {
             playCards(plan);
             return;
         }
@@ -534,13 +542,13 @@ protected:
     // pair in turn, or, to lose, two cards that differ on every try.
     void playCards(DayPlan plan)
     {
-        QZ2::Dialog* dialog = day->dialogCache["DIALOG_MINIGAME_2"].get();
+        QZ2::Dialog* dialog = day->dialogCache[miniGameName()].get();
         // The cards are the dialog's plain sprites, laid out row by row.
         std::vector<QZ2::Sprite*> cards;
         for (QZ2::GameNode* child = dialog->componentContainer->firstChild; child; child = child->nextSibling)
             if (child->getTypeRecord()->name == std::string("Sprite"))
                 cards.push_back(static_cast<QZ2::Sprite*>(child));
-        const int columns = properties().getInt("MINIGAME_EGYPT_NUM_CARDS_X");
+        const int columns = properties().getInt("MINIGAME_" + worldName(true) + "_NUM_CARDS_X");
         if (!cardsPlanned) {
             // The first look: the cards are being dealt and laid out.
             cardsPlanned = true;
@@ -549,7 +557,7 @@ protected:
         }
         if (cardClicks.empty()) {
             // The cards still on the table, by face; a new plan once the last one is used.
-            const auto& grid = KavrinPlayer::current()->cardGrids[1];
+            const auto& grid = KavrinPlayer::current()->cardGrids[size_t(dayWorld - 1)];
             std::map<int, std::vector<int>> byFace;
             for (int k = 0; k < int(cards.size()); ++k)
                 if (cards[size_t(k)]->visible)
@@ -567,6 +575,24 @@ protected:
         cardClicks.erase(cardClicks.begin());
         pause = 40;
     }
+
+    // The world's name in capitals ("EGYPT") or in lower case.
+    std::string worldName(bool upper) const
+    {
+        std::string name;
+        getWorldName(dayWorld, name);
+        if (!upper)
+            for (char& c : name)
+                c = char(std::tolower(static_cast<unsigned char>(c)));
+        return name;
+    }
+    std::string miniGameName() const { return "DIALOG_MINIGAME_" + std::to_string(dayWorld); }
+
+    // The day played: its fixture file (below the source folder) and its level.
+    std::filesystem::path fixtureFile = "tests/game/level/wholeday/LEVEL2_3.xml";
+    std::string levelName = "LEVEL2_3";
+    int dayWorld = 2;
+    int dayNumber = 3;
 
     QZ2::SmartPtr<QZ2::GameWindowWin32> window;
     QZ2::SmartPtr<QZ2::PropertyNode> constants;
