@@ -8,6 +8,8 @@
 #include "CampFixture.h"
 #include "HoleTestSupport.h"
 #include "framework/core/BasicProperties.h"
+#include "framework/core/Rand.h"
+#include "framework/scene/ModifierDelay.h"
 #include "framework/scene/ModifierFrame.h"
 #include "framework/scene/Sprite.h"
 #include "game/common/WorldTables.h"
@@ -217,6 +219,39 @@ TEST_F(HoleArtifacts, TheManyColouredBottleClearsItsWish)
     EXPECT_EQ(puffs->loopCount, 2);
     EXPECT_EQ(puffs->frameTime, 50);
     lucy->currentHole = nullptr;
+}
+
+TEST_F(HoleArtifacts, RevealDrawsInItsOrder)
+{
+    for (uint32_t i = 1; i <= 20; ++i) {
+        SCOPED_TRACE(i);
+        hole->removeArtifact();
+        const uint32_t seed = i * 2654435761u;
+        random = new QZ2::Random(seed);
+        QZ2::Random::instance = random.get();
+        hole->revealArtifact();
+        // Picture (30 in the world over 6 days: 1..5 on day 1), dirt, sparkle delay,
+        // sparkle, x and y offsets within a quarter of the artifact's scaled shape.
+        QZ2::Random replay(seed);
+        EXPECT_EQ(hole->artifactPicture, replay.nextInt(1, 6));
+        EXPECT_EQ(hole->artifactDirtSprite->getImage(),
+                  resources->getImage("ARTIFACT_DIRTY" + std::to_string(replay.nextInt(1, 4)), "kavrin"));
+        const int delay = replay.nextInt(100, 300);
+        const int s = replay.nextInt(0, 3);
+        const QZ2::Sprite* artifact = hole->artifactSprite.get();
+        const int l = static_cast<int>(artifact->getWidth() * 0.25f * artifact->scaleX);
+        const int m = static_cast<int>(artifact->getHeight() * 0.25f * artifact->scaleY);
+        const int dx = replay.nextInt(-l, l);
+        const int dy = replay.nextInt(-m, m);
+        QZ2::Sprite* sparkle = hole->sparkleSprites[s].get();
+        ASSERT_NE(sparkle, nullptr);
+        EXPECT_EQ(sparkle->getX(), hole->artifactSprite->getX() + static_cast<float>(dx));
+        EXPECT_EQ(sparkle->getY(), hole->artifactSprite->getY() + static_cast<float>(dy));
+        const auto* wait = dynamic_cast<QZ2::ModifierDelay*>(hole->sparkleAnimation->firstChild);
+        ASSERT_NE(wait, nullptr);
+        EXPECT_EQ(wait->remaining, delay);
+        EXPECT_EQ(random->nextInt(0, 1000000), replay.nextInt(0, 1000000)) << "no other draw";
+    }
 }
 
 TEST_F(HoleArtifacts, LiftingKeepsTheArtifactWhereItWas)

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "CampFixture.h"
 #include "HoleTestSupport.h"
+#include "framework/core/Rand.h"
 #include "framework/scene/Sprite.h"
 #include "game/objects/KavrinHole.h"
 #include "game/objects/KavrinMeter.h"
@@ -63,6 +65,106 @@ TEST_F(HoleTest, SequencesWithoutRocks)
         EXPECT_EQ(hole->rockCount, 0);
         EXPECT_EQ(hole->stepIndex, 0);
         EXPECT_EQ(hole->holeState, KavrinHole::Active);
+    }
+}
+
+TEST_F(HoleTest, SequenceDrawsInItsOrder)
+{
+    level->minExcavationDepth = 1;
+    level->maxExcavationDepth = 4;
+    level->maxRocksPerHole = 2;
+    level->minRocksPerHole = 0;
+    level->rockChancePerHole = 0.0f; // the chance is drawn, and fails
+    for (uint32_t i = 1; i <= 20; ++i) {
+        SCOPED_TRACE(i);
+        const uint32_t seed = i * 2654435761u;
+        random = new QZ2::Random(seed);
+        QZ2::Random::instance = random.get();
+        std::string back;
+        std::string tile;
+        hole->pickGroundImages(back, tile);
+        hole->generateDigSequence(2, 2, 1);
+
+        // Ground n and m; every length; a letter only while bronze and silver both
+        // remain; then the rock chance.
+        QZ2::Random replay(seed);
+        EXPECT_EQ(back, "HOLES_EGYPT_BACK" + std::to_string(replay.nextInt(1, 4)));
+        EXPECT_EQ(tile, "HOLES_EGYPT_TILE" + std::to_string(replay.nextInt(1, 4)));
+        std::vector<int> lengths;
+        for (int k = 0; k < 5; ++k)
+            lengths.push_back(replay.nextInt(0, 4) + 2);
+        std::string expected;
+        int bronze = 2;
+        int silver = 2;
+        for (int length : lengths) {
+            char letter = 'G';
+            if (bronze > 0 && silver > 0)
+                letter = replay.nextInt(0, 10) < 6 ? 'B' : 'S';
+            else if (bronze > 0)
+                letter = 'B';
+            else if (silver > 0)
+                letter = 'S';
+            bronze -= letter == 'B' ? 1 : 0;
+            silver -= letter == 'S' ? 1 : 0;
+            expected += std::string(static_cast<size_t>(length - 1), 'D') + letter;
+        }
+        EXPECT_EQ(sequence(), expected);
+        replay.nextFloat(0.0f, 1.0f);
+        EXPECT_EQ(random->nextInt(0, 1000000), replay.nextInt(0, 1000000)) << "no other draw";
+    }
+}
+
+TEST_F(HoleTest, RockDrawsInTheirOrder)
+{
+    level->minExcavationDepth = 6;
+    level->maxExcavationDepth = 14;
+    level->minRocksPerHole = 1;
+    level->maxRocksPerHole = 3;
+    level->rockChancePerHole = 1.0f;
+    level->minPicksPerRock = 2;
+    level->maxPicksPerRock = 5;
+    // A rock leaves no run of one to four dirt letters beside it.
+    const auto fits = [](const std::string& letters, int at) {
+        for (const int step : {-1, 1}) {
+            int run = 0;
+            for (int p = at + step; run < 5 && p >= 0 && p < static_cast<int>(letters.size()) && letters[p] == 'D';
+                 p += step)
+                ++run;
+            if (run != 0 && run != 5)
+                return false;
+        }
+        return true;
+    };
+    for (uint32_t i = 1; i <= 20; ++i) {
+        SCOPED_TRACE(i);
+        const uint32_t seed = i * 2654435761u;
+        random = new QZ2::Random(seed);
+        QZ2::Random::instance = random.get();
+        hole->generateDigSequence(0, 0, 2);
+
+        QZ2::Random replay(seed);
+        std::string expected;
+        for (int k = 0; k < 2; ++k)
+            expected += std::string(static_cast<size_t>(replay.nextInt(0, 9) + 6), 'D') + 'G';
+        replay.nextFloat(0.0f, 1.0f);
+        const int rocks = replay.nextInt(1, 4);
+        std::string picks;
+        for (int r = 0; r < rocks; ++r) {
+            int found = -1;
+            for (int attempt = 0; attempt < 3 * static_cast<int>(expected.size()) && found < 0; ++attempt) {
+                const int at = replay.nextInt(0, static_cast<int>(expected.size()));
+                if (expected[static_cast<size_t>(at)] == 'D' && fits(expected, at))
+                    found = at;
+            }
+            if (found < 0)
+                break;
+            expected[static_cast<size_t>(found)] = 'R';
+            picks += static_cast<char>(replay.nextInt(2, 6));
+        }
+        EXPECT_EQ(sequence(), expected);
+        EXPECT_EQ(hole->rockCount, rocks);
+        EXPECT_EQ(hole->rockPicks.substr(0, picks.size()), picks);
+        EXPECT_EQ(random->nextInt(0, 1000000), replay.nextInt(0, 1000000)) << "no other draw";
     }
 }
 

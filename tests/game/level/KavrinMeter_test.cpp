@@ -7,7 +7,9 @@
 #include "CampFixture.h"
 #include "HoleTestSupport.h"
 #include "framework/core/BasicProperties.h"
+#include "framework/core/Rand.h"
 #include "framework/render/GraphicsSettings.h"
+#include "framework/scene/ModifierDelay.h"
 #include "framework/scene/Sprite.h"
 #include "game/objects/KavrinDigger.h"
 #include "game/objects/KavrinHole.h"
@@ -289,6 +291,33 @@ TEST_F(Meter, AnArrowPulseOfNoLengthIsNotStarted)
     EXPECT_EQ(meter->arrowPulse, nullptr) << "it would restart within the frame for ever";
     frames(*level, 100);
     EXPECT_FLOAT_EQ(meter->arrow->scaleX, 1.0f);
+}
+
+TEST_F(Meter, SparklesDrawDelayThenSparkle)
+{
+    build();
+    setSequence(hole, "DB");
+    meter->rebuildStrip();
+    QZ2::BasicProperties::instance->setInt("TIME_HOLE_SPARKLE_DELAY_MIN", 100);
+    QZ2::BasicProperties::instance->setInt("TIME_HOLE_SPARKLE_DELAY_MAX", 400);
+    for (uint32_t i = 1; i <= 20; ++i) {
+        SCOPED_TRACE(i);
+        const uint32_t seed = i * 2654435761u;
+        random = new QZ2::Random(seed);
+        QZ2::Random::instance = random.get();
+        meter->showSparkles(true);
+        QZ2::Random replay(seed);
+        const int delay = replay.nextInt(100, 400);
+        const int s = replay.nextInt(0, 3);
+        ASSERT_NE(meter->sparkleAnimation, nullptr);
+        const auto* wait = dynamic_cast<QZ2::ModifierDelay*>(meter->sparkleAnimation->firstChild);
+        ASSERT_NE(wait, nullptr);
+        EXPECT_EQ(wait->remaining, delay);
+        ASSERT_NE(wait->firstChild, nullptr);
+        EXPECT_EQ(wait->firstChild->client, meter->sparkleSprites[s].get()) << "sparkle s twinkles";
+        EXPECT_EQ(random->nextInt(0, 1000000), replay.nextInt(0, 1000000)) << "no other draw";
+        meter->showSparkles(false);
+    }
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "framework/scene/ModifierScale.h"
 #include "framework/scene/Sprite.h"
 #include "game/level/KavrinClock.h"
+#include "game/objects/KVClickHandler.h"
 #include "game/objects/KavrinHole.h"
 #include "game/objects/KavrinItem.h"
 #include "game/objects/KavrinReqBalloon.h"
@@ -261,12 +262,21 @@ TEST_F(LucyAtHole, CrateScoreFollowsTheLetter)
         uncover(c.letter);
         waitingFor(0, 0);
         lucy->activity = Lucy::ActivityUsingTool;
+        const uint32_t seed = 977u * static_cast<uint32_t>(c.letter);
+        random = new QZ2::Random(seed);
+        QZ2::Random::instance = random.get();
         lucy->onArrival();
         EXPECT_EQ(lucy->activity, Lucy::ActivityCollecting);
+        // The crate is the one draw of the collection, made as it starts.
+        QZ2::Random replay(seed);
+        EXPECT_EQ(lucy->crateIndex, replay.nextInt(0, 2));
+        EXPECT_EQ(random->nextInt(0, 1000000), replay.nextInt(0, 1000000));
+        const int crate = lucy->crateIndex;
         ASSERT_GE(runUntil([&] { return lucy->activity == Lucy::ActivityNone; }), 0);
         ASSERT_EQ(level->scores.size(), 1u);
         EXPECT_EQ(level->scores[0].kind, c.kind);
         EXPECT_FALSE(level->scores[0].penalty);
+        EXPECT_EQ(level->scores[0].crate, crate);
     }
 }
 
@@ -430,6 +440,47 @@ TEST_F(LucyAtHole, MapReadingAtHome)
     EXPECT_GE(second, 192);
     EXPECT_LE(second, 400);
     EXPECT_NE(lucy->idleModifier, nullptr) << "and again";
+}
+
+TEST_F(LucyAtHole, ClickedThroughTheCamp)
+{
+    build();
+    KavrinHole* survey = level->getHole(2, false);
+    ASSERT_NE(survey, nullptr);
+    survey->setHoleState(KavrinHole::Survey);
+    uncover('B');
+    level->chanceLucyWantsTwoItems = 0.0f;
+    // A level that does not make its own handler gets one for the test.
+    SmartPtr<KVClickHandler> own;
+    if (!level->clickHandler) {
+        own = new KVClickHandler();
+        level->clickHandler = own.get();
+    }
+    KVClickHandler* handler = level->clickHandler;
+
+    // A click on the hole to survey sends Lucy; one on the artifact hole queues it.
+    ASSERT_TRUE(handler->handleClick(survey));
+    ASSERT_GE(runUntil([&] { return lucy->activity == Lucy::ActivitySurveying; }), 0);
+    ASSERT_TRUE(handler->handleClick(hole));
+    EXPECT_TRUE(lucy->hasHoleQueued(hole));
+    ASSERT_GE(runUntil([&] { return lucy->activity == Lucy::ActivityWaitingForTools; }), 0);
+    EXPECT_EQ(survey->holeState, KavrinHole::Active);
+    EXPECT_EQ(lucy->currentHole.get(), hole);
+    ASSERT_EQ(lucy->wantedCount, 1);
+
+    // Hannah fetches the wanted tool and brings it; Lucy works, photographs, and is done.
+    const int wanted = lucy->wantedRequests[0];
+    KavrinItem* wantedTool = tool(wanted == RequestSifter ? "ITEM_SIFTER" : "ITEM_BRUSH");
+    ASSERT_NE(wantedTool, nullptr);
+    handler->handleClick(wantedTool);
+    handler->handleClick(hole);
+    ASSERT_GE(runUntil([&] { return lucy->activity == Lucy::ActivityCollecting; }), 0);
+    ASSERT_GE(runUntil([&] { return lucy->activity == Lucy::ActivityNone; }), 0);
+    EXPECT_EQ(level->found.size(), 1u);
+    EXPECT_EQ(hole->holeState, KavrinHole::Finished);
+    EXPECT_GE(runUntil([&] { return lucy->isAtHome() && lucy->state == KavrinCharacter::StateIdle; }), 0);
+    if (own)
+        level->clickHandler = nullptr;
 }
 
 TEST_F(LucyAtHole, TheLevelGoesWhileSheCollects)

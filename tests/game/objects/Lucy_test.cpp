@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/core/Rand.h"
+#include "framework/scene/ModifierDelay.h"
 #include "framework/sound/SoundManager.h"
 #include "game/common/KVUpgradeHandler.h"
 #include "game/objects/KavrinHole.h"
@@ -228,6 +229,37 @@ TEST_F(LucyTest, WantedToolsDrawInTheirOrder)
         EXPECT_EQ(lucy->wantedRequests[1], chosen[1]);
         EXPECT_EQ(random->nextInt(0, 1000000), replay.nextInt(0, 1000000)) << "no other draw";
     }
+}
+
+TEST_F(LucyTest, MapReadingDrawsItsWholeChainAtOnce)
+{
+    constants->setInt("TIME_IDLE_MAP_READ_FRAMERATE", 300);
+    constants->setInt("TIME_IDLE_ANIMATION_MIN", 1000);
+    constants->setInt("TIME_IDLE_ANIMATION_MAX", 2000);
+    lucy->placeAtHome();
+    for (const int loops : {1, 3}) {
+        for (uint32_t i = 1; i <= 20; ++i) {
+            SCOPED_TRACE(std::to_string(loops) + "/" + std::to_string(i));
+            constants->setInt("LUCY_IDLE_MAP_READ_NUM_LOOPS", loops);
+            random = new QZ2::Random(i * 2654435761u);
+            QZ2::Random::instance = random.get();
+            lucy->startIdleAnimation();
+            // The pauses of the chain, in order: the wait, then two per pass.
+            std::vector<int> pauses;
+            for (QZ2::Modifier* m = lucy->idleModifier->firstChild; m; m = m->firstChild) {
+                if (auto* delay = dynamic_cast<QZ2::ModifierDelay*>(m))
+                    pauses.push_back(delay->remaining);
+            }
+            QZ2::Random replay(i * 2654435761u);
+            std::vector<int> expected = {replay.nextInt(1000, 2000)};
+            const int passes = loops > 1 ? replay.nextInt(1, loops + 1) : loops;
+            for (int k = 0; k < 2 * passes; ++k)
+                expected.push_back(replay.nextInt(150, 300));
+            EXPECT_EQ(pauses, expected);
+            EXPECT_EQ(random->nextInt(0, 1000000), replay.nextInt(0, 1000000)) << "no other draw";
+        }
+    }
+    lucy->endIdleModifier();
 }
 
 TEST_F(LucyTest, TheTutorialWantsSifterAndBrush)
