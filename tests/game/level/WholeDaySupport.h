@@ -96,7 +96,7 @@ protected:
         pause = 0;
         frameCount = 0;
         LevelDialogTest::SetUp();
-        if (HasFatalFailure())
+        if (HasFatalFailure() || IsSkipped())
             return;
         loadFixture(sourceDir() / fixtureFile);
         addPictures();
