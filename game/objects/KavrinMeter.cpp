@@ -327,15 +327,15 @@ void KavrinMeter::pulseArrow(bool on)
             arrow->setScale(1.0f);
         return;
     }
-    if (arrowPulse || !arrow)
+    // A pulse of no length would end and restart within one frame, for ever.
+    const int time = siteInt("TIME_METER_ARROW_PULSE");
+    if (arrowPulse || !arrow || time <= 0)
         return;
     QZ2::ModifierContainer* container = newSiteContainer();
     if (!container)
         return;
     arrowPulse = container;
-    // A pulse restarted from its own end must outlast the frame it starts in, or the
-    // frame never ends (a pulse time of 0 in the data did that).
-    const int time = std::max(siteInt("TIME_METER_ARROW_PULSE"), 1);
+    // A pulse restarted from its own end must outlast the frame it starts in.
     auto* grow = new QZ2::ModifierScale(time + QZ2::walkElapsedMs(), 1.0f, 2.0f, false);
     grow->setClient(arrow.get());
     QZ2::Modifier::addChild(grow, container);

@@ -280,6 +280,19 @@ TEST_F(Meter, TheArrowPulsesAtAnArtifact)
     EXPECT_FLOAT_EQ(meter->arrow->scaleX, 1.0f);
 }
 
+TEST_F(Meter, AnArrowPulseOfNoLengthIsNotStarted)
+{
+    build();
+    QZ2::BasicProperties::instance->setInt("TIME_METER_ARROW_PULSE", 0);
+    setSequence(hole, "DB");
+    meter->rebuildStrip();
+    hole->stepIndex = 1;
+    hole->tellMeter();
+    EXPECT_EQ(meter->arrowPulse, nullptr) << "it would restart within the frame for ever";
+    frames(*level, 100);
+    EXPECT_FLOAT_EQ(meter->arrow->scaleX, 1.0f);
+}
+
 TEST_F(Meter, SparklesDrawDelayThenSparkle)
 {
     build();
