@@ -178,7 +178,9 @@ public:
     // Scoring.
     int addScore(int kind, bool penalty, ClickObject* object, int crateIndex) override;
     // The same for a sprite that is no click object: a mini-game card, the mini-game dialog.
-    int addSpriteScore(int kind, bool penalty, QZ2::Sprite* object, int crateIndex);
+    // Every score passes through here (addScore forwards), so a level that watches scores
+    // overrides this.
+    virtual int addSpriteScore(int kind, bool penalty, QZ2::Sprite* object, int crateIndex);
     [[nodiscard]] int scoreAmount(int kind, bool penalty);
     [[nodiscard]] int crateScoreAmount(int kind);
     void showScorePopup(int amount, int kind, bool penalty, QZ2::Sprite* object, int crateIndex);

@@ -50,10 +50,10 @@ namespace kv::test {
 class ScoreLogLevel : public SceneGame {
 public:
     using SceneGame::SceneGame;
-    int addScore(int kind, bool penalty, ClickObject* object, int crateIndex) override
+    int addSpriteScore(int kind, bool penalty, QZ2::Sprite* object, int crateIndex) override
     {
         const int before = funds;
-        const int result = SceneGame::addScore(kind, penalty, object, crateIndex);
+        const int result = SceneGame::addSpriteScore(kind, penalty, object, crateIndex);
         scores.push_back({kind, funds - before});
         return result;
     }
