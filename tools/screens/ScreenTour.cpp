@@ -40,6 +40,7 @@
 #include "game/objects/KavrinHole.h"
 #include "game/objects/KavrinWorker.h"
 #include "game/shell/KavrinMain.h"
+#include "game/shell/ShellScenes.h"
 #include "host/Clock.h"
 #include "host/Event.h"
 #include "host/Keyboard.h"
@@ -149,14 +150,14 @@ Dialog* readyDialog(const std::string& name)
     return dialog->enabled && dialog->recurseChildren ? dialog : nullptr;
 }
 
-// Whether a dialog of the live scene is shown (also while it fades).
-bool anyDialogShown()
+// Whether a dialog of the live scene takes input.
+bool anyDialogReady()
 {
     Scene* scene = liveScene();
     if (!scene)
         return false;
     for (const auto& [name, dialog] : scene->dialogCache)
-        if (scene->isDialogShown(name))
+        if (readyDialog(name))
             return true;
     return false;
 }
@@ -204,7 +205,12 @@ public:
                 Application::running = false;
         } else if (waited > kPatience) {
             std::cerr << "stuck before \"" << (next < steps.size() ? steps[next].title : "") << "\" in "
-                      << (liveScene() ? liveScene()->name : "no scene") << "\n";
+                      << (liveScene() ? liveScene()->name : "no scene") << "; dialogs shown:";
+            if (Scene* scene = liveScene())
+                for (const auto& [name, dialog] : scene->dialogCache)
+                    if (scene->isDialogShown(name))
+                        std::cerr << " " << name << (readyDialog(name) ? " (ready)" : "");
+            std::cerr << "\n";
             ++g_failures;
             Application::running = false;
         }
@@ -270,7 +276,7 @@ void addSteps(Tour& t, const std::vector<std::string>& levels, bool menuDialogs)
                     }};
     };
     const auto click = [](const std::string& title, const std::string& component, int afterFrames = 0) {
-        return Step{title, [] { return liveScene() != nullptr && !anyDialogShown(); },
+        return Step{title, [] { return liveScene() != nullptr && !anyDialogReady(); },
                     [component] { clickIn(liveScene(), component); }, afterFrames};
     };
     auto& s = t.steps;
@@ -307,19 +313,29 @@ void addSteps(Tour& t, const std::vector<std::string>& levels, bool menuDialogs)
             s.push_back(dialogStep("help page " + std::to_string(page), "DIALOG_HELP", "help_" + std::to_string(page),
                                    page < 4 ? "BUTTON_NEXT" : "BUTTON_OK"));
         s.push_back(click("settings", "BUTTON_SETTINGS", 30));
-        s.push_back(dialogStep("settings shown", "DIALOG_SETTINGS", "settings", "BUTTON_CREDITS"));
-        s.push_back(dialogStep("credits shown", "DIALOG_CREDITS", "credits", "BUTTON_OK"));
-        // The credits close back into the settings, or into the menu.
-        s.push_back({"settings closed", [] { return readyDialog("DIALOG_SETTINGS") || !anyDialogShown(); },
-                     [] {
-                         if (Dialog* settings = readyDialog("DIALOG_SETTINGS"))
-                             clickIn(settings, "BUTTON_CANCEL");
-                     },
-                     10});
-        s.push_back(click("high scores", "BUTTON_HIGHSCORES", 30));
+        s.push_back(dialogStep("settings shown", "DIALOG_SETTINGS", "settings", "BUTTON_CANCEL"));
+        s.push_back(click("high scores", "BUTTON_HIGHSCORES", 60));
         s.push_back(dialogStep("high scores shown", "DIALOG_HIGHSCORES", "high_scores", "BUTTON_OK"));
         s.push_back(click("quit", "BUTTON_QUIT", 30));
         s.push_back(dialogStep("quit asked", "CTEXT_QUESTION_QUIT", "quit_question", "BUTTON_NO"));
+        s.push_back(click("trophies", "BUTTON_TROPHIES", 30));
+        s.push_back({"trophy room", [] { return sceneIs("SCENE_TROPHY"); }, [] {}});
+        s.push_back(shot("trophy_room", 120));
+        s.push_back(click("trophy room left", "BUTTON_OK"));
+        s.push_back({"menu again", [] { return sceneIs("SCENE_SELECTION"); }, [] {}, 10});
+        // The ancient map, shown as the stories show it.
+        s.push_back({"ancient map", [] { return true; },
+                     [] {
+                         queueSection("sceneancientmap");
+                         ResourceManager::instance->waitForSections();
+                         if (ensureScene("SCENE_ANCIENT_MAP"))
+                             switchToScene("SCENE_ANCIENT_MAP");
+                     },
+                     30});
+        s.push_back({"ancient map shown", [] { return sceneIs("SCENE_ANCIENT_MAP"); }, [] {}});
+        s.push_back(shot("ancient_map", 400));
+        s.push_back({"back to the menu", [] { return true; }, [] { switchToScene("SCENE_SELECTION"); }});
+        s.push_back({"menu once more", [] { return sceneIs("SCENE_SELECTION"); }, [] {}, 10});
     }
     // The introduction, the map, the first story.
     s.push_back(click("play", "BUTTON_PLAY", 30));
