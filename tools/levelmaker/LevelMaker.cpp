@@ -8,6 +8,8 @@
 //   camp <file.xml>                  the camp's components, a template with
 //                                    {{world}} (lower-case country), {{WORLD}}
 //                                    (upper case) and {{holes}} (the hole nodes)
+//   tuning <file.xml>                the game's constants (speeds, times, scores)
+//                                    the estimates read
 //   hole <n> x=X y=Y                 where hole n stands; holes open in number order
 //   world <n> name=<country> days=N key=A..B ...
 //                                    a day's value runs from A on day 1 to B on the
@@ -18,14 +20,18 @@
 //   holes (open holes), survey (of them, holes Lucy must survey first),
 //   artifacts (per open hole, may be fractional), gold and silver (shares of the
 //   artifacts), goal and expert (shares of the day's estimated best score),
-//   thief (1 from this day on; 0 none).
-// The goal and expert figures come from an estimate of what a good player can
-// score in the day (see estimateBestScore), so they follow the other values.
+//   thief (1 from this day on; 0 none), slack (the clock's total_seconds as a
+//   multiple of the estimated day, rounded to 10 s; without it total_seconds
+//   is taken as given).
+// The clock, goal and expert figures come from an estimate of how long a good
+// player needs for the day and what he earns in it (see estimateDay), so they
+// follow the other values.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -107,28 +113,146 @@ std::string formatNumber(double value, bool whole)
     return text;
 }
 
-// What a good player earns in the day with the score constants of tuning.xml:
-// every worker placed at every layer he is needed for, every artifact surveyed,
-// uncovered with a tool Hannah brought, documented and put in a crate, the
-// workers fed twice each, and the bonus for finishing every hole.
-int estimateBestScore(const DayValues& v)
+// The game's tuning constants (tuning.xml's whole numbers), read so that the
+// estimates below follow the same speeds, times and score amounts the game uses.
+class Tuning {
+public:
+    std::map<std::string, double> values;
+
+    // Every `<Integer id="KEY" value="N"/>` of the file.
+    void read(const std::string& text)
+    {
+        static const std::regex entry(R"re(<Integer\s+id="([A-Z0-9_]+)"\s+value="(-?[0-9]+)")re");
+        for (std::sregex_iterator it(text.begin(), text.end(), entry), end; it != end; ++it)
+            values[(*it)[1]] = std::stod((*it)[2]);
+    }
+    [[nodiscard]] double operator()(const std::string& key) const
+    {
+        const auto found = values.find(key);
+        if (found != values.end())
+            return found->second;
+        std::cerr << "tuning: no constant " << key << "\n";
+        missing = true;
+        return 1.0;
+    }
+    mutable bool missing = false;
+};
+
+// Frames of a dig, pick and eat stroke in the character sheets (one way; a
+// stroke plays them forward and back).
+constexpr double kStrokeFrames = 6.0;
+// The dig meter fills one layer of dirt in 16 dig frames of one digger; a second
+// digger at the hole adds half as much again.
+constexpr double kFramesPerLayer = 16.0;
+constexpr double kSecondDiggerShare = 0.5;
+
+struct Point {
+    double x = 0;
+    double y = 0;
+};
+
+double distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+// How long a good player needs for the day and what he earns in it.
+struct DayEstimate {
+    double seconds = 0;     // from the first order to the last artifact in its crate
+    double digSeconds = 0;  // the diggers' share of the work, spread over them
+    double lucySeconds = 0; // the surveyor's share, one person for every hole
+    double holeSeconds = 0; // the busiest hole, step after step
+    int bestScore = 0;
+};
+
+// The day's work, from the speeds and times of tuning.xml: each artifact lies
+// under `depth` layers of dirt that the diggers' meter clears, rocks wait for a
+// picker's strokes, every artifact calls Lucy (walk, tool, photo, crate) and
+// every worker stops now and then for a meal or a drink that Hannah brings. A
+// good player overlaps all of it, so the day takes as long as its longest strand
+// (all digging shared by the diggers, all of Lucy's errands, the busiest hole)
+// plus the first walk and the last artifact's errand. Distances are the mean
+// over the open holes from the wait area, Lucy's and Hannah's places (Lucy's
+// stands for her walk from one hole to the next).
+DayEstimate estimateDay(const DayValues& v, const Tuning& k, const std::vector<HolePlace>& places)
 {
-    const int holes = v.integer("holes");
+    const int open = v.integer("holes");
     const int artifacts = v.integer("num_artifacts_total");
+    const int diggers = v.integer("num_diggers_male") + v.integer("num_diggers_female");
+    const int pickers = v.integer("num_pickers");
+    const int workers = diggers + pickers;
+    const int busiest = (artifacts + open - 1) / open;
+
+    const Point waitArea{k("WORKER_WAITAREA_X") + k("WORKER_WAITAREA_WIDTH") / 2, k("DIGGER_WAITAREA_Y")};
+    const Point lucyHome{k("LUCY_HOME_X"), k("LUCY_HOME_Y")};
+    const Point hannahHome{k("HANNAH_HOME_X"), k("HANNAH_HOME_Y")};
+    double toWait = 0, toLucy = 0, toHannah = 0;
+    for (int n = 0; n < open && n < int(places.size()); ++n) {
+        const Point hole{double(places[size_t(n)].x), double(places[size_t(n)].y)};
+        toWait += distance(waitArea, hole) / open;
+        toLucy += distance(lucyHome, hole) / open;
+        toHannah += distance(hannahHome, hole) / open;
+    }
+    const double workerWalk = toWait / k("DIGGER_MALE_WALKSPEED") + k("TIME_DIGGER_WORK_BREAK") / 1000.0;
+    const double lucyWalk = toLucy / k("LUCY_WALKSPEED");
+    const double hannahTrip = 2.0 * toHannah / k("HANNAH_WALKSPEED") + k("TIME_BOSS_USE_ITEM") / 1000.0;
+
+    // Needs: a worker asks after the mean of his hunger or thirst time; each need
+    // costs him Hannah's trip and the meal itself.
+    const double hungerChance = v.get("digger_hunger_chance", 0.5);
+    const double needEvery = (hungerChance * (k("DIGGER_MALE_HUNGER_BASE") + k("DIGGER_MALE_HUNGER_RANGE") / 2) +
+                              (1 - hungerChance) * (k("DIGGER_MALE_THIRST_BASE") + k("DIGGER_MALE_THIRST_RANGE") / 2)) /
+                             1000.0;
+    const double meal = 2.0 * kStrokeFrames * k("DIGGER_EATDRINK_FRAMESPEED") * k("DIGGER_EATDRINK_NUMLOOPS") / 2000.0;
+    const double busyShare = needEvery / (needEvery + hannahTrip + meal);
+
+    const double layer = kFramesPerLayer * k("DIGGER_MALE_DIG_FRAMESPEED") / 1000.0 / busyShare;
+    const double depth = (v.get("min_excavation_depth", 12) + v.get("max_excavation_depth", 12)) / 2.0;
+    const double minRocks = v.get("min_rocks_per_hole");
+    const double maxRocks = v.get("max_rocks_per_hole");
+    const double rocksPerHole =
+        pickers == 0 || maxRocks <= 0
+            ? 0.0
+            : (minRocks > 0 ? 1.0 : v.get("rock_chance_per_hole")) * (std::max(minRocks, 1.0) + maxRocks) / 2.0;
+    const double pickStroke = 2.0 * kStrokeFrames * k("PICKER_PICK_FRAMESPEED") / 1000.0 / busyShare;
+    const double rockTime =
+        workerWalk + pickStroke * (v.get("min_picks_per_rock", 1) + v.get("max_picks_per_rock", 1)) / 2.0;
+    const double photo = (k("TIME_PHOTO_ZOOM_UP") + k("TIME_PHOTO_PAUSE_BEFORE_PIC") + k("TIME_PHOTO_PAUSE_DURING_PIC") +
+                          k("TIME_PHOTO_PAUSE_AFTER_PIC")) /
+                         1000.0;
+    // To the hole (from the one before), the notes, one tool or two (sifter,
+    // brush, bottle), the photo; the artifact flies into its crate by itself.
+    const double tools = 1.0 + v.get("chance_lucy_wants_two_items");
+    const double lucyErrand = lucyWalk + k("TIME_NOTES") / 1000.0 + tools * k("TIME_SIFTING_ONEP") / 1000.0 + photo;
+    const double survey = v.integer("survey") * (lucyWalk + v.get("lucy_time_to_survey_hole", 6000) / 1000.0);
+
+    DayEstimate e;
+    const double shared = std::min(diggers, open) + kSecondDiggerShare * std::clamp(diggers - open, 0, open);
+    e.digSeconds = artifacts * (depth * layer + workerWalk) / std::max(shared, 1.0);
+    e.lucySeconds = artifacts * lucyErrand + survey;
+    const double rockSeconds = pickers > 0 ? open * rocksPerHole * rockTime / pickers : 0.0;
+    e.holeSeconds = busiest * (depth * layer + workerWalk + lucyErrand) + rocksPerHole * rockTime;
+    // The thief's deeds each cost a trip of Hannah's to replace what he took.
+    const double thief = v.integer("thief") > 0 ? v.get("gneaugood_max_deeds_total") * hannahTrip : 0.0;
+    e.seconds = std::max({e.digSeconds + rockSeconds * 0.5, e.lucySeconds, e.holeSeconds, rockSeconds}) + workerWalk +
+                lucyErrand + thief;
+
+    // The score: every worker placed at every layer he is needed for, every hole
+    // surveyed, every artifact uncovered with a tool Hannah brought, documented and
+    // put in a crate, every need met once per need time of the day, and the bonus
+    // for finishing every hole.
     const int gold = v.integer("num_artifacts_gold");
     const int silver = v.integer("num_artifacts_silver");
     const int bronze = std::max(0, artifacts - gold - silver);
-    const int workers = v.integer("num_diggers_male") + v.integer("num_diggers_female") + v.integer("num_pickers");
-    const double rocks = v.get("rock_chance_per_hole") * 0.5 *
-                         (v.get("min_rocks_per_hole") + v.get("max_rocks_per_hole")) * holes;
-    const double placements = holes * 2.0 + artifacts + rocks;
-    double score = placements * 10.0;                                // SCORE_PLACE_DIGGER
-    score += v.integer("survey") * 25.0;                             // SCORE_LUCY_SURVEYS_HOLE
-    score += artifacts * (15.0 + 30.0);                              // a tool given, documented
-    score += bronze * 50.0 + silver * 95.0 + gold * 160.0;           // the crates' mean amounts
-    score += workers * 2.0 * 15.0;                                   // SCORE_COOKIE_GIVES_FOOD
-    score += 150.0;                                                  // SCORE_FINISHED_ALL_HOLES
-    return int(score);
+    const double placements = open * 2.0 + artifacts + open * rocksPerHole;
+    const auto mean = [&k](const std::string& kind) {
+        return (k("SCORE_ARTIFACT_IN_CRATE_" + kind + "_MIN") + k("SCORE_ARTIFACT_IN_CRATE_" + kind + "_MAX")) / 2.0;
+    };
+    double score = placements * k("SCORE_PLACE_DIGGER");
+    score += v.integer("survey") * k("SCORE_LUCY_SURVEYS_HOLE");
+    score += artifacts * (k("SCORE_HANNAH_GIVES_TOOL") + k("SCORE_LUCY_DOCUMENT_ARTIFACT"));
+    score += bronze * mean("BRONZE") + silver * mean("SILVER") + gold * mean("GOLD");
+    score += workers * std::floor(e.seconds / needEvery) * k("SCORE_COOKIE_GIVES_FOOD");
+    score += k("SCORE_FINISHED_ALL_HOLES");
+    e.bestScore = int(score);
+    return e;
 }
 
 int roundTo(double value, int step) { return int(std::lround(value / step)) * step; }
@@ -152,6 +276,7 @@ int main(int argc, char** argv)
     std::string outputPath;
     std::string campTemplate;
     std::vector<HolePlace> holes;
+    Tuning tuning;
     std::vector<World> worlds;
     std::map<std::pair<int, int>, std::map<std::string, Range>> dayValues;
     bool ok = true;
@@ -166,6 +291,15 @@ int main(int argc, char** argv)
                 return 1;
             }
             campTemplate = *text;
+            record.addInput(file);
+        } else if (s.verb() == "tuning") {
+            const std::string file = kvtools::joinPath(kvtools::folderOf(recipePath), s.word(1));
+            std::optional<std::string> text = kvtools::readText(file);
+            if (!text) {
+                std::cerr << s.where() << "cannot read " << file << "\n";
+                return 1;
+            }
+            tuning.read(*text);
             record.addInput(file);
         } else if (s.verb() == "hole") {
             const int n = int(s.number(1, 0));
@@ -212,7 +346,8 @@ int main(int argc, char** argv)
     }
 
     // Keys the maker consumes itself; every other key is a level variable.
-    static const char* const ownKeys[] = {"holes", "survey", "artifacts", "gold", "silver", "goal", "expert", "thief"};
+    static const char* const ownKeys[] = {"holes", "survey",  "artifacts", "gold", "silver",
+                                          "goal",  "expert", "thief",     "slack"};
     auto isOwnKey = [](const std::string& key) {
         return std::find(std::begin(ownKeys), std::end(ownKeys), key) != std::end(ownKeys);
     };
@@ -255,7 +390,15 @@ int main(int argc, char** argv)
             v.numbers["num_artifacts_total"] = total;
             v.numbers["num_artifacts_gold"] = gold;
             v.numbers["num_artifacts_silver"] = silver;
-            const int best = estimateBestScore(v);
+            const DayEstimate estimate = estimateDay(v, tuning, holes);
+            if (tuning.missing)
+                return 1;
+            // The clock: the estimated day times the world's slack, in whole 10 s.
+            if (v.numbers.count("slack")) {
+                v.numbers["total_seconds"] = roundTo(estimate.seconds * v.get("slack"), 10);
+                v.whole["total_seconds"] = true;
+            }
+            const int best = estimate.bestScore;
             const int goal = roundTo(best * v.get("goal", 0.6), 10);
             const int expert = std::max(goal + 50, roundTo(best * v.get("expert", 0.85), 10));
             const bool thief = v.integer("thief") > 0;
@@ -290,6 +433,12 @@ int main(int argc, char** argv)
             camp = replaceAll(camp, "{{WORLD}}", upper(world.name));
             camp = replaceAll(camp, "{{holes}}", holeNodes.str());
 
+            char note[200];
+            std::snprintf(note, sizeof note,
+                          "        <!-- A good player: about %.0f s of work (digging %.0f, Lucy %.0f, busiest hole %.0f), "
+                          "best score about %d. -->\n",
+                          estimate.seconds, estimate.digSeconds, estimate.lucySeconds, estimate.holeSeconds, best);
+            out << note;
             out << "        <SceneGame id=\"LEVEL" << world.number << "_" << day << "\" section=\"level_" << world.name
                 << "\">\n            <Vector id=\"variables\">\n"
                 << vars.str() << "            </Vector>\n            <Vector id=\"scenecomponents\">\n"

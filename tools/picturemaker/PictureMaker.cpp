@@ -15,6 +15,11 @@
 //                                 one cell: the drawing with its placeholders
 //                                 filled, fitted to the cell, or the crop of it
 //                                 drawn at size W,H
+//   over <file.svg> at=X,Y [size=W,H] [name=value ...]
+//                                 another drawing on the frame before, its
+//                                 top-left corner at X,Y in the cell, at its own
+//                                 size or fitted into W,H (a help page's figures
+//                                 drawn from the characters' own rigs)
 // Blocks of one picture stack from top to bottom. A drawing is text with
 // placeholders, so one drawing posed by numbers (angles, offsets, colours)
 // gives every frame of an animation.
@@ -39,8 +44,10 @@ using kvtools::Recipe;
 using kvtools::Statement;
 namespace fs = std::filesystem;
 
+// One cell: its drawing and the drawings laid over it.
 struct Frame {
     const Statement* statement = nullptr;
+    std::vector<const Statement*> overs;
 };
 
 struct Block {
@@ -48,7 +55,7 @@ struct Block {
     int cellWidth = 0;
     int cellHeight = 0;
     int columns = 1;
-    std::vector<const Statement*> frames;
+    std::vector<Frame> frames;
     int y = 0; // place in the picture
 };
 
@@ -136,7 +143,26 @@ bool drawFrame(cairo_t* cr, const Statement& frame, const std::map<std::string, 
         return false;
     }
     RsvgRectangle viewport{x, y, w, h};
-    if (frame.hasOption("crop")) {
+    if (frame.verb() == "over") {
+        const std::vector<double> at = parseList(frame.option("at"));
+        double fullW = 0.0;
+        double fullH = 0.0;
+        if (frame.hasOption("size")) {
+            const std::vector<double> size = parseList(frame.option("size"));
+            fullW = size.size() > 0 ? size[0] : 0.0;
+            fullH = size.size() > 1 ? size[1] : 0.0;
+        } else if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &fullW, &fullH)) {
+            std::cerr << frame.where() << file << ": the drawing has no size of its own; give size=W,H\n";
+            g_object_unref(handle);
+            return false;
+        }
+        if (at.size() != 2) {
+            std::cerr << frame.where() << "over needs at=X,Y\n";
+            g_object_unref(handle);
+            return false;
+        }
+        viewport = RsvgRectangle{x + at[0], y + at[1], fullW, fullH};
+    } else if (frame.hasOption("crop")) {
         // The drawing at its full size (or "size"), shifted so that the crop
         // rectangle lands in the cell.
         const std::vector<double> crop = parseList(frame.option("crop"));
@@ -226,7 +252,9 @@ bool makeOutput(const Output& output, const std::map<std::string, std::string>& 
         for (size_t i = 0; i < b.frames.size() && ok; ++i) {
             const double x = double(int(i) % b.columns * b.cellWidth);
             const double y = double(b.y + int(i) / b.columns * b.cellHeight);
-            ok = drawFrame(cr, *b.frames[i], defaults, folder, x, y, b.cellWidth, b.cellHeight, record);
+            ok = drawFrame(cr, *b.frames[i].statement, defaults, folder, x, y, b.cellWidth, b.cellHeight, record);
+            for (size_t k = 0; k < b.frames[i].overs.size() && ok; ++k)
+                ok = drawFrame(cr, *b.frames[i].overs[k], defaults, folder, x, y, b.cellWidth, b.cellHeight, record);
         }
     cairo_destroy(cr);
     if (ok)
@@ -297,7 +325,13 @@ int main(int argc, char** argv)
                 std::cerr << s.where() << "frame before sheet\n";
                 return 1;
             }
-            outputs.back().blocks.back().frames.push_back(&s);
+            outputs.back().blocks.back().frames.push_back(Frame{&s, {}});
+        } else if (s.verb() == "over") {
+            if (outputs.empty() || outputs.back().blocks.empty() || outputs.back().blocks.back().frames.empty()) {
+                std::cerr << s.where() << "over before frame\n";
+                return 1;
+            }
+            outputs.back().blocks.back().frames.back().overs.push_back(&s);
         } else {
             std::cerr << s.where() << "unknown statement " << s.verb() << "\n";
             return 1;
