@@ -360,11 +360,18 @@ TEST(ShellJourney, FromTheSplashIntoTheFirstDayAndBackOut)
     // differing one is written beside its expected picture as "<name>.actual.png".
     // The player list is not among them: the menu's logo shine behind it runs on
     // random waits whose frame count depends on how fast the loader finished.
-    for (const char* name : {"splash", "loading", "new_player", "name_typed", "menu", "map", "day_start"}) {
+    // Behind the day-start dialog the crew still walks in; how far it has come depends
+    // on when the level's sections finished loading, so the strip below the dialog is
+    // left out (black in the expected picture too).
+    constexpr int kCrewStripTop = 460;
+    for (const std::string name : {"splash", "loading", "new_player", "name_typed", "menu", "map", "day_start"}) {
         const auto taken = shots.find(name);
         ASSERT_NE(taken, shots.end()) << name;
-        EXPECT_TRUE(kv::test::picturesMatch(taken->second,
-                                            kv::test::testDataPath(std::string("e2e/expected/") + name + ".png"), 8));
+        kv::test::Picture compared = taken->second;
+        if (name == "day_start")
+            std::fill(compared.pixels.begin() + std::ptrdiff_t(kCrewStripTop) * compared.width, compared.pixels.end(),
+                      0xFF000000u);
+        EXPECT_TRUE(kv::test::picturesMatch(compared, kv::test::testDataPath("e2e/expected/" + name + ".png"), 8));
     }
     EXPECT_GE(dialogsChecked, 10) << "framed dialog blueprints checked";
     EXPECT_EQ(widerDialogs, (std::map<std::string, float>{})) << "framed dialogs drawn wider than laid out";
