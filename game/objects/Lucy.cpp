@@ -441,6 +441,9 @@ void Lucy::onSurveyEnd()
     if (hole)
         hole->onSurveyed();
     setCurrentHole(nullptr, true);
+    // Let go, the hole's balloon shows what it asks for (silently: no state changes).
+    if (hole)
+        hole->refreshRequest();
     onArrival();
 }
 

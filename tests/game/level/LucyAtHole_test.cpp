@@ -188,6 +188,7 @@ TEST_F(LucyAtHole, SurveyTakesItsTimeThenFreesTheHole)
     EXPECT_EQ(lucy->activity, Lucy::ActivityNone);
     EXPECT_EQ(lucy->currentHole, nullptr);
     EXPECT_FALSE(level->pathFinder.block(hole->standBlocks[0]).enabled);
+    EXPECT_TRUE(hole->balloon->visible) << "the surveyed hole asks for its first worker";
     EXPECT_EQ(scoreKinds(), std::vector<int>{SceneGame::LUCY_SURVEYS_HOLE});
     // Done, she walks home and reads her map there.
     EXPECT_GE(runUntil([&] { return lucy->isAtHome() && lucy->state == KavrinCharacter::StateIdle; }), 0);
