@@ -277,7 +277,7 @@ void Graphics::emitClipped(PolygonF& polygon, int relation, ImageFrame* frame, b
     }
 }
 
-Graphics::TextureMapping Graphics::textureMapping() const
+inline Graphics::TextureMapping Graphics::textureMapping() const
 {
     TextureMapping t;
     const ImageData* data = frame->imageData.get();
@@ -293,7 +293,7 @@ Graphics::TextureMapping Graphics::textureMapping() const
     return t;
 }
 
-bool Graphics::imageBlends() const
+inline bool Graphics::imageBlends() const
 {
     const ImageData* data = frame->imageData.get();
     if (blendMode == 0 || blendMode == 3)
@@ -341,19 +341,40 @@ bool Graphics::drawQuad()
     // map the texture, modulate.
     const PolygonPointF* from = shape->points.items;
     PolygonPointF q[4] = {from[0], from[1], from[2], from[3]};
-    // The general path's matrix, built the same way (so the same floats come
-    // out) without its virtual lookups: this context's owner is `position`.
-    updateTransformAt(position.x, position.y);
     const bool stacked = transformStack.count > 0;
     const bool anchored = std::fabs(anchor.point.x) > 0.001f || std::fabs(anchor.point.y) > 0.001f;
+    // A placement that only moves, and whose matrix waits to be rebuilt (each
+    // copyFrom leaves it so): its translation is taken straight from the
+    // placement's own formula with the linear part at the identity (the same
+    // floats as the matrix), leaving the matrix to be built when someone asks.
+    const bool onlyMoved = transformDirty && rotation == 0.0f && skewX == 0.0f && skewY == 0.0f &&
+                           scaleX == 1.0f && scaleY == 1.0f;
+    bool moved = false;
+    float tx = 0.0f, ty = 0.0f;
+    if (onlyMoved) {
+        moved = std::fabs(position.x) > 0.001f || std::fabs(position.y) > 0.001f;
+        if (moved) {
+            const float px = pivot.point.x - anchor.point.x, py = pivot.point.y - anchor.point.y;
+            tx = px + position.x - (1.0f * px + 0.0f * py);
+            ty = py + position.y - (0.0f * px + 1.0f * py);
+        }
+    } else {
+        // The general path's matrix, built the same way (so the same floats come
+        // out) without its virtual lookups: this context's owner is `position`.
+        updateTransformAt(position.x, position.y);
+        moved = transformNeeded;
+        if (moved) {
+            tx = transform.c;
+            ty = transform.f;
+        }
+    }
     float minX = FLT_MAX, minY = FLT_MAX, maxX = -FLT_MAX, maxY = -FLT_MAX;
-    if (!stacked && (!transformNeeded || transform.isTranslation()) && shape->testRectangle()) {
+    if (!stacked && (onlyMoved || !transformNeeded || transform.isTranslation()) && shape->testRectangle()) {
         // A moved rectangle, the common sprite: the general matrix would be the
         // identity times the placement times the anchor's shift, whose sums give
         // exactly these two offsets (every other entry is 1 or 0). Adding one
         // offset to all corners keeps their order, so the first and third corner
         // are the bounds and the winding stays.
-        const float tx = transformNeeded ? transform.c : 0.0f, ty = transformNeeded ? transform.f : 0.0f;
         const float dx = anchored ? tx - anchor.point.x : tx, dy = anchored ? ty - anchor.point.y : ty;
         for (PolygonPointF& p : q) {
             p.x += dx;
@@ -364,6 +385,8 @@ bool Graphics::drawQuad()
         maxX = q[2].x;
         maxY = q[2].y;
     } else {
+        if (onlyMoved)
+            updateTransformAt(position.x, position.y);
         if (stacked || transformNeeded || anchored) {
             Matrix3x3 m;
             if (stacked)

@@ -287,6 +287,11 @@ void GameNode::tickTree(GameNode* node, int32_t elapsedMs)
 void GameNode::tickSubtreeHeld(GameNode* node, int32_t elapsedMs)
 {
     tickHeld(node, elapsedMs);
+    tickChildrenHeld(node, elapsedMs);
+}
+
+void GameNode::tickChildrenHeld(GameNode* node, int32_t elapsedMs)
+{
     // Game code in a child's step may drop the child or the sibling after it, so
     // both are held; the sibling's reference goes on to hold it as the next
     // child, which makes one reference pair per node.
@@ -295,8 +300,11 @@ void GameNode::tickSubtreeHeld(GameNode* node, int32_t elapsedMs)
     while (child) {
         GameNode* next = child->nextSibling;
         KeepAlive<GameNode> keepNext(next);
-        if (!child->suspended && !child->obsolete)
-            tickSubtreeHeld(child, elapsedMs);
+        if (!child->suspended && !child->obsolete) {
+            tickHeld(child, elapsedMs);
+            if (child->firstChild) // read after the step, which may have added some
+                tickChildrenHeld(child, elapsedMs);
+        }
         // Follow the list as it stands now; when game code moved the child away,
         // go on with the sibling that followed it, if that one is still here.
         GameNode* following;

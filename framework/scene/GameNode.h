@@ -182,6 +182,8 @@ private:
     // tick and tickTree for a node the caller already holds.
     static void tickHeld(GameNode* node, int32_t elapsedMs);
     static void tickSubtreeHeld(GameNode* node, int32_t elapsedMs);
+    // The children's part of tickSubtreeHeld (a leaf's step skips the call).
+    static void tickChildrenHeld(GameNode* node, int32_t elapsedMs);
     // The purge's walk, each node and next sibling held while game code may run.
     static void purgeHeld(GameNode* node);
     // Whether the purge would unlink anything at or below `node`.

@@ -18,7 +18,10 @@ void TaskRender::drawNode(GameNode* node, Graphics& graphics)
         renderable->render(graphics);
 }
 
-void TaskRender::renderTree(GameNode* node, Graphics& graphics, Filter filter, Visitor visitor)
+namespace {
+
+template <class Filter, class Visitor>
+void walk(GameNode* node, Graphics& graphics, Filter filter, Visitor visitor)
 {
     if (!filter(node))
         return;
@@ -49,11 +52,23 @@ void TaskRender::renderTree(GameNode* node, Graphics& graphics, Filter filter, V
         moved = false;
     }
     for (GameNode* child = node->firstChild; child; child = child->nextSibling)
-        renderTree(child, graphics, filter, visitor);
+        walk(child, graphics, filter, visitor);
     if (moved)
         graphics.popTransform();
     if (clipped)
         graphics.popClip();
+}
+
+} // namespace
+
+void TaskRender::renderTree(GameNode* node, Graphics& graphics, Filter filter, Visitor visitor)
+{
+    // The frame's own walk names its filter and visitor, so they are called directly.
+    if (filter == &isDrawn && visitor == &drawNode)
+        walk(node, graphics, [](GameNode* n) { return isDrawn(n); },
+             [](GameNode* n, Graphics& g) { drawNode(n, g); });
+    else
+        walk(node, graphics, filter, visitor);
 }
 
 void TaskRender::update(int)

@@ -312,6 +312,19 @@ TEST_F(GameNodeTree, TickTreeSurvivesANodeThatRemovesItself)
     EXPECT_EQ(children(root), (std::vector<GameNode*>{b, c}));
 }
 
+TEST_F(GameNodeTree, TickTreeReachesAChildALeafAddsInItsOwnStep)
+{
+    // a has no children until its update adds one; the same walk ticks it.
+    auto* born = new ProbeNode;
+    a->onUpdate = [born](ProbeNode* self) {
+        if (!born->parent)
+            GameNode::addChild(born, self);
+    };
+    GameNode::tickTree(root, 16);
+    EXPECT_EQ(born->parent, a);
+    EXPECT_EQ(born->updates.size(), 1u);
+}
+
 TEST_F(GameNodeTree, GameTreeIsAnUnnamedNode)
 {
     SmartPtr<QZ2::GameTree> tree(new QZ2::GameTree);
