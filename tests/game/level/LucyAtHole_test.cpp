@@ -226,12 +226,21 @@ TEST_F(LucyAtHole, FromNotesToTheCrate)
     EXPECT_EQ(lucy->wantedCount, 0);
     EXPECT_EQ(lucy->activity, Lucy::ActivityCollecting);
     ASSERT_NE(lucy->collectedArtifact, nullptr);
-    const QZ2::Sprite* artifact = lucy->collectedArtifact.get();
+    // Held here only to look at it once everyone else has let it go.
+    const SmartPtr<QZ2::Sprite> artifact = lucy->collectedArtifact;
+    QZ2::GameNode* const sceneParent = artifact->parent;
+    ASSERT_NE(sceneParent, nullptr);
 
     // The photograph, the zoom, the text, the flight and the lid.
     const int collection = runUntil([&] { return lucy->activity == Lucy::ActivityNone; });
     EXPECT_NEAR(collection, 400 + 300 + 500 + 3 * 40, 48);
     EXPECT_FALSE(artifact->visible);
+    EXPECT_EQ(artifact->parent, nullptr) << "out of the scene once in the crate";
+    EXPECT_FALSE(QZ2::GameNode::findInSubtree(static_cast<QZ2::GameNode*>(artifact.get()), level.get(),
+                                              [](QZ2::GameNode* node, void* wanted) { return node == wanted; }));
+    EXPECT_EQ(hole->artifactSprite, nullptr);
+    EXPECT_EQ(lucy->collectedArtifact, nullptr);
+    EXPECT_EQ(artifact->refCount(), 1) << "nobody else holds it";
     int cx = 0;
     int cy = 0;
     level->getCratePoint(level->scores.back().crate, cx, cy);
