@@ -16,6 +16,7 @@
 #include "framework/scene/ModifierScale.h"
 #include "framework/scene/Sprite.h"
 #include "game/level/KavrinClock.h"
+#include "game/objects/Hannah.h"
 #include "game/objects/KVClickHandler.h"
 #include "game/objects/KavrinHole.h"
 #include "game/objects/KavrinItem.h"
@@ -359,6 +360,29 @@ TEST_F(LucyAtHole, AToolHandedOverWhileTheHoleIsBusyWaits)
     ASSERT_NE(hole->toolSprite, nullptr);
     EXPECT_GE(runUntil([&] { return lucy->activity == Lucy::ActivityCollecting; }), 0);
     // Two tools handed over, two scores: the kept one is not scored again.
+    EXPECT_EQ(scoreKinds(), (std::vector<int>{SceneGame::HANNAH_GIVES_TOOL, SceneGame::HANNAH_GIVES_TOOL}));
+}
+
+TEST_F(LucyAtHole, ToolsBroughtWhileAKeptToolWorksStayWithTheCarrier)
+{
+    build();
+    uncover('B');
+    waitingFor(RequestSifter, RequestBrush);
+    ASSERT_TRUE(hole->interactWith(tool("ITEM_SIFTER")));
+    ASSERT_TRUE(hole->interactWith(tool("ITEM_BRUSH")));
+    ASSERT_GE(runUntil([&] { return lucy->activity == Lucy::ActivityUsingTool; }), 0);
+    ASSERT_EQ(hole->holeState, KavrinHole::Worked);
+    ASSERT_EQ(lucy->wantedCount, 0);
+
+    // Both tools again, in the carrier's hands: she wants neither any more.
+    Hannah* hannah = level->hannah;
+    ASSERT_NE(hannah, nullptr);
+    hannah->addCarriedItem(tool("ITEM_BRUSH"));
+    hannah->addCarriedItem(tool("ITEM_SIFTER"));
+    EXPECT_FALSE(hannah->deliver(hole));
+    EXPECT_EQ(hannah->getCarriedItemCount(), 2) << "nothing taken";
+    EXPECT_TRUE(lucy->queuedToolRequests.empty());
+    EXPECT_GE(runUntil([&] { return lucy->activity == Lucy::ActivityCollecting; }), 0);
     EXPECT_EQ(scoreKinds(), (std::vector<int>{SceneGame::HANNAH_GIVES_TOOL, SceneGame::HANNAH_GIVES_TOOL}));
 }
 
