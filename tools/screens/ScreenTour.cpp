@@ -92,7 +92,7 @@ void save(iTask* renderTask, const std::string& name)
             out[2] = std::uint8_t(p);
             out[3] = 255;
         }
-    char prefix[8];
+    char prefix[16];
     std::snprintf(prefix, sizeof prefix, "%02d_", ++g_saved);
     const std::string file = (fs::path(g_out) / (prefix + name + ".png")).string();
     if (kvtools::writePng(file, picture))
