@@ -658,8 +658,13 @@ void Lucy::toggleArtifactText()
 
 void Lucy::hideHoleArtifact()
 {
-    if (collectedArtifact)
+    // In the crate the artifact is done with: out of the scene, or every
+    // collection of the day would leave a hidden sprite behind. The hole keeps
+    // its reference until it completes the step.
+    if (collectedArtifact) {
         collectedArtifact->setVisible(false);
+        collectedArtifact->setObsolete(true);
+    }
 }
 
 void Lucy::onArtifactInCrate()

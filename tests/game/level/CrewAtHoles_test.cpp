@@ -13,8 +13,10 @@
 #include "HoleTestSupport.h"
 #include "framework/platform/Message.h"
 #include "framework/scene/InputHandler.h"
+#include "framework/scene/Modifier.h"
 #include "game/level/KavrinClock.h"
 #include "game/objects/Gneaugood.h"
+#include "game/objects/KVClickHandler.h"
 #include "game/objects/KavrinDigger.h"
 #include "game/objects/KavrinHole.h"
 #include "game/objects/KavrinMeter.h"
@@ -257,6 +259,80 @@ TEST_F(CrewAtHoles, WhenTheTimeRunsOutTheCrewLeavesItsHolesAndWaits)
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(worker(i)->getX(), places[static_cast<size_t>(i)]) << i;
         EXPECT_TRUE(waiting(worker(i))) << i;
+    }
+}
+
+TEST_F(CrewAtHoles, AStrokeEndingAsTheClockRunsOutLeavesTheDiggerDoneAtItsHole)
+{
+    startDay(1, 0);
+    KavrinHole* target = hole(1);
+    kv::test::setHoleSequence(*target, "DDDDDDDDDDB");
+    KavrinDigger* d = digger(0);
+    ASSERT_TRUE(place(d, target));
+    frames(*level, 100);
+    ASSERT_EQ(d->activity, KavrinWorker::ActivityDigging);
+
+    // The clock has run out but the level has not looked yet: only the stroke
+    // runs on (the animations alone, not the tree with the clock in it).
+    level->clock->elapsedTime = level->clock->timeLimit;
+    for (int t = 0; t < 2000 && d->activity == KavrinWorker::ActivityDigging; t += 16)
+        QZ2::tickModifiers(level->getContainer(), 16);
+    EXPECT_EQ(level->state, LevelSite::StatePlaying);
+    EXPECT_EQ(d->activity, KavrinWorker::ActivityDone);
+    EXPECT_EQ(d->hole.get(), target) << "still on dirt: it stays at its hole";
+    EXPECT_EQ(target->workerCount(), 1);
+    EXPECT_NE(d->state, KavrinCharacter::StateWalking);
+    const float depth = target->meter->depth;
+    const int step = target->stepIndex;
+    QZ2::tickModifiers(level->getContainer(), 1000);
+    EXPECT_EQ(d->activity, KavrinWorker::ActivityDone) << "no further stroke";
+    EXPECT_EQ(target->meter->depth, depth);
+
+    // Then the level sees the time is up and calls the crew back.
+    ASSERT_TRUE(runUntil([&] { return waiting(d); }, 5000));
+    EXPECT_GE(level->state, LevelSite::StateTimeUp);
+    EXPECT_EQ(target->workerCount(), 0);
+    EXPECT_EQ(target->stepIndex, step);
+}
+
+TEST_F(CrewAtHoles, PressingAndReleasingTheMouseOnAWaitingDigger)
+{
+    struct Case {
+        const char* name;
+        bool timeUp;
+        bool selected; // else picked up and put straight back
+    };
+    const Case cases[] = {{"while the day runs", false, false}, {"after the time is up", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startDay(2, 0);
+        startInput();
+        ASSERT_NE(level->clickHandler, nullptr);
+        if (c.timeUp) {
+            level->clock->elapsedTime = level->clock->timeLimit;
+            frames(*level, 16);
+            ASSERT_GE(level->state, LevelSite::StateTimeUp);
+        }
+        KavrinWorker* second = worker(1);
+        ASSERT_TRUE(waiting(second));
+        const float slotX = second->getX();
+        const float slotY = second->getY();
+
+        mouse(second->getX() + 5, second->getY() - 5, QZ2::MessageType::LeftDown);
+        EXPECT_EQ(level->heldWorker == second, !c.timeUp) << "a press picks it up while the day runs";
+        mouse(second->getX() + 5, second->getY() - 5, QZ2::MessageType::LeftUp);
+
+        EXPECT_EQ(level->heldWorker, nullptr);
+        EXPECT_EQ(level->clickHandler->selectedCharacter == second, c.selected);
+        EXPECT_EQ(second->getX(), slotX);
+        EXPECT_EQ(second->getY(), slotY);
+        EXPECT_TRUE(waiting(second));
+        EXPECT_EQ(second->waitSlot, 1);
+        EXPECT_EQ(level->waitSlots, "XX");
+        EXPECT_EQ(level->funds, 0);
+        QZ2::InputHandler::instance = nullptr;
+        input = nullptr;
+        level = nullptr;
     }
 }
 

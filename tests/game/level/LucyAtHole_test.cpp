@@ -16,6 +16,7 @@
 #include "framework/scene/ModifierScale.h"
 #include "framework/scene/Sprite.h"
 #include "game/level/KavrinClock.h"
+#include "game/objects/Hannah.h"
 #include "game/objects/KVClickHandler.h"
 #include "game/objects/KavrinHole.h"
 #include "game/objects/KavrinItem.h"
@@ -226,12 +227,21 @@ TEST_F(LucyAtHole, FromNotesToTheCrate)
     EXPECT_EQ(lucy->wantedCount, 0);
     EXPECT_EQ(lucy->activity, Lucy::ActivityCollecting);
     ASSERT_NE(lucy->collectedArtifact, nullptr);
-    const QZ2::Sprite* artifact = lucy->collectedArtifact.get();
+    // Held here only to look at it once everyone else has let it go.
+    const SmartPtr<QZ2::Sprite> artifact = lucy->collectedArtifact;
+    QZ2::GameNode* const sceneParent = artifact->parent;
+    ASSERT_NE(sceneParent, nullptr);
 
     // The photograph, the zoom, the text, the flight and the lid.
     const int collection = runUntil([&] { return lucy->activity == Lucy::ActivityNone; });
     EXPECT_NEAR(collection, 400 + 300 + 500 + 3 * 40, 48);
     EXPECT_FALSE(artifact->visible);
+    EXPECT_EQ(artifact->parent, nullptr) << "out of the scene once in the crate";
+    EXPECT_FALSE(QZ2::GameNode::findInSubtree(static_cast<QZ2::GameNode*>(artifact.get()), level.get(),
+                                              [](QZ2::GameNode* node, void* wanted) { return node == wanted; }));
+    EXPECT_EQ(hole->artifactSprite, nullptr);
+    EXPECT_EQ(lucy->collectedArtifact, nullptr);
+    EXPECT_EQ(artifact->refCount(), 1) << "nobody else holds it";
     int cx = 0;
     int cy = 0;
     level->getCratePoint(level->scores.back().crate, cx, cy);
@@ -350,6 +360,29 @@ TEST_F(LucyAtHole, AToolHandedOverWhileTheHoleIsBusyWaits)
     ASSERT_NE(hole->toolSprite, nullptr);
     EXPECT_GE(runUntil([&] { return lucy->activity == Lucy::ActivityCollecting; }), 0);
     // Two tools handed over, two scores: the kept one is not scored again.
+    EXPECT_EQ(scoreKinds(), (std::vector<int>{SceneGame::HANNAH_GIVES_TOOL, SceneGame::HANNAH_GIVES_TOOL}));
+}
+
+TEST_F(LucyAtHole, ToolsBroughtWhileAKeptToolWorksStayWithTheCarrier)
+{
+    build();
+    uncover('B');
+    waitingFor(RequestSifter, RequestBrush);
+    ASSERT_TRUE(hole->interactWith(tool("ITEM_SIFTER")));
+    ASSERT_TRUE(hole->interactWith(tool("ITEM_BRUSH")));
+    ASSERT_GE(runUntil([&] { return lucy->activity == Lucy::ActivityUsingTool; }), 0);
+    ASSERT_EQ(hole->holeState, KavrinHole::Worked);
+    ASSERT_EQ(lucy->wantedCount, 0);
+
+    // Both tools again, in the carrier's hands: she wants neither any more.
+    Hannah* hannah = level->hannah;
+    ASSERT_NE(hannah, nullptr);
+    hannah->addCarriedItem(tool("ITEM_BRUSH"));
+    hannah->addCarriedItem(tool("ITEM_SIFTER"));
+    EXPECT_FALSE(hannah->deliver(hole));
+    EXPECT_EQ(hannah->getCarriedItemCount(), 2) << "nothing taken";
+    EXPECT_TRUE(lucy->queuedToolRequests.empty());
+    EXPECT_GE(runUntil([&] { return lucy->activity == Lucy::ActivityCollecting; }), 0);
     EXPECT_EQ(scoreKinds(), (std::vector<int>{SceneGame::HANNAH_GIVES_TOOL, SceneGame::HANNAH_GIVES_TOOL}));
 }
 
