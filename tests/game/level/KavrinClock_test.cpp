@@ -241,7 +241,7 @@ protected:
 TEST_F(KavrinClockSand, HalfABonusDrainsHalfTheGlass)
 {
     KV_REQUIRE_GL();
-    kv::test::RenderServices services(false, {}, kv::test::GlTestContext::kWidth, kv::test::GlTestContext::kHeight);
+    kv::test::RenderServices services(true, {}, kv::test::GlTestContext::kWidth, kv::test::GlTestContext::kHeight);
     ASSERT_EQ(services.code, 0);
 
     clock->startDay(60);
