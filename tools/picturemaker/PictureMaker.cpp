@@ -143,19 +143,26 @@ bool drawFrame(cairo_t* cr, const Statement& frame, const std::map<std::string, 
         return false;
     }
     RsvgRectangle viewport{x, y, w, h};
-    if (frame.verb() == "over") {
-        const std::vector<double> at = parseList(frame.option("at"));
-        double fullW = 0.0;
-        double fullH = 0.0;
+    // The drawing's full size: "size" when given, else its own.
+    const auto drawingSize = [&](double& fullW, double& fullH) {
         if (frame.hasOption("size")) {
             const std::vector<double> size = parseList(frame.option("size"));
             fullW = size.size() > 0 ? size[0] : 0.0;
             fullH = size.size() > 1 ? size[1] : 0.0;
-        } else if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &fullW, &fullH)) {
-            std::cerr << frame.where() << file << ": the drawing has no size of its own; give size=W,H\n";
-            g_object_unref(handle);
-            return false;
+            return true;
         }
+        if (rsvg_handle_get_intrinsic_size_in_pixels(handle, &fullW, &fullH))
+            return true;
+        std::cerr << frame.where() << file << ": the drawing has no size of its own; give size=W,H\n";
+        g_object_unref(handle);
+        return false;
+    };
+    if (frame.verb() == "over") {
+        const std::vector<double> at = parseList(frame.option("at"));
+        double fullW = 0.0;
+        double fullH = 0.0;
+        if (!drawingSize(fullW, fullH))
+            return false;
         if (at.size() != 2) {
             std::cerr << frame.where() << "over needs at=X,Y\n";
             g_object_unref(handle);
@@ -168,15 +175,8 @@ bool drawFrame(cairo_t* cr, const Statement& frame, const std::map<std::string, 
         const std::vector<double> crop = parseList(frame.option("crop"));
         double fullW = 0.0;
         double fullH = 0.0;
-        if (frame.hasOption("size")) {
-            const std::vector<double> size = parseList(frame.option("size"));
-            fullW = size.size() > 0 ? size[0] : 0.0;
-            fullH = size.size() > 1 ? size[1] : 0.0;
-        } else if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &fullW, &fullH)) {
-            std::cerr << frame.where() << file << ": the drawing has no size of its own; give size=W,H\n";
-            g_object_unref(handle);
+        if (!drawingSize(fullW, fullH))
             return false;
-        }
         if (crop.size() != 4) {
             std::cerr << frame.where() << "crop needs x,y,w,h\n";
             g_object_unref(handle);
