@@ -7,15 +7,57 @@
 #include <dlfcn.h>
 #include <link.h>
 #include <malloc.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <ctime>
+#include <vector>
 
 #include "kv_version.h"
 
 namespace kv::host {
 
 namespace {
+
+// When the kernel made the process, on the steady clock: the dynamic loader's
+// work before any code of ours runs belongs to the start too. The kernel keeps
+// it in clock ticks (10 ms); without it, the moment this library is set up.
+std::chrono::steady_clock::time_point processStart()
+{
+    const auto now = std::chrono::steady_clock::now();
+    std::ifstream stat("/proc/self/stat");
+    std::string text;
+    std::getline(stat, text);
+    timespec boot{};
+    const long ticksPerSecond = sysconf(_SC_CLK_TCK);
+    // The command name (field 2) may hold spaces and brackets; the fields after
+    // its last ')' are plain numbers, the start time the 20th of them.
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos || ticksPerSecond <= 0 || clock_gettime(CLOCK_BOOTTIME, &boot) != 0)
+        return now;
+    std::istringstream fields(text.substr(close + 1));
+    std::string field;
+    for (int i = 0; i < 20 && fields >> field; ++i) {
+    }
+    char* end = nullptr;
+    const unsigned long long startTicks = std::strtoull(field.c_str(), &end, 10);
+    if (field.empty() || *end != '\0')
+        return now;
+    const double age = double(boot.tv_sec) + double(boot.tv_nsec) * 1e-9 - double(startTicks) / double(ticksPerSecond);
+    if (age < 0 || age > 60)
+        return now;
+    return now - std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(age));
+}
+
 // Set while the program loads, before main runs.
-const std::chrono::steady_clock::time_point g_processStart = std::chrono::steady_clock::now();
+const std::chrono::steady_clock::time_point g_processStart = processStart();
+
 } // namespace
 
 int millisecondsSinceStart()

@@ -61,7 +61,8 @@ void keepFreedMemoryInProcess();
 // subsystem started; `why` says what is missing when false.
 bool hasVisibleDisplay(std::string* why = nullptr);
 
-// Milliseconds since the program was loaded (before main).
+// Milliseconds since the process was made (to the kernel's 10 ms tick: the
+// figure may be up to 10 ms high), the dynamic loader's work included.
 [[nodiscard]] int millisecondsSinceStart();
 
 // Starts SDL's video subsystem (one more holder); false with SDL's reason.

@@ -12,6 +12,7 @@
 #include "framework/platform/GameWindow.h"
 #include "framework/platform/TaskManager.h"
 #include "host/Clock.h"
+#include "host/StartupTrace.h"
 
 
 namespace QZ2 {
@@ -107,7 +108,10 @@ void Application::runCommands(const PropertyNode& manifest)
         const PropertyNode* entry = item ? item->nodeOrEmpty() : &emptyPropertyNode();
         if (!isEntryEnabled(entry))
             continue;
-        executeCommand(*entry);
+        {
+            const kv::host::StartupStep step(entry->getString("name"));
+            executeCommand(*entry);
+        }
         if (!running)
             return;
     }

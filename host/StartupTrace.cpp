@@ -1,0 +1,34 @@
+#include "host/StartupTrace.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "host/DebugOutput.h"
+#include "host/System.h"
+
+namespace kv::host {
+
+bool startupTraceOn()
+{
+    static const bool on = std::getenv("KAVRIN_STARTUP_TRACE") != nullptr;
+    return on;
+}
+
+StartupStep::StartupStep(std::string name) : m_name(startupTraceOn() ? std::move(name) : std::string())
+{
+    if (startupTraceOn())
+        m_begin = std::chrono::steady_clock::now();
+}
+
+StartupStep::~StartupStep()
+{
+    if (!startupTraceOn())
+        return;
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_begin).count();
+    char line[160];
+    std::snprintf(line, sizeof line, "startup %-32s %8.1f ms  (until %d ms)\n", m_name.c_str(), ms,
+                  millisecondsSinceStart());
+    debugOutput(line);
+}
+
+} // namespace kv::host
