@@ -81,11 +81,78 @@ void pinLoadedLibraries()
         nullptr);
 }
 
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSystemAllocator = false; // the sanitizer's allocator ignores glibc's settings
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSystemAllocator = false;
+#else
+constexpr bool kSystemAllocator = true;
+#endif
+#else
+constexpr bool kSystemAllocator = true;
+#endif
+
+constexpr size_t kLargePage = size_t(2) << 20;
+constexpr size_t kLargestHeapBlock = size_t(64) << 20;
+constexpr size_t kReservedHeap = size_t(512) << 20;
+
+// Grows the heap by kReservedHeap without touching it, marks that stretch for
+// transparent large pages and frees it again: the blocks carved from it later
+// fault in 2 MB at a time. Freed memory stays (the trim threshold lies above it).
+void reserveLargePageHeap()
+{
+    char* const before = static_cast<char*>(sbrk(0));
+    std::vector<void*> blocks;
+    for (size_t reserved = 0; reserved < kReservedHeap; reserved += kLargestHeapBlock / 2)
+        blocks.push_back(std::malloc(kLargestHeapBlock / 2));
+    char* const after = static_cast<char*>(sbrk(0));
+    const auto begin = (reinterpret_cast<uintptr_t>(before) + kLargePage - 1) & ~(kLargePage - 1);
+    const auto end = reinterpret_cast<uintptr_t>(after) & ~(kLargePage - 1);
+    if (before != reinterpret_cast<char*>(-1) && end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    for (void* block : blocks)
+        std::free(block);
+}
+
+} // namespace
+
 void keepFreedMemoryInProcess()
 {
-    // Fixed thresholds also stop glibc from moving them as blocks come and go.
-    mallopt(M_MMAP_THRESHOLD, 64 << 20);
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    static const bool done = [] {
+        if (!kSystemAllocator)
+            return false;
+        // Fixed thresholds also stop glibc from moving them as blocks come and go.
+        mallopt(M_MMAP_THRESHOLD, int(kLargestHeapBlock));
+        mallopt(M_TRIM_THRESHOLD, int(2 * kReservedHeap));
+        // Every thread allocates from the one heap (the loader thread's pictures too),
+        // so every thread's blocks come from the stretch reserved below.
+        mallopt(M_ARENA_MAX, 1);
+        reserveLargePageHeap();
+        return true;
+    }();
+    (void)done;
+}
+
+bool largePageHeapSupported() { return kSystemAllocator; }
+
+bool heapUsesLargePages(const void* block)
+{
+    std::ifstream maps("/proc/self/smaps");
+    const auto address = reinterpret_cast<uintptr_t>(block);
+    bool inside = false;
+    for (std::string line; std::getline(maps, line);) {
+        uintptr_t low = 0, high = 0;
+        // A mapping's first line is "low-high perms ..."; no field line reads as two hex numbers.
+        if (std::sscanf(line.c_str(), "%" SCNxPTR "-%" SCNxPTR, &low, &high) == 2) {
+            inside = address >= low && address < high;
+        } else if (inside && line.starts_with("VmFlags:")) {
+            return line.find(" hg") != std::string::npos;
+        }
+    }
+    return false;
 }
 
 namespace {

@@ -51,8 +51,17 @@ void pinLoadedLibraries();
 // kernel when freed nor fetched again, page fault by page fault, when next
 // allocated. The GL driver allocates and frees its vertex memory for every draw;
 // where page faults are dear that cost more than the whole frame's own work.
-// Called when the graphics device is made; calling it again changes nothing.
+// The heap's first 512 MB (address space only) are also marked for transparent
+// 2 MB pages, and every thread allocates from that heap: on a virtual machine a
+// first touch of a 4 KB page can cost 15 us, so a 4 MB picture cost 15 to 20 ms
+// in faults alone, against under 1 ms in 2 MB pages. Called when the application
+// starts and when the graphics device is made; calling it again changes nothing.
+// Does nothing under a sanitizer's allocator (see largePageHeapSupported).
 void keepFreedMemoryInProcess();
+// False when a sanitizer's allocator stands in for glibc's.
+[[nodiscard]] bool largePageHeapSupported();
+// Whether the mapping that holds `block` is marked for transparent large pages.
+[[nodiscard]] bool heapUsesLargePages(const void* block);
 
 // Keeps SDL's video subsystem up while held (SDL counts the holders).
 // Whether the window library drives a display a user can see. Without one it

@@ -12,6 +12,7 @@
 #include "framework/platform/GameWindow.h"
 #include "framework/platform/TaskManager.h"
 #include "host/Clock.h"
+#include "host/System.h"
 #include "host/StartupTrace.h"
 
 
@@ -32,6 +33,8 @@ bool canLoadManifest(const std::string& path)
 Application::Application(std::string manifestPath_) : manifestPath(std::move(manifestPath_))
 {
     instance = this;
+    // Before the data is read: the heap's blocks then come in large pages.
+    kv::host::keepFreedMemoryInProcess();
     std::srand(kv::host::milliseconds());
 }
 
