@@ -172,6 +172,15 @@ bool prepareXmlText(std::string_view bytes, std::string& text, std::string& erro
     const bool latin1 = declaresLatin1(bytes);
     text.reserve(bytes.size() + kZeroPadding);
     for (size_t i = 0; i < bytes.size();) {
+        // Runs of plain ASCII make up nearly all of every file: copied whole.
+        size_t plain = i;
+        while (plain < bytes.size() && static_cast<unsigned char>(bytes[plain]) < 0x80 && bytes[plain] != '\r')
+            ++plain;
+        if (plain > i) {
+            text.append(bytes.data() + i, plain - i);
+            i = plain;
+            continue;
+        }
         const char c = bytes[i];
         if (c == '\r') {
             text += '\n';
