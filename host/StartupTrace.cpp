@@ -14,6 +14,16 @@ bool startupTraceOn()
     return on;
 }
 
+void traceTimeSinceStart(const char* name)
+{
+    if (!startupTraceOn())
+        return;
+    const int since = millisecondsSinceStart();
+    char line[160];
+    std::snprintf(line, sizeof line, "startup %-32s %8.1f ms  (until %d ms)\n", name, double(since), since);
+    debugOutput(line);
+}
+
 StartupStep::StartupStep(std::string name) : m_name(startupTraceOn() ? std::move(name) : std::string())
 {
     if (startupTraceOn())

@@ -10,6 +10,9 @@ namespace kv::host {
 
 [[nodiscard]] bool startupTraceOn();
 
+// Writes the time from the process's creation to now as a step of that length.
+void traceTimeSinceStart(const char* name);
+
 class StartupStep {
 public:
     explicit StartupStep(std::string name);

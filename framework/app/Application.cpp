@@ -33,6 +33,8 @@ bool canLoadManifest(const std::string& path)
 Application::Application(std::string manifestPath_) : manifestPath(std::move(manifestPath_))
 {
     instance = this;
+    // The process's creation, the loading of its libraries and their set-up.
+    kv::host::traceTimeSinceStart("program-loading");
     // Before the data is read: the heap's blocks then come in large pages.
     kv::host::keepFreedMemoryInProcess();
     std::srand(kv::host::milliseconds());
