@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <mutex>
 
 #include "host/SharedFolder.h"
@@ -160,10 +162,16 @@ std::string formatLine(const RegistryValue& value)
     return line + "\n";
 }
 
-std::vector<RegistryValue> readValues(const std::string& folder)
+std::string readStoreText(const std::string& folder)
+{
+    std::ifstream in(folder + "/" + kFileName, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<RegistryValue> parseValues(const std::string& text)
 {
     std::vector<RegistryValue> values;
-    std::ifstream in(folder + "/" + kFileName, std::ios::binary);
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
         auto value = parseLine(line);
@@ -177,6 +185,11 @@ std::vector<RegistryValue> readValues(const std::string& folder)
             values.push_back(std::move(*value));
     }
     return values;
+}
+
+std::vector<RegistryValue> readValues(const std::string& folder)
+{
+    return parseValues(readStoreText(folder));
 }
 
 } // namespace
@@ -265,7 +278,8 @@ bool RegistryKey::setValue(std::string_view name, RegistryType type, const void*
 
     std::lock_guard lock(storeMutex());
     // Merge with what is on disk now, so two handles on one key lose nothing.
-    m_values = readValues(m_folder);
+    const std::string stored = readStoreText(m_folder);
+    m_values = parseValues(stored);
     auto same = std::find_if(m_values.begin(), m_values.end(),
                              [&](const RegistryValue& v) { return equalsNoCase(v.name, name); });
     if (same != m_values.end()) {
@@ -277,6 +291,10 @@ bool RegistryKey::setValue(std::string_view name, RegistryType type, const void*
     std::string text;
     for (const RegistryValue& v : m_values)
         text += formatLine(v);
+    // A value set to what it holds leaves the file as it is: saving every setting
+    // at start-up then costs no write and no wait for the disk.
+    if (text == stored)
+        return true;
     return replaceFileContents(m_folder + "/" + kFileName, text);
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 
 #include "host/SharedFolder.h"
 
@@ -66,6 +67,33 @@ TEST(HostRegistry, ReplacingKeepsOrderAndIgnoresCase)
     EXPECT_EQ(reread->valueAt(0)->name, "a");
     EXPECT_EQ(reread->valueAt(0)->number(), 7u);
     EXPECT_EQ(reread->find("B")->text(), "2");
+}
+
+// Saving every setting at start-up writes the file only when a value changes.
+TEST(HostRegistry, AValueSetToWhatItHoldsLeavesTheFileAsItIs)
+{
+    const std::string path = uniqueKey("Unchanged");
+    auto key = RegistryKey::create(path);
+    ASSERT_TRUE(key);
+    ASSERT_TRUE(key->setString("fullscreen", "false"));
+    ASSERT_TRUE(key->setDword("volume", 80));
+    const std::filesystem::path file =
+        std::filesystem::path(kv::host::registryKeyFolder(path)) / "registry.values";
+    const auto fileId = [&file] {
+        struct stat info {};
+        return ::stat(file.c_str(), &info) == 0 ? info.st_ino : ino_t(0);
+    };
+    const ino_t written = fileId();
+    ASSERT_NE(written, ino_t(0));
+    EXPECT_TRUE(key->setString("FULLSCREEN", "false"));
+    EXPECT_TRUE(key->setDword("volume", 80));
+    EXPECT_EQ(fileId(), written) << "the file was replaced";
+    EXPECT_TRUE(key->setDword("volume", 81));
+    EXPECT_NE(fileId(), written) << "a changed value must reach the file";
+    auto reread = RegistryKey::open(path);
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(reread->find("volume")->number(), 81u);
+    EXPECT_EQ(reread->find("fullscreen")->text(), "false");
 }
 
 TEST(HostRegistry, OpenOfMissingKeyFails)
