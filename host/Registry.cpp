@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <sstream>
 #include <mutex>
 
 #include "host/SharedFolder.h"
@@ -162,16 +160,10 @@ std::string formatLine(const RegistryValue& value)
     return line + "\n";
 }
 
-std::string readStoreText(const std::string& folder)
-{
-    std::ifstream in(folder + "/" + kFileName, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::vector<RegistryValue> parseValues(const std::string& text)
+std::vector<RegistryValue> readValues(const std::string& folder)
 {
     std::vector<RegistryValue> values;
-    std::istringstream in(text);
+    std::ifstream in(folder + "/" + kFileName, std::ios::binary);
     std::string line;
     while (std::getline(in, line)) {
         auto value = parseLine(line);
@@ -185,11 +177,6 @@ std::vector<RegistryValue> parseValues(const std::string& text)
             values.push_back(std::move(*value));
     }
     return values;
-}
-
-std::vector<RegistryValue> readValues(const std::string& folder)
-{
-    return parseValues(readStoreText(folder));
 }
 
 } // namespace
@@ -278,8 +265,7 @@ bool RegistryKey::setValue(std::string_view name, RegistryType type, const void*
 
     std::lock_guard lock(storeMutex());
     // Merge with what is on disk now, so two handles on one key lose nothing.
-    const std::string stored = readStoreText(m_folder);
-    m_values = parseValues(stored);
+    m_values = readValues(m_folder);
     auto same = std::find_if(m_values.begin(), m_values.end(),
                              [&](const RegistryValue& v) { return equalsNoCase(v.name, name); });
     if (same != m_values.end()) {
@@ -291,10 +277,6 @@ bool RegistryKey::setValue(std::string_view name, RegistryType type, const void*
     std::string text;
     for (const RegistryValue& v : m_values)
         text += formatLine(v);
-    // A value set to what it holds leaves the file as it is: saving every setting
-    // at start-up then costs no write and no wait for the disk.
-    if (text == stored)
-        return true;
     return replaceFileContents(m_folder + "/" + kFileName, text);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <fcntl.h>
 #include <pwd.h>
 #include <string>
@@ -102,6 +103,20 @@ void removeStaleTemporaryFiles(const std::string& folder)
     }
 }
 
+namespace {
+
+bool fileHolds(const std::string& path, std::string_view data)
+{
+    std::error_code error;
+    if (std::filesystem::file_size(path, error) != data.size() || error)
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes(data.size(), '\0');
+    return in.read(bytes.data(), std::streamsize(bytes.size())) && bytes == data;
+}
+
+} // namespace
+
 bool replaceFileContents(const std::string& path, std::string_view data, std::string* error)
 {
     const auto fail = [&](const std::string& why) {
@@ -113,6 +128,10 @@ bool replaceFileContents(const std::string& path, std::string_view data, std::st
         return fail("no file name");
     const size_t slash = path.rfind('/');
     removeStaleTemporaryFiles(slash == std::string::npos ? std::string() : path.substr(0, slash + 1));
+    // The same bytes are there already (saves at start-up rewrite what they read):
+    // nothing to write and no wait for the disk.
+    if (fileHolds(path, data))
+        return true;
     // A name of our own with O_EXCL rather than mkstemp: the file is created with
     // the ordinary permissions (0666 less the umask) instead of a private mode.
     static std::atomic<unsigned> counter{0};

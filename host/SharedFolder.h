@@ -26,7 +26,8 @@ std::string userConfigFolder();
 // written, flushed to disk and renamed over `path`. On any failure the temporary
 // file is removed, `path` keeps its old contents, false is returned and `error`
 // (when given) says why. Temporary files that processes no longer running left in
-// the folder (killed in the middle of a save) are removed first.
+// the folder (killed in the middle of a save) are removed first. A file that holds
+// exactly `data` already is left as it is.
 [[nodiscard]] bool replaceFileContents(const std::string& path, std::string_view data, std::string* error = nullptr);
 
 // The name of the temporary file a save of `path` by this process writes first.

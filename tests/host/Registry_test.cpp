@@ -83,9 +83,11 @@ TEST(HostRegistry, AValueSetToWhatItHoldsLeavesTheFileAsItIs)
         struct stat info {};
         return ::stat(file.c_str(), &info) == 0 ? info.st_ino : ino_t(0);
     };
+    // Compared after each set: a file replaced twice may get its first number back.
     const ino_t written = fileId();
     ASSERT_NE(written, ino_t(0));
     EXPECT_TRUE(key->setString("FULLSCREEN", "false"));
+    EXPECT_EQ(fileId(), written) << "the file was replaced";
     EXPECT_TRUE(key->setDword("volume", 80));
     EXPECT_EQ(fileId(), written) << "the file was replaced";
     EXPECT_TRUE(key->setDword("volume", 81));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -52,6 +54,27 @@ TEST(SharedFolder, ReplaceWritesWholeFileAndLeavesNoTemporary)
     ASSERT_TRUE(kv::host::replaceFileContents(file.string(), std::string("se\0cond", 7)));
     EXPECT_EQ(contents(file), std::string("se\0cond", 7));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+}
+
+// Saves at start-up rewrite what they read: the same bytes cost no write.
+TEST(SharedFolder, ReplaceWithTheSameBytesLeavesTheFileAlone)
+{
+    const auto dir = kv::test::makeTempDir("replace-same");
+    const auto file = dir / "scores.xml";
+    const auto fileId = [&file] {
+        struct stat info {};
+        return ::stat(file.c_str(), &info) == 0 ? info.st_ino : ino_t(0);
+    };
+    ASSERT_TRUE(kv::host::replaceFileContents(file.string(), "rows"));
+    const ino_t first = fileId();
+    ASSERT_TRUE(kv::host::replaceFileContents(file.string(), "rows"));
+    EXPECT_EQ(fileId(), first);
+    for (const char* other : {"rowz", "rows and more", ""}) {
+        const ino_t before = fileId();
+        ASSERT_TRUE(kv::host::replaceFileContents(file.string(), other));
+        EXPECT_NE(fileId(), before) << other;
+        EXPECT_EQ(contents(file), other);
+    }
 }
 
 TEST(SharedFolder, FailedReplaceKeepsOldFile)
