@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "framework/core/BasicProperties.h"
 #include "framework/core/ObjectFactory.h"
 #include "framework/core/PropertyNode.h"
+#include "framework/core/PropertyVector.h"
 #include "framework/files/DataManager.h"
 #include "framework/platform/iTask.h"
 #include "framework/render/Image.h"
@@ -162,30 +164,60 @@ HoleLayout measureHole(KavrinHole& hole, const std::string& name, int extraStars
     return out;
 }
 
-// The HUD's pieces in the level's camp.
-std::vector<Box> hudBoxes(SceneGame& level)
+// The camp's components by name, as the level's blueprint lists them.
+void collectComponents(AbstractProperty* entry, std::map<std::string, PropertyNode*>& out)
 {
-    std::vector<Box> boxes;
-    for (const char* name : {"CLOCK", "HUD_PLATE", "DAY_TEXT", "FUNDS_GOAL_TEXT", "FUNDS_EARNED_TEXT", "Menu_Button"})
-        if (Sprite* piece = level.findComponent(name))
-            boxes.push_back(drawnBox(piece, std::string("the HUD's ") + name));
-    return boxes;
+    if (!entry)
+        return;
+    if (entry->kind() == PropertyKind::Vector)
+        for (const auto& item : static_cast<PropertyVector*>(entry)->items())
+            collectComponents(item.get(), out);
+    if (entry->kind() != PropertyKind::Node)
+        return;
+    auto* node = static_cast<PropertyNode*>(entry);
+    if (node->hasProperty("name"))
+        out.emplace(node->getString("name"), node);
+    for (const auto& child : node->children())
+        collectComponents(child.get(), out);
 }
 
-void checkLevel(const std::string& name, SceneGame& level, std::vector<std::string>& problems)
+// Every component is built from its own node, as the level builds its camp.
+void checkLevel(const std::string& name, PropertyNode& blueprint, SceneGame& level,
+                std::vector<std::string>& problems)
 {
     BasicProperties& k = *BasicProperties::instance;
+    std::map<std::string, PropertyNode*> components;
+    collectComponents(blueprint.getProperty("scenecomponents"), components);
+    const auto build = [&](const std::string& component) -> SmartPtr<BaseObject> {
+        const auto found = components.find(component);
+        if (found == components.end())
+            return nullptr;
+        return SmartPtr<BaseObject>(ObjectFactory::get().createObject(found->second));
+    };
+
     const int extraStars = mostArtifactsInAHole(level);
+    std::vector<SmartPtr<BaseObject>> built;
     std::vector<HoleLayout> holes;
-    for (int n = 1; n <= 8; ++n)
-        if (KavrinHole* hole = level.getHole(n, false))
-            holes.push_back(measureHole(*hole, "HOLE" + std::to_string(n), extraStars, problems));
+    for (int n = 1; n <= 8; ++n) {
+        const std::string holeName = "HOLE" + std::to_string(n);
+        built.push_back(build(holeName));
+        auto* hole = dynamic_cast<KavrinHole*>(built.back().get());
+        if (!hole)
+            problems.push_back(name + ": " + holeName + " does not build a hole");
+        else if (hole->startState != KavrinHole::Inactive)
+            holes.push_back(measureHole(*hole, holeName, extraStars, problems));
+    }
+    std::vector<Box> hud;
+    for (const char* piece : {"CLOCK", "HUD_PLATE", "DAY_TEXT", "FUNDS_GOAL_TEXT", "FUNDS_EARNED_TEXT", "Menu_Button"}) {
+        built.push_back(build(piece));
+        if (auto* sprite = dynamic_cast<Sprite*>(built.back().get()))
+            hud.push_back(drawnBox(sprite, std::string("the HUD's ") + piece));
+        else
+            problems.push_back(name + ": the HUD lacks " + piece);
+    }
 
     const Box screen{0, 0, float(Renderer::instance->width), float(Renderer::instance->height), "the screen"};
     const float waitLine = float(std::min(k.getInt("DIGGER_WAITAREA_Y"), k.getInt("PICKER_WAITAREA_Y")));
-    const std::vector<Box> hud = hudBoxes(level);
-    if (hud.size() != 6)
-        problems.push_back(name + ": the HUD lacks a piece");
     const auto fail = [&](const Box& a, const char* how, const Box& b) {
         problems.push_back(name + ": " + a.text() + " " + how + " " + b.text());
     };
@@ -240,9 +272,7 @@ void inspectLayouts(Report& report)
             continue;
         }
         ++report.levels;
-        level->buildComponents();
-        checkLevel(entry->name(), *level, report.problems);
-        level->dropHoleParts();
+        checkLevel(entry->name(), *entry->nodeOrEmpty(), *level, report.problems);
     }
 }
 
