@@ -105,11 +105,13 @@ const BalloonCase balloonCases[] = {
     {RequestSifter, RequestBrush, "Lucy's two-tool balloon"},
 };
 
+constexpr float kArrowPulsePeak = 2.0f;
+
 struct HoleLayout {
     std::string name;
     Box plate;  // with the row of extra stars
     Box strip;  // the dirt strip
-    Box arrow;  // at rest
+    Box arrow;
     std::vector<Box> balloons;
     std::vector<Box> workers; // at the two places
 };
@@ -144,7 +146,10 @@ HoleLayout measureHole(KavrinHole& hole, const std::string& name, int extraStars
     }
     out.strip = boxIn(meter, float(k.getInt("METER_DIRT_X")), float(k.getInt("METER_DIRT_Y")),
                       float(KavrinMeter::StripWidth), float(k.getInt("METER_DIRT_HEIGHT")), name + "'s meter strip");
-    out.arrow = drawnBox(meter->arrow.get(), name + "'s meter arrow");
+    // The arrow pulses to twice its size around its centre.
+    meter->arrow->setScale(kArrowPulsePeak);
+    out.arrow = drawnBox(meter->arrow.get(), name + "'s meter arrow at its pulse's peak");
+    meter->arrow->setScale(1.0f);
 
     // The balloon is placed as the hole places it: at the hole, then moved by its case.
     KavrinReqBalloon& balloon = *hole.balloon;
