@@ -212,6 +212,8 @@ void checkLevel(const std::string& name, PropertyNode& blueprint, SceneGame& lev
         else if (hole->startState != KavrinHole::Inactive)
             holes.push_back(measureHole(*hole, holeName, extraStars, problems));
     }
+    if (holes.empty())
+        problems.push_back(name + ": no open hole to measure");
     std::vector<Box> hud;
     for (const char* piece : {"CLOCK", "HUD_PLATE", "DAY_TEXT", "FUNDS_GOAL_TEXT", "FUNDS_EARNED_TEXT", "Menu_Button"}) {
         built.push_back(build(piece));
