@@ -1,0 +1,324 @@
+// The dig site's layout on every day, as the game draws it from the built data
+// folder: each level blueprint builds its level scene, and its open holes, their
+// meters and balloons are measured where the game's own code puts them. A meter
+// must stay readable: no balloon and no worker at a hole covers another hole's
+// strip or arrow, no two meter plates (with the most extra stars the day can
+// show) touch, and every plate and balloon is on the screen, off the HUD and
+// above the crew's wait line.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "framework/app/Application.h"
+#include "framework/app/ApplicationServices.h"
+#include "framework/core/BasicProperties.h"
+#include "framework/core/ObjectFactory.h"
+#include "framework/core/PropertyNode.h"
+#include "framework/core/PropertyVector.h"
+#include "framework/files/DataManager.h"
+#include "framework/platform/iTask.h"
+#include "framework/render/Image.h"
+#include "framework/render/Renderer.h"
+#include "framework/resources/ResourceImage.h"
+#include "framework/resources/ResourceManager.h"
+#include "framework/resources/ResourceSection.h"
+#include "game/level/SceneGame.h"
+#include "game/objects/KavrinHole.h"
+#include "game/objects/KavrinMeter.h"
+#include "game/objects/KavrinReqBalloon.h"
+#include "game/objects/KavrinRequest.h"
+
+namespace {
+
+using namespace QZ2;
+namespace fs = std::filesystem;
+
+fs::path buildRoot() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path(); }
+
+struct Box {
+    float left = 0, top = 0, right = 0, bottom = 0;
+    std::string what;
+
+    [[nodiscard]] bool overlaps(const Box& o) const
+    {
+        return left < o.right && o.left < right && top < o.bottom && o.top < bottom;
+    }
+    [[nodiscard]] Box joined(const Box& o) const
+    {
+        return {std::min(left, o.left), std::min(top, o.top), std::max(right, o.right), std::max(bottom, o.bottom), what};
+    }
+    [[nodiscard]] std::string text() const
+    {
+        return what + " (" + std::to_string(int(left)) + "," + std::to_string(int(top)) + ")-(" +
+               std::to_string(int(right)) + "," + std::to_string(int(bottom)) + ")";
+    }
+};
+
+// Where a sprite is drawn on the screen, through its parents' places and anchors.
+Box drawnBox(Sprite* sprite, const std::string& what)
+{
+    const Point_t<float> a = sprite->localToGlobal(0, 0);
+    const Point_t<float> b = sprite->localToGlobal(sprite->getWidth(), sprite->getHeight());
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y), what};
+}
+
+// A box given in a sprite's own pixels (its top-left at 0, 0), on the screen.
+Box boxIn(Sprite* sprite, float x, float y, float w, float h, const std::string& what)
+{
+    const Point_t<float> a = sprite->localToGlobal(x, y);
+    return {a.x, a.y, a.x + w, a.y + h, what};
+}
+
+struct Frame {
+    float width = 0, height = 0;
+};
+
+Frame frameOf(const std::string& name, std::vector<std::string>& problems)
+{
+    ResourceManager* manager = ResourceManager::instance;
+    const SmartPtr<ResourceSection>* section = manager ? manager->sections.find("kavrin") : nullptr;
+    ResourceObject* resource = section && *section ? (*section)->findResource(name) : nullptr;
+    auto* image = dynamic_cast<ResourceImage*>(resource);
+    Image* first = image ? image->getFirstImage() : nullptr;
+    ImageFrame* frame = first ? first->getFirstFrame() : nullptr;
+    if (!frame) {
+        problems.push_back("no picture kavrin/" + name);
+        return {};
+    }
+    return {float(frame->width), float(frame->height)};
+}
+
+// The balloons a hole can show, each by a pair of requests that chooses it.
+struct BalloonCase {
+    int first, second;
+    const char* what;
+};
+const BalloonCase balloonCases[] = {
+    {RequestDigger, 0, "the hole's balloon"},
+    {RequestApple, RequestCanteen, "the workers' two-item balloon"},
+    {RequestApple, 0, "the left worker's balloon"},
+    {0, RequestCanteen, "the right worker's balloon"},
+    {RequestSifter, RequestBrush, "Lucy's two-tool balloon"},
+};
+
+constexpr float kArrowPulsePeak = 2.0f;
+
+struct HoleLayout {
+    std::string name;
+    Box plate;  // with the row of extra stars
+    Box strip;  // the dirt strip
+    Box arrow;
+    std::vector<Box> balloons;
+    std::vector<Box> workers; // at the two places
+};
+
+// The most artifacts one hole of the day holds: at most that many extra stars.
+int mostArtifactsInAHole(SceneGame& level)
+{
+    int most = 0;
+    for (int n = 1; n <= 8; ++n)
+        if (level.numHolesWithArtifacts[n - 1] > 0)
+            most = n;
+    return most;
+}
+
+HoleLayout measureHole(KavrinHole& hole, const std::string& name, int extraStars, std::vector<std::string>& problems)
+{
+    BasicProperties& k = *BasicProperties::instance;
+    HoleLayout out;
+    out.name = name;
+    KavrinMeter* meter = hole.meter.get();
+    if (!meter || !meter->arrow || !hole.balloon) {
+        problems.push_back(name + ": no meter, arrow or balloon");
+        return out;
+    }
+    out.plate = drawnBox(meter, name + "'s meter plate");
+    if (extraStars > 0) {
+        const Frame star = frameOf("METER_ARTIFACT_GOLD", problems);
+        const float w = star.width + float((extraStars - 1) * k.getInt("METER_EXTRA_STARS_DELTA_X"));
+        out.plate = out.plate.joined(boxIn(meter, float(k.getInt("METER_EXTRA_STARS_ORIGIN_X")),
+                                           float(k.getInt("METER_EXTRA_STARS_ORIGIN_Y")), w, star.height, ""));
+        out.plate.what += " with " + std::to_string(extraStars) + " extra stars";
+    }
+    out.strip = boxIn(meter, float(k.getInt("METER_DIRT_X")), float(k.getInt("METER_DIRT_Y")),
+                      float(KavrinMeter::StripWidth), float(k.getInt("METER_DIRT_HEIGHT")), name + "'s meter strip");
+    // The arrow pulses to twice its size around its centre.
+    meter->arrow->setScale(kArrowPulsePeak);
+    out.arrow = drawnBox(meter->arrow.get(), name + "'s meter arrow at its pulse's peak");
+    meter->arrow->setScale(1.0f);
+
+    // The balloon is placed as the hole places it: at the hole, then moved by its case.
+    KavrinReqBalloon& balloon = *hole.balloon;
+    for (const BalloonCase& c : balloonCases) {
+        balloon.setPosition(hole.getX(), hole.getY());
+        balloon.showRequests(c.first, c.second);
+        out.balloons.push_back(drawnBox(&balloon, name + ": " + c.what));
+    }
+    balloon.setVisibleWithIcons(false);
+    // A digging worker's picture stands on the place's point (its feet).
+    const Frame worker = frameOf("DIGGER_MALE1_DIG", problems);
+    for (int place = 0; place < 2; ++place) {
+        const Point_t<float> feet = hole.getStandPoint(place);
+        out.workers.push_back({feet.x, feet.y - worker.height, feet.x + worker.width, feet.y,
+                             name + ": the worker at place " + std::to_string(place)});
+    }
+    return out;
+}
+
+// The camp's components by name, as the level's blueprint lists them.
+void collectComponents(AbstractProperty* entry, std::map<std::string, PropertyNode*>& out)
+{
+    if (!entry)
+        return;
+    if (entry->kind() == PropertyKind::Vector)
+        for (const auto& item : static_cast<PropertyVector*>(entry)->items())
+            collectComponents(item.get(), out);
+    if (entry->kind() != PropertyKind::Node)
+        return;
+    auto* node = static_cast<PropertyNode*>(entry);
+    if (node->hasProperty("name"))
+        out.emplace(node->getString("name"), node);
+    for (const auto& child : node->children())
+        collectComponents(child.get(), out);
+}
+
+// Every component is built from its own node, as the level builds its camp.
+void checkLevel(const std::string& name, PropertyNode& blueprint, SceneGame& level,
+                std::vector<std::string>& problems)
+{
+    BasicProperties& k = *BasicProperties::instance;
+    std::map<std::string, PropertyNode*> components;
+    collectComponents(blueprint.getProperty("scenecomponents"), components);
+    const auto build = [&](const std::string& component) -> SmartPtr<BaseObject> {
+        const auto found = components.find(component);
+        if (found == components.end())
+            return nullptr;
+        return SmartPtr<BaseObject>(ObjectFactory::get().createObject(found->second));
+    };
+
+    const int extraStars = mostArtifactsInAHole(level);
+    std::vector<SmartPtr<BaseObject>> built;
+    std::vector<HoleLayout> holes;
+    for (int n = 1; n <= 8; ++n) {
+        const std::string holeName = "HOLE" + std::to_string(n);
+        built.push_back(build(holeName));
+        auto* hole = dynamic_cast<KavrinHole*>(built.back().get());
+        if (!hole)
+            problems.push_back(name + ": " + holeName + " does not build a hole");
+        else if (hole->startState != KavrinHole::Inactive)
+            holes.push_back(measureHole(*hole, holeName, extraStars, problems));
+    }
+    if (holes.empty())
+        problems.push_back(name + ": no open hole to measure");
+    std::vector<Box> hud;
+    for (const char* piece : {"CLOCK", "HUD_PLATE", "DAY_TEXT", "FUNDS_GOAL_TEXT", "FUNDS_EARNED_TEXT", "Menu_Button"}) {
+        built.push_back(build(piece));
+        if (auto* sprite = dynamic_cast<Sprite*>(built.back().get()))
+            hud.push_back(drawnBox(sprite, std::string("the HUD's ") + piece));
+        else
+            problems.push_back(name + ": the HUD lacks " + piece);
+    }
+
+    const Box screen{0, 0, float(Renderer::instance->width), float(Renderer::instance->height), "the screen"};
+    const float waitLine = float(std::min(k.getInt("DIGGER_WAITAREA_Y"), k.getInt("PICKER_WAITAREA_Y")));
+    const auto fail = [&](const Box& a, const char* how, const Box& b) {
+        problems.push_back(name + ": " + a.text() + " " + how + " " + b.text());
+    };
+    for (const HoleLayout& h : holes) {
+        std::vector<Box> shown = h.balloons;
+        shown.push_back(h.plate);
+        for (const Box& b : shown) {
+            if (b.left < screen.left || b.top < screen.top || b.right > screen.right || b.bottom > screen.bottom)
+                fail(b, "leaves", screen);
+            for (const Box& piece : hud)
+                if (b.overlaps(piece))
+                    fail(b, "covers", piece);
+        }
+        if (h.plate.bottom > waitLine)
+            problems.push_back(name + ": " + h.plate.text() + " reaches the crew's wait line at y " +
+                               std::to_string(int(waitLine)));
+        for (const HoleLayout& other : holes) {
+            if (&other == &h)
+                continue;
+            if (&other < &h && h.plate.overlaps(other.plate))
+                fail(h.plate, "touches", other.plate);
+            for (const std::vector<Box>* cover : {&h.balloons, &h.workers})
+                for (const Box& b : *cover)
+                    for (const Box* part : {&other.strip, &other.arrow})
+                        if (b.overlaps(*part))
+                            fail(b, "covers", *part);
+        }
+    }
+}
+
+struct Report {
+    std::vector<std::string> problems;
+    int levels = 0;
+    bool ran = false;
+};
+
+Report g_report;
+
+void inspectLayouts(Report& report)
+{
+    report.ran = true;
+    for (const char* section : {"kavrin", "default"})
+        ResourceManager::instance->queueSection(section);
+    ResourceManager::instance->waitForSections();
+    for (const auto& entry : DataManager::instance->getScenes()->children()) {
+        if (entry->typeName() != "SceneGame")
+            continue;
+        SmartPtr<BaseObject> made = ObjectFactory::get().createObject(entry.get());
+        auto* level = dynamic_cast<SceneGame*>(made.get());
+        if (!level) {
+            report.problems.push_back(entry->name() + ": does not build a level scene");
+            continue;
+        }
+        ++report.levels;
+        checkLevel(entry->name(), *entry->nodeOrEmpty(), *level, report.problems);
+    }
+}
+
+struct InspectOnFirstFrame : iTask {
+    void update(int) override
+    {
+        if (!g_report.ran)
+            inspectLayouts(g_report);
+        Application::requestQuit();
+    }
+};
+
+TEST(CampLayout, EveryDaysMetersStayClearOfBalloonsWorkersEachOtherAndTheHud)
+{
+    const fs::path bin = buildRoot() / "bin";
+    const fs::path previous = fs::current_path();
+    const TaskFunction saved = ApplicationServices::taskFunction(TaskSlot::Render);
+    static SmartPtr<InspectOnFirstFrame> inspector;
+    inspector = new InspectOnFirstFrame();
+    ApplicationServices::registerTask(TaskSlot::Render, [] { return static_cast<iTask*>(inspector.get()); });
+
+    g_report = Report();
+    Application::running = true;
+    {
+        SmartPtr<Application> app = new Application("properties/application.xml");
+        app->dataFolderCandidates = {bin.string(), "../data", "../../data"};
+        app->run();
+    }
+    ApplicationServices::registerTask(TaskSlot::Render, saved);
+    inspector.reset();
+    fs::current_path(previous);
+    Application::running = true;
+
+    ASSERT_TRUE(g_report.ran) << "the game never reached its first frame";
+    std::string problems;
+    for (const std::string& p : g_report.problems)
+        problems += p + "\n";
+    EXPECT_TRUE(g_report.problems.empty()) << problems;
+    EXPECT_EQ(g_report.levels, 60);
+}
+
+} // namespace
