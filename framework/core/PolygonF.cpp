@@ -190,12 +190,6 @@ void PolygonF::reverse()
     rectangleDirty = true;
 }
 
-bool PolygonF::modulates(uint32_t argb)
-{
-    return ((argb >> 24) & 0xFF) < 254 || ((argb >> 16) & 0xFF) < 254 || ((argb >> 8) & 0xFF) < 254 ||
-           (argb & 0xFF) < 254;
-}
-
 uint32_t PolygonF::modulated(uint32_t color, uint32_t argb)
 {
     uint32_t result = 0;

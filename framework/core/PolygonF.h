@@ -70,7 +70,8 @@ public:
     static bool turnsOneWay(const PolygonPointF* points, int count);
     static bool transformPoints(PolygonPointF* points, int count, const Matrix3x3& m, bool wasConvex);
     // Whether modulateColor changes anything for `argb`, and a colour it gives.
-    [[nodiscard]] static bool modulates(uint32_t argb);
+    // (A channel of 254 or 255 leaves the colour: exactly the bytes with the upper seven bits set.)
+    [[nodiscard]] static bool modulates(uint32_t argb) { return (argb & 0xFEFEFEFEu) != 0xFEFEFEFEu; }
     [[nodiscard]] static uint32_t modulated(uint32_t color, uint32_t argb);
     static void mapTexturePoint(PolygonPointF& point, bool flipV, float uOffset, float vOffset, float uScale,
                                 float vScale, bool flipU);
