@@ -80,10 +80,8 @@ bool PolygonF::turnsOneWay(const PolygonPointF* p, int n)
     return true;
 }
 
-bool PolygonF::testRectangle()
+bool PolygonF::findRectangle()
 {
-    if (!rectangleDirty)
-        return isRectangle;
     isRectangle = false;
     if (points.count == 4) {
         const PolygonPointF* p = points.items;

@@ -48,7 +48,8 @@ public:
 
     const RectF& updateBounds();
     bool updateConvexity();
-    bool testRectangle();
+    // The cached answer read inline (drawing asks for every sprite).
+    bool testRectangle() { return rectangleDirty ? findRectangle() : isRectangle; }
     // Four points from `bounds`, texture coordinates (0,0) (1,0) (1,1) (0,1);
     // colours of points that already existed stay.
     void buildRectangle();
@@ -95,6 +96,7 @@ public:
     static int findFirstCrossing(const PolygonF& p, const PolygonF& q, int& j, int& i);
 
 private:
+    bool findRectangle();
     void walkOutlines(const PolygonF& other, PolygonF& result, int mask, int j0, int i0) const;
     void copyIntersectionOfNested(PolygonF& other, PolygonF& result, int mask);
     void clipByOutline(const PolygonF& other, PolygonF& result, int mask) const;
