@@ -31,15 +31,6 @@ bool RectF::contains(float px, float py) const
     return dx >= 0 && dx < width && dy >= 0 && dy < height;
 }
 
-bool RectF::intersects(float ox, float oy, float ow, float oh) const
-{
-    if (width <= 0 || height <= 0 || ow < 0 || oh < 0)
-        return false;
-    const float dx = ox - x;
-    const float dy = oy - y;
-    return dx + ow > 0 && dy + oh > 0 && dx < width && dy < height;
-}
-
 bool RectF::containsRect(float ox, float oy, float ow, float oh) const
 {
     if (width <= 0 || height <= 0 || ow < 0 || oh < 0)

@@ -66,7 +66,14 @@ struct RectF {
 
     // The far edges are exclusive.
     [[nodiscard]] bool contains(float px, float py) const;
-    [[nodiscard]] bool intersects(float ox, float oy, float ow, float oh) const;
+    [[nodiscard]] bool intersects(float ox, float oy, float ow, float oh) const
+    {
+        if (width <= 0 || height <= 0 || ow < 0 || oh < 0)
+            return false;
+        const float dx = ox - x;
+        const float dy = oy - y;
+        return dx + ow > 0 && dy + oh > 0 && dx < width && dy < height;
+    }
     [[nodiscard]] bool containsRect(float ox, float oy, float ow, float oh) const;
     [[nodiscard]] bool intersects(const RectF& r) const { return intersects(r.x, r.y, r.width, r.height); }
     [[nodiscard]] bool containsRect(const RectF& r) const { return containsRect(r.x, r.y, r.width, r.height); }

@@ -80,10 +80,8 @@ bool PolygonF::turnsOneWay(const PolygonPointF* p, int n)
     return true;
 }
 
-bool PolygonF::testRectangle()
+bool PolygonF::findRectangle()
 {
-    if (!rectangleDirty)
-        return isRectangle;
     isRectangle = false;
     if (points.count == 4) {
         const PolygonPointF* p = points.items;
@@ -188,12 +186,6 @@ void PolygonF::reverse()
     std::reverse(points.begin(), points.end());
     convexityDirty = true;
     rectangleDirty = true;
-}
-
-bool PolygonF::modulates(uint32_t argb)
-{
-    return ((argb >> 24) & 0xFF) < 254 || ((argb >> 16) & 0xFF) < 254 || ((argb >> 8) & 0xFF) < 254 ||
-           (argb & 0xFF) < 254;
 }
 
 uint32_t PolygonF::modulated(uint32_t color, uint32_t argb)

@@ -48,7 +48,8 @@ public:
 
     const RectF& updateBounds();
     bool updateConvexity();
-    bool testRectangle();
+    // The cached answer read inline (drawing asks for every sprite).
+    bool testRectangle() { return rectangleDirty ? findRectangle() : isRectangle; }
     // Four points from `bounds`, texture coordinates (0,0) (1,0) (1,1) (0,1);
     // colours of points that already existed stay.
     void buildRectangle();
@@ -70,7 +71,8 @@ public:
     static bool turnsOneWay(const PolygonPointF* points, int count);
     static bool transformPoints(PolygonPointF* points, int count, const Matrix3x3& m, bool wasConvex);
     // Whether modulateColor changes anything for `argb`, and a colour it gives.
-    [[nodiscard]] static bool modulates(uint32_t argb);
+    // (A channel of 254 or 255 leaves the colour: exactly the bytes with the upper seven bits set.)
+    [[nodiscard]] static bool modulates(uint32_t argb) { return (argb & 0xFEFEFEFEu) != 0xFEFEFEFEu; }
     [[nodiscard]] static uint32_t modulated(uint32_t color, uint32_t argb);
     static void mapTexturePoint(PolygonPointF& point, bool flipV, float uOffset, float vOffset, float uScale,
                                 float vScale, bool flipU);
@@ -94,6 +96,7 @@ public:
     static int findFirstCrossing(const PolygonF& p, const PolygonF& q, int& j, int& i);
 
 private:
+    bool findRectangle();
     void walkOutlines(const PolygonF& other, PolygonF& result, int mask, int j0, int i0) const;
     void copyIntersectionOfNested(PolygonF& other, PolygonF& result, int mask);
     void clipByOutline(const PolygonF& other, PolygonF& result, int mask) const;

@@ -77,7 +77,7 @@ void* Graphics::queryInterface(const TypeRecord* record)
 
 void Graphics::copyFrom(const GraphicsSettings& other)
 {
-    GraphicsSettings::copyFrom(other);
+    copySettings(other);
     position = PointF(other.getOwnerX(), other.getOwnerY());
 }
 
@@ -288,8 +288,12 @@ inline Graphics::TextureMapping Graphics::textureMapping() const
     t.dv = frame->dv * vs;
     t.flipH = (flipFlags & FlipHorizontal) != 0;
     t.flipV = (flipFlags & FlipVertical) != 0;
-    auto whole = [](float value, float expected) { return std::fabs(value - expected) <= 0.001f; };
-    t.needed = t.flipH || t.flipV || !(whole(t.u0, 0) && whole(t.v0, 0) && whole(t.du, 1) && whole(t.dv, 1));
+    // Within 0.001 of the whole texture: four tests, made side by side.
+    const float offsets[4] = {t.u0, t.v0, t.du - 1.0f, t.dv - 1.0f};
+    int whole = 0;
+    for (const float offset : offsets)
+        whole += std::fabs(offset) <= 0.001f ? 1 : 0;
+    t.needed = t.flipH || t.flipV || whole != 4;
     return t;
 }
 
@@ -301,6 +305,186 @@ inline bool Graphics::imageBlends() const
     if (blendMode == 4)
         return alpha < 255;
     return useAlphaChannel || alpha < 255;
+}
+
+[[gnu::always_inline]] inline bool Graphics::drawQuad()
+{
+    Renderer* renderer = Renderer::instance;
+    VertexBuffer* vb = renderer ? renderer->vertexBuffer.get() : nullptr;
+    IndexBuffer* ib = renderer ? renderer->indexBuffer.get() : nullptr;
+    if (!vb || !ib)
+        return false;
+    QuadTarget out{vb, ib, static_cast<float*>(vb->getData()), static_cast<uint16_t*>(ib->getData())};
+    // Whatever does not fit is left to the general path, which refuses it the same way.
+    if (!out.vertices || !out.indices || unsigned(vb->used) + 4 > unsigned(vb->capacity) ||
+        unsigned(ib->used) + 6 >= unsigned(ib->capacity))
+        return false;
+    // The steps of the general path on four points: place, cull, map the
+    // texture, modulate, written straight into the buffers.
+    const bool anchored = std::fabs(anchor.point.x) > 0.001f || std::fabs(anchor.point.y) > 0.001f;
+    // A placement that only moves, and whose matrix waits to be rebuilt (each
+    // copyFrom leaves it so): its translation is taken straight from the
+    // placement's own formula with the linear part at the identity (the same
+    // floats as the matrix), leaving the matrix to be built when someone asks.
+    const bool onlyMoved = transformDirty && rotation == 0.0f && skewX == 0.0f && skewY == 0.0f &&
+                           scaleX == 1.0f && scaleY == 1.0f;
+    float tx = 0.0f, ty = 0.0f;
+    if (onlyMoved) {
+        if (std::fabs(position.x) > 0.001f || std::fabs(position.y) > 0.001f) {
+            const float px = pivot.point.x - anchor.point.x, py = pivot.point.y - anchor.point.y;
+            tx = px + position.x - (1.0f * px + 0.0f * py);
+            ty = py + position.y - (0.0f * px + 1.0f * py);
+        }
+    } else {
+        // The general path's matrix, built the same way (so the same floats come
+        // out) without its virtual lookups: this context's owner is `position`.
+        updateTransformAt(position.x, position.y);
+        if (transformNeeded) {
+            tx = transform.c;
+            ty = transform.f;
+        }
+    }
+    const PolygonPointF* from = shape->points.items;
+    if (transformStack.count > 0 || !(onlyMoved || !transformNeeded || transform.isTranslation()) ||
+        !shape->testRectangle())
+        return drawPlacedQuad(out, onlyMoved, anchored);
+    // A moved rectangle, the common sprite: the general matrix would be the
+    // identity times the placement times the anchor's shift, whose sums give
+    // exactly these two offsets (every other entry is 1 or 0). Adding one offset
+    // to all corners keeps their order, so the first and third corner are the
+    // bounds and the winding stays; the second and fourth corner share their
+    // coordinates (a zero's sign aside, which the half-pixel shift removes).
+    const float dx = anchored ? tx - anchor.point.x : tx, dy = anchored ? ty - anchor.point.y : ty;
+    const float x0 = from[0].x + dx, y0 = from[0].y + dy, x1 = from[2].x + dx, y1 = from[2].y + dy;
+    if (!targetRect.intersects(x0, y0, x1 - x0, y1 - y0))
+        return true;
+    const float xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
+    writeQuad(out, from, xs, ys);
+    return true;
+}
+
+bool Graphics::drawPlacedQuad(const QuadTarget& out, bool onlyMoved, bool anchored)
+{
+    const PolygonPointF* from = shape->points.items;
+    PolygonPointF q[4] = {from[0], from[1], from[2], from[3]};
+    const bool stacked = transformStack.count > 0;
+    if (onlyMoved)
+        updateTransformAt(position.x, position.y);
+    if (stacked || transformNeeded || anchored) {
+        Matrix3x3 m;
+        if (stacked)
+            m = transformStack.back();
+        if (transformNeeded)
+            m *= transform;
+        if (anchored)
+            m *= Matrix3x3(1, 0, -anchor.point.x, 0, 1, -anchor.point.y, 0, 0, 1);
+        if (m.isTranslation() && shape->testRectangle()) {
+            // A moved axis-aligned rectangle keeps its winding exactly (coordinates
+            // that were equal stay equal, ordered ones stay ordered): no convexity test.
+            for (PolygonPointF& p : q) {
+                const PointF mapped = m.map(p.x, p.y);
+                p.x = mapped.x;
+                p.y = mapped.y;
+            }
+        } else {
+            PolygonF::transformPoints(q, 4, m, shape->updateConvexity());
+        }
+    }
+    float minX = FLT_MAX, minY = FLT_MAX, maxX = -FLT_MAX, maxY = -FLT_MAX;
+    float xs[4], ys[4];
+    for (int i = 0; i < 4; ++i) {
+        xs[i] = q[i].x;
+        ys[i] = q[i].y;
+        minX = std::min(minX, q[i].x);
+        minY = std::min(minY, q[i].y);
+        maxX = std::max(maxX, q[i].x);
+        maxY = std::max(maxY, q[i].y);
+    }
+    if (!targetRect.intersects(minX, minY, maxX - minX, maxY - minY))
+        return true;
+    writeQuad(out, q, xs, ys);
+    return true;
+}
+
+[[gnu::always_inline]] inline void Graphics::writeQuad(const QuadTarget& out, const PolygonPointF* points, const float* xs, const float* ys)
+{
+    VertexBuffer* vb = out.vertexBuffer;
+    IndexBuffer* ib = out.indexBuffer;
+    ImageData* texture = frame->imageData.get();
+    const bool blend = imageBlends();
+    const unsigned firstVertex = unsigned(vb->used), firstIndex = unsigned(ib->used);
+    VertexBufferSlice* slice = sliceCount > 0 ? &slices[int(sliceCount - 1)] : nullptr;
+    // The previous record takes the quad when one draw call could take both.
+    if (slice && slice->kind == VertexBufferSlice::Triangles && slice->primitive == 0 && slice->vertexBuffer == vb &&
+        slice->indexBuffer == ib && slice->texture == texture && slice->blendMode == blendMode &&
+        slice->alphaBlend == blend && slice->firstVertex + slice->vertexCount == firstVertex &&
+        slice->firstIndex + slice->indexCount == firstIndex) {
+        slice->vertexCount += 4;
+        slice->indexCount += 6;
+        vb->used += 4;
+        ib->used += 6;
+    } else {
+        slice = reserveSlice(4, 6);
+        slice->texture = texture;
+        slice->blendMode = blendMode;
+        slice->alphaBlend = blend;
+        slice->kind = VertexBufferSlice::Triangles;
+        slice->primitive = 0;
+    }
+    const TextureMapping t = textureMapping();
+    const uint32_t tint = argb(colour, alpha);
+    const bool modulate = PolygonF::modulates(tint);
+    float* v = out.vertices + size_t(firstVertex) * 7;
+    if (!t.needed && !modulate) {
+        // The points' own colours and texture coordinates, as they are.
+        for (int i = 0; i < 4; ++i) {
+            const PolygonPointF& p = points[i];
+            // Texel centres fall on pixel centres.
+            v[0] = xs[i] - 0.5f;
+            v[1] = ys[i] - 0.5f;
+            v[2] = 0.0f;
+            v[3] = 1.0f;
+            std::memcpy(&v[4], &p.color, 4);
+            v[5] = p.u;
+            v[6] = p.v;
+            v += 7;
+        }
+    } else {
+        for (int i = 0; i < 4; ++i) {
+            const PolygonPointF& p = points[i];
+            float pu = p.u, pv = p.v;
+            if (t.needed) {
+                // PolygonF::mapTexturePoint's steps.
+                if (t.flipH)
+                    pu = 1 - pu;
+                if (t.flipV)
+                    pv = 1 - pv;
+                pu = t.u0 + t.du * pu;
+                pv = t.v0 + t.dv * pv;
+            }
+            const uint32_t c = modulate ? PolygonF::modulated(p.color, tint) : p.color;
+            v[0] = xs[i] - 0.5f;
+            v[1] = ys[i] - 0.5f;
+            v[2] = 0.0f;
+            v[3] = 1.0f;
+            std::memcpy(&v[4], &c, 4);
+            v[5] = pu;
+            v[6] = pv;
+            v += 7;
+        }
+    }
+    Renderer* renderer = Renderer::instance;
+    renderer->onSliceWritten(slice, currentTarget());
+    if (renderer->isDeviceLost())
+        return;
+    uint16_t* index = out.indices + firstIndex;
+    const auto first = uint16_t(firstVertex);
+    index[0] = first;
+    index[1] = uint16_t(first + 1);
+    index[2] = uint16_t(first + 2);
+    index[3] = first;
+    index[4] = uint16_t(first + 2);
+    index[5] = uint16_t(first + 3);
 }
 
 void Graphics::drawImage()
@@ -326,127 +510,6 @@ void Graphics::drawImage()
         scratch.mapTextureCoordinates(t.flipV, t.u0, t.v0, t.du, t.dv, t.flipH);
     scratch.modulateColor(argb(colour, alpha));
     emitClipped(scratch, relation, frame, imageBlends(), kMaskTextured);
-}
-
-bool Graphics::drawQuad()
-{
-    Renderer* renderer = Renderer::instance;
-    VertexBuffer* vb = renderer ? renderer->vertexBuffer.get() : nullptr;
-    IndexBuffer* ib = renderer ? renderer->indexBuffer.get() : nullptr;
-    // Whatever does not fit is left to the general path, which refuses it the same way.
-    if (!vb || !ib || !vb->getData() || !ib->getData() || unsigned(vb->used) + 4 > unsigned(vb->capacity) ||
-        unsigned(ib->used) + 6 >= unsigned(ib->capacity))
-        return false;
-    // The steps of the general path on four points of our own: place, cull,
-    // map the texture, modulate.
-    const PolygonPointF* from = shape->points.items;
-    PolygonPointF q[4] = {from[0], from[1], from[2], from[3]};
-    const bool stacked = transformStack.count > 0;
-    const bool anchored = std::fabs(anchor.point.x) > 0.001f || std::fabs(anchor.point.y) > 0.001f;
-    // A placement that only moves, and whose matrix waits to be rebuilt (each
-    // copyFrom leaves it so): its translation is taken straight from the
-    // placement's own formula with the linear part at the identity (the same
-    // floats as the matrix), leaving the matrix to be built when someone asks.
-    const bool onlyMoved = transformDirty && rotation == 0.0f && skewX == 0.0f && skewY == 0.0f &&
-                           scaleX == 1.0f && scaleY == 1.0f;
-    bool moved = false;
-    float tx = 0.0f, ty = 0.0f;
-    if (onlyMoved) {
-        moved = std::fabs(position.x) > 0.001f || std::fabs(position.y) > 0.001f;
-        if (moved) {
-            const float px = pivot.point.x - anchor.point.x, py = pivot.point.y - anchor.point.y;
-            tx = px + position.x - (1.0f * px + 0.0f * py);
-            ty = py + position.y - (0.0f * px + 1.0f * py);
-        }
-    } else {
-        // The general path's matrix, built the same way (so the same floats come
-        // out) without its virtual lookups: this context's owner is `position`.
-        updateTransformAt(position.x, position.y);
-        moved = transformNeeded;
-        if (moved) {
-            tx = transform.c;
-            ty = transform.f;
-        }
-    }
-    float minX = FLT_MAX, minY = FLT_MAX, maxX = -FLT_MAX, maxY = -FLT_MAX;
-    if (!stacked && (onlyMoved || !transformNeeded || transform.isTranslation()) && shape->testRectangle()) {
-        // A moved rectangle, the common sprite: the general matrix would be the
-        // identity times the placement times the anchor's shift, whose sums give
-        // exactly these two offsets (every other entry is 1 or 0). Adding one
-        // offset to all corners keeps their order, so the first and third corner
-        // are the bounds and the winding stays.
-        const float dx = anchored ? tx - anchor.point.x : tx, dy = anchored ? ty - anchor.point.y : ty;
-        for (PolygonPointF& p : q) {
-            p.x += dx;
-            p.y += dy;
-        }
-        minX = q[0].x;
-        minY = q[0].y;
-        maxX = q[2].x;
-        maxY = q[2].y;
-    } else {
-        if (onlyMoved)
-            updateTransformAt(position.x, position.y);
-        if (stacked || transformNeeded || anchored) {
-            Matrix3x3 m;
-            if (stacked)
-                m = transformStack.back();
-            if (transformNeeded)
-                m *= transform;
-            if (anchored)
-                m *= Matrix3x3(1, 0, -anchor.point.x, 0, 1, -anchor.point.y, 0, 0, 1);
-            if (m.isTranslation() && shape->testRectangle()) {
-                // A moved axis-aligned rectangle keeps its winding exactly (coordinates
-                // that were equal stay equal, ordered ones stay ordered): no convexity test.
-                for (PolygonPointF& p : q) {
-                    const PointF mapped = m.map(p.x, p.y);
-                    p.x = mapped.x;
-                    p.y = mapped.y;
-                }
-            } else {
-                PolygonF::transformPoints(q, 4, m, shape->updateConvexity());
-            }
-        }
-        for (const PolygonPointF& p : q) {
-            minX = std::min(minX, p.x);
-            minY = std::min(minY, p.y);
-            maxX = std::max(maxX, p.x);
-            maxY = std::max(maxY, p.y);
-        }
-    }
-    if (!targetRect.intersects(minX, minY, maxX - minX, maxY - minY))
-        return true;
-    const TextureMapping t = textureMapping();
-    if (t.needed)
-        for (PolygonPointF& p : q)
-            PolygonF::mapTexturePoint(p, t.flipV, t.u0, t.v0, t.du, t.dv, t.flipH);
-    const uint32_t tint = argb(colour, alpha);
-    if (PolygonF::modulates(tint))
-        for (PolygonPointF& p : q)
-            p.color = PolygonF::modulated(p.color, tint);
-    ImageData* texture = frame->imageData.get();
-    const bool blend = imageBlends();
-    const unsigned firstVertex = unsigned(vb->used), firstIndex = unsigned(ib->used);
-    VertexBufferSlice* slice = sliceCount > 0 ? &slices[int(sliceCount - 1)] : nullptr;
-    // The previous record takes the quad when one draw call could take both.
-    if (slice && slice->kind == VertexBufferSlice::Triangles && slice->primitive == 0 && slice->vertexBuffer == vb &&
-        slice->indexBuffer == ib && slice->texture == texture && slice->blendMode == blendMode &&
-        slice->alphaBlend == blend && slice->firstVertex + slice->vertexCount == firstVertex &&
-        slice->firstIndex + slice->indexCount == firstIndex) {
-        slice->vertexCount += 4;
-        slice->indexCount += 6;
-        vb->used += 4;
-        ib->used += 6;
-    } else {
-        slice = reserveSlice(4, 6);
-        slice->texture = texture;
-        slice->blendMode = blendMode;
-        slice->alphaBlend = blend;
-        slice->kind = VertexBufferSlice::Triangles;
-        slice->primitive = 0;
-    }
-    writeFan(*slice, q, 4, firstVertex, firstIndex);
-    return true;
 }
 
 void Graphics::drawImageOffset(float dx, float dy)

@@ -91,10 +91,23 @@ private:
     iRenderTarget* currentTarget() const;
     TextureMapping textureMapping() const;
     bool imageBlends() const;
+    // The locked shared buffers a quad goes into.
+    struct QuadTarget {
+        VertexBuffer* vertexBuffer;
+        IndexBuffer* indexBuffer;
+        float* vertices;
+        uint16_t* indices;
+    };
+
     // drawImage for a four-point shape without a clip, written straight into the
     // buffers (the previous record extended where it can be); false when the
     // general path must take it.
     bool drawQuad();
+    // drawQuad for a shape that is turned, scaled, under a pushed transform or not a rectangle.
+    bool drawPlacedQuad(const QuadTarget& out, bool onlyMoved, bool anchored);
+    // The quad's record (the previous one extended when it can be), vertices at
+    // (xs, ys) with the points' colours and texture coordinates, and indices.
+    void writeQuad(const QuadTarget& out, const PolygonPointF* points, const float* xs, const float* ys);
     void emitPolygon(PolygonF& polygon, ImageFrame* frame, bool alphaBlend);
     // The points' vertices and their fan's indices at the given places of the slice's buffers.
     void writeFan(VertexBufferSlice& slice, const PolygonPointF* points, int n, unsigned firstVertex,

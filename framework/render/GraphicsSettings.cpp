@@ -17,19 +17,6 @@ bool differs(float a, float b)
     return std::fabs(a - b) > kTolerance;
 }
 
-template <class T>
-inline __attribute__((always_inline)) void hold(T*& slot, T* object)
-{
-    if (object == slot)
-        return;
-    if (object)
-        object->addRef();
-    T* old = slot;
-    slot = object;
-    if (old)
-        old->release();
-}
-
 } // namespace
 
 // ---- AnchorPoint ----
@@ -60,38 +47,8 @@ bool AnchorPoint::sameAs(const AnchorPoint& other) const
 
 GraphicsSettings::~GraphicsSettings()
 {
-    hold<ImageFrame>(frame, nullptr);
-    hold<PolygonF>(shape, nullptr);
-}
-
-void GraphicsSettings::copyFrom(const GraphicsSettings& other)
-{
-    colour = other.colour;
-    alpha = other.alpha;
-    factorX = other.factorX;
-    factorY = other.factorY;
-    flipFlags = other.flipFlags;
-    blendMode = other.blendMode;
-    useAlphaChannel = other.useAlphaChannel;
-    solidFill = other.solidFill;
-    hold(frame, other.frame);
-    hold(shape, other.shape);
-    shapeShared = true;
-    skewX = other.skewX;
-    skewY = other.skewY;
-    scaleX = other.scaleX;
-    scaleY = other.scaleY;
-    rotation = other.rotation;
-    if (&other != this) {
-        anchor.kind = other.anchor.kind;
-        anchor.point = other.anchor.point;
-        anchor.roundDown = other.anchor.roundDown;
-        pivot.kind = other.pivot.kind;
-        pivot.point = other.pivot.point;
-        pivot.roundDown = other.pivot.roundDown;
-    }
-    transformDirty = true;
-    pivotFollowsAnchor = other.pivotFollowsAnchor;
+    holdReference<ImageFrame>(frame, nullptr);
+    holdReference<PolygonF>(shape, nullptr);
 }
 
 void GraphicsSettings::reset()
@@ -104,8 +61,8 @@ void GraphicsSettings::reset()
     blendMode = 0;
     useAlphaChannel = true;
     solidFill = false;
-    hold<ImageFrame>(frame, nullptr);
-    hold<PolygonF>(shape, nullptr);
+    holdReference<ImageFrame>(frame, nullptr);
+    holdReference<PolygonF>(shape, nullptr);
     skewX = skewY = 0.0f;
     rotation = 0.0f;
     shapeShared = false;
@@ -322,7 +279,7 @@ void GraphicsSettings::setBounds(float x, float y, float width, float height)
         shape->buildRectangle();
         return;
     }
-    hold(shape, new PolygonF(rect));
+    holdReference(shape, new PolygonF(rect));
     shapeShared = false;
 }
 
@@ -341,13 +298,13 @@ bool GraphicsSettings::getTransformedShape(PolygonF& out)
 
 void GraphicsSettings::setImageFrame(ImageFrame* newFrame)
 {
-    hold(frame, newFrame);
+    holdReference(frame, newFrame);
     setBounds(0, 0, float(getFrameWidth()), float(getFrameHeight()));
 }
 
 void GraphicsSettings::setShape(PolygonF* polygon)
 {
-    hold(shape, polygon);
+    holdReference(shape, polygon);
     shapeShared = true;
 }
 

@@ -17,13 +17,12 @@
 
 #include "framework/core/BaseObject.h"
 #include "framework/core/Point.h"
+#include "framework/core/PolygonF.h"
 #include "framework/core/TypeRecords.h"
+#include "framework/render/ImageFrame.h"
 #include "framework/render/Matrix3x3.h"
 
 namespace QZ2 {
-
-class ImageFrame;
-class PolygonF;
 
 // A point of a rectangle named by one of nine kinds, or an explicit point (kind 9).
 class AnchorPoint {
@@ -58,7 +57,7 @@ public:
     GraphicsSettings& operator=(const GraphicsSettings&) = delete;
     ~GraphicsSettings() override;
 
-    virtual void copyFrom(const GraphicsSettings& other);
+    virtual void copyFrom(const GraphicsSettings& other) { copySettings(other); }
     virtual void reset();
     virtual void setColor(uint32_t rgb) { colour = rgb; }
     virtual void setAlpha(int32_t value) { alpha = value; }
@@ -137,8 +136,56 @@ public:
     PolygonF* shape = nullptr;   // one reference held
     bool shapeShared = true;
 
+protected:
+    // copyFrom's own work, for overrides that add to it without a second call.
+    inline void copySettings(const GraphicsSettings& other);
+
 private:
     void rebuildTransform(float ownerX, float ownerY);
 };
+
+// Takes `object` into a slot that holds one reference (the same object is left alone).
+template <class T>
+inline void holdReference(T*& slot, T* object)
+{
+    if (object == slot)
+        return;
+    if (object)
+        object->addRef();
+    T* old = slot;
+    slot = object;
+    if (old)
+        old->release();
+}
+
+inline void GraphicsSettings::copySettings(const GraphicsSettings& other)
+{
+    colour = other.colour;
+    alpha = other.alpha;
+    factorX = other.factorX;
+    factorY = other.factorY;
+    flipFlags = other.flipFlags;
+    blendMode = other.blendMode;
+    useAlphaChannel = other.useAlphaChannel;
+    solidFill = other.solidFill;
+    holdReference(frame, other.frame);
+    holdReference(shape, other.shape);
+    shapeShared = true;
+    skewX = other.skewX;
+    skewY = other.skewY;
+    scaleX = other.scaleX;
+    scaleY = other.scaleY;
+    rotation = other.rotation;
+    if (&other != this) {
+        anchor.kind = other.anchor.kind;
+        anchor.point = other.anchor.point;
+        anchor.roundDown = other.anchor.roundDown;
+        pivot.kind = other.pivot.kind;
+        pivot.point = other.pivot.point;
+        pivot.roundDown = other.pivot.roundDown;
+    }
+    transformDirty = true;
+    pivotFollowsAnchor = other.pivotFollowsAnchor;
+}
 
 } // namespace QZ2

@@ -226,13 +226,9 @@ void GameNode::tick(GameNode* node, int32_t elapsedMs)
     tickHeld(node, elapsedMs);
 }
 
-void GameNode::tickHeld(GameNode* node, int32_t elapsedMs)
+void GameNode::stepModifiers(GameNode* node, int32_t elapsedMs)
 {
-    node->update(elapsedMs);
-
     std::list<Modifier*>& queue = node->modifierQueue;
-    if (queue.empty())
-        return; // nothing to walk and nothing to compact
     ++node->m_queueWalks;
     for (auto it = queue.begin(); it != queue.end();) {
         Modifier* modifier = *it;
@@ -334,8 +330,9 @@ bool GameNode::hasPurgeWork(const GameNode* node)
 {
     if (node->obsolete && node->parent)
         return true;
+    // A leaf child is looked at here, without a call of its own.
     for (const GameNode* child = node->firstChild; child; child = child->nextSibling)
-        if (hasPurgeWork(child))
+        if ((child->obsolete && child->parent) || (child->firstChild && hasPurgeWork(child)))
             return true;
     return false;
 }

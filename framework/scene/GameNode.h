@@ -180,7 +180,14 @@ protected:
 
 private:
     // tick and tickTree for a node the caller already holds.
-    static void tickHeld(GameNode* node, int32_t elapsedMs);
+    static void tickHeld(GameNode* node, int32_t elapsedMs)
+    {
+        node->update(elapsedMs);
+        if (!node->modifierQueue.empty())
+            stepModifiers(node, elapsedMs);
+    }
+    // tickHeld's walk over a queue that has entries.
+    static void stepModifiers(GameNode* node, int32_t elapsedMs);
     static void tickSubtreeHeld(GameNode* node, int32_t elapsedMs);
     // The children's part of tickSubtreeHeld (a leaf's step skips the call).
     static void tickChildrenHeld(GameNode* node, int32_t elapsedMs);

@@ -68,12 +68,13 @@ void Sprite::bindScriptClass()
 
 void* Sprite::queryInterface(const TypeRecord* record)
 {
-    if (record == GraphicsSettings::staticTypeRecord())
-        return static_cast<GraphicsSettings*>(this);
-    if (record == iRenderable::staticTypeRecord())
-        return static_cast<iRenderable*>(this);
+    // In the order the render walk asks for them.
     if (record == iClippable::staticTypeRecord())
         return static_cast<iClippable*>(this);
+    if (record == iRenderable::staticTypeRecord())
+        return static_cast<iRenderable*>(this);
+    if (record == GraphicsSettings::staticTypeRecord())
+        return static_cast<GraphicsSettings*>(this);
     return nullptr;
 }
 

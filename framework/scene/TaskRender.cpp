@@ -21,7 +21,12 @@ void TaskRender::drawNode(GameNode* node, Graphics& graphics)
 namespace {
 
 template <class Filter, class Visitor>
-void walk(GameNode* node, Graphics& graphics, Filter filter, Visitor visitor)
+void walkChildren(GameNode* node, Graphics& graphics, Filter filter, Visitor visitor);
+
+// One node: its clip, its own drawing, then its children. Inlined into the
+// children's loop, so a leaf costs no call of its own.
+template <class Filter, class Visitor>
+[[gnu::always_inline]] inline void walk(GameNode* node, Graphics& graphics, Filter filter, Visitor visitor)
 {
     if (!filter(node))
         return;
@@ -33,12 +38,15 @@ void walk(GameNode* node, Graphics& graphics, Filter filter, Visitor visitor)
         }
     }
     visitor(node, graphics);
-    if (!node->firstChild) { // a leaf places nothing below it
-        if (clipped)
-            graphics.popClip();
-        return;
-    }
+    if (node->firstChild) // a leaf places nothing below it
+        walkChildren(node, graphics, filter, visitor);
+    if (clipped)
+        graphics.popClip();
+}
 
+template <class Filter, class Visitor>
+void walkChildren(GameNode* node, Graphics& graphics, Filter filter, Visitor visitor)
+{
     bool moved = true;
     GraphicsSettings* settings = node->queryInterface<GraphicsSettings>();
     if (settings && settings->isTransformed()) {
@@ -55,8 +63,6 @@ void walk(GameNode* node, Graphics& graphics, Filter filter, Visitor visitor)
         walk(child, graphics, filter, visitor);
     if (moved)
         graphics.popTransform();
-    if (clipped)
-        graphics.popClip();
 }
 
 } // namespace

@@ -344,6 +344,12 @@ TEST(RenderPixels, QuickAndGeneralImagePathsGiveTheSamePixels)
              g.setScaleY(2.5f);
              g.setRotation(-7.0f);
          }},
+        {"atlas frame, only moved, flipped and tinted", atlas->frames.items[2].get(),
+         [](Graphics& g) {
+             g.setFlipVertical(true);
+             g.setColor(0xFF8040);
+             g.setAlpha(200);
+         }},
         {"atlas frame, additive", atlas->frames.items[3].get(),
          [](Graphics& g) {
              g.setScale(7.0f);
