@@ -401,6 +401,8 @@ public:
     void startDay(const std::string& dayTag, int world)
     {
         tag = dayTag;
+        ending = true; // the day may end before the tour has seen all it wants
+        endState = -1;
         seen.clear();
         dayFrames = 0;
         deliverTo = nullptr;
@@ -428,7 +430,12 @@ public:
                                        return true;
                                return false;
                            }});
-        moments.push_back({"lucy_uses_tool", [](SceneGame& l) { return l.lucy && l.lucy->activity == Lucy::ActivityUsingTool; }});
+        moments.push_back({"lucy_uses_tool", [](SceneGame& l) {
+                               for (int n = 1; n <= 8; ++n)
+                                   if (KavrinHole* hole = l.getHole(n, false); hole && hole->toolSprite && hole->toolSprite->visible)
+                                       return true;
+                               return false;
+                           }});
         moments.push_back({"lucy_collects", [](SceneGame& l) { return l.lucy && l.lucy->activity == Lucy::ActivityCollecting && l.lucy->artifactText; }});
         moments.push_back({"hannah_carries", [](SceneGame& l) {
                                return l.hannah && l.hannah->carriedItems[0] && l.hannah->state == KavrinCharacter::StateWalking;
@@ -507,6 +514,7 @@ public:
     int waited = 0;
     bool playing = false;
     bool ending = false;
+    bool menuAsked = false;
     int endState = -1;
     int inState = 0;
     std::string tag;
@@ -672,25 +680,39 @@ void addSteps(Tour& t, const std::vector<std::string>& levels, bool menuDialogs)
                      }});
         s.push_back(shot(tag + "_day_begins", 60));
         // The camp at work: the moments of the day, as they come.
-        s.push_back({tag + " the camp at work", [&t] { return t.dayShown() || t.dayFrames > g_dayBudget; },
+        s.push_back({tag + " the camp at work",
+                     [&t] {
+                         return t.dayShown() || t.dayFrames > g_dayBudget ||
+                                (liveLevel() && liveLevel()->state > LevelSite::StatePlaying);
+                     },
                      [&t] { t.reportUnseen(); }, 0, g_dayBudget + 100});
         if (i == 0 || i + 1 == levels.size()) {
-            s.push_back({tag + " in-game menu", [] { return liveLevel() && !anyDialogReady(); },
+            // Only while the day runs: a day whose holes are all done has moved on.
+            s.push_back({tag + " in-game menu", [] { return liveLevel() != nullptr; },
                          [&t] {
-                             t.playing = false;
-                             clickIn(liveScene(), "Menu_Button");
+                             t.menuAsked = liveLevel()->state == LevelSite::StatePlaying && !anyDialogReady();
+                             if (t.menuAsked) {
+                                 t.playing = false;
+                                 clickIn(liveScene(), "Menu_Button");
+                             }
                          }});
-            s.push_back(dialogStep(tag + " menu shown", "DIALOG_MENU", tag + "_menu", "BUTTON_RESUME"));
-            s.push_back({tag + " back at work", [] { return liveLevel() && !anyDialogReady(); },
+            s.push_back({tag + " menu shown", [&t] { return !t.menuAsked || readyDialog("DIALOG_MENU"); },
+                         [&t, tag] {
+                             if (Dialog* menu = readyDialog("DIALOG_MENU")) {
+                                 save(t.inner.get(), tag + "_menu");
+                                 clickIn(menu, "BUTTON_RESUME");
+                             }
+                         }});
+            s.push_back({tag + " back at work", [] { return liveLevel() && !readyDialog("DIALOG_MENU"); },
                          [&t] { t.playing = true; }, 30});
         }
         // The clock runs out: the whistle, the found artifacts, the card game, the
         // day's verdict and its end dialog, as the game plays them.
         s.push_back({tag + " time runs out", [] { return liveLevel() && liveLevel()->clock; },
-                     [&t] {
+                     [] {
                          KavrinClock* clock = liveLevel()->clock;
-                         clock->elapsedTime = std::max(clock->elapsedTime, clock->timeLimit - 1500);
-                         t.ending = true;
+                         if (liveLevel()->state == LevelSite::StatePlaying)
+                             clock->elapsedTime = std::max(clock->elapsedTime, clock->timeLimit - 1500);
                      }});
         s.push_back({tag + " day end shown", [] { return readyDialog("DIALOG_STAGEEND") != nullptr; },
                      [&t, tag] {
