@@ -251,6 +251,15 @@ public:
                 for (const auto& [name, dialog] : scene->dialogCache)
                     if (scene->isDialogShown(name))
                         std::cerr << " " << name << (readyDialog(name) ? " (ready)" : "");
+            if (SceneGame* level = liveLevel()) {
+                std::cerr << "; level state " << level->state;
+                if (level->lucy)
+                    std::cerr << ", Lucy's activity " << level->lucy->activity << " at hole "
+                              << (level->lucy->currentHole ? level->lucy->currentHole->name : "none");
+                if (level->hannah)
+                    std::cerr << ", Hannah's state " << level->hannah->state << (level->hannah->carriedItems[0] ? " carrying" : "");
+                save(inner.get(), "stuck");
+            }
             std::cerr << "\n";
             ++g_failures;
             Application::running = false;
@@ -293,8 +302,11 @@ public:
             clickHole(std::exchange(deliverTo, nullptr));
             return;
         }
-        for (int n = 1; n <= 8; ++n) {
-            KavrinHole* hole = level->getHole(n, false);
+        // The holes in turn, starting one further each time: a hole whose answer the
+        // game refuses never keeps the others waiting.
+        ++firstHole;
+        for (int k = 0; k < 8; ++k) {
+            KavrinHole* hole = level->getHole((firstHole + k) % 8 + 1, false);
             if (hole && answerHole(*level, hole))
                 return;
         }
@@ -308,7 +320,8 @@ public:
         const bool asksForLucy = hole->holeState == KavrinHole::Survey ||
                                  (hole->holeState == KavrinHole::Active && hole->workerCount() == 0 &&
                                   hole->currentRequest() == RequestLucy);
-        if (asksForLucy && !lucyComing) {
+        // Once the time is up she takes no new hole, only finishes her own.
+        if (asksForLucy && !lucyComing && level.state < LevelSite::StateTimeUp) {
             clickHole(hole);
             return true;
         }
@@ -349,7 +362,8 @@ public:
     bool fetch(SceneGame& level, int request, int detail, KavrinHole* hole)
     {
         Hannah* hannah = level.hannah;
-        if (!hannah || hannah->state == KavrinCharacter::StateWalking || hannah->carriedItems[0])
+        // She carries two at most; one left over from a need that went away does not stop her.
+        if (!hannah || hannah->state == KavrinCharacter::StateWalking || hannah->carriedItems[1])
             return false;
         for (const char* table : {"TABLE_HANNAH", "TABLE_COOKIE"}) {
             Sprite* found = level.findComponent(table);
@@ -526,6 +540,7 @@ public:
     bool releasePending = false;
     int pause = 0;
     int cardPause = 0;
+    int firstHole = 0;
 };
 
 SmartPtr<Tour> g_tour;
