@@ -3,15 +3,21 @@
 // player sees into PNG files for people to look at: the opening, the loading
 // screen, the name entry, the menu and its dialogs (help pages, settings, high
 // scores, credits), the introduction story, the world map, the first story, and
-// days of the dig site (day start, the crew at work with balloons and meters,
-// the in-game menu, the card game, the day's end).
+// a day of each country played through: the crew at work (diggers, a picker at a
+// rock, Lucy surveying, cleaning and collecting, Hannah carrying, a worker's
+// need, the thief at a deed), each picture taken when its moment first comes,
+// then the clock run out and the day's end as the game plays it (the found
+// artifacts, the card game played, the verdict, the end dialog).
 //
 //   kv_screens <output folder> [--no-menu-dialogs] [--quick] [LEVELw_d ...]
 //   (default: a day of each country, LEVEL1_1 LEVEL2_4 LEVEL3_5 LEVEL4_4 LEVEL5_6
-//   LEVEL6_7 LEVEL7_10; LEVEL1_1 always leads in from the map)
+//   LEVEL6_7 LEVEL7_10; LEVEL1_1 always leads in from the map; --quick plays each
+//   day only briefly)
 //
-// Clicks and keys go in as host events, as the window would deliver them; the
-// workers are placed at holes by clicking them and then the hole. Run under SDL's
+// Clicks and keys go in as host events, as the window would deliver them: workers
+// are dragged to the holes that ask for them, items clicked and then their hole.
+// The exit status is non-zero when the tour gets stuck or the game logs a fault
+// (every resource the index lacks is logged while the tour runs). Run under SDL's
 // offscreen video driver with a scratch home folder (scripts/render-screens.sh).
 #include <cctype>
 #include <cstdio>
@@ -482,7 +488,7 @@ public:
             if (seen.insert(name).second)
                 save(inner.get(), tag + "_" + name);
         };
-        if (endState == LevelSite::StateFoundArtifacts && inState == 60)
+        if (endState == LevelSite::StateFoundArtifacts && inState == 150)
             once("found_artifacts");
         if (endState == LevelSite::StateNewTrophy && inState == 90)
             once("trophy");
