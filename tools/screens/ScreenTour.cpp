@@ -490,7 +490,7 @@ public:
         };
         if (endState == LevelSite::StateFoundArtifacts && inState == 150)
             once("found_artifacts");
-        if (endState == LevelSite::StateNewTrophy && inState == 90)
+        if (endState == LevelSite::StateNewTrophy && inState == 50)
             once("trophy");
         if (endState == LevelSite::StateWinLose && inState == 90)
             once("verdict");
