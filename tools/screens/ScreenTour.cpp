@@ -511,13 +511,17 @@ public:
                 if (card && card->visible)
                     byFace[cards->faceAt(r * cards->numCardsX + c)].push_back(card);
             }
+        const bool second = cards->shownPicks == 1;
         for (const auto& [face, shown] : byFace) {
             if (face < 0 || shown.size() < 2)
                 continue;
-            const bool second = cards->shownPicks == 1;
             clickSprite(shown[second ? 1 : 0]);
             return;
         }
+        // Only odd cards left (three of a kind leave one each): two that differ, a
+        // miss, until the tries run out and the game ends.
+        if (byFace.size() >= 2)
+            clickSprite((second ? std::next(byFace.begin()) : byFace.begin())->second.front());
     }
 
     [[nodiscard]] bool dayShown() const { return seen.size() == moments.size(); }
