@@ -503,25 +503,35 @@ public:
             return;
         if (cards->shownPicks == 1)
             once("card_game"); // one card turned up, its twin about to be picked
-        // The first card still on the table, then its twin.
+        // The cards still face down on the table, by face; a turned-up pick is never
+        // clicked again (the next pick resolves the pair before it).
+        const auto picked = [cards](int index) {
+            return (cards->shownPicks > 0 && cards->picks[0] == index) ||
+                   (cards->shownPicks > 1 && cards->picks[1] == index);
+        };
         std::map<int, std::vector<Sprite*>> byFace;
         for (int r = 0; r < cards->numCardsY && r < DialogMiniGame::kMaxRows; ++r)
             for (int c = 0; c < cards->numCardsX && c < DialogMiniGame::kMaxColumns; ++c) {
+                const int index = r * cards->numCardsX + c;
                 Sprite* card = cards->cardSprites[size_t(r)][size_t(c)].get();
-                if (card && card->visible)
-                    byFace[cards->faceAt(r * cards->numCardsX + c)].push_back(card);
+                if (card && card->visible && !picked(index))
+                    byFace[cards->faceAt(index)].push_back(card);
             }
-        const bool second = cards->shownPicks == 1;
-        for (const auto& [face, shown] : byFace) {
-            if (face < 0 || shown.size() < 2)
-                continue;
-            clickSprite(shown[second ? 1 : 0]);
+        if (byFace.empty())
+            return;
+        if (cards->shownPicks == 1) {
+            // The twin of the card turned up, or (only odd ones left) any other: a miss.
+            const auto twin = byFace.find(cards->faceAt(cards->picks[0]));
+            clickSprite(twin != byFace.end() ? twin->second.front() : byFace.begin()->second.front());
             return;
         }
-        // Only odd cards left (three of a kind leave one each): two that differ, a
-        // miss, until the tries run out and the game ends.
-        if (byFace.size() >= 2)
-            clickSprite((second ? std::next(byFace.begin()) : byFace.begin())->second.front());
+        // A card whose twin is still down, else any.
+        for (const auto& [face, down] : byFace)
+            if (face >= 0 && down.size() >= 2) {
+                clickSprite(down.front());
+                return;
+            }
+        clickSprite(byFace.begin()->second.front());
     }
 
     [[nodiscard]] bool dayShown() const { return seen.size() == moments.size(); }
