@@ -368,8 +368,16 @@ public:
     bool fetch(SceneGame& level, int request, int detail, KavrinHole* hole)
     {
         Hannah* hannah = level.hannah;
-        // She carries two at most; one left over from a need that went away does not stop her.
-        if (!hannah || hannah->state == KavrinCharacter::StateWalking || hannah->carriedItems[1])
+        if (!hannah || hannah->state == KavrinCharacter::StateWalking)
+            return false;
+        // What she still carries for a need that went away goes into the bin first.
+        if (ClickObject* held = hannah->carriedItems[0].get(); held && !held->matchesItemKind(request, detail)) {
+            if (Sprite* bin = level.findComponent("ITEM_BIN_COOKIE")) {
+                clickSprite(bin);
+                return true;
+            }
+        }
+        if (hannah->carriedItems[1])
             return false;
         for (const char* table : {"TABLE_HANNAH", "TABLE_COOKIE"}) {
             Sprite* found = level.findComponent(table);
