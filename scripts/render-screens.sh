@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Plays through the game's own screens headless and saves what a player sees into
 # numbered PNG files, one folder to look through: the opening, the menu and its
-# dialogs, the stories, the map and days of the dig site (see tools/screens).
-# Usage: scripts/render-screens.sh [output folder] [LEVELw_d ...]
-#        (default: build/screens; LEVEL1_1 LEVEL4_4 LEVEL7_10)
+# dialogs, the stories, the map and a day of each country played through, the
+# crew at work and the day's end (see tools/screens).
+# Usage: scripts/render-screens.sh [output folder] [--no-menu-dialogs] [--quick] [LEVELw_d ...]
+#        (default: build/screens; one day of each country; --quick: a glance at each day)
+# The exit status is the check: non-zero when the tour gets stuck, a picture cannot
+# be saved, or the game logs a fault (a resource the index lacks, one that did not
+# load, an unknown class or scene, a file it cannot read).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${KAVRIN_RUN_BUILD:-build/release}

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "framework/core/BasicProperties.h"
+#include "framework/core/Platform.h"
 #include "framework/core/PropertyNode.h"
 #include "framework/files/PropertyStore.h"
 #include "framework/core/PropertyVector.h"
@@ -71,7 +72,10 @@ ResourceSection* ResourceManager::getSection(const std::string& name)
 ResourceObject* ResourceManager::findResource(const std::string& resourceName, const std::string& sectionName)
 {
     ResourceSection* section = getSection(sectionName);
-    return section ? section->findResource(resourceName) : nullptr;
+    ResourceObject* found = section ? section->findResource(resourceName) : nullptr;
+    if (!found && reportMissing)
+        Platform::debugLog("", "Error: no resource \"" + resourceName + "\" in section \"" + sectionName + "\"\n");
+    return found;
 }
 
 void ResourceManager::setIndexLoaded()

@@ -89,6 +89,9 @@ public:
     MutexWin32 managerLock;
 
     static inline MutexWin32* globalLock = nullptr;
+    // When set, every look-up of a name the index does not hold is logged with
+    // its section: tools that play the game headless treat such a line as a fault.
+    static inline std::atomic<bool> reportMissing{false};
 
 private:
     ResourceObject* findResource(const std::string& resourceName, const std::string& sectionName);

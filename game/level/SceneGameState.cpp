@@ -151,19 +151,10 @@ void SceneGame::stopBossesForDayEnd()
         boss->setLook(KavrinCharacter::LookStand);
     }
     // The cook rests (state 0), the toolmaker waits (state 1).
-    const auto stopMaker = [](KavrinGenerator* maker, KavrinGenerator::State rest) {
-        if (!maker)
-            return;
-        if (maker->workModifier)
-            maker->workModifier->setRemoved(true);
-        maker->workModifier = nullptr;
-        QZ2::GameNode::removeModifiers(maker);
-        maker->makerState = rest;
-        maker->setAnimation(0);
-        maker->endIdleModifier();
-    };
-    stopMaker(cook, KavrinGenerator::Stopped);
-    stopMaker(toolmaker, KavrinGenerator::Idle);
+    if (cook)
+        cook->stopProduction(KavrinGenerator::Stopped);
+    if (toolmaker)
+        toolmaker->stopProduction(KavrinGenerator::Idle);
 }
 
 // ---- frame, input and messages -----------------------------------------------

@@ -212,12 +212,11 @@ void KavrinGenerator::onFlightEnd()
         workModifier->setRemoved(true);
         workModifier = nullptr;
     }
-    LevelSite* level = activeLevel();
-    if (!itemQueue.empty()) {
+    if (!itemQueue.empty())
         makeItem(nullptr);
-    } else if (QZ2::Sprite* cloud = level ? level->effectSprite(isCook() ? 0 : 1) : nullptr) {
-        cloud->setVisible(false);
-    }
+    else
+        hideDustCloud();
+    LevelSite* level = activeLevel();
     // A Hannah waiting at a table takes what has just arrived.
     if (level && level->hannah && level->hannah->staysAfterArrival())
         level->hannah->onArrival();
@@ -275,6 +274,18 @@ void KavrinGenerator::stopProduction(State newState)
         workModifier->setRemoved(true);
         workModifier = nullptr;
     }
+    QZ2::GameNode::removeModifiers(this);
     makerState = newState;
     setAnimation(0);
+    endIdleModifier();
+    // The cloud belongs to the production it stands for: left up, it would hang
+    // frozen over a maker who no longer works.
+    hideDustCloud();
+}
+
+void KavrinGenerator::hideDustCloud()
+{
+    LevelSite* level = activeLevel();
+    if (QZ2::Sprite* cloud = level ? level->effectSprite(isCook() ? 0 : 1) : nullptr)
+        cloud->setVisible(false);
 }

@@ -53,8 +53,10 @@ public:
     void buildFlightPath();
     void onFlightEnd();
     void onWinLoseCycleEnd();
-    // The day's end: the production container ends, the maker shows look 0.
+    // The day's end: the production container, the maker's own animations and
+    // its dust cloud end; the maker shows look 0 in the given state.
     void stopProduction(State newState);
+    void hideDustCloud();
 
     State makerState = Idle;
     // The running production container, ended by marking it removed. Held, so that

@@ -1027,8 +1027,11 @@ void KavrinHole::liftArtifact()
 
 void KavrinHole::removeArtifact()
 {
+    // Photographed or stolen, the artifact is gone from the site: out of the
+    // scene too, or every theft would leave a hidden sprite under the hole.
     if (artifactSprite) {
         artifactSprite->setVisible(false);
+        artifactSprite->setObsolete(true);
         artifactSprite = nullptr;
     }
     retireSprite(artifactDirtSprite);

@@ -3,22 +3,31 @@
 // player sees into PNG files for people to look at: the opening, the loading
 // screen, the name entry, the menu and its dialogs (help pages, settings, high
 // scores, credits), the introduction story, the world map, the first story, and
-// days of the dig site (day start, the crew at work with balloons and meters,
-// the in-game menu, the card game, the day's end).
+// a day of each country played through: the crew at work (diggers, a picker at a
+// rock, Lucy surveying, cleaning and collecting, Hannah carrying, a worker's
+// need, the thief at a deed), each picture taken when its moment first comes,
+// then the clock run out and the day's end as the game plays it (the found
+// artifacts, the card game played, the verdict, the end dialog).
 //
-//   kv_screens <output folder> [--no-menu-dialogs] [LEVELw_d ...]
-//   (default: LEVEL1_1 LEVEL4_4 LEVEL7_10; LEVEL1_1 always leads in from the map)
+//   kv_screens <output folder> [--no-menu-dialogs] [--quick] [LEVELw_d ...]
+//   (default: a day of each country, LEVEL1_1 LEVEL2_4 LEVEL3_5 LEVEL4_4 LEVEL5_6
+//   LEVEL6_7 LEVEL7_10; LEVEL1_1 always leads in from the map; --quick plays each
+//   day only briefly)
 //
-// Clicks and keys go in as host events, as the window would deliver them; the
-// workers are placed at holes by clicking them and then the hole. Run under SDL's
+// Clicks and keys go in as host events, as the window would deliver them: workers
+// are dragged to the holes that ask for them, items clicked and then their hole.
+// The exit status is non-zero when the tour gets stuck or the game logs a fault
+// (every resource the index lacks is logged while the tour runs). Run under SDL's
 // offscreen video driver with a scratch home folder (scripts/render-screens.sh).
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <iostream>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/app/Application.h"
@@ -35,10 +44,20 @@
 #include "framework/scenes/SceneTransition.h"
 #include "game/common/WorldTables.h"
 #include "game/common/KavrinGlobals.h"
+#include "game/level/KavrinClock.h"
 #include "game/level/SceneGame.h"
+#include "game/shell/DialogMiniGame.h"
 #include "game/objects/KVClickHandler.h"
 #include "game/objects/KavrinHole.h"
 #include "game/objects/KavrinWorker.h"
+#include "game/objects/Gneaugood.h"
+#include "game/objects/Hannah.h"
+#include "game/objects/KavrinItem.h"
+#include "game/objects/KavrinReqBalloon.h"
+#include "game/objects/Lucy.h"
+#include "game/common/KavrinPlayer.h"
+#include "framework/core/Platform.h"
+#include "host/DebugOutput.h"
 #include "game/shell/KavrinMain.h"
 #include "game/shell/ShellScenes.h"
 #include "host/Clock.h"
@@ -55,6 +74,26 @@ namespace fs = std::filesystem;
 std::string g_out;
 int g_saved = 0;
 int g_failures = 0;
+// What the game logged beyond its start-up notes: each line is a fault of the
+// data set or the game (a resource that is missing or did not load, a class or
+// scene unknown, a file unread), and fails the tour.
+std::vector<std::string> g_logged;
+kv::host::ManualClock* g_clock = nullptr;
+// Frames a day is played for its moments before the tour moves on (--quick: a glance).
+int g_dayBudget = 3000;
+
+void collectLog(std::string_view text)
+{
+    std::cerr << text;
+    for (const char* note : {"Selected working directory:", "First frame shown"})
+        if (text.starts_with(note))
+            return;
+    std::string line(text);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
+    if (!line.empty())
+        g_logged.push_back(line);
+}
 
 // The frame as the player sees it: the render task's tree drawn once more into
 // the back buffer and read back before anything presents it.
@@ -185,7 +224,10 @@ struct Step {
     std::function<bool()> ready;
     std::function<void()> act;
     int afterFrames = 0;
+    int patience = 1500; // frames to wait for `ready` before the tour gives up
 };
+
+
 
 class Tour : public iTask {
 public:
@@ -194,8 +236,13 @@ public:
         if (inner)
             inner->update(elapsedMs);
         ++waited;
+        // The days run at twice the speed: the moments come sooner, in as many pictures.
+        if ((playing || ending) && g_clock)
+            g_clock->advance(16);
         if (playing)
             play();
+        if (ending)
+            end();
         if (next < steps.size() && waited >= steps[next].afterFrames && steps[next].ready()) {
             std::cout << "- " << steps[next].title << "\n";
             steps[next].act();
@@ -203,53 +250,325 @@ public:
             waited = 0;
             if (next == steps.size())
                 Application::running = false;
-        } else if (waited > kPatience) {
+        } else if (next < steps.size() && waited > steps[next].patience) {
             std::cerr << "stuck before \"" << (next < steps.size() ? steps[next].title : "") << "\" in "
                       << (liveScene() ? liveScene()->name : "no scene") << "; dialogs shown:";
             if (Scene* scene = liveScene())
                 for (const auto& [name, dialog] : scene->dialogCache)
                     if (scene->isDialogShown(name))
                         std::cerr << " " << name << (readyDialog(name) ? " (ready)" : "");
+            if (SceneGame* level = liveLevel()) {
+                std::cerr << "; level state " << level->state;
+                if (level->lucy)
+                    std::cerr << ", Lucy's activity " << level->lucy->activity << " at hole "
+                              << (level->lucy->currentHole ? level->lucy->currentHole->name : "none");
+                if (level->hannah)
+                    std::cerr << ", Hannah's state " << level->hannah->state << (level->hannah->carriedItems[0] ? " carrying" : "");
+                save(inner.get(), "stuck");
+            }
             std::cerr << "\n";
             ++g_failures;
             Application::running = false;
         }
     }
 
-    // While a day is played: every few frames a waiting worker is picked up and
-    // put at the first hole that takes it, through the level's click handler as
-    // a player's two clicks on them would.
+    // While a day is played the tour answers the camp as a player would, one
+    // answer every few frames, through the pointer: a waiting worker is dragged to
+    // a hole that asks for one, a hole that asks for Lucy is clicked, an item a
+    // hole asks for is clicked on its table and then the hole. A worker's need is
+    // answered only once its balloon has been seen. Each moment worth a picture is
+    // saved the first time it happens.
     void play()
     {
         SceneGame* level = liveLevel();
-        // Without a click handler the level takes no orders: the crew stays put.
-        if (!level || !level->clickHandler || level->state != LevelSite::StatePlaying || ++playFrame % 20 != 0)
+        if (!level)
             return;
-        if (level->heldWorker) {
-            for (int n = 1; n <= 8; ++n) {
-                KavrinHole* hole = level->getHole(n, false);
-                if (hole && level->holeAcceptsWorker(hole, level->heldWorker)) {
-                    level->clickHandler->handleClick(hole);
-                    return;
-                }
+        ++dayFrames;
+        for (const Moment& moment : moments) {
+            if (!seen.contains(moment.name) && moment.holds(*level)) {
+                seen.insert(moment.name);
+                save(inner.get(), tag + "_" + moment.name);
             }
+        }
+        if (releasePending) {
+            pointer(kv::host::EventType::MouseMove, releaseAt.x, releaseAt.y);
+            pointer(kv::host::EventType::MouseUp, releaseAt.x, releaseAt.y);
+            releasePending = false;
+            pause = 8;
             return;
         }
-        for (KavrinWorker* worker : level->workers) {
-            if (worker->isAtHome() && !level->workerHole(worker) && level->anyHoleAccepts(worker)) {
-                level->clickHandler->handleClick(worker);
+        if (pause > 0) {
+            --pause;
+            return;
+        }
+        pause = 8;
+        if (level->state < LevelSite::StatePlaying || level->state > LevelSite::StateAllHolesFinished || anyDialogReady())
+            return;
+        if (deliverTo) {
+            clickHole(std::exchange(deliverTo, nullptr));
+            return;
+        }
+        // The holes in turn, starting one further each time: a hole whose answer the
+        // game refuses never keeps the others waiting.
+        ++firstHole;
+        for (int k = 0; k < 8; ++k) {
+            KavrinHole* hole = level->getHole((firstHole + k) % 8 + 1, false);
+            if (hole && answerHole(*level, hole))
                 return;
-            }
         }
     }
 
-    static constexpr int kPatience = 1500;
+    bool answerHole(SceneGame& level, KavrinHole* hole)
+    {
+        Lucy* lucy = level.lucy;
+        const bool lucyComing = lucy && (lucy->currentHole.get() == hole || lucy->currentTarget.get() == hole ||
+                                         lucy->hasHoleQueued(hole));
+        const bool asksForLucy = hole->holeState == KavrinHole::Survey ||
+                                 (hole->holeState == KavrinHole::Active && hole->workerCount() == 0 &&
+                                  hole->currentRequest() == RequestLucy);
+        // Once the time is up she takes no new hole, only finishes her own.
+        if (asksForLucy && !lucyComing && level.state < LevelSite::StateTimeUp) {
+            clickHole(hole);
+            return true;
+        }
+        // The tools Lucy waits for at this hole.
+        if (lucy && lucy->currentHole.get() == hole && lucy->activity == Lucy::ActivityWaitingForTools) {
+            for (int code : lucy->wantedRequests)
+                if (code != 0 && fetch(level, code, 0, hole))
+                    return true;
+        }
+        // A need, once the picture of one has been taken.
+        if (seen.contains("need_balloon")) {
+            for (KavrinWorker* worker : level.workers)
+                if (worker->hole.get() == hole && worker->hasOpenNeed() &&
+                    fetch(level, worker->request, worker->requestDetail, hole))
+                    return true;
+        }
+        if (hole->holeState != KavrinHole::Active || hole->workerCount() > 0)
+            return false;
+        const int request = hole->currentRequest();
+        if (request != RequestDigger && request != RequestPicker)
+            return false;
+        const char kind = request == RequestDigger ? 'O' : 'P';
+        for (KavrinWorker* worker : level.workers) {
+            if (worker->getKindLetter() == kind && worker->isAtHome() && !worker->hole && worker->visible) {
+                const auto from = centreOf(worker);
+                const auto to = holePoint(hole);
+                pointer(kv::host::EventType::MouseMove, from.x, from.y);
+                pointer(kv::host::EventType::MouseDown, from.x, from.y);
+                releaseAt = to;
+                releasePending = true;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Clicks an item of the request on the tables; the hole is clicked next.
+    bool fetch(SceneGame& level, int request, int detail, KavrinHole* hole)
+    {
+        Hannah* hannah = level.hannah;
+        if (!hannah || hannah->state == KavrinCharacter::StateWalking)
+            return false;
+        // What she still carries for a need that went away goes into the bin first.
+        if (ClickObject* held = hannah->carriedItems[0].get(); held && !held->matchesItemKind(request, detail)) {
+            if (Sprite* bin = level.findComponent("ITEM_BIN_COOKIE")) {
+                clickSprite(bin);
+                return true;
+            }
+        }
+        if (hannah->carriedItems[1])
+            return false;
+        for (const char* table : {"TABLE_HANNAH", "TABLE_COOKIE"}) {
+            Sprite* found = level.findComponent(table);
+            for (GameNode* child = found ? found->firstChild : nullptr; child; child = child->nextSibling) {
+                if (!child->isKindOf(kv::types::KavrinItem) || !child->visible)
+                    continue;
+                auto* item = static_cast<KavrinItem*>(child);
+                if (item->isShown() && item->matchesItemKind(request, detail)) {
+                    clickSprite(item);
+                    deliverTo = hole;
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    static void pointer(kv::host::EventType type, float x, float y)
+    {
+        kv::host::Event e;
+        e.type = type;
+        e.button = kv::host::MouseButton::Left;
+        e.x = x;
+        e.y = y;
+        window().pushEvent(e);
+    }
+    static PointF centreOf(Sprite* sprite)
+    {
+        const auto p = sprite->localToGlobal(sprite->getWidth() / 2, sprite->getHeight() / 2);
+        return {p.x, p.y};
+    }
+    // A hole is clicked inside the ground it shows.
+    static PointF holePoint(KavrinHole* hole)
+    {
+        const RectF r = hole->hitRect();
+        return {r.x + r.width / 2, r.y + r.height / 2};
+    }
+    static void clickHole(KavrinHole* hole)
+    {
+        const PointF p = holePoint(hole);
+        clickAt(p.x, p.y);
+    }
+
+    // The day's moments: each taken once, when it first holds.
+    struct Moment {
+        std::string name;
+        std::function<bool(SceneGame&)> holds;
+    };
+    void startDay(const std::string& dayTag, int world)
+    {
+        tag = dayTag;
+        ending = true; // the day may end before the tour has seen all it wants
+        endState = -1;
+        seen.clear();
+        dayFrames = 0;
+        deliverTo = nullptr;
+        releasePending = false;
+        moments.clear();
+        const auto anyWorker = [](SceneGame& level, const std::function<bool(KavrinWorker&)>& test) {
+            for (KavrinWorker* worker : level.workers)
+                if (test(*worker))
+                    return true;
+            return false;
+        };
+        moments.push_back({"diggers_dig", [anyWorker](SceneGame& l) {
+                               return anyWorker(l, [](KavrinWorker& w) { return w.activity == KavrinWorker::ActivityDigging; });
+                           }});
+        if (world >= 2)
+            moments.push_back({"picker_at_rock", [anyWorker](SceneGame& l) {
+                                   return anyWorker(l, [](KavrinWorker& w) { return w.activity == KavrinWorker::ActivityPicking; });
+                               }});
+        moments.push_back({"lucy_surveys", [](SceneGame& l) { return l.lucy && l.lucy->activity == Lucy::ActivitySurveying; }});
+        moments.push_back({"artifact_in_hole", [](SceneGame& l) {
+                               for (int n = 1; n <= 8; ++n)
+                                   if (KavrinHole* hole = l.getHole(n, false); hole && hole->artifactSprite &&
+                                                                              hole->artifactDirtSprite && hole->balloon &&
+                                                                              hole->balloon->visible)
+                                       return true;
+                               return false;
+                           }});
+        moments.push_back({"lucy_uses_tool", [](SceneGame& l) {
+                               for (int n = 1; n <= 8; ++n)
+                                   if (KavrinHole* hole = l.getHole(n, false); hole && hole->toolSprite && hole->toolSprite->visible)
+                                       return true;
+                               return false;
+                           }});
+        moments.push_back({"lucy_collects", [](SceneGame& l) { return l.lucy && l.lucy->activity == Lucy::ActivityCollecting && l.lucy->artifactText; }});
+        moments.push_back({"hannah_carries", [](SceneGame& l) {
+                               return l.hannah && l.hannah->carriedItems[0] && l.hannah->state == KavrinCharacter::StateWalking;
+                           }});
+        moments.push_back({"need_balloon", [anyWorker](SceneGame& l) {
+                               return anyWorker(l, [](KavrinWorker& w) {
+                                   return w.hasOpenNeed() && w.hole && w.hole->balloon && w.hole->balloon->visible;
+                               });
+                           }});
+        if (world >= 3)
+            moments.push_back({"thief_deed", [](SceneGame& l) {
+                                   const int b = l.gneaugood ? l.gneaugood->behaviour : -1;
+                                   return b == Gneaugood::StealingItems || b == Gneaugood::StealingArtifact ||
+                                          b == Gneaugood::HypnotizingOne || b == Gneaugood::MassHypnosis;
+                               }});
+    }
+    // The day's end as the game plays it: a picture of each stage, and the card
+    // game played pair by pair.
+    void end()
+    {
+        SceneGame* level = liveLevel();
+        if (!level)
+            return;
+        if (level->state != endState) {
+            endState = level->state;
+            inState = 0;
+        }
+        ++inState;
+        const auto once = [this](const std::string& name) {
+            if (seen.insert(name).second)
+                save(inner.get(), tag + "_" + name);
+        };
+        if (endState == LevelSite::StateFoundArtifacts && inState == 150)
+            once("found_artifacts");
+        if (endState == LevelSite::StateNewTrophy && inState == 50)
+            once("trophy");
+        if (endState == LevelSite::StateWinLose && inState == 90)
+            once("verdict");
+        auto* cards = dynamic_cast<DialogMiniGame*>(readyDialog("DIALOG_MINIGAME_" + std::to_string(currentWorld)));
+        if (!cards)
+            return;
+        if (cards->mode == DialogMiniGame::Preview && inState > 30)
+            once("card_game_preview");
+        if (cards->mode != DialogMiniGame::Playing || cards->animating || ++cardPause % 30 != 0)
+            return;
+        if (cards->shownPicks == 1)
+            once("card_game"); // one card turned up, its twin about to be picked
+        // The cards still face down on the table, by face; a turned-up pick is never
+        // clicked again (the next pick resolves the pair before it).
+        const auto picked = [cards](int index) {
+            return (cards->shownPicks > 0 && cards->picks[0] == index) ||
+                   (cards->shownPicks > 1 && cards->picks[1] == index);
+        };
+        std::map<int, std::vector<Sprite*>> byFace;
+        for (int r = 0; r < cards->numCardsY && r < DialogMiniGame::kMaxRows; ++r)
+            for (int c = 0; c < cards->numCardsX && c < DialogMiniGame::kMaxColumns; ++c) {
+                const int index = r * cards->numCardsX + c;
+                Sprite* card = cards->cardSprites[size_t(r)][size_t(c)].get();
+                if (card && card->visible && !picked(index))
+                    byFace[cards->faceAt(index)].push_back(card);
+            }
+        if (byFace.empty())
+            return;
+        if (cards->shownPicks == 1) {
+            // The twin of the card turned up, or (only odd ones left) any other: a miss.
+            const auto twin = byFace.find(cards->faceAt(cards->picks[0]));
+            clickSprite(twin != byFace.end() ? twin->second.front() : byFace.begin()->second.front());
+            return;
+        }
+        // A card whose twin is still down, else any.
+        for (const auto& [face, down] : byFace)
+            if (face >= 0 && down.size() >= 2) {
+                clickSprite(down.front());
+                return;
+            }
+        clickSprite(byFace.begin()->second.front());
+    }
+
+    [[nodiscard]] bool dayShown() const { return seen.size() == moments.size(); }
+    void reportUnseen()
+    {
+        for (const Moment& moment : moments)
+            if (!seen.contains(moment.name))
+                std::cout << "  (" << tag << ": no " << moment.name << " within the day's budget)\n";
+    }
+
     SmartPtr<iTask> inner;
     std::vector<Step> steps;
     size_t next = 0;
     int waited = 0;
     bool playing = false;
-    int playFrame = 0;
+    bool ending = false;
+    bool menuAsked = false;
+    int endState = -1;
+    int inState = 0;
+    std::string tag;
+    std::vector<Moment> moments;
+    std::set<std::string> seen;
+    int dayFrames = 0;
+    KavrinHole* deliverTo = nullptr;
+    PointF releaseAt{0, 0};
+    bool releasePending = false;
+    int pause = 0;
+    int cardPause = 0;
+    int firstHole = 0;
 };
 
 SmartPtr<Tour> g_tour;
@@ -358,9 +677,12 @@ void addSteps(Tour& t, const std::vector<std::string>& levels, bool menuDialogs)
                 c = char(std::tolower(static_cast<unsigned char>(c)));
             return lower;
         }();
+        int world = 1;
+        int day = 1;
+        parseLevelName(level, world, day);
         if (i > 0) {
             // A later day, built and entered the way the map does it.
-            s.push_back({"build " + level, [] { return liveLevel() != nullptr; },
+            s.push_back({"build " + level, [] { return liveScene() != nullptr && !anyDialogReady(); },
                          [level] {
                              parseLevelName(level, currentWorld, currentDay);
                              std::string section;
@@ -371,7 +693,8 @@ void addSteps(Tour& t, const std::vector<std::string>& levels, bool menuDialogs)
                              SceneManager::instance->addScene(level, static_cast<Scene*>(built.get()));
                              SceneManager::instance->setTransition("TRANSITION_DEFAULT");
                              switchToScene(level);
-                         }});
+                         },
+                         20});
         }
         s.push_back({level, [level] { return sceneIs(level); }, [] {}});
         if (i == 0) {
@@ -390,35 +713,58 @@ void addSteps(Tour& t, const std::vector<std::string>& levels, bool menuDialogs)
         s.push_back(dialogStep(tag + " day start", "DIALOG_STAGESTART", tag + "_day_start", "BUTTON_PLAY"));
         s.push_back({tag + " tutorial question or play",
                      [] { return readyDialog("TEXT_SHOW_TUTORIAL") || (liveLevel() && liveLevel()->state == LevelSite::StatePlaying); },
-                     [&t, tag] {
+                     [&t, tag, world] {
                          if (Dialog* question = readyDialog("TEXT_SHOW_TUTORIAL")) {
                              save(t.inner.get(), tag + "_tutorial_question");
                              clickIn(question, "BUTTON_NO");
                          }
+                         t.startDay(tag, world);
                          t.playing = true;
                      }});
         s.push_back(shot(tag + "_day_begins", 60));
-        s.push_back(shot(tag + "_at_work", 900));
-        s.push_back(shot(tag + "_later", 1500));
-        s.push_back({tag + " in-game menu", [] { return true; },
+        // The camp at work: the moments of the day, as they come.
+        s.push_back({tag + " the camp at work",
                      [&t] {
-                         t.playing = false;
-                         clickIn(liveScene(), "Menu_Button");
-                     }});
-        s.push_back(dialogStep(tag + " menu shown", "DIALOG_MENU", tag + "_menu", "BUTTON_RESUME"));
-        if (i + 1 == levels.size()) {
-            s.push_back({tag + " card game", [] { return liveLevel() && liveLevel()->state == LevelSite::StatePlaying; },
-                         [] { liveLevel()->openMiniGame(); }, 30});
-            s.push_back(shot(tag + "_card_game_preview", 60));
-            s.push_back(shot(tag + "_card_game", 400));
-            s.push_back({tag + " day end", [] { return true; },
-                         [] {
-                             Scene* scene = liveScene();
-                             scene->closeDialog("DIALOG_MINIGAME_" + std::to_string(currentWorld));
-                             liveLevel()->openStageEndDialog();
+                         return t.dayShown() || t.dayFrames > g_dayBudget ||
+                                (liveLevel() && liveLevel()->state > LevelSite::StatePlaying);
+                     },
+                     [&t] { t.reportUnseen(); }, 0, g_dayBudget + 100});
+        if (i == 0 || i + 1 == levels.size()) {
+            // Only while the day runs: a day whose holes are all done has moved on.
+            s.push_back({tag + " in-game menu", [] { return liveLevel() != nullptr; },
+                         [&t] {
+                             t.menuAsked = liveLevel()->state == LevelSite::StatePlaying && !anyDialogReady();
+                             if (t.menuAsked) {
+                                 t.playing = false;
+                                 clickIn(liveScene(), "Menu_Button");
+                             }
                          }});
-            s.push_back(dialogStep(tag + " day end shown", "DIALOG_STAGEEND", tag + "_day_end", "BUTTON_MAINMENU"));
+            s.push_back({tag + " menu shown", [&t] { return !t.menuAsked || readyDialog("DIALOG_MENU"); },
+                         [&t, tag] {
+                             if (Dialog* menu = readyDialog("DIALOG_MENU")) {
+                                 save(t.inner.get(), tag + "_menu");
+                                 clickIn(menu, "BUTTON_RESUME");
+                             }
+                         }});
+            s.push_back({tag + " back at work", [] { return liveLevel() && !readyDialog("DIALOG_MENU"); },
+                         [&t] { t.playing = true; }, 30});
         }
+        // The clock runs out: the whistle, the found artifacts, the card game, the
+        // day's verdict and its end dialog, as the game plays them.
+        s.push_back({tag + " time runs out", [] { return liveLevel() && liveLevel()->clock; },
+                     [] {
+                         KavrinClock* clock = liveLevel()->clock;
+                         if (liveLevel()->state == LevelSite::StatePlaying)
+                             clock->elapsedTime = std::max(clock->elapsedTime, clock->timeLimit - 1500);
+                     }});
+        s.push_back({tag + " day end shown", [] { return readyDialog("DIALOG_STAGEEND") != nullptr; },
+                     [&t, tag] {
+                         t.ending = false;
+                         t.playing = false;
+                         save(t.inner.get(), tag + "_day_end");
+                         clickIn(readyDialog("DIALOG_STAGEEND"), "BUTTON_MAINMENU");
+                     },
+                     30, 6000});
     }
 }
 
@@ -438,16 +784,21 @@ int main(int argc, char** argv)
     for (int i = 2; i < argc; ++i) {
         if (std::string(argv[i]) == "--no-menu-dialogs")
             menuDialogs = false;
+        else if (std::string(argv[i]) == "--quick")
+            g_dayBudget = 300;
         else
             levels.push_back(argv[i]);
     }
     if (levels.empty())
-        levels = {"LEVEL1_1", "LEVEL4_4", "LEVEL7_10"};
+        levels = {"LEVEL1_1", "LEVEL2_4", "LEVEL3_5", "LEVEL4_4", "LEVEL5_6", "LEVEL6_7", "LEVEL7_10"};
     if (levels.front() != "LEVEL1_1")
         levels.insert(levels.begin(), "LEVEL1_1"); // the map's first day leads in
     const fs::path data = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "data";
 
+    kv::host::setDebugSink(&collectLog);
+    ResourceManager::reportMissing = true;
     kv::host::ManualClock clock;
+    g_clock = &clock;
     kv::host::ScopedTimeSource timeSource(&clock);
     g_savedRender = ApplicationServices::taskFunction(TaskSlot::Render);
     g_tour = new Tour();
@@ -464,6 +815,11 @@ int main(int argc, char** argv)
     ApplicationServices::registerTask(TaskSlot::Render, g_savedRender);
     const bool finished = g_tour->next == g_tour->steps.size();
     g_tour = nullptr;
+    kv::host::setDebugSink({});
     std::cout << g_saved << " pictures in " << g_out << "\n";
-    return finished && g_failures == 0 ? 0 : 1;
+    for (const std::string& line : g_logged)
+        std::cerr << "logged: " << line << "\n";
+    if (!g_logged.empty())
+        std::cerr << g_logged.size() << " lines logged by the game\n";
+    return finished && g_failures == 0 && g_logged.empty() ? 0 : 1;
 }

@@ -12,6 +12,7 @@
 #include "framework/core/PropertyVector.h"
 #include "framework/resources/ResourceManagerWin32.h"
 #include "tests/support/TestEnvironment.h"
+#include "host/DebugOutput.h"
 
 #include <fstream>
 
@@ -189,6 +190,26 @@ TEST_F(ResourceManagerTest, OnDemandLoadOfAnUnqueuedSection)
     ASSERT_NE(found, nullptr);
     EXPECT_TRUE(found->isLoaded());
     EXPECT_FALSE(resource("later", 0)->isLoaded()); // only what was asked for
+}
+
+// Only when asked: a name the index lacks is logged with its section (tools that
+// play the game headless fail on it); a name it holds and the default stay quiet.
+TEST_F(ResourceManagerTest, MissingNamesAreLoggedWhenAsked)
+{
+    addSection("later", 2);
+    manager->setIndexLoaded();
+    std::string log;
+    const auto previous = kv::host::setDebugSink([&log](std::string_view text) { log += text; });
+    EXPECT_EQ(manager->getResource("nothing", "later"), nullptr);
+    EXPECT_EQ(log, "");
+    ResourceManager::reportMissing = true;
+    EXPECT_EQ(manager->getResource("nothing", "later"), nullptr);
+    EXPECT_EQ(manager->getResource("r1", "nowhere"), nullptr);
+    EXPECT_NE(manager->getResource("r1", "later"), nullptr);
+    ResourceManager::reportMissing = false;
+    kv::host::setDebugSink(previous);
+    EXPECT_EQ(log, "Error: no resource \"nothing\" in section \"later\"\n"
+                   "Error: no resource \"r1\" in section \"nowhere\"\n");
 }
 
 TEST_F(ResourceManagerTest, FailedResourceCompletesItsSectionButIsNotHandedOut)

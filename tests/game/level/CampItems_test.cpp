@@ -272,6 +272,35 @@ TEST_F(CampMakers, TwoCookItemsOneAfterTheOther)
     EXPECT_EQ(cook->workModifier, nullptr);
 }
 
+// The day's end stops both makers mid-production: their dust clouds go with it
+// instead of hanging frozen over the tables, and nothing brings them back.
+TEST_F(CampMakers, TheDayEndStopTakesTheDustCloudsAlong)
+{
+    const SmartPtr<SceneGame> level = makeCamp();
+    level->state = LevelSite::StatePlaying;
+    item(*level, "TABLE_COOKIE", "ITEM_APPLE")->setShown(false);
+    item(*level, "TABLE_HANNAH", "ITEM_SIFTER")->setShown(false);
+    QZ2::Sprite* cookCloud = level->effectSprite(0);
+    QZ2::Sprite* toolCloud = level->effectSprite(1);
+    ASSERT_NE(cookCloud, nullptr);
+    ASSERT_NE(toolCloud, nullptr);
+    frames(*level, 100);
+    ASSERT_TRUE(cookCloud->visible);
+    ASSERT_TRUE(toolCloud->visible);
+
+    level->stopBossesForDayEnd();
+    EXPECT_FALSE(cookCloud->visible);
+    EXPECT_FALSE(toolCloud->visible);
+    EXPECT_EQ(level->cook->makerState, KavrinGenerator::Stopped);
+    EXPECT_EQ(level->toolmaker->makerState, KavrinGenerator::Idle);
+    EXPECT_EQ(level->cook->workModifier, nullptr);
+    EXPECT_EQ(level->toolmaker->workModifier, nullptr);
+    frames(*level, 2000);
+    EXPECT_FALSE(cookCloud->visible);
+    EXPECT_FALSE(toolCloud->visible);
+    EXPECT_EQ(level->cook->itemQueue.size(), 1) << "what was queued stays queued";
+}
+
 // The tool flies from above the toolmaker along its four points, frame by frame on
 // the polyline and never backwards, and lands on its place.
 TEST_F(CampMakers, TheFlightFollowsItsFourPoints)

@@ -620,6 +620,8 @@ TEST_F(ThiefAtHoles, HeStealsAnUncoveredArtifactButNotLucysOwn)
         kv::test::setHoleSequence(*target, "BDD");
         target->revealArtifact();
         ASSERT_NE(target->artifactSprite.get(), nullptr);
+        // Held here only to look at it once everyone else has let it go.
+        const SmartPtr<QZ2::Sprite> artifact = target->artifactSprite;
         if (lucysHole)
             level->lucy->currentHole = target;
         level->diggerWorkKnown = false;
@@ -630,6 +632,15 @@ TEST_F(ThiefAtHoles, HeStealsAnUncoveredArtifactButNotLucysOwn)
         EXPECT_EQ(stolen, !lucysHole);
         if (!lucysHole) {
             EXPECT_EQ(target->artifactSprite.get(), nullptr);
+            // Gone with him: neither shown nor left hidden under the hole.
+            frames(*level, 20);
+            EXPECT_FALSE(artifact->visible);
+            EXPECT_EQ(artifact->parent, nullptr) << "out of the scene once stolen";
+            EXPECT_EQ(target->artifactDirtSprite.get(), nullptr);
+            for (const auto& sparkle : target->sparkleSprites)
+                EXPECT_EQ(sparkle.get(), nullptr);
+            EXPECT_EQ(artifact->refCount(), 1) << "nobody else holds it";
+            EXPECT_EQ(target->holeState, KavrinHole::Active) << "the dirt below waits for diggers";
             EXPECT_EQ(level->funds, 64);
             EXPECT_TRUE(target->isDirtLayer());
             EXPECT_TRUE(level->diggerWorkKnown) << "the dirt below is announced";
