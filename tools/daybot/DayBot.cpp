@@ -110,6 +110,12 @@ public:
             clickComponent(start, "BUTTON_PLAY");
             return;
         }
+        // A stray click that opened the in-game menu: back to the day.
+        if (Dialog* menu = readyDialog(day, "DIALOG_MENU")) {
+            clickComponent(menu, "BUTTON_RESUME");
+            ++menusClosed;
+            return;
+        }
         if (Dialog* question = readyDialog(day, "TEXT_SHOW_TUTORIAL")) {
             clickComponent(question, "BUTTON_NO");
             return;
@@ -123,7 +129,7 @@ public:
             pause = 0;
             return;
         }
-        if (chaseThief(day) || fetchForHoles(day) || sendLucy(day) || placeWorkers(day) || emptyHands(day))
+        if (chaseThief(day) || emptyHands(day) || fetchForHoles(day) || sendLucy(day) || placeWorkers(day))
             return;
         pause = 2; // nothing to do: look again soon
     }
@@ -225,13 +231,36 @@ private:
         return false;
     }
 
-    // Hannah idle at home with an item nobody takes any more: into the bin with it.
+    // Hannah standing idle with items in her hands: to a hole that takes one (an item
+    // clicked on a table to give her the order, then the hole), else into the bin
+    // after a while.
     bool emptyHands(SceneGame* day)
     {
         Hannah* hannah = day->hannah;
-        const bool idle = hannah && hannah->getCarriedItemCount() > 0 && hannah->isAtHome() &&
+        const bool idle = hannah && hannah->getCarriedItemCount() > 0 && hannah->state != KavrinCharacter::StateWalking &&
                           !hannah->currentTarget && hannah->taskQueue.size() == 0;
         idleCarrying = idle ? idleCarrying + 1 : 0;
+        if (!idle)
+            return false;
+        for (int n = 1; n <= 8; ++n) {
+            KavrinHole* hole = day->getHole(n, false);
+            for (const auto& carried : hannah->carriedItems) {
+                int which = -1;
+                if (!hole || !carried || !hole->acceptsDelivery(carried.get(), which))
+                    continue;
+                for (KavrinItem* item : tableItems(day, carried->getItemCategory() == KavrinBoss::StationToolTable
+                                                                ? "TABLE_HANNAH"
+                                                                : "TABLE_COOKIE")) {
+                    if (!item->visible)
+                        continue;
+                    const PointF from = centreOf(item);
+                    clickAt(window(), from.x, from.y);
+                    const PointF to = holePoint(hole);
+                    clickAt(window(), to.x, to.y);
+                    return true;
+                }
+            }
+        }
         if (idleCarrying < 10)
             return false;
         Sprite* bin = day->findComponent("ITEM_BIN_COOKIE");
@@ -276,6 +305,10 @@ private:
         return name;
     }
 
+public:
+    int menusClosed = 0;
+
+private:
     int pause = 0;
     bool releasePending = false;
     PointF release{0, 0};
