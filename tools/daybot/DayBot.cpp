@@ -7,7 +7,7 @@
 // window at the objects' screen places: workers dragged to holes, items and holes
 // clicked for the carrier and the surveyor, the thief clicked, the cards turned.
 //
-//   kv_daybot [--seeds N] [--first-seed S] [--check] [--pictures DIR] [LEVELw_d ...]
+//   kv_daybot [--seeds N] [--first-seed S] [--check] [--draw-every N] [--pictures DIR] [LEVELw_d ...]
 //   (default: every day of every country, three seeds each)
 //
 // Each day starts from a fresh profile state: the days before it won, the tutorial
@@ -401,8 +401,16 @@ private:
     void boot()
     {
         Scene* scene = liveScene();
-        if (!scene || scene->name != "SCENE_SELECTION" || !readyDialog(scene, "DIALOG_NEWPLAYER"))
+        if (!scene || scene->name != "SCENE_SELECTION")
             return;
+        // A home that already has a player goes straight to the menu.
+        if (!readyDialog(scene, "DIALOG_NEWPLAYER")) {
+            if (++menuFrames > 100) {
+                phase = Phase::Menu;
+                waited = 0;
+            }
+            return;
+        }
         for (char c : std::string("Bot")) {
             kv::host::Event text;
             text.type = kv::host::EventType::Text;
@@ -593,6 +601,7 @@ private:
     size_t next = 0;
     Phase phase = Phase::Boot;
     int waited = 0;
+    int menuFrames = 0;
     long frame = 0;
     int playFrame = 0;
     SmartPtr<SceneGame> day;
@@ -637,12 +646,16 @@ int main(int argc, char** argv)
     Options options;
     int seedCount = 3;
     unsigned firstSeed = 1;
+    // The game's state does not depend on drawing: the bot draws one frame in ten.
+    int drawEvery = 10;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--seeds" && i + 1 < argc)
             seedCount = std::max(1, std::atoi(argv[++i]));
         else if (arg == "--first-seed" && i + 1 < argc)
             firstSeed = unsigned(std::strtoul(argv[++i], nullptr, 10));
+        else if (arg == "--draw-every" && i + 1 < argc)
+            drawEvery = std::max(1, std::atoi(argv[++i]));
         else if (arg == "--check")
             options.check = true;
         else if (arg == "--pictures" && i + 1 < argc)
@@ -671,7 +684,7 @@ int main(int argc, char** argv)
     g_bot = new Bot(options);
     if (options.pictures.empty()) {
         g_bot->recorded = &device;
-        g_bot->drawEvery = 1;
+        g_bot->drawEvery = drawEvery;
     }
     std::printf("%-10s %6s  %-4s %6s %6s %6s  %6s  %11s  %2s  %s\n", "day", "seed", "end", "funds", "goal", "expert",
                 "expert", "time/clock", "ar", "deeds/chased");
