@@ -91,6 +91,7 @@ public:
     void act(SceneGame* day)
     {
         kv::host::Window& w = window();
+        ++frames;
         if (releasePending) {
             releaseAt(w, release.x, release.y);
             releasePending = false;
@@ -138,11 +139,19 @@ private:
     bool chaseThief(SceneGame* day)
     {
         Gneaugood* thief = day->hasGneaugood ? day->gneaugood : nullptr;
-        if (!thief || !thief->isStunnable())
+        if (!thief || !thief->isStunnable()) {
+            thiefSeenAt = -1;
+            return false;
+        }
+        // A player needs a moment to see him (about 0.6 s), then clicks as fast as
+        // a hand does (about six clicks a second).
+        if (thiefSeenAt < 0)
+            thiefSeenAt = frames;
+        if (frames - thiefSeenAt < 30)
             return false;
         const PointF p = centreOf(thief);
         clickAt(window(), p.x, p.y);
-        pause = 3; // clicks in quick succession
+        pause = 8;
         return true;
     }
 
@@ -313,6 +322,8 @@ private:
     bool releasePending = false;
     PointF release{0, 0};
     int idleCarrying = 0;
+    int frames = 0;
+    int thiefSeenAt = -1;
     bool cardsPlanned = false;
     std::vector<int> cardClicks;
 };
