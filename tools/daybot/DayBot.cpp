@@ -43,6 +43,7 @@
 #include "game/objects/Gneaugood.h"
 #include "game/objects/Hannah.h"
 #include "game/objects/Lucy.h"
+#include "game/shell/DialogMiniGame.h"
 #include "game/shell/KavrinMain.h"
 #include "host/Clock.h"
 #include "host/Keyboard.h"
@@ -80,7 +81,8 @@ void clickComponent(Panel* panel, const std::string& name)
 // --- the player -----------------------------------------------------------------------
 
 // One look at the camp every few frames and at most one answer, as a player works:
-// the thief first, then what the surveyor and the workers wait for, then idle hands.
+// the day's dialogs, the thief, Hannah's hands and errands, Lucy's holes, then the
+// waiting workers.
 class Player {
 public:
     void reset()
@@ -114,7 +116,6 @@ public:
         // A stray click that opened the in-game menu: back to the day.
         if (Dialog* menu = readyDialog(day, "DIALOG_MENU")) {
             clickComponent(menu, "BUTTON_RESUME");
-            ++menusClosed;
             return;
         }
         if (Dialog* question = readyDialog(day, "TEXT_SHOW_TUTORIAL")) {
@@ -125,7 +126,6 @@ public:
             playCards(day, cards);
             return;
         }
-        cardsPlanned = false;
         if (day->state < LevelSite::StatePlaying || day->state > LevelSite::StateAllHolesFinished) {
             pause = 0;
             return;
@@ -281,28 +281,30 @@ private:
         return true;
     }
 
-    // The cards as the preview showed them: each pair in turn.
+    // The cards as the preview showed them: a pair at a time, each card turned once
+    // the board has settled from the turn before.
     void playCards(SceneGame* day, Dialog* dialog)
     {
+        auto* game = dynamic_cast<DialogMiniGame*>(dialog);
+        if (!game || game->mode != DialogMiniGame::Playing || game->animating) {
+            pause = 5;
+            return;
+        }
         const std::vector<Sprite*> cards = miniGameCards(dialog);
-        if (!cardsPlanned) {
-            // The first look: the cards are being dealt and shown.
-            cardsPlanned = true;
-            pause = 30;
+        const int columns =
+            BasicProperties::instance->getInt("MINIGAME_" + worldNameUpper(day->world) + "_NUM_CARDS_X");
+        const int first = game->picks[0];
+        for (const auto& [face, cells] : cardsByFace(cards, day->world, columns)) {
+            const bool hasFirst = std::find(cells.begin(), cells.end(), first) != cells.end();
+            if (cells.size() < 2 || (first >= 0 && !hasFirst))
+                continue;
+            const int pick = first < 0 ? cells[0] : (cells[0] == first ? cells[1] : cells[0]);
+            const PointF p = centreOf(cards[size_t(pick)]);
+            clickAt(window(), p.x, p.y);
+            pause = 10;
             return;
         }
-        if (cardClicks.empty()) {
-            const int columns =
-                BasicProperties::instance->getInt("MINIGAME_" + worldNameUpper(day->world) + "_NUM_CARDS_X");
-            for (const auto& [face, cells] : cardsByFace(cards, day->world, columns))
-                cardClicks.insert(cardClicks.end(), cells.begin(), cells.end());
-        }
-        if (cardClicks.empty() || size_t(cardClicks.front()) >= cards.size())
-            return;
-        const PointF p = centreOf(cards[size_t(cardClicks.front())]);
-        clickAt(window(), p.x, p.y);
-        cardClicks.erase(cardClicks.begin());
-        pause = 40;
+        pause = 5;
     }
 
     static std::string worldNameUpper(int world)
@@ -314,18 +316,12 @@ private:
         return name;
     }
 
-public:
-    int menusClosed = 0;
-
-private:
     int pause = 0;
     bool releasePending = false;
     PointF release{0, 0};
     int idleCarrying = 0;
     int frames = 0;
     int thiefSeenAt = -1;
-    bool cardsPlanned = false;
-    std::vector<int> cardClicks;
 };
 
 // --- the runs -------------------------------------------------------------------------
@@ -534,7 +530,7 @@ private:
         if (level->state >= LevelSite::StatePlaying && level->state <= LevelSite::StateAllHolesFinished)
             current.finished = level->allHolesFinished();
         if (!options.pictures.empty() && level->state == LevelSite::StatePlaying && ++playFrame % 1000 == 1)
-            savePicture(level);
+            savePicture();
         if (readyDialog(level, "DIALOG_STAGEEND")) {
             current.ended = true;
             current.funds = level->funds;
@@ -595,13 +591,12 @@ private:
         std::cerr << line << "\n";
     }
 
-    void savePicture(SceneGame* level)
+    void savePicture()
     {
         std::string name = current.level + "_s" + std::to_string(current.seed) + "_" +
                            std::to_string(playFrame / 50) + "s";
         for (char& c : name)
             c = char(std::tolower(static_cast<unsigned char>(c)));
-        (void)level;
         const std::string file = (fs::path(options.pictures) / (name + ".png")).string();
         if (kvtools::saveScreen(inner.get(), file))
             std::cout << file << "\n";
