@@ -304,6 +304,15 @@ private:
             pause = 10;
             return;
         }
+        // No pair left on the board: two odd cards turned to use up the tries.
+        for (int k = 0; k < int(cards.size()); ++k) {
+            if (!cards[size_t(k)]->visible || k == first)
+                continue;
+            const PointF p = centreOf(cards[size_t(k)]);
+            clickAt(window(), p.x, p.y);
+            pause = 10;
+            return;
+        }
         pause = 5;
     }
 
