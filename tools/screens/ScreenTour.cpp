@@ -64,7 +64,7 @@
 #include "host/Event.h"
 #include "host/Keyboard.h"
 #include "host/gpu/GpuDevice.h"
-#include "tools/common/PngFile.h"
+#include "tools/common/ScreenShot.h"
 
 namespace {
 
@@ -95,49 +95,18 @@ void collectLog(std::string_view text)
         g_logged.push_back(line);
 }
 
-// The frame as the player sees it: the render task's tree drawn once more into
-// the back buffer and read back before anything presents it.
+// The frame as the player sees it, numbered in the order of the tour.
 void save(iTask* renderTask, const std::string& name)
 {
-    Renderer* renderer = Renderer::instance;
-    kv::gpu::Device* device = RendererD3D::currentDevice();
-    auto* render = renderTask && renderTask->isKindOf(types::TaskRender) ? static_cast<TaskRender*>(renderTask) : nullptr;
-    if (!renderer || !renderer->screenGraphics || !device || !render || !render->root) {
-        ++g_failures;
-        return;
-    }
-    Graphics& graphics = *renderer->screenGraphics;
-    graphics.begin();
-    graphics.reset();
-    graphics.setColor(0);
-    graphics.clear();
-    TaskRender::renderTree(render->root, graphics, &TaskRender::isDrawn, &TaskRender::drawNode);
-    graphics.end();
-    auto back = device->getBackBuffer();
-    auto copy = device->createOffscreenPlainSurface(back->width(), back->height(), kv::gpu::Format::ARGB8);
-    if (device->getRenderTargetData(*back, *copy) != kv::gpu::Result::Ok) {
-        std::cerr << name << ": the screen cannot be read back\n";
-        ++g_failures;
-        return;
-    }
-    kvtools::Picture picture(back->width(), back->height(), 4);
-    const std::vector<uint32_t>& pixels = copy->pixels();
-    for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x) {
-            const uint32_t p = pixels[size_t(y) * size_t(picture.width) + size_t(x)];
-            std::uint8_t* out = picture.at(x, y);
-            out[0] = std::uint8_t(p >> 16);
-            out[1] = std::uint8_t(p >> 8);
-            out[2] = std::uint8_t(p);
-            out[3] = 255;
-        }
     char prefix[16];
     std::snprintf(prefix, sizeof prefix, "%02d_", ++g_saved);
     const std::string file = (fs::path(g_out) / (prefix + name + ".png")).string();
-    if (kvtools::writePng(file, picture))
+    if (kvtools::saveScreen(renderTask, file)) {
         std::cout << file << "\n";
-    else
+    } else {
+        std::cerr << name << ": the screen cannot be drawn, read back or written\n";
         ++g_failures;
+    }
 }
 
 kv::host::Window& window() { return static_cast<GameWindowWin32*>(GameWindow::instance)->hostWindow(); }

@@ -43,6 +43,7 @@
 #include "tests/game/level/CampFixture.h"
 #include "tests/game/level/LevelDialogSupport.h"
 #include "tests/support/TestEnvironment.h"
+#include "tools/daybot/DayPlayer.h"
 
 namespace kv::test {
 
@@ -312,31 +313,17 @@ protected:
         e.y = y;
         window->hostWindow().pushEvent(e);
     }
-    void clickAt(float x, float y)
-    {
-        push(kv::host::EventType::MouseMove, x, y);
-        push(kv::host::EventType::MouseDown, x, y);
-        push(kv::host::EventType::MouseUp, x, y);
-    }
+    void clickAt(float x, float y) { kv::daybot::clickAt(window->hostWindow(), x, y); }
     // A press on one point, the pointer moved over to another and released there.
     void dragTo(float fromX, float fromY, float toX, float toY)
     {
-        push(kv::host::EventType::MouseMove, fromX, fromY);
-        push(kv::host::EventType::MouseDown, fromX, fromY);
+        kv::daybot::pressAt(window->hostWindow(), fromX, fromY);
         pendingRelease = {toX, toY};
         releasePending = true;
     }
-    static QZ2::PointF centreOf(QZ2::Sprite* sprite)
-    {
-        const auto p = sprite->localToGlobal(sprite->getWidth() / 2, sprite->getHeight() / 2);
-        return {p.x, p.y};
-    }
+    static QZ2::PointF centreOf(QZ2::Sprite* sprite) { return kv::daybot::centreOf(sprite); }
     // A hole is clicked inside the ground it shows (its hit rectangle).
-    static QZ2::PointF holePoint(KavrinHole* hole)
-    {
-        const QZ2::RectF r = hole->hitRect();
-        return {r.x + r.width / 2, r.y + r.height / 2};
-    }
+    static QZ2::PointF holePoint(KavrinHole* hole) { return kv::daybot::holePoint(hole); }
     void clickHole(KavrinHole* hole)
     {
         const QZ2::PointF p = holePoint(hole);
@@ -396,47 +383,14 @@ protected:
 
     // --- what the player sees ----------------------------------------------------------
 
-    bool dialogReady(const std::string& name)
-    {
-        if (!day || !day->isDialogShown(name))
-            return false;
-        QZ2::Dialog* dialog = day->dialogCache[name].get();
-        return dialog && dialog->enabled && dialog->recurseChildren;
-    }
+    bool dialogReady(const std::string& name) { return kv::daybot::readyDialog(day.get(), name) != nullptr; }
 
     // The request icons the hole's balloon shows, by picture name.
-    std::vector<std::string> balloonIcons(KavrinHole* hole)
-    {
-        std::vector<std::string> shown;
-        KavrinReqBalloon* balloon = hole->balloon.get();
-        if (!balloon || !balloon->visible)
-            return shown;
-        for (int i = 0; i < 2; ++i) {
-            if (!balloon->iconShown[i] || !balloon->icons[i] || !balloon->icons[i]->visible)
-                continue;
-            for (const char* name : {"REQ_SHOVEL", "REQ_PICK", "REQ_LUCY", "REQ_SIFTER", "REQ_BRUSH"})
-                if (balloon->icons[i]->getImage() == resources->getImage(name, "kavrin"))
-                    shown.push_back(name);
-        }
-        return shown;
-    }
+    std::vector<std::string> balloonIcons(KavrinHole* hole) { return kv::daybot::balloonIcons(hole, *resources); }
 
-    KavrinWorker* waitingWorker(char kind)
-    {
-        for (KavrinWorker* worker : day->workers)
-            if (worker->getKindLetter() == kind && worker->isAtHome() && !worker->hole)
-                return worker;
-        return nullptr;
-    }
+    KavrinWorker* waitingWorker(char kind) { return kv::daybot::waitingWorker(day.get(), kind); }
 
-    KavrinItem* tableItem(const std::string& name)
-    {
-        QZ2::Sprite* table = day->findComponent("TABLE_HANNAH");
-        for (QZ2::GameNode* child = table ? table->firstChild : nullptr; child; child = child->nextSibling)
-            if (child->name == name && child->isKindOf(kv::types::KavrinItem))
-                return static_cast<KavrinItem*>(child);
-        return nullptr;
-    }
+    KavrinItem* tableItem(const std::string& name) { return kv::daybot::tableItem(day.get(), name); }
 
     // --- the script --------------------------------------------------------------------
 
@@ -544,10 +498,7 @@ protected:
     {
         QZ2::Dialog* dialog = day->dialogCache[miniGameName()].get();
         // The cards are the dialog's plain sprites, laid out row by row.
-        std::vector<QZ2::Sprite*> cards;
-        for (QZ2::GameNode* child = dialog->componentContainer->firstChild; child; child = child->nextSibling)
-            if (child->getTypeRecord()->name == std::string("Sprite"))
-                cards.push_back(static_cast<QZ2::Sprite*>(child));
+        const std::vector<QZ2::Sprite*> cards = kv::daybot::miniGameCards(dialog);
         const int columns = properties().getInt("MINIGAME_" + worldName(true) + "_NUM_CARDS_X");
         if (!cardsPlanned) {
             // The first look: the cards are being dealt and laid out.
@@ -557,11 +508,7 @@ protected:
         }
         if (cardClicks.empty()) {
             // The cards still on the table, by face; a new plan once the last one is used.
-            const auto& grid = KavrinPlayer::current()->cardGrids[size_t(dayWorld - 1)];
-            std::map<int, std::vector<int>> byFace;
-            for (int k = 0; k < int(cards.size()); ++k)
-                if (cards[size_t(k)]->visible)
-                    byFace[grid[size_t(k / columns)][size_t(k % columns)]].push_back(k);
+            const std::map<int, std::vector<int>> byFace = kv::daybot::cardsByFace(cards, dayWorld, columns);
             if (plan == DayPlan::FinishEverything || byFace.size() < 2) {
                 for (const auto& [face, cells] : byFace)
                     cardClicks.insert(cardClicks.end(), cells.begin(), cells.end());

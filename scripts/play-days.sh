@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Plays whole days of the game with the day bot (tools/daybot) and prints one row a
+# day and seed: won or lost, funds against the goal and expert marks, the time used
+# of the day's clock, artifacts found, the thief's deeds and how often he was chased.
+# Usage: scripts/play-days.sh [--seeds N] [--first-seed S] [--check] [LEVELw_d ...]
+#        (default: all 60 days, three seeds each)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${KAVRIN_RUN_BUILD:-build/release}
+if [ -z "${KAVRIN_SKIP_DEPS:-}" ]; then scripts/install-deps.sh; fi
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVRIN_TESTS=OFF >/dev/null
+fi
+cmake --build "$build" --parallel "${KAVRIN_JOBS:-4}" --target kv_daybot Kavrin_Final >/dev/null
+# A scratch home: the bot makes a player and must not touch the user's own.
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+HOME=$home XDG_DATA_HOME=$home/share XDG_CONFIG_HOME=$home/config \
+  SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+  "$build/tools/kv_daybot" "$@"
