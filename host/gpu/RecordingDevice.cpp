@@ -34,6 +34,18 @@ const char* resultText(Result r)
 
 RecordingDevice::RecordingDevice(const Caps& caps, const PresentParameters& parameters) : Device(caps, parameters) {}
 
+void RecordingDevice::record(std::string line)
+{
+    const std::lock_guard hold(logLock);
+    log.push_back(std::move(line));
+}
+
+void RecordingDevice::clearLog()
+{
+    const std::lock_guard hold(logLock);
+    log.clear();
+}
+
 int RecordingDevice::count(const std::string& prefix) const
 {
     return static_cast<int>(std::count_if(log.begin(), log.end(), [&](const std::string& line) {
@@ -44,7 +56,7 @@ int RecordingDevice::count(const std::string& prefix) const
 std::shared_ptr<Texture> RecordingDevice::createTexture(int width, int height, uint32_t usage, Format format, Pool pool,
                                                         Result* result)
 {
-    log.push_back("createTexture" + join({width, height, usage, static_cast<long long>(format), static_cast<long long>(pool)}));
+    record("createTexture" + join({width, height, usage, static_cast<long long>(format), static_cast<long long>(pool)}));
     if ((usage & UsageRenderTarget) && failNextRenderTarget != Result::Ok) {
         if (result)
             *result = failNextRenderTarget;
@@ -60,13 +72,13 @@ std::shared_ptr<Texture> RecordingDevice::createTexture(int width, int height, u
 
 std::shared_ptr<VertexBuffer> RecordingDevice::createVertexBuffer(int sizeInBytes, uint32_t usage)
 {
-    log.push_back("createVertexBuffer" + join({sizeInBytes, usage}));
+    record("createVertexBuffer" + join({sizeInBytes, usage}));
     return Device::createVertexBuffer(sizeInBytes, usage);
 }
 
 std::shared_ptr<IndexBuffer> RecordingDevice::createIndexBuffer(int sizeInBytes, uint32_t usage)
 {
-    log.push_back("createIndexBuffer" + join({sizeInBytes, usage}));
+    record("createIndexBuffer" + join({sizeInBytes, usage}));
     return Device::createIndexBuffer(sizeInBytes, usage);
 }
 
@@ -77,7 +89,7 @@ Result RecordingDevice::updateSurface(Surface& source, Surface& target)
         r = Result::DeviceLost;
     if (r == Result::Ok)
         target.texture()->pixels() = source.pixels();
-    log.push_back(std::string("updateSurface") + resultText(r));
+    record(std::string("updateSurface") + resultText(r));
     return r;
 }
 
@@ -86,37 +98,37 @@ Result RecordingDevice::getRenderTargetData(Surface& source, Surface& target)
     const Result r = Device::getRenderTargetData(source, target);
     if (r == Result::Ok && source.kind() == Surface::Kind::TextureLevel)
         target.pixels() = source.texture()->pixels();
-    log.push_back(std::string("getRenderTargetData") + resultText(r));
+    record(std::string("getRenderTargetData") + resultText(r));
     return r;
 }
 
 void RecordingDevice::setRenderState(RenderState state, uint32_t value)
 {
-    log.push_back(std::string("setRenderState ") + renderStateName(state) + join({value}));
+    record(std::string("setRenderState ") + renderStateName(state) + join({value}));
     Device::setRenderState(state, value);
 }
 
 void RecordingDevice::setSamplerState(SamplerState state, uint32_t value)
 {
-    log.push_back(std::string("setSamplerState ") + samplerStateName(state) + join({value}));
+    record(std::string("setSamplerState ") + samplerStateName(state) + join({value}));
     Device::setSamplerState(state, value);
 }
 
 void RecordingDevice::setTextureStageState(StageState state, uint32_t value)
 {
-    log.push_back(std::string("setTextureStageState ") + stageStateName(state) + join({value}));
+    record(std::string("setTextureStageState ") + stageStateName(state) + join({value}));
     Device::setTextureStageState(state, value);
 }
 
 void RecordingDevice::setTransform(TransformKind kind, const Matrix4& matrix)
 {
-    log.push_back("setTransform" + join({static_cast<long long>(kind)}));
+    record("setTransform" + join({static_cast<long long>(kind)}));
     Device::setTransform(kind, matrix);
 }
 
 void RecordingDevice::setTexture(std::shared_ptr<Texture> texture)
 {
-    log.push_back(texture ? "setTexture " + std::to_string(texture->width()) + "x" + std::to_string(texture->height())
+    record(texture ? "setTexture " + std::to_string(texture->width()) + "x" + std::to_string(texture->height())
                           : std::string("setTexture none"));
     Device::setTexture(std::move(texture));
 }
@@ -128,37 +140,37 @@ Result RecordingDevice::setRenderTarget(std::shared_ptr<Surface> surface)
         line += surface->kind() == Surface::Kind::BackBuffer ? " back" : " texture";
     const bool refused = surface && surface->kind() != Surface::Kind::BackBuffer && refuseTextureTargets != Result::Ok;
     const Result r = refused ? refuseTextureTargets : Device::setRenderTarget(std::move(surface));
-    log.push_back(line + resultText(r));
+    record(line + resultText(r));
     return r;
 }
 
 void RecordingDevice::setVertexDeclaration(std::shared_ptr<VertexDeclaration> declaration)
 {
-    log.push_back(declaration ? "setVertexDeclaration" : "setVertexDeclaration none");
+    record(declaration ? "setVertexDeclaration" : "setVertexDeclaration none");
     Device::setVertexDeclaration(std::move(declaration));
 }
 
 void RecordingDevice::setStreamSource(std::shared_ptr<VertexBuffer> buffer, int stride)
 {
-    log.push_back("setStreamSource" + join({stride}));
+    record("setStreamSource" + join({stride}));
     Device::setStreamSource(std::move(buffer), stride);
 }
 
 void RecordingDevice::setIndices(std::shared_ptr<IndexBuffer> buffer)
 {
-    log.push_back("setIndices");
+    record("setIndices");
     Device::setIndices(std::move(buffer));
 }
 
 Result RecordingDevice::beginScene()
 {
-    log.push_back("beginScene");
+    record("beginScene");
     return Device::beginScene();
 }
 
 Result RecordingDevice::endScene()
 {
-    log.push_back("endScene");
+    record("endScene");
     return Device::endScene();
 }
 
@@ -166,14 +178,14 @@ Result RecordingDevice::clear(uint32_t argb)
 {
     char text[32];
     std::snprintf(text, sizeof text, "clear %08X", argb);
-    log.push_back(text);
+    record(text);
     return Device::clear(argb);
 }
 
 Result RecordingDevice::drawPrimitive(Primitive type, int startVertex, int primitiveCount)
 {
     const Result r = Device::drawPrimitive(type, startVertex, primitiveCount);
-    log.push_back("drawPrimitive" + join({static_cast<long long>(type), startVertex, primitiveCount}) + resultText(r));
+    record("drawPrimitive" + join({static_cast<long long>(type), startVertex, primitiveCount}) + resultText(r));
     return r;
 }
 
@@ -181,7 +193,7 @@ Result RecordingDevice::drawIndexedPrimitive(Primitive type, int baseVertex, int
                                              int startIndex, int primitiveCount)
 {
     const Result r = Device::drawIndexedPrimitive(type, baseVertex, minIndex, vertexCount, startIndex, primitiveCount);
-    log.push_back("drawIndexedPrimitive" +
+    record("drawIndexedPrimitive" +
                   join({static_cast<long long>(type), baseVertex, minIndex, vertexCount, startIndex, primitiveCount}) +
                   resultText(r));
     return r;
@@ -190,27 +202,27 @@ Result RecordingDevice::drawIndexedPrimitive(Primitive type, int baseVertex, int
 Result RecordingDevice::present()
 {
     const Result r = Device::present();
-    log.push_back(std::string("present") + resultText(r));
+    record(std::string("present") + resultText(r));
     return r;
 }
 
 Result RecordingDevice::testCooperativeLevel()
 {
     const Result r = Device::testCooperativeLevel();
-    log.push_back(std::string("testCooperativeLevel") + resultText(r));
+    record(std::string("testCooperativeLevel") + resultText(r));
     return r;
 }
 
 Result RecordingDevice::reset(const PresentParameters& parameters)
 {
     const Result r = Device::reset(parameters);
-    log.push_back(std::string("reset") + (parameters.windowed ? " windowed" : " fullscreen") + resultText(r));
+    record(std::string("reset") + (parameters.windowed ? " windowed" : " fullscreen") + resultText(r));
     return r;
 }
 
 void RecordingDevice::evictManagedResources()
 {
-    log.push_back("evictManagedResources");
+    record("evictManagedResources");
 }
 
 // ---- the recording module ----

@@ -5,7 +5,9 @@
 // the graphics module with every start-up step able to fail.
 //
 // Log lines look like "setRenderState SrcBlend 5", "drawIndexedPrimitive 4 0 0 8 0 4".
-// Main thread only.
+// Calls come from the main thread, except texture creation, which the resource
+// loader's thread may do: writes to the log and `clearLog` are serialised.
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -17,7 +19,9 @@ class RecordingDevice : public Device {
 public:
     RecordingDevice(const Caps& caps, const PresentParameters& parameters);
 
+    // Read it while no other thread draws or loads.
     std::vector<std::string> log;
+    void clearLog();
     // Lines of the log that start with `prefix`.
     [[nodiscard]] int count(const std::string& prefix) const;
     // Makes the next createTexture of a render target fail with `result`.
@@ -50,6 +54,10 @@ public:
     Result testCooperativeLevel() override;
     Result reset(const PresentParameters& parameters) override;
     void evictManagedResources() override;
+
+private:
+    void record(std::string line);
+    std::mutex logLock;
 };
 
 struct RecordingOptions {

@@ -382,7 +382,7 @@ public:
             inner->update(elapsedMs);
         ++frame;
         if (auto* device = recorded ? recorded->get() : nullptr)
-            device->log.clear();
+            device->clearLog();
         if (TaskManager::instance)
             TaskManager::instance->period = kFrameMs;
         switch (phase) {
