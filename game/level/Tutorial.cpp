@@ -333,7 +333,8 @@ bool Tutorial::allowsClick(ClickObject* object)
         return true;
     }
     if (expectedAction >= 18 && expectedAction <= 23) {
-        ++expectedAction;
+        // Any click lets the camp run on. The action stays: however often the camp
+        // was clicked first, the popup's own click still closes it.
         resumeScene();
         return true;
     }

@@ -3,8 +3,8 @@
 // meters and balloons are measured where the game's own code puts them. A meter
 // must stay readable: no balloon and no worker at a hole covers another hole's
 // strip or arrow, no two meter plates (with the most extra stars the day can
-// show) touch, and every plate and balloon is on the screen, off the HUD and
-// above the crew's wait line.
+// show) touch, every plate and balloon is on the screen, off the HUD and
+// above the crew's wait line, and a worker's one-item balloon leaves his face clear.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -114,6 +114,7 @@ struct HoleLayout {
     Box arrow;
     std::vector<Box> balloons;
     std::vector<Box> workers; // at the two places
+    std::vector<Box> faces;   // the workers' heads, hat to chin
 };
 
 // The most artifacts one hole of the day holds: at most that many extra stars.
@@ -165,6 +166,10 @@ HoleLayout measureHole(KavrinHole& hole, const std::string& name, int extraStars
         const Point_t<float> feet = hole.getStandPoint(place);
         out.workers.push_back({feet.x, feet.y - worker.height, feet.x + worker.width, feet.y,
                              name + ": the worker at place " + std::to_string(place)});
+        // The head: the middle half of the picture's width, its top 38 %.
+        const float top = feet.y - worker.height;
+        out.faces.push_back({feet.x + worker.width * 0.25f, top, feet.x + worker.width * 0.75f,
+                             top + worker.height * 0.38f, name + ": the face at place " + std::to_string(place)});
     }
     return out;
 }
@@ -238,6 +243,10 @@ void checkLevel(const std::string& name, PropertyNode& blueprint, SceneGame& lev
                 if (b.overlaps(piece))
                     fail(b, "covers", piece);
         }
+        // A worker's own one-item balloon leaves his face clear.
+        for (int place = 0; place < 2 && h.faces.size() == 2 && h.balloons.size() >= 4; ++place)
+            if (h.balloons[size_t(2 + place)].overlaps(h.faces[size_t(place)]))
+                fail(h.balloons[size_t(2 + place)], "covers", h.faces[size_t(place)]);
         if (h.plate.bottom > waitLine)
             problems.push_back(name + ": " + h.plate.text() + " reaches the crew's wait line at y " +
                                std::to_string(int(waitLine)));

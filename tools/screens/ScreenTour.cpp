@@ -46,6 +46,7 @@
 #include "game/common/KavrinGlobals.h"
 #include "game/level/KavrinClock.h"
 #include "game/level/SceneGame.h"
+#include "game/level/Tutorial.h"
 #include "game/shell/DialogMiniGame.h"
 #include "game/objects/KVClickHandler.h"
 #include "game/objects/KavrinHole.h"
@@ -271,7 +272,18 @@ public:
             return;
         }
         pause = 8;
-        if (level->state < LevelSite::StatePlaying || level->state > LevelSite::StateAllHolesFinished || anyDialogReady())
+        if (anyDialogReady())
+            return;
+        // A tutorial popup is read and clicked away first, as a player would: a
+        // context one holds the camp's animations until then.
+        if (Tutorial* popup = level->tutorial; popup && popup->visible && popup->popupStatus == Tutorial::Shown) {
+            if (!popupSaved)
+                save(inner.get(), tag + "_tutorial_popup");
+            popupSaved = true;
+            clickSprite(popup);
+            return;
+        }
+        if (level->state < LevelSite::StatePlaying || level->state > LevelSite::StateAllHolesFinished)
             return;
         if (deliverTo) {
             clickHole(std::exchange(deliverTo, nullptr));
@@ -404,6 +416,7 @@ public:
         dayFrames = 0;
         deliverTo = nullptr;
         releasePending = false;
+        popupSaved = false;
         moments.clear();
         const auto anyWorker = [](SceneGame& level, const std::function<bool(KavrinWorker&)>& test) {
             for (KavrinWorker* worker : level.workers)
@@ -535,6 +548,7 @@ public:
     KavrinHole* deliverTo = nullptr;
     PointF releaseAt{0, 0};
     bool releasePending = false;
+    bool popupSaved = false;
     int pause = 0;
     int cardPause = 0;
     int firstHole = 0;

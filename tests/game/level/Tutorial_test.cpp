@@ -164,12 +164,39 @@ TEST_F(TutorialTest, AContextStepHoldsTheSceneUntilTheClick)
 
     EXPECT_TRUE(popup->onClicked());
     EXPECT_FALSE(level->getContainer()->paused);
-    EXPECT_EQ(popup->expectedAction, 19);
+    EXPECT_EQ(popup->expectedAction, 18);
     frames(*level, 160);
     EXPECT_EQ(popup->popupStatus, Tutorial::Hidden);
     EXPECT_FALSE(popup->visible);
     EXPECT_FALSE(level->isTutorialGating());
     EXPECT_LT(timer->remaining, 1000);
+}
+
+TEST_F(TutorialTest, ClicksOnTheCampNeverLockAContextPopup)
+{
+    // The two-item step (action 19) and the last context step (action 23): a player
+    // busy in the camp first still closes the popup with its own click.
+    for (int step : {17, 21}) {
+        SCOPED_TRACE(step);
+        player->tutorialSeen[step] = false;
+        SmartPtr<SceneGame> level = campShowing(step);
+        Tutorial* popup = level->tutorial;
+        ASSERT_EQ(popup->popupStatus, Tutorial::Shown);
+        auto* bin = dynamic_cast<ClickObject*>(level->findComponent("ITEM_BIN_COOKIE"));
+        ASSERT_TRUE(bin);
+        ClickObject* targets[] = {level->getHole(1, false), bin};
+        for (int n = 0; n < 8; ++n) {
+            level->getContainer()->paused = true;
+            EXPECT_TRUE(level->tutorialAllowsClick(targets[n % 2]));
+            EXPECT_FALSE(level->getContainer()->paused);
+        }
+        EXPECT_TRUE(level->isTutorialGating());
+        EXPECT_TRUE(popup->onClicked());
+        frames(*level, 160);
+        EXPECT_EQ(popup->popupStatus, Tutorial::Hidden);
+        EXPECT_FALSE(level->isTutorialGating());
+        EXPECT_TRUE(level->tutorialAllowsClick(level->getHole(1, false)));
+    }
 }
 
 struct GateCase {
