@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <vorbis/vorbisfile.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -17,6 +18,8 @@
 #include "framework/app/Application.h"
 #include "framework/core/ObjectFactory.h"
 #include "framework/gui/AbstractPainter.h"
+#include "framework/gui/Label.h"
+#include "framework/gui/StyleParser.h"
 #include "framework/app/ApplicationServices.h"
 #include "framework/platform/iTask.h"
 #include "framework/core/PropertyNode.h"
@@ -27,6 +30,7 @@
 #include "framework/files/PropertyStore.h"
 #include "framework/render/FontBitmap.h"
 #include "framework/render/Image.h"
+#include "framework/scene/Sprite.h"
 #include "framework/resources/ResourceFont.h"
 #include "framework/resources/ResourceImage.h"
 #include "framework/resources/ResourceManager.h"
@@ -39,6 +43,7 @@
 #include "framework/core/BasicProperties.h"
 #include "game/common/KavrinGlobals.h"
 #include "game/level/SceneGame.h"
+#include "game/objects/SiteAssets.h"
 #include "tests/e2e/StrictNames.h"
 
 namespace {
@@ -360,6 +365,39 @@ void checkStartUpSections(Report& report)
                 report.problems.push_back("the manifest names an unknown section " + section);
 }
 
+// A tutorial popup is its board picture with a 300 x 100 word-wrapped label centred
+// on it: every line the label makes of the text must stay inside the board with a
+// margin, and the lines must fit the label's height.
+void checkTutorialText(const std::string& base, const std::string& text, Report& report)
+{
+    constexpr float kLabelWidth = 300.0f;
+    constexpr float kLabelHeight = 100.0f;
+    constexpr float kBoardMargin = 8.0f;
+    Font* font = findFontResource("FONT_TUTORIAL", kKavrinSection);
+    Image* board = siteImage("TUTORIAL_BACKGROUND");
+    if (!font || !board) {
+        report.problems.push_back(base + ": no tutorial font or board picture");
+        return;
+    }
+    SmartPtr<Label> label = new Label(font, 0.0f, 0.0f, kLabelWidth, kLabelHeight, Label::WordWrap);
+    label->setAlignH(Label::AlignCenter);
+    label->setText(text);
+    label->layoutLines();
+    label->measureLines();
+    // Sized the way the popup sizes itself to its picture.
+    SmartPtr<Sprite> popup = new Sprite(0.0f, 0.0f, board);
+    const float widest = popup->getWidth() - 2.0f * kBoardMargin;
+    for (const FontLine& line : label->textBlock.lines)
+        if (line.width > widest)
+            report.problems.push_back(base + ": line \"" + line.text.text + "\" is " +
+                                      std::to_string(int(std::ceil(line.width))) + " px, the board holds " +
+                                      std::to_string(int(widest)));
+    if (label->textHeight > kLabelHeight)
+        report.problems.push_back(base + ": " + std::to_string(label->textBlock.lines.count) + " lines are " +
+                                  std::to_string(int(std::ceil(label->textHeight))) + " px high, the label holds " +
+                                  std::to_string(int(kLabelHeight)));
+}
+
 // Runs inside the game's first frame, with every service of the manifest up.
 void inspectDataSet(Report& report)
 {
@@ -438,6 +476,7 @@ void inspectDataSet(Report& report)
             if (!constants.hasString("TEXT_" + base) || arrow.empty() ||
                 (arrow != "X" && !resourceExists("kavrin", "TUTORIAL_ARROW_" + arrow)))
                 report.problems.push_back(base + ": no text or arrow");
+            checkTutorialText(base, constants.getString("TEXT_" + base), report);
         }
     }
 
