@@ -6,7 +6,8 @@
 // through iInstance until shutdown. The data manager fills it through the object
 // factory: the creators "Integer", "Double", "Float", "Boolean", "String", "Node"
 // and "Vector" store entries here instead of making objects. Reads never fail: a
-// missing key answers the type's default and keeps that default under the key.
+// missing key answers the type's default and keeps that default under the key
+// (noted through MissingNames, which logs it when its switch is on).
 // Main thread only.
 #include <string>
 #include <unordered_map>

@@ -1,5 +1,6 @@
 #include "framework/files/DataManager.h"
 
+#include "framework/core/MissingNames.h"
 #include "framework/core/ObjectFactory.h"
 #include "framework/core/Platform.h"
 #include "framework/files/PropertyStore.h"
@@ -132,6 +133,7 @@ BaseObject* DataManager::createFromBlueprint(const std::string& name)
     const AbstractProperty* entry = scenes->getProperty(name);
     if (!entry || entry->kind() != PropertyKind::Node) {
         Platform::debugLog(std::string(), "No scene named '" + name + "' to build.\n");
+        MissingNames::note("blueprint", name);
         return nullptr;
     }
     AbstractProperty* node = scenes->getProperty(name);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "framework/core/MissingNames.h"
 #include "framework/core/ObjectFactory.h"
 #include "framework/core/Platform.h"
 #include "framework/core/PropertyNode.h"
@@ -98,8 +99,13 @@ void Dialog::readPainter(const PropertyNode& node)
     if (node.hasProperty("painter")) {
         painterNode = node.getNode("painter");
     } else if (node.hasProperty("painterid") && DataManager::instance) {
-        if (PropertyNode* blueprints = DataManager::instance->getBlueprints())
-            painterNode = blueprints->getNode(node.getString("painterid"));
+        if (PropertyNode* blueprints = DataManager::instance->getBlueprints()) {
+            const std::string id = node.getString("painterid");
+            if (blueprints->hasProperty(id))
+                painterNode = blueprints->getNode(id);
+            else
+                MissingNames::note("blueprint", id);
+        }
     }
     hold<AbstractPainter>(painter, nullptr);
     BaseObject* object = painterNode ? ObjectFactory::get().createObject(painterNode) : nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "framework/core/MissingNames.h"
 #include "framework/core/ObjectFactory.h"
 #include "framework/core/PropertyNode.h"
 #include "framework/core/PropertyVector.h"
@@ -34,8 +35,10 @@ BaseObject* createDialogFromBlueprint(const std::string& id, DataManager* dataMa
 {
     PropertyNode* dialogs = dataManager ? dataManager->getDialogs() : nullptr;
     AbstractProperty* entry = dialogs ? dialogs->getProperty(id) : nullptr;
-    if (!entry || entry->kind() != PropertyKind::Node)
+    if (!entry || entry->kind() != PropertyKind::Node) {
+        MissingNames::note("blueprint", id);
         return nullptr;
+    }
     return ObjectFactory::get().createObject(entry);
 }
 

@@ -87,7 +87,8 @@ void SceneAncientMap::refreshPieces()
     if (continueButton)
         continueButton->setVisible(revealComplete);
     if (textLabel) {
-        textLabel->setText(gameText("TEXT_ANCIENT_MAP_" + std::to_string(world)));
+        // Only a country has a text: a map shown with no pending world stays wordless.
+        textLabel->setText(isWorldNumber(world) ? gameText("TEXT_ANCIENT_MAP_" + std::to_string(world)) : std::string());
         textLabel->setVisible(revealComplete);
     }
 }

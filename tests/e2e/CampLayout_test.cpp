@@ -31,6 +31,7 @@
 #include "game/objects/KavrinMeter.h"
 #include "game/objects/KavrinReqBalloon.h"
 #include "game/objects/KavrinRequest.h"
+#include "tests/e2e/StrictNames.h"
 
 namespace {
 
@@ -312,6 +313,7 @@ TEST(CampLayout, EveryDaysMetersStayClearOfBalloonsWorkersEachOtherAndTheHud)
 
     g_report = Report();
     Application::running = true;
+    kv::test::StrictNames strict;
     {
         SmartPtr<Application> app = new Application("properties/application.xml");
         app->dataFolderCandidates = {bin.string(), "../data", "../../data"};
@@ -322,6 +324,7 @@ TEST(CampLayout, EveryDaysMetersStayClearOfBalloonsWorkersEachOtherAndTheHud)
     fs::current_path(previous);
     Application::running = true;
 
+    EXPECT_EQ(strict.missing(), "") << "names the game asked of the data set";
     ASSERT_TRUE(g_report.ran) << "the game never reached its first frame";
     std::string problems;
     for (const std::string& p : g_report.problems)

@@ -44,6 +44,7 @@
 #include "game/common/KavrinGlobals.h"
 #include "game/level/SceneGame.h"
 #include "game/objects/SiteAssets.h"
+#include "tests/e2e/StrictNames.h"
 
 namespace {
 
@@ -515,6 +516,7 @@ TEST(DataSet, EveryResourceLoadsEveryBlueprintBuildsAndEveryFontShowsEveryText)
 
     g_report = Report();
     Application::running = true;
+    kv::test::StrictNames strict;
     {
         SmartPtr<Application> app = new Application("properties/application.xml");
         app->dataFolderCandidates = {bin.string(), "../data", "../../data"};
@@ -525,6 +527,7 @@ TEST(DataSet, EveryResourceLoadsEveryBlueprintBuildsAndEveryFontShowsEveryText)
     fs::current_path(previous);
     Application::running = true;
 
+    EXPECT_EQ(strict.missing(), "") << "names the game asked of the data set";
     ASSERT_TRUE(g_report.ran) << "the game never reached its first frame";
     std::string problems;
     for (const std::string& p : g_report.problems)

@@ -36,6 +36,7 @@
 #include "game/common/SceneKavrin.h"
 #include "game/shell/KavrinMain.h"
 #include "host/Clock.h"
+#include "tests/e2e/StrictNames.h"
 #include "host/Event.h"
 #include "host/Keyboard.h"
 #include "host/Registry.h"
@@ -331,6 +332,7 @@ TEST(ShellJourney, FromTheSplashIntoTheFirstDayAndBackOut)
     };
 
     Application::running = true;
+    kv::test::StrictNames strict;
     {
         SmartPtr<KavrinMain> app = createApplication();
         app->release(); // the SmartPtr holds it now
@@ -349,6 +351,7 @@ TEST(ShellJourney, FromTheSplashIntoTheFirstDayAndBackOut)
     const std::string stuckIn = d.stuckIn;
     g_driver = nullptr;
 
+    EXPECT_EQ(strict.missing(), "") << "names the journey asked of the data set";
     ASSERT_TRUE(shellDeclared) << "the data set declares the shell scenes as their own classes";
     EXPECT_EQ(reached, titles) << "stuck in " << stuckIn;
     // Every picture taken, for review, in the build folder.

@@ -16,6 +16,7 @@
 // the exit status 1 when a day is lost or ends under its goal. --pictures draws on
 // the real device and saves a picture of the day every 20 s of play.
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,7 @@
 #include "framework/app/Application.h"
 #include "framework/app/ApplicationServices.h"
 #include "framework/core/BasicProperties.h"
+#include "framework/core/MissingNames.h"
 #include "framework/core/Rand.h"
 #include "framework/files/DataManager.h"
 #include "framework/platform/GameWindowWin32.h"
@@ -46,6 +48,7 @@
 #include "game/shell/DialogMiniGame.h"
 #include "game/shell/KavrinMain.h"
 #include "host/Clock.h"
+#include "host/DebugOutput.h"
 #include "host/Keyboard.h"
 #include "host/gpu/RecordingDevice.h"
 #include "tools/common/ScreenShot.h"
@@ -693,6 +696,15 @@ int main(int argc, char** argv)
     std::shared_ptr<kv::gpu::RecordingDevice> device;
     if (options.pictures.empty())
         kv::gpu::installRecordingLibrary(kv::gpu::RecordingOptions{}, &device);
+    // A name the game asks of the data set and does not find fails the run.
+    static std::atomic<int> missingNames{0};
+    kv::host::setDebugSink([](std::string_view text) {
+        std::cerr << text;
+        if (text.starts_with("Missing ") || text.starts_with("Error: no resource "))
+            ++missingNames;
+    });
+    ResourceManager::reportMissing = true;
+    MissingNames::report = true;
     kv::host::ManualClock clock;
     kv::host::ScopedTimeSource timeSource(&clock);
     g_savedRender = ApplicationServices::taskFunction(TaskSlot::Render);
@@ -728,7 +740,10 @@ int main(int argc, char** argv)
     }
     std::printf("%d of %zu runs won, %d under the goal\n", won, results.size(), underGoal);
     const size_t expected = options.levels.size() * options.seeds.size();
-    if (failed || results.size() != expected)
+    kv::host::setDebugSink({});
+    if (missingNames > 0)
+        std::printf("%d names missing from the data set\n", missingNames.load());
+    if (failed || results.size() != expected || missingNames > 0)
         return 1;
     return options.check && won != int(results.size()) ? 1 : 0;
 }

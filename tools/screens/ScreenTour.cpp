@@ -57,6 +57,7 @@
 #include "game/objects/KavrinReqBalloon.h"
 #include "game/objects/Lucy.h"
 #include "game/common/KavrinPlayer.h"
+#include "framework/core/MissingNames.h"
 #include "framework/core/Platform.h"
 #include "host/DebugOutput.h"
 #include "game/shell/KavrinMain.h"
@@ -780,6 +781,7 @@ int main(int argc, char** argv)
 
     kv::host::setDebugSink(&collectLog);
     ResourceManager::reportMissing = true;
+    MissingNames::report = true; // constants, texts and blueprints too
     kv::host::ManualClock clock;
     g_clock = &clock;
     kv::host::ScopedTimeSource timeSource(&clock);

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "framework/core/MissingNames.h"
 #include "framework/core/ObjectFactory.h"
 #include "framework/core/PropertyValue.h"
+#include "host/DebugOutput.h"
 
 namespace QZ2 {
 namespace {
@@ -47,6 +51,44 @@ TEST_F(BasicPropertiesTest, CreatorsStoreEveryTypedValue)
     EXPECT_EQ(table->getInt("Bad"), 0);
     EXPECT_DOUBLE_EQ(table->getDouble("BadD"), 0.0);
     EXPECT_FALSE(table->getBool("Off"));
+}
+
+// Only when asked: each name the data lacks is logged once with its kind; names the
+// data holds stay quiet, and so does every look-up while the switch is off.
+TEST_F(BasicPropertiesTest, MissingNamesAreLoggedOnceWhenAsked)
+{
+    load(new PropertyValue("HELD", "Integer", "3"));
+    load(new PropertyValue("TEXT_HELD", "String", "here"));
+    load(new PropertyNode("held_setup", "Node"));
+    std::string log;
+    const auto previous = kv::host::setDebugSink([&log](std::string_view text) { log += text; });
+    EXPECT_EQ(table->getInt("QUIET"), 0);
+    EXPECT_EQ(table->getString("TEXT_QUIET"), "");
+    EXPECT_EQ(log, "");
+
+    MissingNames::report = true;
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(table->getInt("HELD"), 3);
+        EXPECT_EQ(table->getString("TEXT_HELD"), "here");
+        EXPECT_NE(table->getNode("held_setup"), &emptyPropertyNode());
+        EXPECT_EQ(table->getInt("NO_INT"), 0);
+        EXPECT_FALSE(table->getBool("NO_FLAG"));
+        EXPECT_EQ(table->getString("TEXT_NONE"), "");
+        EXPECT_EQ(table->getNode("no_setup"), &emptyPropertyNode());
+        EXPECT_EQ(table->getVector("NO_LIST"), &emptyPropertyVector());
+    }
+    MissingNames::note("blueprint", "NO_SCENE");
+    MissingNames::note("blueprint", "NO_SCENE");
+    MissingNames::report = false;
+    MissingNames::note("blueprint", "OFF_AGAIN");
+    MissingNames::forget();
+    kv::host::setDebugSink(previous);
+    EXPECT_EQ(log, "Missing constant: NO_INT\n"
+                   "Missing constant: NO_FLAG\n"
+                   "Missing text: TEXT_NONE\n"
+                   "Missing setup: no_setup\n"
+                   "Missing vector: NO_LIST\n"
+                   "Missing blueprint: NO_SCENE\n");
 }
 
 TEST_F(BasicPropertiesTest, CreatorsKeepNodesAndVectorsByKind)

@@ -7,9 +7,11 @@
 #include <string>
 
 #include "framework/core/BasicProperties.h"
+#include "framework/core/MissingNames.h"
 #include "framework/core/ObjectFactory.h"
 #include "framework/core/PropertyValue.h"
 #include "framework/files/FileArchive.h"
+#include "host/DebugOutput.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace fs = std::filesystem;
@@ -127,6 +129,26 @@ TEST_F(DataManagerTest, UnknownNamesAndTypesBuildNothing)
     EXPECT_EQ(manager->createFromBlueprint("BAD"), nullptr);
     EXPECT_EQ(manager->createFromBlueprint("VALUE"), nullptr); // not a node
     EXPECT_EQ(manager->createFromBlueprint("MISSING"), nullptr);
+}
+
+// The strict switch names a scene blueprint the data lacks, once; a present one is quiet.
+TEST_F(DataManagerTest, MissingBlueprintIsNamedWhenAsked)
+{
+    writeText("a.xml", R"(<root><Node id="scenes"><DataTestScene id="HERE"/></Node></root>)");
+    manager->addFileName("a.xml");
+    manager->reload();
+    std::string log;
+    const auto previous = kv::host::setDebugSink([&log](std::string_view text) { log += text; });
+    QZ2::MissingNames::report = true;
+    EXPECT_NE(builtValue("HERE", "x"), -1);
+    EXPECT_EQ(builtValue("GONE", "x"), -1);
+    EXPECT_EQ(builtValue("GONE", "x"), -1);
+    QZ2::MissingNames::report = false;
+    QZ2::MissingNames::forget();
+    kv::host::setDebugSink(previous);
+    EXPECT_EQ(log, "No scene named 'GONE' to build.\n"
+                   "Missing blueprint: GONE\n"
+                   "No scene named 'GONE' to build.\n");
 }
 
 TEST_F(DataManagerTest, ReloadStartsAfresh)

@@ -6,7 +6,11 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
+
+#include "framework/core/MissingNames.h"
+#include "host/DebugOutput.h"
 
 #include "game/common/KavrinGlobals.h"
 #include "game/shell/SceneStory.h"
@@ -127,17 +131,27 @@ TEST_F(SceneAncientMapTest, ASecondShowStartsTheRevealOver)
 
 TEST_F(SceneAncientMapTest, APendingWorldOutsideTheMapShowsWhatThereIsAtOnce)
 {
-    const std::pair<int, std::string> cases[] = {{-1, "......"}, {0, "......"}, {7, "123456"}, {40, "123456"}};
-    for (const auto& [world, pieces] : cases) {
+    const std::tuple<int, std::string, std::string> cases[] = {
+        {-1, "......", ""}, {0, "......", ""}, {7, "123456", "Country 7"}, {40, "123456", ""}};
+    // No text is asked of the data for a world that has none.
+    std::string log;
+    const auto previous = kv::host::setDebugSink([&log](std::string_view line) { log += line; });
+    QZ2::MissingNames::report = true;
+    for (const auto& [world, pieces, text] : cases) {
         pendingWorld = world;
         enter(map);
         EXPECT_EQ(piecesShown(), pieces) << world;
         EXPECT_TRUE(map->revealComplete) << world;
         EXPECT_TRUE(map->continueButton->visible) << world;
         EXPECT_TRUE(map->textLabel->visible) << world;
+        EXPECT_EQ(map->textLabel->getText(), text) << world;
         EXPECT_EQ(map->revealContainer, nullptr);
         map->hide();
     }
+    QZ2::MissingNames::report = false;
+    QZ2::MissingNames::forget();
+    kv::host::setDebugSink(previous);
+    EXPECT_EQ(log.find("Missing"), std::string::npos) << log;
 }
 
 TEST_F(SceneAncientMapTest, DiscardingTheMapMidRevealCallsNothing)
