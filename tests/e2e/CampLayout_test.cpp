@@ -31,6 +31,7 @@
 #include "game/objects/KavrinMeter.h"
 #include "game/objects/KavrinReqBalloon.h"
 #include "game/objects/KavrinRequest.h"
+#include "tests/e2e/FirstFrameRun.h"
 #include "tests/e2e/StrictNames.h"
 
 namespace {
@@ -38,7 +39,6 @@ namespace {
 using namespace QZ2;
 namespace fs = std::filesystem;
 
-fs::path buildRoot() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path(); }
 
 struct Box {
     float left = 0, top = 0, right = 0, bottom = 0;
@@ -304,25 +304,9 @@ struct InspectOnFirstFrame : iTask {
 
 TEST(CampLayout, EveryDaysMetersStayClearOfBalloonsWorkersEachOtherAndTheHud)
 {
-    const fs::path bin = buildRoot() / "bin";
-    const fs::path previous = fs::current_path();
-    const TaskFunction saved = ApplicationServices::taskFunction(TaskSlot::Render);
-    static SmartPtr<InspectOnFirstFrame> inspector;
-    inspector = new InspectOnFirstFrame();
-    ApplicationServices::registerTask(TaskSlot::Render, [] { return static_cast<iTask*>(inspector.get()); });
-
     g_report = Report();
-    Application::running = true;
     kv::test::StrictNames strict;
-    {
-        SmartPtr<Application> app = new Application("properties/application.xml");
-        app->dataFolderCandidates = {bin.string(), "../data", "../../data"};
-        app->run();
-    }
-    ApplicationServices::registerTask(TaskSlot::Render, saved);
-    inspector.reset();
-    fs::current_path(previous);
-    Application::running = true;
+    kv::test::runGameWithFirstFrameTask<InspectOnFirstFrame>();
 
     EXPECT_EQ(strict.missing(), "") << "names the game asked of the data set";
     ASSERT_TRUE(g_report.ran) << "the game never reached its first frame";

@@ -44,6 +44,7 @@
 #include "game/common/KavrinGlobals.h"
 #include "game/level/SceneGame.h"
 #include "game/objects/SiteAssets.h"
+#include "tests/e2e/FirstFrameRun.h"
 #include "tests/e2e/StrictNames.h"
 
 namespace {
@@ -51,7 +52,7 @@ namespace {
 using namespace QZ2;
 namespace fs = std::filesystem;
 
-fs::path buildRoot() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path(); }
+using kv::test::buildRoot;
 
 std::string codeText(int code)
 {
@@ -506,26 +507,10 @@ struct InspectOnFirstFrame : iTask {
 
 TEST(DataSet, EveryResourceLoadsEveryBlueprintBuildsAndEveryFontShowsEveryText)
 {
-    const fs::path bin = buildRoot() / "bin";
-    ASSERT_TRUE(fs::exists(bin / ".." / "data" / "properties" / "resources.xml"));
-    const fs::path previous = fs::current_path();
-    const TaskFunction saved = ApplicationServices::taskFunction(TaskSlot::Render);
-    static SmartPtr<InspectOnFirstFrame> inspector;
-    inspector = new InspectOnFirstFrame();
-    ApplicationServices::registerTask(TaskSlot::Render, [] { return static_cast<iTask*>(inspector.get()); });
-
+    ASSERT_TRUE(fs::exists(buildRoot() / "data" / "properties" / "resources.xml"));
     g_report = Report();
-    Application::running = true;
     kv::test::StrictNames strict;
-    {
-        SmartPtr<Application> app = new Application("properties/application.xml");
-        app->dataFolderCandidates = {bin.string(), "../data", "../../data"};
-        app->run();
-    }
-    ApplicationServices::registerTask(TaskSlot::Render, saved);
-    inspector.reset();
-    fs::current_path(previous);
-    Application::running = true;
+    kv::test::runGameWithFirstFrameTask<InspectOnFirstFrame>();
 
     EXPECT_EQ(strict.missing(), "") << "names the game asked of the data set";
     ASSERT_TRUE(g_report.ran) << "the game never reached its first frame";
