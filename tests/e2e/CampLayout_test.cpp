@@ -32,7 +32,7 @@
 #include "game/objects/KavrinReqBalloon.h"
 #include "game/objects/KavrinRequest.h"
 #include "tests/e2e/FirstFrameRun.h"
-#include "tests/e2e/StrictNames.h"
+#include "tools/common/StrictNames.h"
 
 namespace {
 
@@ -305,7 +305,7 @@ struct InspectOnFirstFrame : iTask {
 TEST(CampLayout, EveryDaysMetersStayClearOfBalloonsWorkersEachOtherAndTheHud)
 {
     g_report = Report();
-    kv::test::StrictNames strict;
+    kvtools::StrictNames strict;
     kv::test::runGameWithFirstFrameTask<InspectOnFirstFrame>();
 
     EXPECT_EQ(strict.missing(), "") << "names the game asked of the data set";

@@ -45,7 +45,7 @@
 #include "game/level/SceneGame.h"
 #include "game/objects/SiteAssets.h"
 #include "tests/e2e/FirstFrameRun.h"
-#include "tests/e2e/StrictNames.h"
+#include "tools/common/StrictNames.h"
 
 namespace {
 
@@ -509,7 +509,7 @@ TEST(DataSet, EveryResourceLoadsEveryBlueprintBuildsAndEveryFontShowsEveryText)
 {
     ASSERT_TRUE(fs::exists(buildRoot() / "data" / "properties" / "resources.xml"));
     g_report = Report();
-    kv::test::StrictNames strict;
+    kvtools::StrictNames strict;
     kv::test::runGameWithFirstFrameTask<InspectOnFirstFrame>();
 
     EXPECT_EQ(strict.missing(), "") << "names the game asked of the data set";

@@ -66,7 +66,9 @@
 #include "host/Event.h"
 #include "host/Keyboard.h"
 #include "host/gpu/GpuDevice.h"
+#include "tools/common/GameRun.h"
 #include "tools/common/ScreenShot.h"
+#include "tools/common/StrictNames.h"
 
 namespace {
 
@@ -235,6 +237,15 @@ public:
                               << (level->lucy->currentHole ? level->lucy->currentHole->name : "none");
                 if (level->hannah)
                     std::cerr << ", Hannah's state " << level->hannah->state << (level->hannah->carriedItems[0] ? " carrying" : "");
+                // What holds a day that stands still: the scene's animations paused, or a popup.
+                std::cerr << "; scene " << (level->paused ? "paused" : "running") << ", animations "
+                          << (level->getContainer() && level->getContainer()->paused ? "paused" : "running");
+                for (Modifier* m = level->getContainer() ? level->getContainer()->firstChild : nullptr; m; m = m->nextSibling)
+                    std::cerr << " [" << (m->isKindOf(types::ModifierContainer) ? static_cast<ModifierContainer*>(m)->name : "")
+                              << (m->paused ? " paused" : "") << (m->removed ? " removed" : "") << "]";
+                if (Tutorial* popup = level->tutorial)
+                    std::cerr << "; tutorial step " << popup->step << ", status " << popup->popupStatus
+                              << (popup->visible ? ", visible" : ", hidden") << (popup->gating ? ", gating" : "");
                 save(inner.get(), "stuck");
             }
             std::cerr << "\n";
@@ -556,11 +567,10 @@ public:
 };
 
 SmartPtr<Tour> g_tour;
-TaskFunction g_savedRender = nullptr;
 
 iTask* makeTour()
 {
-    g_tour->inner = g_savedRender ? g_savedRender() : nullptr;
+    g_tour->inner = kvtools::makeGameRenderTask();
     return g_tour.get();
 }
 
@@ -777,34 +787,22 @@ int main(int argc, char** argv)
         levels = {"LEVEL1_1", "LEVEL2_4", "LEVEL3_5", "LEVEL4_4", "LEVEL5_6", "LEVEL6_7", "LEVEL7_10"};
     if (levels.front() != "LEVEL1_1")
         levels.insert(levels.begin(), "LEVEL1_1"); // the map's first day leads in
-    const fs::path data = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "data";
-
     kv::host::setDebugSink(&collectLog);
-    ResourceManager::reportMissing = true;
-    MissingNames::report = true; // constants, texts and blueprints too
+    kvtools::StrictNames strict; // resources, constants, texts and blueprints
     kv::host::ManualClock clock;
     g_clock = &clock;
-    kv::host::ScopedTimeSource timeSource(&clock);
-    g_savedRender = ApplicationServices::taskFunction(TaskSlot::Render);
     g_tour = new Tour();
     addSteps(*g_tour, levels, menuDialogs);
-    Application::running = true;
-    {
-        SmartPtr<KavrinMain> app = createApplication();
-        app->release(); // the SmartPtr holds it now
-        ApplicationServices::registerTask(TaskSlot::Render, &makeTour);
-        app->dataFolderCandidates = {data.string()};
-        app->run();
-        Application::instance = nullptr;
-    }
-    ApplicationServices::registerTask(TaskSlot::Render, g_savedRender);
+    kvtools::runGame(clock, {kvtools::builtDataFolder().string()}, &makeTour);
     const bool finished = g_tour->next == g_tour->steps.size();
     g_tour = nullptr;
+    const size_t missingNames = strict.missingCount();
     kv::host::setDebugSink({});
     std::cout << g_saved << " pictures in " << g_out << "\n";
     for (const std::string& line : g_logged)
         std::cerr << "logged: " << line << "\n";
     if (!g_logged.empty())
-        std::cerr << g_logged.size() << " lines logged by the game\n";
+        std::cerr << g_logged.size() << " lines logged by the game, " << missingNames
+                  << " of them naming what the data set lacks\n";
     return finished && g_failures == 0 && g_logged.empty() ? 0 : 1;
 }
