@@ -27,6 +27,7 @@
 #include "framework/resources/ResourceManager.h"
 #include "framework/resources/ResourceSection.h"
 #include "game/level/SceneGame.h"
+#include "game/objects/KVPathFinder.h"
 #include "game/objects/KavrinHole.h"
 #include "game/objects/KavrinMeter.h"
 #include "game/objects/KavrinReqBalloon.h"
@@ -175,6 +176,59 @@ HoleLayout measureHole(KavrinHole& hole, const std::string& name, int extraStars
     return out;
 }
 
+// Every place at an open hole can be walked to from the crew's wait row and from every
+// other place while the other places are free, with the place's own block as the game
+// switches it: a worker is routed before his hole takes him (his place's block still
+// off); Lucy goes to the left place and may find a worker standing there (its block on).
+// A route the router cannot finish runs into its leg limit.
+void checkRoutes(const std::string& name, const std::vector<KavrinHole*>& holes, float waitLine,
+                 std::vector<std::string>& problems)
+{
+    SmartPtr<KVPathFinder> router(new KVPathFinder());
+    struct Place {
+        KVPathFinder::Point point;
+        int block;
+        std::string what;
+    };
+    std::vector<Place> places;
+    for (KavrinHole* hole : holes) {
+        const RectF body = hole->pathBlockRect();
+        router->appendBlock(body.x, body.y, body.width, body.height, true);
+        for (int place = 0; place < 2; ++place) {
+            const RectF stand = hole->standBlockRect(place);
+            const Point_t<float> p = hole->getStandPoint(place);
+            places.push_back({{p.x, p.y}, router->appendBlock(stand.x, stand.y, stand.width, stand.height, false),
+                              hole->name + "'s place " + std::to_string(place)});
+        }
+    }
+    std::vector<KVPathFinder::Point> starts;
+    for (const Place& place : places)
+        starts.push_back(place.point);
+    for (float x = 40; x < float(Renderer::instance->width); x += 80)
+        starts.push_back({x, waitLine});
+    const auto text = [](KVPathFinder::Point p) {
+        return "(" + std::to_string(int(p.x)) + "," + std::to_string(int(p.y)) + ")";
+    };
+    for (size_t to = 0; to < places.size(); ++to) {
+        for (const bool taken : {false, true}) {
+            if (taken && to % 2 != 0)
+                continue; // only Lucy walks to a taken place, and only to the left one
+            router->enableBlock(places[to].block, taken);
+            for (const KVPathFinder::Point& from : starts) {
+                const SmartPtr<KVNode> path = router->findPath(from, places[to].point, 1, 0);
+                int legs = 0;
+                for (KVNode* node = path.get(); node; node = node->next.get())
+                    ++legs;
+                if (legs > KVPathFinder::maxLegs)
+                    problems.push_back(name + ": the walk from " + text(from) + " to " + places[to].what + " " +
+                                       text(places[to].point) + (taken ? ", a worker standing there," : "") +
+                                       " never gets there");
+            }
+            router->enableBlock(places[to].block, false);
+        }
+    }
+}
+
 // The camp's components by name, as the level's blueprint lists them.
 void collectComponents(AbstractProperty* entry, std::map<std::string, PropertyNode*>& out)
 {
@@ -209,14 +263,17 @@ void checkLevel(const std::string& name, PropertyNode& blueprint, SceneGame& lev
     const int extraStars = mostArtifactsInAHole(level);
     std::vector<SmartPtr<BaseObject>> built;
     std::vector<HoleLayout> holes;
+    std::vector<KavrinHole*> openHoles;
     for (int n = 1; n <= 8; ++n) {
         const std::string holeName = "HOLE" + std::to_string(n);
         built.push_back(build(holeName));
         auto* hole = dynamic_cast<KavrinHole*>(built.back().get());
         if (!hole)
             problems.push_back(name + ": " + holeName + " does not build a hole");
-        else if (hole->startState != KavrinHole::Inactive)
+        else if (hole->startState != KavrinHole::Inactive) {
             holes.push_back(measureHole(*hole, holeName, extraStars, problems));
+            openHoles.push_back(hole);
+        }
     }
     if (holes.empty())
         problems.push_back(name + ": no open hole to measure");
@@ -231,6 +288,7 @@ void checkLevel(const std::string& name, PropertyNode& blueprint, SceneGame& lev
 
     const Box screen{0, 0, float(Renderer::instance->width), float(Renderer::instance->height), "the screen"};
     const float waitLine = float(std::min(k.getInt("DIGGER_WAITAREA_Y"), k.getInt("PICKER_WAITAREA_Y")));
+    checkRoutes(name, openHoles, waitLine, problems);
     const auto fail = [&](const Box& a, const char* how, const Box& b) {
         problems.push_back(name + ": " + a.text() + " " + how + " " + b.text());
     };
