@@ -4,7 +4,8 @@
 // must stay readable: no balloon and no worker at a hole covers another hole's
 // strip or arrow, no two meter plates (with the most extra stars the day can
 // show) touch, every plate and balloon is on the screen, off the HUD and
-// above the crew's wait line, and a worker's one-item balloon leaves his face clear.
+// above the crew's wait line, a worker's one-item balloon leaves his face clear, and
+// Hannah delivering to a hole never stands over another hole's plate.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -117,6 +118,7 @@ struct HoleLayout {
     std::vector<Box> balloons;
     std::vector<Box> workers; // at the two places
     std::vector<Box> faces;   // the workers' heads, hat to chin
+    Box carrier;              // Hannah handing over her items
 };
 
 // The most artifacts one hole of the day holds: at most that many extra stars.
@@ -173,6 +175,10 @@ HoleLayout measureHole(KavrinHole& hole, const std::string& name, int extraStars
         out.faces.push_back({feet.x + worker.width * 0.25f, top, feet.x + worker.width * 0.75f,
                              top + worker.height * 0.38f, name + ": the face at place " + std::to_string(place)});
     }
+    // Hannah stands on her own point while she hands over what she carries.
+    const Frame hannah = frameOf("HANNAH_DEFAULT", problems);
+    const Point_t<float> feet = hole.getStandPoint(2);
+    out.carrier = {feet.x, feet.y - hannah.height, feet.x + hannah.width, feet.y, name + ": Hannah delivering"};
     return out;
 }
 
@@ -226,6 +232,44 @@ void checkRoutes(const std::string& name, const std::vector<KavrinHole*>& holes,
             }
             router->enableBlock(places[to].block, false);
         }
+    }
+}
+
+// The first day's tutorial asks the player to click its holes, workers and tables
+// and to look at the meters, the crew and the HUD while its popup stands: no
+// popup's paper may cover any of them, and each stays on the screen. The board
+// picture holds its paper with clear room on each side for the arrows.
+void checkTutorialPlaces(const std::string& name, const std::vector<HoleLayout>& holes,
+                         const std::vector<KavrinHole*>& openHoles, const std::vector<Box>& hud,
+                         const std::vector<Box>& tables, float waitLine, std::vector<std::string>& problems)
+{
+    constexpr float kArrowRoom = 64.0f;
+    BasicProperties& k = *BasicProperties::instance;
+    const Frame board = frameOf("TUTORIAL_BACKGROUND", problems);
+    std::vector<Box> kept = hud;
+    kept.insert(kept.end(), tables.begin(), tables.end());
+    for (const HoleLayout& h : holes) {
+        kept.push_back(h.plate);
+        kept.insert(kept.end(), h.workers.begin(), h.workers.end());
+    }
+    for (KavrinHole* hole : openHoles) {
+        const RectF r = hole->hitRect();
+        kept.push_back({r.x, r.y, r.x + r.width, r.y + r.height, hole->name});
+    }
+    kept.push_back({0, waitLine, float(Renderer::instance->width), float(Renderer::instance->height),
+                    "the crew's wait row"});
+    for (int step = 1; step <= 16; ++step) {
+        const std::string base = "TUTORIAL_INTRO_" + std::to_string(step);
+        const float x = float(k.getInt(base + "_X")) + kArrowRoom;
+        const float y = float(k.getInt(base + "_Y")) + kArrowRoom;
+        const Box paper{x, y, x + board.width - 2 * kArrowRoom, y + board.height - 2 * kArrowRoom,
+                        name + ": the popup of " + base};
+        if (paper.left < 0 || paper.top < 0 || paper.right > float(Renderer::instance->width) ||
+            paper.bottom > float(Renderer::instance->height))
+            problems.push_back(paper.text() + " leaves the screen");
+        for (const Box& b : kept)
+            if (paper.overlaps(b))
+                problems.push_back(paper.text() + " covers " + b.text());
     }
 }
 
@@ -289,6 +333,21 @@ void checkLevel(const std::string& name, PropertyNode& blueprint, SceneGame& lev
     const Box screen{0, 0, float(Renderer::instance->width), float(Renderer::instance->height), "the screen"};
     const float waitLine = float(std::min(k.getInt("DIGGER_WAITAREA_Y"), k.getInt("PICKER_WAITAREA_Y")));
     checkRoutes(name, openHoles, waitLine, problems);
+    if (name == "LEVEL1_1") {
+        std::vector<Box> tables;
+        for (const char* table : {"TABLE_LUCY", "TABLE_COOKIE", "TABLE_HANNAH"}) {
+            built.push_back(build(table));
+            if (auto* sprite = dynamic_cast<Sprite*>(built.back().get())) {
+                // The items and crates stand on the table top, up to 30 px above it.
+                Box box = drawnBox(sprite, std::string("the table ") + table);
+                box.top -= 30;
+                tables.push_back(box);
+            } else {
+                problems.push_back(name + ": the camp lacks " + table);
+            }
+        }
+        checkTutorialPlaces(name, holes, openHoles, hud, tables, waitLine, problems);
+    }
     const auto fail = [&](const Box& a, const char* how, const Box& b) {
         problems.push_back(name + ": " + a.text() + " " + how + " " + b.text());
     };
@@ -314,6 +373,8 @@ void checkLevel(const std::string& name, PropertyNode& blueprint, SceneGame& lev
                 continue;
             if (&other < &h && h.plate.overlaps(other.plate))
                 fail(h.plate, "touches", other.plate);
+            if (h.carrier.overlaps(other.plate))
+                fail(h.carrier, "stands over", other.plate);
             for (const std::vector<Box>* cover : {&h.balloons, &h.workers})
                 for (const Box& b : *cover)
                     for (const Box* part : {&other.strip, &other.arrow})
