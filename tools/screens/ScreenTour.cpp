@@ -9,7 +9,7 @@
 // then the clock run out and the day's end as the game plays it (the found
 // artifacts, the card game played, the verdict, the end dialog).
 //
-//   kv_screens <output folder> [--no-menu-dialogs] [--quick] [LEVELw_d ...]
+//   kv_screens <output folder> [--no-menu-dialogs] [--quick] [--tutorial-places] [LEVELw_d ...]
 //   (default: a day of each country, LEVEL1_1 LEVEL2_4 LEVEL3_5 LEVEL4_4 LEVEL5_6
 //   LEVEL6_7 LEVEL7_10; LEVEL1_1 always leads in from the map; --quick plays each
 //   day only briefly)
@@ -85,6 +85,9 @@ std::vector<std::string> g_logged;
 kv::host::ManualClock* g_clock = nullptr;
 // Frames a day is played for its moments before the tour moves on (--quick: a glance).
 int g_dayBudget = 3000;
+// --tutorial-places: on the first day, each tutorial popup is shown in turn where its
+// step puts it and pictured over the camp.
+bool g_tutorialPlaces = false;
 
 void collectLog(std::string_view text)
 {
@@ -191,6 +194,20 @@ SceneGame* liveLevel()
     return scene && scene->isKindOf(kv::types::SceneGame) ? static_cast<SceneGame*>(scene) : nullptr;
 }
 
+// The animations below a modifier, one a line, indented by depth.
+void describeModifiers(Modifier* modifier, int depth, int deepest = 100)
+{
+    if (depth > deepest)
+        return;
+    for (Modifier* m = modifier ? modifier->firstChild : nullptr; m; m = m->nextSibling) {
+        std::string text;
+        m->describe(text);
+        std::cerr << std::string(size_t(depth) * 2, ' ') << text << (m->paused ? " paused" : "")
+                  << (m->removed ? " removed" : "") << (m->finishedBit() ? " finished" : "") << "\n";
+        describeModifiers(m, depth + 1, deepest);
+    }
+}
+
 // One step of the tour: waits until `ready` holds, then acts once.
 struct Step {
     std::string title;
@@ -240,9 +257,18 @@ public:
                 // What holds a day that stands still: the scene's animations paused, or a popup.
                 std::cerr << "; scene " << (level->paused ? "paused" : "running") << ", animations "
                           << (level->getContainer() && level->getContainer()->paused ? "paused" : "running");
-                for (Modifier* m = level->getContainer() ? level->getContainer()->firstChild : nullptr; m; m = m->nextSibling)
-                    std::cerr << " [" << (m->isKindOf(types::ModifierContainer) ? static_cast<ModifierContainer*>(m)->name : "")
-                              << (m->paused ? " paused" : "") << (m->removed ? " removed" : "") << "]";
+                std::cerr << ":\n";
+                describeModifiers(level->getContainer(), 1);
+                // Where the scene's animations hang in the tree the frame ticks.
+                std::cerr << "the scene's animations under:";
+                for (Modifier* m = level->getContainer(); m; m = m->parent) {
+                    std::string text;
+                    m->describe(text);
+                    std::cerr << "\n  " << text << (m->paused ? " paused" : "") << (m->removed ? " removed" : "")
+                              << (m->finishedBit() ? " finished" : "");
+                }
+                std::cerr << "\nthe tree's top:\n";
+                describeModifiers(AnimTree::instance, 1, 2);
                 if (Tutorial* popup = level->tutorial)
                     std::cerr << "; tutorial step " << popup->step << ", status " << popup->popupStatus
                               << (popup->visible ? ", visible" : ", hidden") << (popup->gating ? ", gating" : "");
@@ -574,6 +600,63 @@ iTask* makeTour()
     return g_tour.get();
 }
 
+// Every step's popup, one after the other, over the day as it stands (the camp's own
+// play held meanwhile). A context step holds the camp until its popup is clicked; an
+// introduction step is closed directly (its click would wait for the action it asks).
+void addTutorialPlaces(Tour& t)
+{
+    const auto popup = [] {
+        SceneGame* level = liveLevel();
+        return level ? level->tutorial : nullptr;
+    };
+    t.steps.push_back({"tutorial places", [] { return liveLevel() != nullptr; }, [&t] { t.playing = false; }});
+    for (int step = 0; step < Tutorial::kSteps; ++step) {
+        t.steps.push_back({"tutorial step " + std::to_string(step),
+                           [popup, step] {
+                               Tutorial* shown = popup();
+                               return !shown || shown->popupStatus == Tutorial::Hidden ||
+                                      (shown->step == step && shown->popupStatus != Tutorial::FadingOut);
+                           },
+                           [popup, step] {
+                               Tutorial* shown = popup();
+                               if (shown && shown->step == step && shown->popupStatus != Tutorial::Hidden)
+                                   return; // the step before led on to it
+                               if (KavrinPlayer* player = KavrinPlayer::current()) {
+                                   player->tutorialOn = true;
+                                   player->tutorialSeen[size_t(step)] = false;
+                               }
+                               if (shown)
+                                   shown->gating = false;
+                               liveLevel()->showTutorial(step, true);
+                           }});
+        t.steps.push_back({"tutorial step " + std::to_string(step) + " shown",
+                           [popup, step] {
+                               Tutorial* shown = popup();
+                               return shown && shown->step == step && shown->popupStatus == Tutorial::Shown;
+                           },
+                           [&t, popup, step] {
+                               Tutorial* shown = popup();
+                               save(t.inner.get(), "tutorial_" + std::to_string(step + 1));
+                               if (Tutorial::isContextStep(step))
+                                   clickSprite(shown);
+                               else
+                                   shown->hide();
+                           },
+                           5});
+    }
+    t.steps.push_back({"tutorial places done",
+                       [popup] { return !popup() || popup()->popupStatus == Tutorial::Hidden; },
+                       [&t] {
+                           if (KavrinPlayer* player = KavrinPlayer::current()) {
+                               player->tutorialOn = false;
+                               player->tutorialSeen.fill(true);
+                           }
+                           if (Tutorial* shown = liveLevel()->tutorial)
+                               shown->gating = false;
+                           t.playing = true;
+                       }});
+}
+
 void addSteps(Tour& t, const std::vector<std::string>& levels, bool menuDialogs)
 {
     const auto shot = [&t](const std::string& name, int afterFrames) {
@@ -716,6 +799,8 @@ void addSteps(Tour& t, const std::vector<std::string>& levels, bool menuDialogs)
                          t.playing = true;
                      }});
         s.push_back(shot(tag + "_day_begins", 60));
+        if (i == 0 && g_tutorialPlaces)
+            addTutorialPlaces(t);
         // The camp at work: the moments of the day, as they come.
         s.push_back({tag + " the camp at work",
                      [&t] {
@@ -780,6 +865,8 @@ int main(int argc, char** argv)
             menuDialogs = false;
         else if (std::string(argv[i]) == "--quick")
             g_dayBudget = 300;
+        else if (std::string(argv[i]) == "--tutorial-places")
+            g_tutorialPlaces = true;
         else
             levels.push_back(argv[i]);
     }
