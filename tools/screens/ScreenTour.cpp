@@ -35,7 +35,9 @@
 #include "framework/app/PlayerManager.h"
 #include "framework/files/DataManager.h"
 #include "framework/platform/GameWindowWin32.h"
+#include "framework/platform/TaskManager.h"
 #include "framework/platform/iTask.h"
+#include "framework/scene/FrameTasks.h"
 #include "framework/render/Graphics.h"
 #include "framework/render/RendererD3D.h"
 #include "framework/resources/ResourceManager.h"
@@ -225,6 +227,7 @@ public:
     {
         if (inner)
             inner->update(elapsedMs);
+        lastElapsed = elapsedMs;
         ++waited;
         // The days run at twice the speed: the moments come sooner, in as many pictures.
         if ((playing || ending) && g_clock)
@@ -255,7 +258,8 @@ public:
                 if (level->hannah)
                     std::cerr << ", Hannah's state " << level->hannah->state << (level->hannah->carriedItems[0] ? " carrying" : "");
                 // What holds a day that stands still: the scene's animations paused, or a popup.
-                std::cerr << "; scene " << (level->paused ? "paused" : "running") << ", animations "
+                std::cerr << "; the frame's step " << lastElapsed << " ms, the clock at " << (g_clock ? g_clock->peek() : 0)
+                          << "; scene " << (level->paused ? "paused" : "running") << ", animations "
                           << (level->getContainer() && level->getContainer()->paused ? "paused" : "running");
                 std::cerr << ":\n";
                 describeModifiers(level->getContainer(), 1);
@@ -269,6 +273,36 @@ public:
                 }
                 std::cerr << "\nthe tree's top:\n";
                 describeModifiers(AnimTree::instance, 1, 2);
+                // Whether they move at all when ticked here, outside the frame's walk.
+                const auto count = [](Modifier* root) {
+                    int n = 0;
+                    for (Modifier* m = root ? root->firstChild : nullptr; m; m = m->nextSibling)
+                        ++n;
+                    return n;
+                };
+                if (TaskManager* manager = TaskManager::instance)
+                    for (int i = 0; i < manager->tasks.count; ++i) {
+                        iTask* task = manager->tasks[i].get();
+                        std::cerr << "task " << task->getTypeRecord()->name << (task->enabled ? "" : " disabled")
+                                  << (task->active ? "" : " inactive") << (task->removeRequested ? " leaving" : "");
+                        if (task->isKindOf(types::TaskTickUpdate))
+                            std::cerr << (static_cast<TaskTickUpdate*>(task)->animTree.get() == AnimTree::instance
+                                              ? " (the animation tree)"
+                                              : " (another animation tree)");
+                        std::cerr << "\n";
+                    }
+                const int whole = count(level->getContainer());
+                for (int k = 0; k < 300; ++k)
+                    tickModifiers(AnimTree::instance, 16);
+                std::cerr << "the whole tree ticked here 300 times: " << whole << " -> " << count(level->getContainer())
+                          << " groups of animations\n";
+                const int before = count(level->getContainer());
+                for (int k = 0; k < 300; ++k) {
+                    tickModifiers(level->getContainer(), 16);
+                    purgeModifiers(level->getContainer());
+                }
+                std::cerr << "ticked here 300 times: " << before << " -> " << count(level->getContainer())
+                          << " groups of animations\n";
                 if (Tutorial* popup = level->tutorial)
                     std::cerr << "; tutorial step " << popup->step << ", status " << popup->popupStatus
                               << (popup->visible ? ", visible" : ", hidden") << (popup->gating ? ", gating" : "");
@@ -590,6 +624,7 @@ public:
     int pause = 0;
     int cardPause = 0;
     int firstHole = 0;
+    int lastElapsed = 0;
 };
 
 SmartPtr<Tour> g_tour;
