@@ -38,6 +38,7 @@
 #include "framework/platform/TaskManager.h"
 #include "framework/platform/iTask.h"
 #include "framework/scene/FrameTasks.h"
+#include "framework/scene/ModifierFraction.h"
 #include "framework/render/Graphics.h"
 #include "framework/render/RendererD3D.h"
 #include "framework/resources/ResourceManager.h"
@@ -204,6 +205,8 @@ void describeModifiers(Modifier* modifier, int depth, int deepest = 100)
     for (Modifier* m = modifier ? modifier->firstChild : nullptr; m; m = m->nextSibling) {
         std::string text;
         m->describe(text);
+        if (auto* timed = dynamic_cast<ModifierFraction*>(m))
+            text += " at " + std::to_string(timed->elapsed) + " ms";
         std::cerr << std::string(size_t(depth) * 2, ' ') << text << (m->paused ? " paused" : "")
                   << (m->removed ? " removed" : "") << (m->finishedBit() ? " finished" : "") << "\n";
         describeModifiers(m, depth + 1, deepest);
@@ -243,6 +246,45 @@ public:
             waited = 0;
             if (next == steps.size())
                 Application::running = false;
+        } else if (stuckLook >= 0) {
+            // The level's animations once more, a few frames after the stuck report.
+            if (++stuckLook == 10) {
+                if (SceneGame* level = liveLevel()) {
+                    std::cerr << "10 frames later:\n";
+                    describeModifiers(level->getContainer(), 1);
+                    // Whether they move at all when ticked here, outside the frame's walk.
+                    const auto count = [](Modifier* root) {
+                        int n = 0;
+                        for (Modifier* m = root ? root->firstChild : nullptr; m; m = m->nextSibling)
+                            ++n;
+                        return n;
+                    };
+                    if (TaskManager* manager = TaskManager::instance)
+                        for (int i = 0; i < manager->tasks.count; ++i) {
+                            iTask* task = manager->tasks[i].get();
+                            std::cerr << "task " << task->getTypeRecord()->name << (task->enabled ? "" : " disabled")
+                                      << (task->active ? "" : " inactive") << (task->removeRequested ? " leaving" : "");
+                            if (task->isKindOf(types::TaskTickUpdate))
+                                std::cerr << (static_cast<TaskTickUpdate*>(task)->animTree.get() == AnimTree::instance
+                                                  ? " (the animation tree)"
+                                                  : " (another animation tree)");
+                            std::cerr << "\n";
+                        }
+                    const int whole = count(level->getContainer());
+                    for (int k = 0; k < 300; ++k)
+                        tickModifiers(AnimTree::instance, 16);
+                    std::cerr << "the whole tree ticked here 300 times: " << whole << " -> " << count(level->getContainer())
+                              << " groups of animations\n";
+                    const int before = count(level->getContainer());
+                    for (int k = 0; k < 300; ++k) {
+                        tickModifiers(level->getContainer(), 16);
+                        purgeModifiers(level->getContainer());
+                    }
+                    std::cerr << "ticked here 300 times: " << before << " -> " << count(level->getContainer())
+                              << " groups of animations\n";
+                }
+                Application::running = false;
+            }
         } else if (next < steps.size() && waited > steps[next].patience) {
             std::cerr << "stuck before \"" << (next < steps.size() ? steps[next].title : "") << "\" in "
                       << (liveScene() ? liveScene()->name : "no scene") << "; dialogs shown:";
@@ -273,36 +315,6 @@ public:
                 }
                 std::cerr << "\nthe tree's top:\n";
                 describeModifiers(AnimTree::instance, 1, 2);
-                // Whether they move at all when ticked here, outside the frame's walk.
-                const auto count = [](Modifier* root) {
-                    int n = 0;
-                    for (Modifier* m = root ? root->firstChild : nullptr; m; m = m->nextSibling)
-                        ++n;
-                    return n;
-                };
-                if (TaskManager* manager = TaskManager::instance)
-                    for (int i = 0; i < manager->tasks.count; ++i) {
-                        iTask* task = manager->tasks[i].get();
-                        std::cerr << "task " << task->getTypeRecord()->name << (task->enabled ? "" : " disabled")
-                                  << (task->active ? "" : " inactive") << (task->removeRequested ? " leaving" : "");
-                        if (task->isKindOf(types::TaskTickUpdate))
-                            std::cerr << (static_cast<TaskTickUpdate*>(task)->animTree.get() == AnimTree::instance
-                                              ? " (the animation tree)"
-                                              : " (another animation tree)");
-                        std::cerr << "\n";
-                    }
-                const int whole = count(level->getContainer());
-                for (int k = 0; k < 300; ++k)
-                    tickModifiers(AnimTree::instance, 16);
-                std::cerr << "the whole tree ticked here 300 times: " << whole << " -> " << count(level->getContainer())
-                          << " groups of animations\n";
-                const int before = count(level->getContainer());
-                for (int k = 0; k < 300; ++k) {
-                    tickModifiers(level->getContainer(), 16);
-                    purgeModifiers(level->getContainer());
-                }
-                std::cerr << "ticked here 300 times: " << before << " -> " << count(level->getContainer())
-                          << " groups of animations\n";
                 if (Tutorial* popup = level->tutorial)
                     std::cerr << "; tutorial step " << popup->step << ", status " << popup->popupStatus
                               << (popup->visible ? ", visible" : ", hidden") << (popup->gating ? ", gating" : "");
@@ -310,7 +322,10 @@ public:
             }
             std::cerr << "\n";
             ++g_failures;
-            Application::running = false;
+            if (liveLevel())
+                stuckLook = 0; // a second look at the day a few frames on
+            else
+                Application::running = false;
         }
     }
 
@@ -625,6 +640,7 @@ public:
     int cardPause = 0;
     int firstHole = 0;
     int lastElapsed = 0;
+    int stuckLook = -1;
 };
 
 SmartPtr<Tour> g_tour;
