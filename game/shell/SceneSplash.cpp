@@ -133,7 +133,7 @@ void SceneSplash::showNextSplashImage()
 void SceneSplash::update(int32_t elapsedMs)
 {
     Scene::update(elapsedMs);
-    if (!waitingForNext)
+    if (!waitingForNext || loadAsked)
         return;
     QZ2::ResourceManager* resources = QZ2::ResourceManager::instance;
     QZ2::SceneManager* scenes = QZ2::SceneManager::instance;
@@ -141,6 +141,9 @@ void SceneSplash::update(int32_t elapsedMs)
         return;
     if (resources->queueSection("preloading"))
         return; // queued now: loading
+    // Asked once: the switch runs over the next frames, and every new transition
+    // asked meanwhile would stay behind as a scene of its own.
+    loadAsked = true;
     scenes->setTransition("TRANSITION_SPLASH");
     scenes->activateScene("SCENE_LOAD");
 }

@@ -42,6 +42,8 @@ public:
 
     bool coverFaded = false;
     bool waitingForNext = false;
+    // The loading scene was asked for (once).
+    bool loadAsked = false;
     int splashDisplayTime = 1700;
     int splashFadeTime = 500;
     int splashIndex = 0;

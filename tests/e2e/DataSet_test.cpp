@@ -355,6 +355,13 @@ void checkStartUpSections(Report& report)
     if (preloaded != firstScreens)
         report.problems.push_back("the sections loaded before the first frame are not those the splash and "
                                   "loading screens draw from");
+    // The splash hands over once "preloading" is in; a transition that waited for the
+    // loader would hold the screen black until the rest had loaded too.
+    const PropertyNode* handOver = scenes->getProperty("TRANSITION_SPLASH")
+                                       ? scenes->getProperty("TRANSITION_SPLASH")->nodeOrEmpty()
+                                       : nullptr;
+    if (!handOver || handOver->getString("wait") != "false")
+        report.problems.push_back("the transition to the loading screen waits for the loader");
     std::set<std::string> menu = {"preloading", "default"};
     collectSections(scenes->getProperty("SCENE_SELECTION"), menu);
     for (const std::string& section : menu)

@@ -557,6 +557,8 @@ public:
         if (!level)
             return;
         if (level->state != endState) {
+            // Where a long day end spends its frames: each state's entry, counted from the step.
+            std::cerr << "  (day end: state " << level->state << " after " << waited << " frames)\n";
             endState = level->state;
             inState = 0;
         }

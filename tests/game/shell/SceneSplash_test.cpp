@@ -177,4 +177,18 @@ TEST_F(SplashTest, WithoutPicturesItWaitsForPreloadingThenHandsOver)
     EXPECT_NE(std::find(log.begin(), log.end(), "load:show"), log.end()) << "the splash hands over to the loading scene";
 }
 
+TEST_F(SplashTest, ItAsksForTheLoadingSceneThroughOneTransitionOnly)
+{
+    writeBranding("<String id=\"SHOW_QUILLMOOR_ANIMATION\">false</String>");
+    sceneBlueprint("<FadeBlackTransition id=\"TRANSITION_SPLASH\" time=\"900\" wait=\"true\"/>");
+    start();
+    // The frames while the switch to the loading scene runs ask nothing more of the manager.
+    frames(120);
+    ASSERT_NE(std::find(log.begin(), log.end(), "load:show"), log.end());
+    int transitions = 0;
+    for (QZ2::Modifier* m = manager->container->firstChild; m; m = m->nextSibling)
+        transitions += m->name == "TRANSITION_SPLASH" ? 1 : 0;
+    EXPECT_LE(transitions, 1) << "transition scenes made for one switch";
+}
+
 } // namespace
