@@ -35,6 +35,7 @@
 #include "game/common/KavrinPlayer.h"
 #include "game/common/SceneKavrin.h"
 #include "game/shell/KavrinMain.h"
+#include "game/shell/SceneLoad.h"
 #include "host/Clock.h"
 #include "host/Event.h"
 #include "host/Keyboard.h"
@@ -242,8 +243,14 @@ TEST(ShellJourney, FromTheSplashIntoTheFirstDayAndBackOut)
          }},
         shot("splash", 20),
         {"loading", [] { return sceneIs("SCENE_LOAD"); }, [] {}},
-        {"loaded", [] { return ResourceManager::instance && ResourceManager::instance->isLoadingDone(); }, [] {}},
-        shot("loading", 2),
+        // Taken in the frame the loading scene sees the loader done (its bar full): from the
+        // next frame on it may already be fading out to the menu.
+        {"loaded",
+         [] {
+             const auto* load = dynamic_cast<SceneLoad*>(liveScene());
+             return load && load->loadDone;
+         },
+         [&d] { d.shots["loading"] = screenshot(d.inner.get()); }},
         {"new player asked",
          [] { return sceneIs("SCENE_SELECTION") && dialogReady("DIALOG_NEWPLAYER"); },
          [&] {
