@@ -14,6 +14,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <fstream>
+#include <locale>
 #include <sstream>
 #include <string>
 #include <ctime>
@@ -25,12 +26,13 @@ namespace kv::host {
 
 namespace {
 
-// When the kernel made the process, on the steady clock: the dynamic loader's
-// work before any code of ours runs belongs to the start too. The kernel keeps
-// it in clock ticks (10 ms); without it, the moment this library is set up.
-std::chrono::steady_clock::time_point processStart()
+// A start older than this is not this program's: the stamp was left over.
+constexpr double kLongestStart = 60;
+
+// Seconds since the process's creation as the kernel records it (in 10 ms clock
+// ticks, cut down, so the age reads up to 10 ms high); negative when unreadable.
+double ageFromProcessCreation()
 {
-    const auto now = std::chrono::steady_clock::now();
     std::ifstream stat("/proc/self/stat");
     std::string text;
     std::getline(stat, text);
@@ -40,7 +42,7 @@ std::chrono::steady_clock::time_point processStart()
     // its last ')' are plain numbers, the start time the 20th of them.
     const size_t close = text.rfind(')');
     if (close == std::string::npos || ticksPerSecond <= 0 || clock_gettime(CLOCK_BOOTTIME, &boot) != 0)
-        return now;
+        return -1;
     std::istringstream fields(text.substr(close + 1));
     std::string field;
     for (int i = 0; i < 20 && fields >> field; ++i) {
@@ -48,9 +50,27 @@ std::chrono::steady_clock::time_point processStart()
     char* end = nullptr;
     const unsigned long long startTicks = std::strtoull(field.c_str(), &end, 10);
     if (field.empty() || *end != '\0')
-        return now;
-    const double age = double(boot.tv_sec) + double(boot.tv_nsec) * 1e-9 - double(startTicks) / double(ticksPerSecond);
-    if (age < 0 || age > 60)
+        return -1;
+    return double(boot.tv_sec) + double(boot.tv_nsec) * 1e-9 - double(startTicks) / double(ticksPerSecond);
+}
+
+StartReadings g_readings;
+
+// When the program was started, on the steady clock: the launcher's stamp when it
+// left one, else the process's creation (the dynamic loader's work before any code
+// of ours runs belongs to the start either way); without either, the moment this
+// library is set up.
+std::chrono::steady_clock::time_point processStart()
+{
+    const auto now = std::chrono::steady_clock::now();
+    timespec real{};
+    clock_gettime(CLOCK_REALTIME, &real);
+    const double stamp = secondsSinceLaunchStamp(std::getenv("KAVRIN_LAUNCH_TIME"),
+                                                 double(real.tv_sec) + double(real.tv_nsec) * 1e-9);
+    const double creation = ageFromProcessCreation();
+    g_readings = {creation < 0 ? -1 : creation * 1e3, stamp < 0 ? -1 : stamp * 1e3};
+    const double age = stamp >= 0 ? stamp : creation;
+    if (age < 0 || age > kLongestStart)
         return now;
     return now - std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(age));
 }
@@ -59,6 +79,25 @@ std::chrono::steady_clock::time_point processStart()
 const std::chrono::steady_clock::time_point g_processStart = processStart();
 
 } // namespace
+
+StartReadings startReadings() { return g_readings; }
+
+double secondsSinceLaunchStamp(const char* stamp, double now)
+{
+    if (!stamp || !*stamp)
+        return -1;
+    std::string text = stamp;
+    // bash writes $EPOCHREALTIME's fraction with the locale's decimal mark.
+    if (const size_t comma = text.find(','); comma != std::string::npos)
+        text[comma] = '.';
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    double seconds = 0;
+    if (!(in >> seconds) || !in.eof() || seconds <= 0)
+        return -1;
+    const double age = now - seconds;
+    return age >= 0 && age <= kLongestStart ? age : -1;
+}
 
 int millisecondsSinceStart()
 {
