@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 #include <unistd.h>
+#include <dlfcn.h>
+#include <SDL.h>
 
 #include "host/Window.h"
 #include "kv_version.h"
@@ -165,6 +167,25 @@ TEST(System, VideoStartNeverLetsTheBusAutolaunch)
     restore("DBUS_SESSION_BUS_ADDRESS", address);
     restore("XDG_RUNTIME_DIR", runtime);
     std::filesystem::remove_all(empty);
+}
+
+// The GL vendor library of the interface the video driver draws through stays
+// loaded; the other interface's is never loaded.
+TEST(System, VideoStartKeepsOnlyTheGlInterfaceItsDriverUses)
+{
+    kv::host::VideoSubsystem video;
+    ASSERT_TRUE(video.ok()) << video.error();
+    const char* driver = SDL_GetCurrentVideoDriver();
+    ASSERT_NE(driver, nullptr);
+    const bool glx = std::string(driver) == "x11" && !SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_FALSE);
+    const auto loaded = [](const char* name) {
+        void* handle = dlopen(name, RTLD_LAZY | RTLD_NOLOAD);
+        if (handle)
+            dlclose(handle);
+        return handle != nullptr;
+    };
+    EXPECT_TRUE(loaded(glx ? "libGLX_mesa.so.0" : "libEGL_mesa.so.0")) << driver;
+    EXPECT_FALSE(loaded(glx ? "libEGL_mesa.so.0" : "libGLX_mesa.so.0")) << driver;
 }
 
 TEST(System, ClipboardKeepsUtf8WithAndWithoutWindow)
