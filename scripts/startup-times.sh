@@ -6,7 +6,9 @@
 # beside the game.
 #   scripts/startup-times.sh [build folder, default build/release] [runs, default 15]
 # Build with -DKAVRIN_BENCH=ON (targets Kavrin_Final and bench_startup_floor).
-# STARTUP_DRIVERS="xvfb offscreen" (the default) picks the displays.
+# STARTUP_DRIVERS="xvfb offscreen" (the default) picks the displays. STARTUP_BASELINE=<build
+# folder> starts that build's game too, in turn with the others, as a third column (to
+# weigh a change: the same runs, the same load).
 #
 # Both programs count from the same moment: the launcher's clock read just before
 # it starts the program (KAVRIN_LAUNCH_TIME, from bash's $EPOCHREALTIME, taken in
@@ -27,9 +29,10 @@ build=${1:-build/release}
 runs=${2:-15}
 drivers=${STARTUP_DRIVERS:-xvfb offscreen}
 game="$build/bin/Kavrin_Final"
+baseline=${STARTUP_BASELINE:+$STARTUP_BASELINE/bin/Kavrin_Final}
 floor="$build/bin/bench_startup_floor"
 [[ -x "$floor" ]] || floor="$build/bench/bench_startup_floor"
-for program in "$game" "$floor"; do
+for program in "$game" "$floor" $baseline; do
     [[ -x "$program" ]] || { echo "$program is missing: build Kavrin_Final and bench_startup_floor (-DKAVRIN_BENCH=ON)" >&2; exit 1; }
 done
 home=$(mktemp -d)
@@ -89,8 +92,10 @@ table() {
             return sprintf("%7.1f (%5.1f-%6.1f)", median, v[1], v[count])
         }
         END {
-            printf "%-24s %-22s %-22s\n", "step", "floor", "game"
-            for (i = 1; i <= n; i++) printf "%-24s %s %s\n", order[i], cell(1 SUBSEP order[i]), cell(2 SUBSEP order[i])
+            printf "%-24s %-22s %-22s%s\n", "step", "floor", "game", file > 2 ? " baseline game" : ""
+            for (i = 1; i <= n; i++)
+                printf "%-24s %s %s%s\n", order[i], cell(1 SUBSEP order[i]), cell(2 SUBSEP order[i]),
+                       file > 2 ? " " cell(3 SUBSEP order[i]) : ""
         }' "$@"
 }
 
@@ -110,23 +115,30 @@ for driver in $drivers; do
     else
         export SDL_VIDEODRIVER=offscreen
     fi
-    rm -f "$logs"/floor* "$logs"/game* "$logs"/warm*
+    rm -f "$logs"/floor* "$logs"/game* "$logs"/base* "$logs"/warm*
     start_once "$logs/warm-floor" "$floor"
     start_once "$logs/warm-game" "$game"
+    [[ -z "$baseline" ]] || start_once "$logs/warm-base" "$baseline"
     for ((i = 1; i <= runs; i++)); do
         # Alternating who goes first spreads a changing load over both.
         if ((i % 2)); then
             start_once "$logs/floor$i" "$floor"
             start_once "$logs/game$i" "$game"
+            [[ -z "$baseline" ]] || start_once "$logs/base$i" "$baseline"
         else
+            [[ -z "$baseline" ]] || start_once "$logs/base$i" "$baseline"
             start_once "$logs/game$i" "$game"
             start_once "$logs/floor$i" "$floor"
         fi
     done
     rows "$logs"/floor[0-9]* >"$logs/floor.rows"
     rows "$logs"/game[0-9]* >"$logs/game.rows"
-    # The game's "until" of its first frame is the row that counts; floor steps are lengths.
-    table "$driver (load $(cut -d' ' -f1-3 /proc/loadavg))" "$logs/floor.rows" "$logs/game.rows"
+    tables=("$logs/floor.rows" "$logs/game.rows")
+    if [[ -n "$baseline" ]]; then
+        rows "$logs"/base[0-9]* >"$logs/base.rows"
+        tables+=("$logs/base.rows")
+    fi
+    table "$driver (load $(cut -d' ' -f1-3 /proc/loadavg))" "${tables[@]}"
     if [[ "$driver" == xvfb ]]; then
         kill "$xvfb_pid" 2>/dev/null || true
         wait "$xvfb_pid" 2>/dev/null || true
