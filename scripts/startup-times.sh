@@ -92,10 +92,10 @@ table() {
             return sprintf("%7.1f (%5.1f-%6.1f)", median, v[1], v[count])
         }
         END {
-            printf "%-24s %-22s %-22s%s\n", "step", "floor", "game", file > 2 ? " baseline game" : ""
+            printf "%-24s %-22s %-22s%s\n", "step", "floor", "game", (file > 2 ? " baseline game" : "")
             for (i = 1; i <= n; i++)
                 printf "%-24s %s %s%s\n", order[i], cell(1 SUBSEP order[i]), cell(2 SUBSEP order[i]),
-                       file > 2 ? " " cell(3 SUBSEP order[i]) : ""
+                       (file > 2 ? " " cell(3 SUBSEP order[i]) : "")
         }' "$@"
 }
 
