@@ -12,7 +12,7 @@
 #
 # Both programs count from the same moment: the launcher's clock read just before
 # it starts the program (KAVRIN_LAUNCH_TIME, from bash's $EPOCHREALTIME, taken in
-# the forked shell right before exec), so the dynamic loader's work is counted and
+# the forked shell right before it execs the program), so the dynamic loader's work is counted and
 # nothing before the launch is. "until" is the time from that stamp to a step's
 # end; the game's rows are its manifest commands (KAVRIN_STARTUP_TRACE) with the
 # hardware check's own steps indented under it. "first frame" is the end of the
@@ -49,9 +49,11 @@ trap cleanup EXIT
 start_once() {
     local log=$1 program=$2
     (
+        unset XDG_CACHE_HOME XDG_CONFIG_HOME XDG_DATA_HOME
+        export HOME="$home" KAVRIN_STARTUP_TRACE=1 SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+        # The stamp, then straight into the program (no helper program in between).
         export KAVRIN_LAUNCH_TIME=$EPOCHREALTIME
-        exec env -u XDG_CACHE_HOME -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME="$home" KAVRIN_STARTUP_TRACE=1 \
-            SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" KAVRIN_LAUNCH_TIME="$KAVRIN_LAUNCH_TIME" "$program"
+        exec "$program"
     ) >/dev/null 2>"$log" &
     local pid=$! waited=0
     while ! grep -q "^First frame shown" "$log" 2>/dev/null && kill -0 "$pid" 2>/dev/null && ((waited < 100)); do
