@@ -105,7 +105,8 @@ bool takeParkedGlSurface(void*& window, void*& context);
 int glContextsMade();
 // Makes a context for the window and counts it; null with SDL's reason logged by the caller.
 void* makeGlContext(void* window);
-// The attributes every window of ours asks for its OpenGL context, set before it is made.
+// The attributes every window of ours asks for its OpenGL context, set before it is made
+// (the start-up floor program, bench/startup, asks for the same: keep them alike).
 void setGlContextAttributes();
 
 class VideoSubsystem {

@@ -90,6 +90,7 @@ void avoidBusAutolaunch()
         setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null", 0);
 }
 
+// The attributes kv::host::setGlContextAttributes sets for every window of the game.
 void setGlContextAttributes()
 {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
