@@ -183,11 +183,9 @@ inline void holdReference(T*& slot, T* object)
 
 inline void GraphicsSettings::copySettings(const GraphicsSettings& other)
 {
-    // The plain runs of fields go over as blocks (their layout is checked below).
+    // The plain runs of fields go over as blocks (their layout is checked above);
+    // the references come last, so that only they reach the releasing calls.
     std::memcpy(&colour, &other.colour, kSettingsTintBytes);
-    holdReference(frame, other.frame);
-    holdReference(shape, other.shape);
-    shapeShared = true;
     std::memcpy(&skewX, &other.skewX, kSettingsPlacementBytes);
     if (&other != this) {
         anchor.kind = other.anchor.kind;
@@ -201,6 +199,9 @@ inline void GraphicsSettings::copySettings(const GraphicsSettings& other)
     }
     transformDirty = true;
     pivotFollowsAnchor = other.pivotFollowsAnchor;
+    shapeShared = true;
+    holdReference(frame, other.frame);
+    holdReference(shape, other.shape);
 }
 
 } // namespace QZ2
