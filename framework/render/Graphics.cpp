@@ -130,8 +130,7 @@ void* Graphics::queryInterface(const TypeRecord* record)
 
 void Graphics::copyFrom(const GraphicsSettings& other)
 {
-    copySettings(other);
-    position = PointF(other.getOwnerX(), other.getOwnerY());
+    copyFromAt(other, other.getOwnerX(), other.getOwnerY());
 }
 
 void Graphics::reset()

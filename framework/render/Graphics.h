@@ -44,6 +44,13 @@ public:
 
     // Settings, then the other's owner position becomes this context's position.
     void copyFrom(const GraphicsSettings& other) override;
+    // copyFrom for a drawable that hands over its own owner position, read where
+    // its type is known rather than through the settings' interface.
+    void copyFromAt(const GraphicsSettings& other, float ownerX, float ownerY)
+    {
+        position = PointF(ownerX, ownerY);
+        copySettings(other);
+    }
     void reset() override;
     // m = top of the transform stack, then the settings' placement.
     bool applyTransform(Matrix3x3& m) override;
