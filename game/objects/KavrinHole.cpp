@@ -128,10 +128,10 @@ void KavrinHole::buildAt(float px, float py)
         if (LevelSite* level = activeLevel()) {
             const QZ2::RectF block = pathBlockRect();
             level->pathFinder.appendBlock(block.x, block.y, block.width, block.height, true);
-            const QZ2::Point_t<float> p0 = getStandPoint(0);
-            const QZ2::Point_t<float> p1 = getStandPoint(1);
-            standBlocks[0] = level->pathFinder.appendBlock(p0.x - 30.0f, p0.y, 70.0f, 25.0f, false);
-            standBlocks[1] = level->pathFinder.appendBlock(p1.x - 5.0f, p1.y, 50.0f, 25.0f, false);
+            for (int place = 0; place < 2; ++place) {
+                const QZ2::RectF stand = standBlockRect(place);
+                standBlocks[place] = level->pathFinder.appendBlock(stand.x, stand.y, stand.width, stand.height, false);
+            }
         }
     }
 
@@ -489,6 +489,12 @@ float KavrinHole::meterDepth() const { return meter ? meter->depth : 0.0f; }
 QZ2::RectF KavrinHole::pathBlockRect() const { return {x - 33.0f, y + 14.0f, 123.0f, 60.0f}; }
 
 QZ2::RectF KavrinHole::standRect() const { return {x - 33.0f, y, 123.0f, 70.0f}; }
+
+QZ2::RectF KavrinHole::standBlockRect(int place)
+{
+    const QZ2::Point_t<float> p = getStandPoint(place);
+    return place == 0 ? QZ2::RectF{p.x - 30.0f, p.y, 70.0f, 25.0f} : QZ2::RectF{p.x - 5.0f, p.y, 50.0f, 25.0f};
+}
 
 QZ2::RectF KavrinHole::hitRect() const { return {x - 10.0f, y - 10.0f, 130.0f, 70.0f}; }
 

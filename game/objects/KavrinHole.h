@@ -87,6 +87,9 @@ public:
     // Geometry, relative to the hole's position.
     [[nodiscard]] QZ2::RectF pathBlockRect() const;
     [[nodiscard]] QZ2::RectF standRect() const;
+    // The block that keeps walkers off a worker's place (0 left, 1 right) while he
+    // stands there.
+    [[nodiscard]] QZ2::RectF standBlockRect(int place);
     [[nodiscard]] QZ2::RectF hitRect() const;
 
     // Workers and requests.

@@ -4,7 +4,8 @@
 // must stay readable: no balloon and no worker at a hole covers another hole's
 // strip or arrow, no two meter plates (with the most extra stars the day can
 // show) touch, every plate and balloon is on the screen, off the HUD and
-// above the crew's wait line, and a worker's one-item balloon leaves his face clear.
+// above the crew's wait line, a worker's one-item balloon leaves his face clear, and
+// Hannah delivering to a hole never stands over another hole's plate.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,12 +28,13 @@
 #include "framework/resources/ResourceManager.h"
 #include "framework/resources/ResourceSection.h"
 #include "game/level/SceneGame.h"
+#include "game/objects/KVPathFinder.h"
 #include "game/objects/KavrinHole.h"
 #include "game/objects/KavrinMeter.h"
 #include "game/objects/KavrinReqBalloon.h"
 #include "game/objects/KavrinRequest.h"
 #include "tests/e2e/FirstFrameRun.h"
-#include "tests/e2e/StrictNames.h"
+#include "tools/common/StrictNames.h"
 
 namespace {
 
@@ -116,6 +118,7 @@ struct HoleLayout {
     std::vector<Box> balloons;
     std::vector<Box> workers; // at the two places
     std::vector<Box> faces;   // the workers' heads, hat to chin
+    Box carrier;              // Hannah handing over her items
 };
 
 // The most artifacts one hole of the day holds: at most that many extra stars.
@@ -172,7 +175,102 @@ HoleLayout measureHole(KavrinHole& hole, const std::string& name, int extraStars
         out.faces.push_back({feet.x + worker.width * 0.25f, top, feet.x + worker.width * 0.75f,
                              top + worker.height * 0.38f, name + ": the face at place " + std::to_string(place)});
     }
+    // Hannah stands on her own point while she hands over what she carries.
+    const Frame hannah = frameOf("HANNAH_DEFAULT", problems);
+    const Point_t<float> feet = hole.getStandPoint(2);
+    out.carrier = {feet.x, feet.y - hannah.height, feet.x + hannah.width, feet.y, name + ": Hannah delivering"};
     return out;
+}
+
+// Every place at an open hole can be walked to from the crew's wait row and from every
+// other place while the other places are free, with the place's own block as the game
+// switches it: a worker is routed before his hole takes him (his place's block still
+// off); Lucy goes to the left place and may find a worker standing there (its block on).
+// A route the router cannot finish runs into its leg limit.
+void checkRoutes(const std::string& name, const std::vector<KavrinHole*>& holes, float waitLine,
+                 std::vector<std::string>& problems)
+{
+    SmartPtr<KVPathFinder> router(new KVPathFinder());
+    struct Place {
+        KVPathFinder::Point point;
+        int block;
+        std::string what;
+    };
+    std::vector<Place> places;
+    for (KavrinHole* hole : holes) {
+        const RectF body = hole->pathBlockRect();
+        router->appendBlock(body.x, body.y, body.width, body.height, true);
+        for (int place = 0; place < 2; ++place) {
+            const RectF stand = hole->standBlockRect(place);
+            const Point_t<float> p = hole->getStandPoint(place);
+            places.push_back({{p.x, p.y}, router->appendBlock(stand.x, stand.y, stand.width, stand.height, false),
+                              hole->name + "'s place " + std::to_string(place)});
+        }
+    }
+    std::vector<KVPathFinder::Point> starts;
+    for (const Place& place : places)
+        starts.push_back(place.point);
+    for (float x = 40; x < float(Renderer::instance->width); x += 80)
+        starts.push_back({x, waitLine});
+    const auto text = [](KVPathFinder::Point p) {
+        return "(" + std::to_string(int(p.x)) + "," + std::to_string(int(p.y)) + ")";
+    };
+    for (size_t to = 0; to < places.size(); ++to) {
+        for (const bool taken : {false, true}) {
+            if (taken && to % 2 != 0)
+                continue; // only Lucy walks to a taken place, and only to the left one
+            router->enableBlock(places[to].block, taken);
+            for (const KVPathFinder::Point& from : starts) {
+                const SmartPtr<KVNode> path = router->findPath(from, places[to].point, 1, 0);
+                int legs = 0;
+                for (KVNode* node = path.get(); node; node = node->next.get())
+                    ++legs;
+                if (legs > KVPathFinder::maxLegs)
+                    problems.push_back(name + ": the walk from " + text(from) + " to " + places[to].what + " " +
+                                       text(places[to].point) + (taken ? ", a worker standing there," : "") +
+                                       " never gets there");
+            }
+            router->enableBlock(places[to].block, false);
+        }
+    }
+}
+
+// The first day's tutorial asks the player to click its holes, workers and tables
+// and to look at the meters, the crew and the HUD while its popup stands: no
+// popup's paper may cover any of them, and each stays on the screen. The board
+// picture holds its paper with clear room on each side for the arrows.
+void checkTutorialPlaces(const std::string& name, const std::vector<HoleLayout>& holes,
+                         const std::vector<KavrinHole*>& openHoles, const std::vector<Box>& hud,
+                         const std::vector<Box>& tables, float waitLine, std::vector<std::string>& problems)
+{
+    constexpr float kArrowRoom = 64.0f;
+    BasicProperties& k = *BasicProperties::instance;
+    const Frame board = frameOf("TUTORIAL_BACKGROUND", problems);
+    std::vector<Box> kept = hud;
+    kept.insert(kept.end(), tables.begin(), tables.end());
+    for (const HoleLayout& h : holes) {
+        kept.push_back(h.plate);
+        kept.insert(kept.end(), h.workers.begin(), h.workers.end());
+    }
+    for (KavrinHole* hole : openHoles) {
+        const RectF r = hole->hitRect();
+        kept.push_back({r.x, r.y, r.x + r.width, r.y + r.height, hole->name});
+    }
+    kept.push_back({0, waitLine, float(Renderer::instance->width), float(Renderer::instance->height),
+                    "the crew's wait row"});
+    for (int step = 1; step <= 16; ++step) {
+        const std::string base = "TUTORIAL_INTRO_" + std::to_string(step);
+        const float x = float(k.getInt(base + "_X")) + kArrowRoom;
+        const float y = float(k.getInt(base + "_Y")) + kArrowRoom;
+        const Box paper{x, y, x + board.width - 2 * kArrowRoom, y + board.height - 2 * kArrowRoom,
+                        name + ": the popup of " + base};
+        if (paper.left < 0 || paper.top < 0 || paper.right > float(Renderer::instance->width) ||
+            paper.bottom > float(Renderer::instance->height))
+            problems.push_back(paper.text() + " leaves the screen");
+        for (const Box& b : kept)
+            if (paper.overlaps(b))
+                problems.push_back(paper.text() + " covers " + b.text());
+    }
 }
 
 // The camp's components by name, as the level's blueprint lists them.
@@ -209,14 +307,17 @@ void checkLevel(const std::string& name, PropertyNode& blueprint, SceneGame& lev
     const int extraStars = mostArtifactsInAHole(level);
     std::vector<SmartPtr<BaseObject>> built;
     std::vector<HoleLayout> holes;
+    std::vector<KavrinHole*> openHoles;
     for (int n = 1; n <= 8; ++n) {
         const std::string holeName = "HOLE" + std::to_string(n);
         built.push_back(build(holeName));
         auto* hole = dynamic_cast<KavrinHole*>(built.back().get());
         if (!hole)
             problems.push_back(name + ": " + holeName + " does not build a hole");
-        else if (hole->startState != KavrinHole::Inactive)
+        else if (hole->startState != KavrinHole::Inactive) {
             holes.push_back(measureHole(*hole, holeName, extraStars, problems));
+            openHoles.push_back(hole);
+        }
     }
     if (holes.empty())
         problems.push_back(name + ": no open hole to measure");
@@ -231,6 +332,22 @@ void checkLevel(const std::string& name, PropertyNode& blueprint, SceneGame& lev
 
     const Box screen{0, 0, float(Renderer::instance->width), float(Renderer::instance->height), "the screen"};
     const float waitLine = float(std::min(k.getInt("DIGGER_WAITAREA_Y"), k.getInt("PICKER_WAITAREA_Y")));
+    checkRoutes(name, openHoles, waitLine, problems);
+    if (name == "LEVEL1_1") {
+        std::vector<Box> tables;
+        for (const char* table : {"TABLE_LUCY", "TABLE_COOKIE", "TABLE_HANNAH"}) {
+            built.push_back(build(table));
+            if (auto* sprite = dynamic_cast<Sprite*>(built.back().get())) {
+                // The items and crates stand on the table top, up to 30 px above it.
+                Box box = drawnBox(sprite, std::string("the table ") + table);
+                box.top -= 30;
+                tables.push_back(box);
+            } else {
+                problems.push_back(name + ": the camp lacks " + table);
+            }
+        }
+        checkTutorialPlaces(name, holes, openHoles, hud, tables, waitLine, problems);
+    }
     const auto fail = [&](const Box& a, const char* how, const Box& b) {
         problems.push_back(name + ": " + a.text() + " " + how + " " + b.text());
     };
@@ -256,6 +373,8 @@ void checkLevel(const std::string& name, PropertyNode& blueprint, SceneGame& lev
                 continue;
             if (&other < &h && h.plate.overlaps(other.plate))
                 fail(h.plate, "touches", other.plate);
+            if (h.carrier.overlaps(other.plate))
+                fail(h.carrier, "stands over", other.plate);
             for (const std::vector<Box>* cover : {&h.balloons, &h.workers})
                 for (const Box& b : *cover)
                     for (const Box* part : {&other.strip, &other.arrow})
@@ -305,7 +424,7 @@ struct InspectOnFirstFrame : iTask {
 TEST(CampLayout, EveryDaysMetersStayClearOfBalloonsWorkersEachOtherAndTheHud)
 {
     g_report = Report();
-    kv::test::StrictNames strict;
+    kvtools::StrictNames strict;
     kv::test::runGameWithFirstFrameTask<InspectOnFirstFrame>();
 
     EXPECT_EQ(strict.missing(), "") << "names the game asked of the data set";

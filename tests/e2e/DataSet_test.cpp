@@ -45,7 +45,7 @@
 #include "game/level/SceneGame.h"
 #include "game/objects/SiteAssets.h"
 #include "tests/e2e/FirstFrameRun.h"
-#include "tests/e2e/StrictNames.h"
+#include "tools/common/StrictNames.h"
 
 namespace {
 
@@ -374,6 +374,8 @@ void checkTutorialText(const std::string& base, const std::string& text, Report&
     constexpr float kLabelWidth = 300.0f;
     constexpr float kLabelHeight = 100.0f;
     constexpr float kBoardMargin = 8.0f;
+    // The board picture holds its paper with this much clear room on each side for the arrows.
+    constexpr float kArrowRoom = 64.0f;
     Font* font = findFontResource("FONT_TUTORIAL", kKavrinSection);
     Image* board = siteImage("TUTORIAL_BACKGROUND");
     if (!font || !board) {
@@ -387,7 +389,7 @@ void checkTutorialText(const std::string& base, const std::string& text, Report&
     label->measureLines();
     // Sized the way the popup sizes itself to its picture.
     SmartPtr<Sprite> popup = new Sprite(0.0f, 0.0f, board);
-    const float widest = popup->getWidth() - 2.0f * kBoardMargin;
+    const float widest = popup->getWidth() - 2.0f * (kArrowRoom + kBoardMargin);
     for (const FontLine& line : label->textBlock.lines)
         if (line.width > widest)
             report.problems.push_back(base + ": line \"" + line.text.text + "\" is " +
@@ -509,7 +511,7 @@ TEST(DataSet, EveryResourceLoadsEveryBlueprintBuildsAndEveryFontShowsEveryText)
 {
     ASSERT_TRUE(fs::exists(buildRoot() / "data" / "properties" / "resources.xml"));
     g_report = Report();
-    kv::test::StrictNames strict;
+    kvtools::StrictNames strict;
     kv::test::runGameWithFirstFrameTask<InspectOnFirstFrame>();
 
     EXPECT_EQ(strict.missing(), "") << "names the game asked of the data set";

@@ -36,12 +36,13 @@
 #include "game/common/SceneKavrin.h"
 #include "game/shell/KavrinMain.h"
 #include "host/Clock.h"
-#include "tests/e2e/StrictNames.h"
 #include "host/Event.h"
 #include "host/Keyboard.h"
 #include "host/Registry.h"
 #include "host/gpu/GpuDevice.h"
 #include "tests/support/PictureCompare.h"
+#include "tools/common/GameRun.h"
+#include "tools/common/StrictNames.h"
 
 namespace {
 
@@ -120,11 +121,10 @@ kv::test::Picture screenshot(iTask* renderTask)
 }
 
 SmartPtr<Driver> g_driver;
-TaskFunction g_savedRender = nullptr;
 
 iTask* makeDriver()
 {
-    g_driver->inner = g_savedRender ? g_savedRender() : nullptr;
+    g_driver->inner = kvtools::makeGameRenderTask();
     return g_driver.get();
 }
 
@@ -219,10 +219,7 @@ TEST(ShellJourney, FromTheSplashIntoTheFirstDayAndBackOut)
 {
     const fs::path bin = buildRoot() / "bin";
     ASSERT_TRUE(fs::exists(bin / ".." / "data" / "properties" / "application.xml"));
-    const fs::path previous = fs::current_path();
     kv::host::ManualClock clock;
-    kv::host::ScopedTimeSource timeSource(&clock);
-    g_savedRender = ApplicationServices::taskFunction(TaskSlot::Render);
     g_driver = new Driver();
     bool shellDeclared = true;
     const std::string playerName = "Vig";
@@ -331,18 +328,8 @@ TEST(ShellJourney, FromTheSplashIntoTheFirstDayAndBackOut)
          }},
     };
 
-    Application::running = true;
-    kv::test::StrictNames strict;
-    {
-        SmartPtr<KavrinMain> app = createApplication();
-        app->release(); // the SmartPtr holds it now
-        ApplicationServices::registerTask(TaskSlot::Render, &makeDriver);
-        app->dataFolderCandidates = {bin.string(), "../data", "../../data"};
-        app->run();
-        Application::instance = nullptr;
-    }
-    ApplicationServices::registerTask(TaskSlot::Render, g_savedRender);
-    fs::current_path(previous);
+    kvtools::StrictNames strict;
+    kvtools::runGame(clock, {bin.string(), "../data", "../../data"}, &makeDriver);
     const std::vector<std::string> reached = d.reached;
     std::vector<std::string> titles;
     for (const Step& step : d.steps)

@@ -16,7 +16,6 @@
 // the exit status 1 when a day is lost or ends under its goal. --pictures draws on
 // the real device and saves a picture of the day every 20 s of play.
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -51,7 +50,9 @@
 #include "host/DebugOutput.h"
 #include "host/Keyboard.h"
 #include "host/gpu/RecordingDevice.h"
+#include "tools/common/GameRun.h"
 #include "tools/common/ScreenShot.h"
+#include "tools/common/StrictNames.h"
 #include "tools/daybot/DayPlayer.h"
 
 namespace {
@@ -640,11 +641,10 @@ public:
 };
 
 SmartPtr<Bot> g_bot;
-TaskFunction g_savedRender = nullptr;
 
 iTask* makeBot()
 {
-    g_bot->inner = g_savedRender ? g_savedRender() : nullptr;
+    g_bot->inner = kvtools::makeGameRenderTask();
     return g_bot.get();
 }
 
@@ -691,23 +691,12 @@ int main(int argc, char** argv)
         options.seeds.push_back(firstSeed + unsigned(s));
     if (!options.pictures.empty())
         fs::create_directories(options.pictures);
-    const fs::path data = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "data";
-
     std::shared_ptr<kv::gpu::RecordingDevice> device;
     if (options.pictures.empty())
         kv::gpu::installRecordingLibrary(kv::gpu::RecordingOptions{}, &device);
     // A name the game asks of the data set and does not find fails the run.
-    static std::atomic<int> missingNames{0};
-    kv::host::setDebugSink([](std::string_view text) {
-        std::cerr << text;
-        if (text.starts_with("Missing ") || text.starts_with("Error: no resource "))
-            ++missingNames;
-    });
-    ResourceManager::reportMissing = true;
-    MissingNames::report = true;
+    kvtools::StrictNames strict;
     kv::host::ManualClock clock;
-    kv::host::ScopedTimeSource timeSource(&clock);
-    g_savedRender = ApplicationServices::taskFunction(TaskSlot::Render);
     g_bot = new Bot(options);
     if (options.pictures.empty()) {
         g_bot->recorded = &device;
@@ -715,16 +704,7 @@ int main(int argc, char** argv)
     }
     std::printf("%-10s %6s  %-4s %6s %6s %6s  %6s  %11s  %2s  %s\n", "day", "seed", "end", "funds", "goal", "expert",
                 "expert", "time/clock", "ar", "deeds/chased");
-    Application::running = true;
-    {
-        SmartPtr<KavrinMain> app = createApplication();
-        app->release(); // the SmartPtr holds it now
-        ApplicationServices::registerTask(TaskSlot::Render, &makeBot);
-        app->dataFolderCandidates = {data.string()};
-        app->run();
-        Application::instance = nullptr;
-    }
-    ApplicationServices::registerTask(TaskSlot::Render, g_savedRender);
+    kvtools::runGame(clock, {kvtools::builtDataFolder().string()}, &makeBot);
     if (options.pictures.empty())
         kv::gpu::setLibraryLoader({});
     const std::vector<Result> results = g_bot->results;
@@ -740,9 +720,9 @@ int main(int argc, char** argv)
     }
     std::printf("%d of %zu runs won, %d under the goal\n", won, results.size(), underGoal);
     const size_t expected = options.levels.size() * options.seeds.size();
-    kv::host::setDebugSink({});
+    const size_t missingNames = strict.missingCount();
     if (missingNames > 0)
-        std::printf("%d names missing from the data set\n", missingNames.load());
+        std::printf("%zu names missing from the data set\n", missingNames);
     if (failed || results.size() != expected || missingNames > 0)
         return 1;
     return options.check && won != int(results.size()) ? 1 : 0;

@@ -9,7 +9,7 @@
 // then the clock run out and the day's end as the game plays it (the found
 // artifacts, the card game played, the verdict, the end dialog).
 //
-//   kv_screens <output folder> [--no-menu-dialogs] [--quick] [LEVELw_d ...]
+//   kv_screens <output folder> [--no-menu-dialogs] [--quick] [--tutorial-places] [LEVELw_d ...]
 //   (default: a day of each country, LEVEL1_1 LEVEL2_4 LEVEL3_5 LEVEL4_4 LEVEL5_6
 //   LEVEL6_7 LEVEL7_10; LEVEL1_1 always leads in from the map; --quick plays each
 //   day only briefly)
@@ -35,7 +35,10 @@
 #include "framework/app/PlayerManager.h"
 #include "framework/files/DataManager.h"
 #include "framework/platform/GameWindowWin32.h"
+#include "framework/platform/TaskManager.h"
 #include "framework/platform/iTask.h"
+#include "framework/scene/FrameTasks.h"
+#include "framework/scene/ModifierFraction.h"
 #include "framework/render/Graphics.h"
 #include "framework/render/RendererD3D.h"
 #include "framework/resources/ResourceManager.h"
@@ -66,7 +69,9 @@
 #include "host/Event.h"
 #include "host/Keyboard.h"
 #include "host/gpu/GpuDevice.h"
+#include "tools/common/GameRun.h"
 #include "tools/common/ScreenShot.h"
+#include "tools/common/StrictNames.h"
 
 namespace {
 
@@ -83,6 +88,9 @@ std::vector<std::string> g_logged;
 kv::host::ManualClock* g_clock = nullptr;
 // Frames a day is played for its moments before the tour moves on (--quick: a glance).
 int g_dayBudget = 3000;
+// --tutorial-places: on the first day, each tutorial popup is shown in turn where its
+// step puts it and pictured over the camp.
+bool g_tutorialPlaces = false;
 
 void collectLog(std::string_view text)
 {
@@ -189,6 +197,22 @@ SceneGame* liveLevel()
     return scene && scene->isKindOf(kv::types::SceneGame) ? static_cast<SceneGame*>(scene) : nullptr;
 }
 
+// The animations below a modifier, one a line, indented by depth.
+void describeModifiers(Modifier* modifier, int depth, int deepest = 100)
+{
+    if (depth > deepest)
+        return;
+    for (Modifier* m = modifier ? modifier->firstChild : nullptr; m; m = m->nextSibling) {
+        std::string text;
+        m->describe(text);
+        if (auto* timed = dynamic_cast<ModifierFraction*>(m))
+            text += " at " + std::to_string(timed->elapsed) + " ms";
+        std::cerr << std::string(size_t(depth) * 2, ' ') << text << (m->paused ? " paused" : "")
+                  << (m->removed ? " removed" : "") << (m->finishedBit() ? " finished" : "") << "\n";
+        describeModifiers(m, depth + 1, deepest);
+    }
+}
+
 // One step of the tour: waits until `ready` holds, then acts once.
 struct Step {
     std::string title;
@@ -206,6 +230,7 @@ public:
     {
         if (inner)
             inner->update(elapsedMs);
+        lastElapsed = elapsedMs;
         ++waited;
         // The days run at twice the speed: the moments come sooner, in as many pictures.
         if ((playing || ending) && g_clock)
@@ -221,6 +246,45 @@ public:
             waited = 0;
             if (next == steps.size())
                 Application::running = false;
+        } else if (stuckLook >= 0) {
+            // The level's animations once more, a few frames after the stuck report.
+            if (++stuckLook == 10) {
+                if (SceneGame* level = liveLevel()) {
+                    std::cerr << "10 frames later:\n";
+                    describeModifiers(level->getContainer(), 1);
+                    // Whether they move at all when ticked here, outside the frame's walk.
+                    const auto count = [](Modifier* root) {
+                        int n = 0;
+                        for (Modifier* m = root ? root->firstChild : nullptr; m; m = m->nextSibling)
+                            ++n;
+                        return n;
+                    };
+                    if (TaskManager* manager = TaskManager::instance)
+                        for (int i = 0; i < manager->tasks.count; ++i) {
+                            iTask* task = manager->tasks[i].get();
+                            std::cerr << "task " << task->getTypeRecord()->name << (task->enabled ? "" : " disabled")
+                                      << (task->active ? "" : " inactive") << (task->removeRequested ? " leaving" : "");
+                            if (task->isKindOf(types::TaskTickUpdate))
+                                std::cerr << (static_cast<TaskTickUpdate*>(task)->animTree.get() == AnimTree::instance
+                                                  ? " (the animation tree)"
+                                                  : " (another animation tree)");
+                            std::cerr << "\n";
+                        }
+                    const int whole = count(level->getContainer());
+                    for (int k = 0; k < 300; ++k)
+                        tickModifiers(AnimTree::instance, 16);
+                    std::cerr << "the whole tree ticked here 300 times: " << whole << " -> " << count(level->getContainer())
+                              << " groups of animations\n";
+                    const int before = count(level->getContainer());
+                    for (int k = 0; k < 300; ++k) {
+                        tickModifiers(level->getContainer(), 16);
+                        purgeModifiers(level->getContainer());
+                    }
+                    std::cerr << "ticked here 300 times: " << before << " -> " << count(level->getContainer())
+                              << " groups of animations\n";
+                }
+                Application::running = false;
+            }
         } else if (next < steps.size() && waited > steps[next].patience) {
             std::cerr << "stuck before \"" << (next < steps.size() ? steps[next].title : "") << "\" in "
                       << (liveScene() ? liveScene()->name : "no scene") << "; dialogs shown:";
@@ -235,11 +299,33 @@ public:
                               << (level->lucy->currentHole ? level->lucy->currentHole->name : "none");
                 if (level->hannah)
                     std::cerr << ", Hannah's state " << level->hannah->state << (level->hannah->carriedItems[0] ? " carrying" : "");
+                // What holds a day that stands still: the scene's animations paused, or a popup.
+                std::cerr << "; the frame's step " << lastElapsed << " ms, the clock at " << (g_clock ? g_clock->peek() : 0)
+                          << "; scene " << (level->paused ? "paused" : "running") << ", animations "
+                          << (level->getContainer() && level->getContainer()->paused ? "paused" : "running");
+                std::cerr << ":\n";
+                describeModifiers(level->getContainer(), 1);
+                // Where the scene's animations hang in the tree the frame ticks.
+                std::cerr << "the scene's animations under:";
+                for (Modifier* m = level->getContainer(); m; m = m->parent) {
+                    std::string text;
+                    m->describe(text);
+                    std::cerr << "\n  " << text << (m->paused ? " paused" : "") << (m->removed ? " removed" : "")
+                              << (m->finishedBit() ? " finished" : "");
+                }
+                std::cerr << "\nthe tree's top:\n";
+                describeModifiers(AnimTree::instance, 1, 2);
+                if (Tutorial* popup = level->tutorial)
+                    std::cerr << "; tutorial step " << popup->step << ", status " << popup->popupStatus
+                              << (popup->visible ? ", visible" : ", hidden") << (popup->gating ? ", gating" : "");
                 save(inner.get(), "stuck");
             }
             std::cerr << "\n";
             ++g_failures;
-            Application::running = false;
+            if (liveLevel())
+                stuckLook = 0; // a second look at the day a few frames on
+            else
+                Application::running = false;
         }
     }
 
@@ -553,15 +639,73 @@ public:
     int pause = 0;
     int cardPause = 0;
     int firstHole = 0;
+    int lastElapsed = 0;
+    int stuckLook = -1;
 };
 
 SmartPtr<Tour> g_tour;
-TaskFunction g_savedRender = nullptr;
 
 iTask* makeTour()
 {
-    g_tour->inner = g_savedRender ? g_savedRender() : nullptr;
+    g_tour->inner = kvtools::makeGameRenderTask();
     return g_tour.get();
+}
+
+// Every step's popup, one after the other, over the day as it stands (the camp's own
+// play held meanwhile). A context step holds the camp until its popup is clicked; an
+// introduction step is closed directly (its click would wait for the action it asks).
+void addTutorialPlaces(Tour& t)
+{
+    const auto popup = [] {
+        SceneGame* level = liveLevel();
+        return level ? level->tutorial : nullptr;
+    };
+    t.steps.push_back({"tutorial places", [] { return liveLevel() != nullptr; }, [&t] { t.playing = false; }});
+    for (int step = 0; step < Tutorial::kSteps; ++step) {
+        t.steps.push_back({"tutorial step " + std::to_string(step),
+                           [popup, step] {
+                               Tutorial* shown = popup();
+                               return !shown || shown->popupStatus == Tutorial::Hidden ||
+                                      (shown->step == step && shown->popupStatus != Tutorial::FadingOut);
+                           },
+                           [popup, step] {
+                               Tutorial* shown = popup();
+                               if (shown && shown->step == step && shown->popupStatus != Tutorial::Hidden)
+                                   return; // the step before led on to it
+                               if (KavrinPlayer* player = KavrinPlayer::current()) {
+                                   player->tutorialOn = true;
+                                   player->tutorialSeen[size_t(step)] = false;
+                               }
+                               if (shown)
+                                   shown->gating = false;
+                               liveLevel()->showTutorial(step, true);
+                           }});
+        t.steps.push_back({"tutorial step " + std::to_string(step) + " shown",
+                           [popup, step] {
+                               Tutorial* shown = popup();
+                               return shown && shown->step == step && shown->popupStatus == Tutorial::Shown;
+                           },
+                           [&t, popup, step] {
+                               Tutorial* shown = popup();
+                               save(t.inner.get(), "tutorial_" + std::to_string(step + 1));
+                               if (Tutorial::isContextStep(step))
+                                   clickSprite(shown);
+                               else
+                                   shown->hide();
+                           },
+                           5});
+    }
+    t.steps.push_back({"tutorial places done",
+                       [popup] { return !popup() || popup()->popupStatus == Tutorial::Hidden; },
+                       [&t] {
+                           if (KavrinPlayer* player = KavrinPlayer::current()) {
+                               player->tutorialOn = false;
+                               player->tutorialSeen.fill(true);
+                           }
+                           if (Tutorial* shown = liveLevel()->tutorial)
+                               shown->gating = false;
+                           t.playing = true;
+                       }});
 }
 
 void addSteps(Tour& t, const std::vector<std::string>& levels, bool menuDialogs)
@@ -706,6 +850,8 @@ void addSteps(Tour& t, const std::vector<std::string>& levels, bool menuDialogs)
                          t.playing = true;
                      }});
         s.push_back(shot(tag + "_day_begins", 60));
+        if (i == 0 && g_tutorialPlaces)
+            addTutorialPlaces(t);
         // The camp at work: the moments of the day, as they come.
         s.push_back({tag + " the camp at work",
                      [&t] {
@@ -770,6 +916,8 @@ int main(int argc, char** argv)
             menuDialogs = false;
         else if (std::string(argv[i]) == "--quick")
             g_dayBudget = 300;
+        else if (std::string(argv[i]) == "--tutorial-places")
+            g_tutorialPlaces = true;
         else
             levels.push_back(argv[i]);
     }
@@ -777,34 +925,22 @@ int main(int argc, char** argv)
         levels = {"LEVEL1_1", "LEVEL2_4", "LEVEL3_5", "LEVEL4_4", "LEVEL5_6", "LEVEL6_7", "LEVEL7_10"};
     if (levels.front() != "LEVEL1_1")
         levels.insert(levels.begin(), "LEVEL1_1"); // the map's first day leads in
-    const fs::path data = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "data";
-
     kv::host::setDebugSink(&collectLog);
-    ResourceManager::reportMissing = true;
-    MissingNames::report = true; // constants, texts and blueprints too
+    kvtools::StrictNames strict; // resources, constants, texts and blueprints
     kv::host::ManualClock clock;
     g_clock = &clock;
-    kv::host::ScopedTimeSource timeSource(&clock);
-    g_savedRender = ApplicationServices::taskFunction(TaskSlot::Render);
     g_tour = new Tour();
     addSteps(*g_tour, levels, menuDialogs);
-    Application::running = true;
-    {
-        SmartPtr<KavrinMain> app = createApplication();
-        app->release(); // the SmartPtr holds it now
-        ApplicationServices::registerTask(TaskSlot::Render, &makeTour);
-        app->dataFolderCandidates = {data.string()};
-        app->run();
-        Application::instance = nullptr;
-    }
-    ApplicationServices::registerTask(TaskSlot::Render, g_savedRender);
+    kvtools::runGame(clock, {kvtools::builtDataFolder().string()}, &makeTour);
     const bool finished = g_tour->next == g_tour->steps.size();
     g_tour = nullptr;
+    const size_t missingNames = strict.missingCount();
     kv::host::setDebugSink({});
     std::cout << g_saved << " pictures in " << g_out << "\n";
     for (const std::string& line : g_logged)
         std::cerr << "logged: " << line << "\n";
     if (!g_logged.empty())
-        std::cerr << g_logged.size() << " lines logged by the game\n";
+        std::cerr << g_logged.size() << " lines logged by the game, " << missingNames
+                  << " of them naming what the data set lacks\n";
     return finished && g_failures == 0 && g_logged.empty() ? 0 : 1;
 }

@@ -1,0 +1,54 @@
+#pragma once
+// Runs the game itself, as its program does, for the tools and checks that drive it
+// from inside (the screen tour, the day bot, the shell journey): the game's
+// application from a built data folder on the caller's manual clock, with the caller's
+// task in the render slot. That task wraps the game's own render task, which
+// makeGameRenderTask makes during the run. Afterwards the render slot and the working
+// folder are as before. Main thread only.
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "framework/app/Application.h"
+#include "framework/app/ApplicationServices.h"
+#include "framework/core/SmartPtr.h"
+#include "framework/platform/iTask.h"
+#include "game/shell/KavrinMain.h"
+#include "host/Clock.h"
+
+namespace kvtools {
+
+namespace detail {
+inline QZ2::TaskFunction gameRender = nullptr;
+} // namespace detail
+
+// The game's own render task, made fresh; null outside runGame.
+inline QZ2::iTask* makeGameRenderTask() { return detail::gameRender ? detail::gameRender() : nullptr; }
+
+// The data folder beside a tool's or test's own folder in the build ("<build>/data").
+inline std::filesystem::path builtDataFolder()
+{
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "data";
+}
+
+// Runs the game until it quits; the first of `dataFolders` that holds the data set is used.
+inline void runGame(kv::host::ManualClock& clock, std::vector<std::string> dataFolders, QZ2::TaskFunction makeTask)
+{
+    const std::filesystem::path previousFolder = std::filesystem::current_path();
+    kv::host::ScopedTimeSource timeSource(&clock);
+    detail::gameRender = QZ2::ApplicationServices::taskFunction(QZ2::TaskSlot::Render);
+    QZ2::Application::running = true;
+    {
+        QZ2::SmartPtr<KavrinMain> app = createApplication();
+        app->release(); // the SmartPtr holds it now
+        QZ2::ApplicationServices::registerTask(QZ2::TaskSlot::Render, makeTask);
+        app->dataFolderCandidates = std::move(dataFolders);
+        app->run();
+        QZ2::Application::instance = nullptr;
+    }
+    QZ2::ApplicationServices::registerTask(QZ2::TaskSlot::Render, std::exchange(detail::gameRender, nullptr));
+    std::filesystem::current_path(previousFolder);
+}
+
+} // namespace kvtools
