@@ -14,6 +14,8 @@
 //
 // GL functions come through SDL_GL_GetProcAddress: the program links SDL2 only, and
 // SDL loads the GL library itself, as it does for the game.
+#include "host/GlAttributes.h"
+
 #include <SDL.h>
 #include <time.h>
 #include <unistd.h>
@@ -90,20 +92,6 @@ void avoidBusAutolaunch()
         setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null", 0);
 }
 
-// The attributes kv::host::setGlContextAttributes sets for every window of the game.
-void setGlContextAttributes()
-{
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-}
 
 using ClearColorFn = void (*)(float, float, float, float);
 using ClearFn = void (*)(unsigned);
@@ -135,7 +123,7 @@ int main(int, char**)
 
     // The game's hardware check makes its window and context so; with GLX, SDL loads
     // the GL driver already when it picks the window's visual.
-    setGlContextAttributes();
+    kv::host::applyGlContextAttributes();
     SDL_Window* window = SDL_CreateWindow("floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
                                           SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (!window) {
