@@ -269,6 +269,9 @@ bool RegistryKey::setValue(std::string_view name, RegistryType type, const void*
     auto same = std::find_if(m_values.begin(), m_values.end(),
                              [&](const RegistryValue& v) { return equalsNoCase(v.name, name); });
     if (same != m_values.end()) {
+        // Already so on disk: nothing to write (the settings' start-up save sets every value).
+        if (same->type == value.type && same->data == value.data)
+            return true;
         value.name = same->name; // the first spelling of a name stays
         *same = std::move(value);
     } else {

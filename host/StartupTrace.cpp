@@ -20,6 +20,10 @@ void traceTimeSinceStart(const char* name)
         return;
     const int since = millisecondsSinceStart();
     char line[160];
+    const StartReadings readings = startReadings();
+    std::snprintf(line, sizeof line, "start clock: creation %.1f stamp %.1f ms before loading; counted from the %s\n",
+                  readings.sinceCreation, readings.sinceStamp, readings.sinceStamp >= 0 ? "stamp" : "creation");
+    debugOutput(line);
     std::snprintf(line, sizeof line, "startup %-32s %8.1f ms  (until %d ms)\n", name, double(since), since);
     debugOutput(line);
 }

@@ -1,4 +1,5 @@
 #include "host/System.h"
+#include "host/GlAttributes.h"
 
 #include <SDL.h>
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <fstream>
+#include <locale>
 #include <sstream>
 #include <string>
 #include <ctime>
@@ -25,12 +27,13 @@ namespace kv::host {
 
 namespace {
 
-// When the kernel made the process, on the steady clock: the dynamic loader's
-// work before any code of ours runs belongs to the start too. The kernel keeps
-// it in clock ticks (10 ms); without it, the moment this library is set up.
-std::chrono::steady_clock::time_point processStart()
+// A start older than this is not this program's: the stamp was left over.
+constexpr double kLongestStart = 60;
+
+// Seconds since the process's creation as the kernel records it (in 10 ms clock
+// ticks, cut down, so the age reads up to 10 ms high); negative when unreadable.
+double ageFromProcessCreation()
 {
-    const auto now = std::chrono::steady_clock::now();
     std::ifstream stat("/proc/self/stat");
     std::string text;
     std::getline(stat, text);
@@ -40,7 +43,7 @@ std::chrono::steady_clock::time_point processStart()
     // its last ')' are plain numbers, the start time the 20th of them.
     const size_t close = text.rfind(')');
     if (close == std::string::npos || ticksPerSecond <= 0 || clock_gettime(CLOCK_BOOTTIME, &boot) != 0)
-        return now;
+        return -1;
     std::istringstream fields(text.substr(close + 1));
     std::string field;
     for (int i = 0; i < 20 && fields >> field; ++i) {
@@ -48,9 +51,27 @@ std::chrono::steady_clock::time_point processStart()
     char* end = nullptr;
     const unsigned long long startTicks = std::strtoull(field.c_str(), &end, 10);
     if (field.empty() || *end != '\0')
-        return now;
-    const double age = double(boot.tv_sec) + double(boot.tv_nsec) * 1e-9 - double(startTicks) / double(ticksPerSecond);
-    if (age < 0 || age > 60)
+        return -1;
+    return double(boot.tv_sec) + double(boot.tv_nsec) * 1e-9 - double(startTicks) / double(ticksPerSecond);
+}
+
+StartReadings g_readings;
+
+// When the program was started, on the steady clock: the launcher's stamp when it
+// left one, else the process's creation (the dynamic loader's work before any code
+// of ours runs belongs to the start either way); without either, the moment this
+// library is set up.
+std::chrono::steady_clock::time_point processStart()
+{
+    const auto now = std::chrono::steady_clock::now();
+    timespec real{};
+    clock_gettime(CLOCK_REALTIME, &real);
+    const double stamp = secondsSinceLaunchStamp(std::getenv("KAVRIN_LAUNCH_TIME"),
+                                                 double(real.tv_sec) + double(real.tv_nsec) * 1e-9);
+    const double creation = ageFromProcessCreation();
+    g_readings = {creation < 0 ? -1 : creation * 1e3, stamp < 0 ? -1 : stamp * 1e3};
+    const double age = stamp >= 0 ? stamp : creation;
+    if (age < 0 || age > kLongestStart)
         return now;
     return now - std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(age));
 }
@@ -59,6 +80,25 @@ std::chrono::steady_clock::time_point processStart()
 const std::chrono::steady_clock::time_point g_processStart = processStart();
 
 } // namespace
+
+StartReadings startReadings() { return g_readings; }
+
+double secondsSinceLaunchStamp(const char* stamp, double now)
+{
+    if (!stamp || !*stamp)
+        return -1;
+    std::string text = stamp;
+    // bash writes $EPOCHREALTIME's fraction with the locale's decimal mark.
+    if (const size_t comma = text.find(','); comma != std::string::npos)
+        text[comma] = '.';
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    double seconds = 0;
+    if (!(in >> seconds) || !in.eof() || seconds <= 0)
+        return -1;
+    const double age = now - seconds;
+    return age >= 0 && age <= kLongestStart ? age : -1;
+}
 
 int millisecondsSinceStart()
 {
@@ -165,12 +205,18 @@ void keepGlDriverLoaded()
     // Mesa's driver allocates for the process's lifetime; unloading it when the
     // video subsystem closes would turn those blocks into leak reports without
     // symbols. Keeping the libraries mapped is what a long-running program does anyway.
-    static const bool done = [] {
-        dlopen("libEGL_mesa.so.0", RTLD_NOW | RTLD_NODELETE);
-        dlopen("libGLX_mesa.so.0", RTLD_NOW | RTLD_NODELETE);
-        return true;
-    }();
-    (void)done;
+    // Only the interface the video driver draws through is loaded: X11 uses GLX
+    // unless told to use EGL, every other driver EGL. Loading the other one as well
+    // cost 2 to 5 ms of start-up for nothing.
+    static bool glxKept = false;
+    static bool eglKept = false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool glx =
+        driver && std::strcmp(driver, "x11") == 0 && !SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_FALSE);
+    bool& kept = glx ? glxKept : eglKept;
+    if (!kept)
+        dlopen(glx ? "libGLX_mesa.so.0" : "libEGL_mesa.so.0", RTLD_LAZY | RTLD_NODELETE);
+    kept = true;
 }
 
 DisplayMode toMode(const SDL_DisplayMode& m)
@@ -257,9 +303,10 @@ int g_contextsMade = 0;
 bool startVideoSubsystem(std::string* error)
 {
     avoidBusAutolaunch();
-    keepGlDriverLoaded();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        keepGlDriverLoaded();
         return true;
+    }
     if (error)
         *error = SDL_GetError();
     return false;
@@ -267,16 +314,7 @@ bool startVideoSubsystem(std::string* error)
 
 void setGlContextAttributes()
 {
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    applyGlContextAttributes();
 }
 
 void* makeGlContext(void* window)

@@ -70,9 +70,24 @@ void keepFreedMemoryInProcess();
 // subsystem started; `why` says what is missing when false.
 bool hasVisibleDisplay(std::string* why = nullptr);
 
-// Milliseconds since the process was made (to the kernel's 10 ms tick: the
-// figure may be up to 10 ms high), the dynamic loader's work included.
+// Milliseconds since the program was started, the dynamic loader's work included.
+// A launcher that wants it exact leaves its own clock's reading, taken just before
+// it started the program, in KAVRIN_LAUNCH_TIME (seconds since the epoch with a
+// fraction, as bash's $EPOCHREALTIME writes them); otherwise the count starts at
+// the process's creation as the kernel records it, to its 10 ms tick (so up to
+// 10 ms high, and a shell's fork before the program's exec counts too).
 [[nodiscard]] int millisecondsSinceStart();
+// Both origins as read while the program was loaded: milliseconds from the process's
+// creation and from the launcher's stamp to then (-1 when unknown). The start-up
+// trace shows how far apart they lie.
+struct StartReadings {
+    double sinceCreation = -1;
+    double sinceStamp = -1;
+};
+[[nodiscard]] StartReadings startReadings();
+// The age of such a stamp at `now` (seconds since the epoch); negative when the
+// text is no number or names no moment of the last minute.
+[[nodiscard]] double secondsSinceLaunchStamp(const char* stamp, double now);
 
 // Starts SDL's video subsystem (one more holder); false with SDL's reason.
 // Every start goes through here so that the window library never launches a
@@ -90,7 +105,8 @@ bool takeParkedGlSurface(void*& window, void*& context);
 int glContextsMade();
 // Makes a context for the window and counts it; null with SDL's reason logged by the caller.
 void* makeGlContext(void* window);
-// The attributes every window of ours asks for its OpenGL context, set before it is made.
+// The attributes every window of ours asks for its OpenGL context, set before it is made
+// (the start-up floor program, bench/startup, asks for the same: keep them alike).
 void setGlContextAttributes();
 
 class VideoSubsystem {

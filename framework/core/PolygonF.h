@@ -40,6 +40,11 @@ public:
     PolygonF& operator=(const PolygonF& other) = default;
     ~PolygonF() override = default;
 
+    // Sealed so that taking and dropping a shared shape (every drawn sprite's
+    // settings copy does) is a plain count, not a call through the table.
+    void addRef() final { IRefCountImpl<BaseObject>::addRef(); }
+    void release() final { IRefCountImpl<BaseObject>::release(); }
+
     // Appends a copy of the point; marks the cached results dirty.
     void addPoint(const PolygonPointF& point);
     // Marks bounds, convexity and rectangle for recomputation.

@@ -8,6 +8,7 @@
 
 #include "framework/core/BasicProperties.h"
 #include "framework/core/Platform.h"
+#include "host/StartupTrace.h"
 #include "host/System.h"
 
 using namespace kv::gpu;
@@ -69,12 +70,24 @@ bool HardwareCheck::fail(const char* key)
 
 bool HardwareCheck::run()
 {
-    if (!hasDisplayDriver())
+    bool displayFound = false;
+    {
+        const kv::host::StartupStep step("video-start");
+        displayFound = hasDisplayDriver();
+    }
+    if (!displayFound)
         return fail("CTEXT_ERROR_NO_DRIVER");
     library = loadLibrary();
     if (!library)
         return fail("CTEXT_ERROR_WRONG_DIRECTX");
-    if (!testDevice() || !renderTest())
+    if (!testDevice())
+        return fail("CTEXT_ERROR_NO_HARDWARESUPPORT");
+    bool rendered = false;
+    {
+        const kv::host::StartupStep step("render-test");
+        rendered = renderTest();
+    }
+    if (!rendered)
         return fail("CTEXT_ERROR_NO_HARDWARESUPPORT");
     return true;
 }
@@ -84,7 +97,11 @@ bool HardwareCheck::testDevice()
     CreateApiFunction create = library->findCreateFunction();
     if (!create)
         return false;
-    d3d = create(kInterfaceVersion);
+    {
+        // The interface opens the window and GL context the game window takes over.
+        const kv::host::StartupStep step("window-and-context");
+        d3d = create(kInterfaceVersion);
+    }
     if (!d3d || !d3d->getCaps(caps))
         return false;
     bool has32Bits = false;

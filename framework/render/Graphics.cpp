@@ -1,12 +1,16 @@
 #include "framework/render/Graphics.h"
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 #include "framework/render/ImageDataD3D.h"
 #include "framework/render/Renderer.h"
+#include "framework/render/RendererD3D.h"
+#include "framework/render/VertexBufferD3D.h"
 #include "framework/render/iRenderTarget.h"
 #include "framework/render/Image.h"
 #include "framework/render/ImageFrame.h"
@@ -34,6 +38,55 @@ RectF rectOf(float x, float y, float width, float height)
     r.height = height;
     return r;
 }
+
+uint32_t floatBits(float value)
+{
+    return std::bit_cast<uint32_t>(value);
+}
+
+uint64_t floatPairBits(float low, float high)
+{
+    return uint64_t(floatBits(high)) << 32 | floatBits(low);
+}
+
+// A quad's corners: an axis-aligned rectangle's first and third corner, or four listed ones.
+// shifted() gives the corners moved by (d, d).
+struct RectangleCorners {
+    float x0, y0, x1, y1;
+    void shifted(float d, float* xs, float* ys) const
+    {
+        const float a = x0 + d, b = x1 + d, c = y0 + d, e = y1 + d;
+        xs[0] = xs[3] = a;
+        xs[1] = xs[2] = b;
+        ys[0] = ys[1] = c;
+        ys[2] = ys[3] = e;
+    }
+};
+
+struct ListedCorners {
+    const float* xs;
+    const float* ys;
+    void shifted(float d, float* outX, float* outY) const
+    {
+        for (int i = 0; i < 4; ++i) {
+            outX[i] = xs[i] + d;
+            outY[i] = ys[i] + d;
+        }
+    }
+};
+
+// One vertex: position, z 0, rhw 1, colour, texture coordinates.
+[[gnu::always_inline]] inline void putVertex(float* v, float x, float y, uint32_t color, float u, float w)
+{
+    v[0] = x;
+    v[1] = y;
+    v[2] = 0.0f;
+    v[3] = 1.0f;
+    std::memcpy(&v[4], &color, 4);
+    v[5] = u;
+    v[6] = w;
+}
+
 
 bool adjacent(const VertexBufferSlice& a, const VertexBufferSlice& b)
 {
@@ -77,8 +130,7 @@ void* Graphics::queryInterface(const TypeRecord* record)
 
 void Graphics::copyFrom(const GraphicsSettings& other)
 {
-    copySettings(other);
-    position = PointF(other.getOwnerX(), other.getOwnerY());
+    copyFromAt(other, other.getOwnerX(), other.getOwnerY());
 }
 
 void Graphics::reset()
@@ -307,17 +359,65 @@ inline bool Graphics::imageBlends() const
     return useAlphaChannel || alpha < 255;
 }
 
-[[gnu::always_inline]] inline bool Graphics::drawQuad()
+void Graphics::lookAtQuadBuffers(Renderer* renderer, VertexBuffer* vertices, IndexBuffer* indices)
+{
+    quadBuffers.renderer = renderer;
+    quadBuffers.vertexBuffer = vertices;
+    quadBuffers.indexBuffer = indices;
+    quadBuffers.generation = sharedBufferGeneration;
+    // Exactly these kinds, not something derived from them that may answer otherwise.
+    quadBuffers.directVertices =
+        vertices && typeid(*vertices) == typeid(VertexBufferD3D) ? static_cast<VertexBufferD3D*>(vertices) : nullptr;
+    quadBuffers.directIndices =
+        indices && typeid(*indices) == typeid(IndexBufferD3D) ? static_cast<IndexBufferD3D*>(indices) : nullptr;
+    quadBuffers.directRenderer =
+        renderer && typeid(*renderer) == typeid(RendererD3D) ? static_cast<RendererD3D*>(renderer) : nullptr;
+}
+
+[[gnu::always_inline]] inline bool Graphics::findQuadTarget(QuadTarget& out)
 {
     Renderer* renderer = Renderer::instance;
-    VertexBuffer* vb = renderer ? renderer->vertexBuffer.get() : nullptr;
-    IndexBuffer* ib = renderer ? renderer->indexBuffer.get() : nullptr;
-    if (!vb || !ib)
+    if (!renderer)
         return false;
-    QuadTarget out{vb, ib, static_cast<float*>(vb->getData()), static_cast<uint16_t*>(ib->getData())};
+    VertexBuffer* vb = renderer->vertexBuffer.get();
+    IndexBuffer* ib = renderer->indexBuffer.get();
+    if (renderer != quadBuffers.renderer || vb != quadBuffers.vertexBuffer || ib != quadBuffers.indexBuffer ||
+        quadBuffers.generation != sharedBufferGeneration) [[unlikely]] {
+        if (!vb || !ib)
+            return false;
+        lookAtQuadBuffers(renderer, vb, ib);
+    }
+    out.vertexBuffer = vb;
+    out.indexBuffer = ib;
+    // (The looked-at buffers are never null.)
+    out.vertices = static_cast<float*>(quadBuffers.directVertices ? quadBuffers.directVertices->data : vb->getData());
+    out.indices =
+        static_cast<uint16_t*>(quadBuffers.directIndices ? quadBuffers.directIndices->data : ib->getData());
     // Whatever does not fit is left to the general path, which refuses it the same way.
-    if (!out.vertices || !out.indices || unsigned(vb->used) + 4 > unsigned(vb->capacity) ||
-        unsigned(ib->used) + 6 >= unsigned(ib->capacity))
+    return out.vertices && out.indices && unsigned(vb->used) + 4 <= unsigned(vb->capacity) &&
+           unsigned(ib->used) + 6 < unsigned(ib->capacity);
+}
+
+[[gnu::always_inline]] inline const Graphics::TextureMapping& Graphics::quadTextureMapping()
+{
+    const ImageData* data = frame->imageData.get();
+    // Compared bit for bit: equal bits give the same mapping.
+    const uint64_t key[3] = {floatPairBits(frame->u, frame->v), floatPairBits(frame->du, frame->dv),
+                             data ? floatPairBits(data->uScale, data->vScale) : floatPairBits(1.0f, 1.0f)};
+    if (((key[0] ^ mappingMemo.key[0]) | (key[1] ^ mappingMemo.key[1]) | (key[2] ^ mappingMemo.key[2])) != 0 ||
+        flipFlags != mappingMemo.flips) [[unlikely]] {
+        std::copy_n(key, 3, mappingMemo.key);
+        mappingMemo.flips = flipFlags;
+        mappingMemo.mapping = textureMapping();
+    }
+    return mappingMemo.mapping;
+}
+
+
+[[gnu::always_inline]] inline bool Graphics::drawQuad()
+{
+    QuadTarget out;
+    if (!findQuadTarget(out))
         return false;
     // The steps of the general path on four points: place, cull, map the
     // texture, modulate, written straight into the buffers.
@@ -326,8 +426,12 @@ inline bool Graphics::imageBlends() const
     // copyFrom leaves it so): its translation is taken straight from the
     // placement's own formula with the linear part at the identity (the same
     // floats as the matrix), leaving the matrix to be built when someone asks.
-    const bool onlyMoved = transformDirty && rotation == 0.0f && skewX == 0.0f && skewY == 0.0f &&
-                           scaleX == 1.0f && scaleY == 1.0f;
+    // The usual bits (zeros, ones) are told by one test; others (a negative zero)
+    // by the float comparisons.
+    const uint64_t scales = floatPairBits(scaleY, scaleX) ^ 0x3F8000003F800000ull;
+    const bool plainBits = (scales | floatBits(rotation) | floatBits(skewX) | floatBits(skewY)) == 0;
+    const bool onlyMoved = transformDirty && (plainBits || (rotation == 0.0f && skewX == 0.0f && skewY == 0.0f &&
+                                                            scaleX == 1.0f && scaleY == 1.0f));
     float tx = 0.0f, ty = 0.0f;
     if (onlyMoved) {
         if (std::fabs(position.x) > 0.001f || std::fabs(position.y) > 0.001f) {
@@ -358,8 +462,7 @@ inline bool Graphics::imageBlends() const
     const float x0 = from[0].x + dx, y0 = from[0].y + dy, x1 = from[2].x + dx, y1 = from[2].y + dy;
     if (!targetRect.intersects(x0, y0, x1 - x0, y1 - y0))
         return true;
-    const float xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
-    writeQuad(out, from, xs, ys);
+    writeQuad(out, from, RectangleCorners{x0, y0, x1, y1});
     return true;
 }
 
@@ -402,11 +505,13 @@ bool Graphics::drawPlacedQuad(const QuadTarget& out, bool onlyMoved, bool anchor
     }
     if (!targetRect.intersects(minX, minY, maxX - minX, maxY - minY))
         return true;
-    writeQuad(out, q, xs, ys);
+    writeQuad(out, q, ListedCorners{xs, ys});
     return true;
 }
 
-[[gnu::always_inline]] inline void Graphics::writeQuad(const QuadTarget& out, const PolygonPointF* points, const float* xs, const float* ys)
+template <class Corners>
+[[gnu::always_inline]] inline void Graphics::writeQuad(const QuadTarget& out, const PolygonPointF* points,
+                                                       const Corners& corners)
 {
     VertexBuffer* vb = out.vertexBuffer;
     IndexBuffer* ib = out.indexBuffer;
@@ -431,24 +536,19 @@ bool Graphics::drawPlacedQuad(const QuadTarget& out, bool onlyMoved, bool anchor
         slice->kind = VertexBufferSlice::Triangles;
         slice->primitive = 0;
     }
-    const TextureMapping t = textureMapping();
+    const TextureMapping& t = quadTextureMapping();
     const uint32_t tint = argb(colour, alpha);
     const bool modulate = PolygonF::modulates(tint);
     float* v = out.vertices + size_t(firstVertex) * 7;
+    // Texel centres fall on pixel centres.
+    float hx[4], hy[4];
+    corners.shifted(-0.5f, hx, hy);
     if (!t.needed && !modulate) {
         // The points' own colours and texture coordinates, as they are.
-        for (int i = 0; i < 4; ++i) {
-            const PolygonPointF& p = points[i];
-            // Texel centres fall on pixel centres.
-            v[0] = xs[i] - 0.5f;
-            v[1] = ys[i] - 0.5f;
-            v[2] = 0.0f;
-            v[3] = 1.0f;
-            std::memcpy(&v[4], &p.color, 4);
-            v[5] = p.u;
-            v[6] = p.v;
-            v += 7;
-        }
+        putVertex(v, hx[0], hy[0], points[0].color, points[0].u, points[0].v);
+        putVertex(v + 7, hx[1], hy[1], points[1].color, points[1].u, points[1].v);
+        putVertex(v + 14, hx[2], hy[2], points[2].color, points[2].u, points[2].v);
+        putVertex(v + 21, hx[3], hy[3], points[3].color, points[3].u, points[3].v);
     } else {
         for (int i = 0; i < 4; ++i) {
             const PolygonPointF& p = points[i];
@@ -462,29 +562,26 @@ bool Graphics::drawPlacedQuad(const QuadTarget& out, bool onlyMoved, bool anchor
                 pu = t.u0 + t.du * pu;
                 pv = t.v0 + t.dv * pv;
             }
-            const uint32_t c = modulate ? PolygonF::modulated(p.color, tint) : p.color;
-            v[0] = xs[i] - 0.5f;
-            v[1] = ys[i] - 0.5f;
-            v[2] = 0.0f;
-            v[3] = 1.0f;
-            std::memcpy(&v[4], &c, 4);
-            v[5] = pu;
-            v[6] = pv;
-            v += 7;
+            putVertex(v + 7 * i, hx[i], hy[i], modulate ? PolygonF::modulated(p.color, tint) : p.color, pu, pv);
         }
     }
-    Renderer* renderer = Renderer::instance;
-    renderer->onSliceWritten(slice, currentTarget());
-    if (renderer->isDeviceLost())
-        return;
-    uint16_t* index = out.indices + firstIndex;
-    const auto first = uint16_t(firstVertex);
-    index[0] = first;
-    index[1] = uint16_t(first + 1);
-    index[2] = uint16_t(first + 2);
-    index[3] = first;
-    index[4] = uint16_t(first + 2);
-    index[5] = uint16_t(first + 3);
+    if (RendererD3D* direct = quadBuffers.directRenderer) {
+        if (direct->deviceLost)
+            return;
+    } else {
+        Renderer* renderer = quadBuffers.renderer;
+        renderer->onSliceWritten(slice, currentTarget());
+        if (renderer->isDeviceLost())
+            return;
+    }
+    // first, first+1, first+2, first, first+2, first+3 as 16-bit words in two
+    // stores (the quad fit, so first + 3 < 65536 and no word carries).
+    static_assert(std::endian::native == std::endian::little);
+    const uint64_t first = firstVertex;
+    const uint64_t head = first * 0x0001000100010001ull + 0x0000000200010000ull;
+    const auto tail = uint32_t(first * 0x00010001u + 0x00030002u);
+    std::memcpy(out.indices + firstIndex, &head, 8);
+    std::memcpy(out.indices + firstIndex + 4, &tail, 4);
 }
 
 void Graphics::drawImage()

@@ -26,6 +26,10 @@
 namespace QZ2 {
 
 class iRenderTarget;
+class IndexBufferD3D;
+class Renderer;
+class RendererD3D;
+class VertexBufferD3D;
 
 class Graphics final : public BaseObject, public GraphicsSettings {
     QZ2_OBJECT(types::Graphics)
@@ -40,6 +44,13 @@ public:
 
     // Settings, then the other's owner position becomes this context's position.
     void copyFrom(const GraphicsSettings& other) override;
+    // copyFrom for a drawable that hands over its own owner position, read where
+    // its type is known rather than through the settings' interface.
+    void copyFromAt(const GraphicsSettings& other, float ownerX, float ownerY)
+    {
+        position = PointF(ownerX, ownerY);
+        copySettings(other);
+    }
     void reset() override;
     // m = top of the transform stack, then the settings' placement.
     bool applyTransform(Matrix3x3& m) override;
@@ -98,16 +109,42 @@ private:
         float* vertices;
         uint16_t* indices;
     };
+    // The renderer and shared buffers the last quad went to, and which of them
+    // are exactly of the device's own kinds: for those the write pointers and the
+    // device-lost flag are read without a virtual call, and the written-record
+    // hook (which does nothing there) is not called. Looked at again when the
+    // renderer or a buffer is another object, or one was freed since.
+    struct QuadBuffers {
+        Renderer* renderer = nullptr;
+        VertexBuffer* vertexBuffer = nullptr;
+        IndexBuffer* indexBuffer = nullptr;
+        unsigned generation = 0;
+        VertexBufferD3D* directVertices = nullptr;
+        IndexBufferD3D* directIndices = nullptr;
+        RendererD3D* directRenderer = nullptr;
+    };
+    // The last quad's texture mapping and the frame fields it was made from.
+    struct MappingMemo {
+        uint64_t key[3] = {}; // the bits of the frame's u, v, du, dv and its texture's scales
+        uint32_t flips = ~0u;
+        TextureMapping mapping{};
+    };
 
     // drawImage for a four-point shape without a clip, written straight into the
     // buffers (the previous record extended where it can be); false when the
     // general path must take it.
     bool drawQuad();
+    // The buffers a quad goes into (false when there are none or they are not locked).
+    bool findQuadTarget(QuadTarget& out);
+    void lookAtQuadBuffers(Renderer* renderer, VertexBuffer* vertices, IndexBuffer* indices);
+    // textureMapping, made again only when the frame's fields or the flips differ from the last quad's.
+    const TextureMapping& quadTextureMapping();
     // drawQuad for a shape that is turned, scaled, under a pushed transform or not a rectangle.
     bool drawPlacedQuad(const QuadTarget& out, bool onlyMoved, bool anchored);
     // The quad's record (the previous one extended when it can be), vertices at
-    // (xs, ys) with the points' colours and texture coordinates, and indices.
-    void writeQuad(const QuadTarget& out, const PolygonPointF* points, const float* xs, const float* ys);
+    // the corners with the points' colours and texture coordinates, and indices.
+    template <class Corners>
+    void writeQuad(const QuadTarget& out, const PolygonPointF* points, const Corners& corners);
     void emitPolygon(PolygonF& polygon, ImageFrame* frame, bool alphaBlend);
     // The points' vertices and their fan's indices at the given places of the slice's buffers.
     void writeFan(VertexBufferSlice& slice, const PolygonPointF* points, int n, unsigned firstVertex,
@@ -116,6 +153,9 @@ private:
     void emitClipped(PolygonF& polygon, int relation, ImageFrame* frame, bool alphaBlend, int mask);
     int clipRelation(PolygonF& polygon);
     void flush();
+
+    QuadBuffers quadBuffers;
+    MappingMemo mappingMemo;
 };
 
 // Lowers each target pixel's alpha to the source pixel's where that is lower,

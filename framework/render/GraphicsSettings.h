@@ -13,7 +13,9 @@
 //
 // Kept with the drawing context (which derives from it) rather than with the
 // scene graph, because the scene graph builds on the renderer.
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "framework/core/BaseObject.h"
 #include "framework/core/Point.h"
@@ -144,6 +146,27 @@ private:
     void rebuildTransform(float ownerX, float ownerY);
 };
 
+// The settings' plain runs, copied as blocks: skewX to rotation (five floats)
+// and colour to solidFill (six 32-bit values and two flags). The class is not
+// standard-layout (interfaces, virtual anchors), so offsetof is a compiler
+// extension here; GCC and Clang lay out these plain members in order.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+inline constexpr std::size_t kSettingsPlacementBytes =
+    offsetof(GraphicsSettings, rotation) + sizeof(float) - offsetof(GraphicsSettings, skewX);
+inline constexpr std::size_t kSettingsTintBytes =
+    offsetof(GraphicsSettings, solidFill) + sizeof(bool) - offsetof(GraphicsSettings, colour);
+static_assert(kSettingsPlacementBytes == 5 * sizeof(float), "skewX .. rotation must lie side by side");
+static_assert(offsetof(GraphicsSettings, alpha) == offsetof(GraphicsSettings, colour) + 4 &&
+                  offsetof(GraphicsSettings, factorX) == offsetof(GraphicsSettings, colour) + 8 &&
+                  offsetof(GraphicsSettings, factorY) == offsetof(GraphicsSettings, colour) + 12 &&
+                  offsetof(GraphicsSettings, flipFlags) == offsetof(GraphicsSettings, colour) + 16 &&
+                  offsetof(GraphicsSettings, blendMode) == offsetof(GraphicsSettings, colour) + 20 &&
+                  offsetof(GraphicsSettings, useAlphaChannel) == offsetof(GraphicsSettings, colour) + 24 &&
+                  kSettingsTintBytes == 26,
+              "colour .. solidFill must lie side by side");
+#pragma GCC diagnostic pop
+
 // Takes `object` into a slot that holds one reference (the same object is left alone).
 template <class T>
 inline void holdReference(T*& slot, T* object)
@@ -160,32 +183,25 @@ inline void holdReference(T*& slot, T* object)
 
 inline void GraphicsSettings::copySettings(const GraphicsSettings& other)
 {
-    colour = other.colour;
-    alpha = other.alpha;
-    factorX = other.factorX;
-    factorY = other.factorY;
-    flipFlags = other.flipFlags;
-    blendMode = other.blendMode;
-    useAlphaChannel = other.useAlphaChannel;
-    solidFill = other.solidFill;
-    holdReference(frame, other.frame);
-    holdReference(shape, other.shape);
-    shapeShared = true;
-    skewX = other.skewX;
-    skewY = other.skewY;
-    scaleX = other.scaleX;
-    scaleY = other.scaleY;
-    rotation = other.rotation;
+    // The plain runs of fields go over as blocks (their layout is checked above);
+    // the references come last, so that only they reach the releasing calls.
+    std::memcpy(&colour, &other.colour, kSettingsTintBytes);
+    std::memcpy(&skewX, &other.skewX, kSettingsPlacementBytes);
     if (&other != this) {
         anchor.kind = other.anchor.kind;
-        anchor.point = other.anchor.point;
+        anchor.point.x = other.anchor.point.x;
+        anchor.point.y = other.anchor.point.y;
         anchor.roundDown = other.anchor.roundDown;
         pivot.kind = other.pivot.kind;
-        pivot.point = other.pivot.point;
+        pivot.point.x = other.pivot.point.x;
+        pivot.point.y = other.pivot.point.y;
         pivot.roundDown = other.pivot.roundDown;
     }
     transformDirty = true;
     pivotFollowsAnchor = other.pivotFollowsAnchor;
+    shapeShared = true;
+    holdReference(frame, other.frame);
+    holdReference(shape, other.shape);
 }
 
 } // namespace QZ2

@@ -22,6 +22,7 @@ Renderer::Renderer()
 
 Renderer::~Renderer()
 {
+    ++sharedBufferGeneration;
     // iMessageListener's destructor leaves the window's bus.
     delete screenTarget;
     if (instance == this)

@@ -10,9 +10,15 @@
 
 namespace QZ2 {
 
+// Counts the shared buffers and renderers freed so far: whoever keeps pointers to
+// them between calls compares it, since a later object may take a freed one's address.
+inline unsigned sharedBufferGeneration = 0;
+
 class VertexBuffer : public BaseObject {
     QZ2_OBJECT(types::VertexBuffer)
 public:
+    ~VertexBuffer() override { ++sharedBufferGeneration; }
+
     // False when already locked (the lock stays) or when the device refuses.
     virtual bool lock(bool discard) = 0;
     virtual bool unlock() = 0;
@@ -29,6 +35,8 @@ public:
 class IndexBuffer : public BaseObject {
     QZ2_OBJECT(types::IndexBuffer)
 public:
+    ~IndexBuffer() override { ++sharedBufferGeneration; }
+
     virtual bool lock(bool discard) = 0;
     virtual bool unlock() = 0;
     virtual void* getData() = 0;

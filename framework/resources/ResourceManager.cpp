@@ -1,7 +1,6 @@
 #include "framework/resources/ResourceManager.h"
 
 #include <chrono>
-#include <thread>
 
 #include "framework/core/BasicProperties.h"
 #include "framework/core/Platform.h"
@@ -127,8 +126,27 @@ bool ResourceManager::isLoadingDone()
 
 void ResourceManager::waitForSections()
 {
-    while (!isLoadingDone())
-        std::this_thread::sleep_for(kPollInterval);
+    for (;;) {
+        uint64_t seen = 0;
+        {
+            std::lock_guard lock(m_loadsMutex);
+            seen = m_loads;
+        }
+        // A load that ends after the count was read wakes the wait below at once.
+        if (isLoadingDone())
+            return;
+        std::unique_lock lock(m_loadsMutex);
+        m_loadDone.wait_for(lock, kPollInterval, [&] { return m_loads != seen; });
+    }
+}
+
+void ResourceManager::noteResourceLoaded()
+{
+    {
+        std::lock_guard lock(m_loadsMutex);
+        ++m_loads;
+    }
+    m_loadDone.notify_all();
 }
 
 float ResourceManager::getLoadProgress()
@@ -242,6 +260,8 @@ bool ResourceManager::runLoaderRound(bool& idle)
         idle = true;
     }
     managerLock.unlock();
+    if (!idle)
+        noteResourceLoaded();
     return true;
 }
 

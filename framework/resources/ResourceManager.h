@@ -12,7 +12,9 @@
 // queues). So a resource is never loaded twice at once, and the two threads
 // never wait for each other the other way round.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "framework/core/BaseObject.h"
@@ -45,7 +47,8 @@ public:
     bool queueSection(const std::string& name);
     // Wakes the loader; true when the index is read and no queued section is pending.
     bool isLoadingDone();
-    // Blocks until isLoadingDone, waking the loader and testing every 10 ms.
+    // Blocks until isLoadingDone, waking the loader and testing again as soon as the
+    // loader has loaded a resource (at the latest after 10 ms).
     void waitForSections();
     // Finished plus loaded weight of the queued sections over the total queued;
     // 1 when nothing is queued.
@@ -94,6 +97,13 @@ public:
     static inline std::atomic<bool> reportMissing{false};
 
 private:
+    // Counts the loader's loads, so that a waiter wakes when one ends.
+    void noteResourceLoaded();
+
+    std::mutex m_loadsMutex;
+    std::condition_variable m_loadDone;
+    uint64_t m_loads = 0; // guarded by m_loadsMutex
+
     ResourceObject* findResource(const std::string& resourceName, const std::string& sectionName);
 };
 

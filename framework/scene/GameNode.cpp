@@ -2,9 +2,12 @@
 
 #include <cfloat>
 
+#include "framework/render/GraphicsSettings.h"
 #include "framework/scene/IntrusiveTree.h"
 #include "framework/scene/KeepAlive.h"
 #include "framework/scene/Modifier.h"
+#include "framework/scene/iClippable.h"
+#include "framework/scene/iRenderable.h"
 
 namespace QZ2 {
 
@@ -48,6 +51,14 @@ bool GameNode::hitTest(float, float) { return false; }
 void GameNode::handleCommand(const std::string&, GameNode*) {}
 
 void GameNode::update(int32_t) {}
+
+void GameNode::lookUpDrawParts()
+{
+    m_drawParts.clippable = queryInterface<iClippable>();
+    m_drawParts.renderable = queryInterface<iRenderable>();
+    m_drawParts.settings = queryInterface<GraphicsSettings>();
+    m_drawParts.type = &typeid(*this);
+}
 
 // --- tree operations -----------------------------------------------------------
 
@@ -290,12 +301,16 @@ void GameNode::tickChildrenHeld(GameNode* node, int32_t elapsedMs)
 {
     // Game code in a child's step may drop the child or the sibling after it, so
     // both are held; the sibling's reference goes on to hold it as the next
-    // child, which makes one reference pair per node.
+    // child, which makes one reference pair per node. A linked node always has
+    // the tree's reference, so holding it is a plain count.
     GameNode* child = node->firstChild;
-    KeepAlive<GameNode> keepChild(child);
-    while (child) {
+    if (!child)
+        return;
+    child->addRef();
+    do {
         GameNode* next = child->nextSibling;
-        KeepAlive<GameNode> keepNext(next);
+        if (next)
+            next->addRef();
         if (!child->suspended && !child->obsolete) {
             tickHeld(child, elapsedMs);
             if (child->firstChild) // read after the step, which may have added some
@@ -308,14 +323,15 @@ void GameNode::tickChildrenHeld(GameNode* node, int32_t elapsedMs)
             following = child->nextSibling;
         else
             following = (next && next->parent == node) ? next : nullptr;
-        if (following == next) {
-            keepChild.swap(keepNext); // keepNext now holds the old child until the step ends
-        } else {
-            KeepAlive<GameNode> keepFollowing(following);
-            keepChild.swap(keepFollowing);
+        if (following != next) {
+            if (following)
+                following->addRef();
+            if (next)
+                next->release();
         }
+        child->release(); // the following one is held before the child may go
         child = following;
-    }
+    } while (child);
 }
 
 void GameNode::purgeObsolete(GameNode* node)

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <list>
 #include <string>
+#include <typeinfo>
 
 #include "framework/core/BaseObject.h"
 #include "framework/core/Point.h"
@@ -29,6 +30,9 @@ struct luaL_Reg;
 
 namespace QZ2 {
 
+class GraphicsSettings;
+class iClippable;
+class iRenderable;
 class Matrix3x3;
 class Modifier;
 class PropertyNode;
@@ -159,6 +163,23 @@ public:
     // tick() of the node and of every child that is neither suspended nor obsolete.
     static void tickTree(GameNode* node, int32_t elapsedMs);
 
+    // The parts the draw walk asks every node for. Which parts a node answers
+    // depends on its class alone, so they are looked up again only when the
+    // node's class is not the one they were found for (a node walked while it
+    // is still being built).
+    struct DrawParts {
+        const std::type_info* type = nullptr;
+        iClippable* clippable = nullptr;
+        iRenderable* renderable = nullptr;
+        GraphicsSettings* settings = nullptr;
+    };
+    const DrawParts& drawParts()
+    {
+        if (m_drawParts.type != &typeid(*this))
+            lookUpDrawParts();
+        return m_drawParts;
+    }
+
     GameNode* parent = nullptr;      // not retained
     GameNode* nextSibling = nullptr; // drawn after this one
     GameNode* firstChild = nullptr;  // drawn first
@@ -202,9 +223,12 @@ private:
     void releaseChildren();
     void compactQueue();
 
+    void lookUpDrawParts();
+
     // Queue walks in progress on this node: while it is above 0 a dropped queue
     // entry is nulled in place instead of erased, so the walk's position stays valid.
     int m_queueWalks = 0;
+    DrawParts m_drawParts;
 };
 
 } // namespace QZ2

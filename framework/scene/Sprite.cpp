@@ -437,9 +437,9 @@ void Sprite::setPivotPoint(float px, float py)
 
 void Sprite::render(Graphics& graphics)
 {
-    graphics.copyFrom(*this);
+    graphics.copyFromAt(*this, getOwnerX(), getOwnerY());
+    needsRedraw = false; // cleared first: the draw is then the last step, reached by a jump
     graphics.drawImage();
-    needsRedraw = false;
 }
 
 } // namespace QZ2

@@ -14,41 +14,43 @@ bool TaskRender::isDrawn(GameNode* node) { return node->visible && !node->obsole
 
 void TaskRender::drawNode(GameNode* node, Graphics& graphics)
 {
-    if (iRenderable* renderable = node->queryInterface<iRenderable>())
+    if (iRenderable* renderable = node->drawParts().renderable)
         renderable->render(graphics);
 }
 
 namespace {
 
-template <class Filter, class Visitor>
-void walkChildren(GameNode* node, Graphics& graphics, Filter filter, Visitor visitor);
+using DrawParts = GameNode::DrawParts;
+
+template <class Filter, class Draw>
+void walkChildren(GameNode* node, GraphicsSettings* settings, Graphics& graphics, Filter filter, Draw draw);
 
 // One node: its clip, its own drawing, then its children. Inlined into the
 // children's loop, so a leaf costs no call of its own.
-template <class Filter, class Visitor>
-[[gnu::always_inline]] inline void walk(GameNode* node, Graphics& graphics, Filter filter, Visitor visitor)
+template <class Filter, class Draw>
+[[gnu::always_inline]] inline void walk(GameNode* node, Graphics& graphics, Filter filter, Draw draw)
 {
     if (!filter(node))
         return;
+    const DrawParts& parts = node->drawParts();
     bool clipped = false;
-    if (iClippable* clippable = node->queryInterface<iClippable>()) {
+    if (iClippable* clippable = parts.clippable) {
         if (PolygonF* clip = clippable->getClipObject()) {
             graphics.pushClip(*clip);
             clipped = true;
         }
     }
-    visitor(node, graphics);
+    draw(node, parts, graphics);
     if (node->firstChild) // a leaf places nothing below it
-        walkChildren(node, graphics, filter, visitor);
+        walkChildren(node, parts.settings, graphics, filter, draw);
     if (clipped)
         graphics.popClip();
 }
 
-template <class Filter, class Visitor>
-void walkChildren(GameNode* node, Graphics& graphics, Filter filter, Visitor visitor)
+template <class Filter, class Draw>
+void walkChildren(GameNode* node, GraphicsSettings* settings, Graphics& graphics, Filter filter, Draw draw)
 {
     bool moved = true;
-    GraphicsSettings* settings = node->queryInterface<GraphicsSettings>();
     if (settings && settings->isTransformed()) {
         graphics.pushTransform(settings->transform);
     } else if (std::fabs(node->getX()) > 0.001f || std::fabs(node->getY()) > 0.001f) {
@@ -60,7 +62,7 @@ void walkChildren(GameNode* node, Graphics& graphics, Filter filter, Visitor vis
         moved = false;
     }
     for (GameNode* child = node->firstChild; child; child = child->nextSibling)
-        walk(child, graphics, filter, visitor);
+        walk(child, graphics, filter, draw);
     if (moved)
         graphics.popTransform();
 }
@@ -69,12 +71,17 @@ void walkChildren(GameNode* node, Graphics& graphics, Filter filter, Visitor vis
 
 void TaskRender::renderTree(GameNode* node, Graphics& graphics, Filter filter, Visitor visitor)
 {
-    // The frame's own walk names its filter and visitor, so they are called directly.
+    // The frame's own walk names its filter and visitor, so they are called
+    // directly, the renderable part taken from the parts the walk has in hand.
     if (filter == &isDrawn && visitor == &drawNode)
         walk(node, graphics, [](GameNode* n) { return isDrawn(n); },
-             [](GameNode* n, Graphics& g) { drawNode(n, g); });
+             [](GameNode*, const DrawParts& parts, Graphics& g) {
+                 if (iRenderable* renderable = parts.renderable)
+                     renderable->render(g);
+             });
     else
-        walk(node, graphics, filter, visitor);
+        walk(node, graphics, filter,
+             [visitor](GameNode* n, const DrawParts&, Graphics& g) { visitor(n, g); });
 }
 
 void TaskRender::update(int)

@@ -531,6 +531,8 @@ Result GlDevice::present()
         static bool shownOnce = false;
         if (!shownOnce) {
             shownOnce = true;
+            // Shown means drawn: some drivers only queue the frame in the swap.
+            glFinish();
             kv::host::debugOutput("First frame shown " + std::to_string(kv::host::millisecondsSinceStart()) +
                                   " ms after start.\n");
         }

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 #include <unistd.h>
+#include <dlfcn.h>
+#include <SDL.h>
 
 #include "host/Window.h"
 #include "kv_version.h"
@@ -49,6 +52,67 @@ TEST(System, HeapBlocksComeInLargePagesOnEveryThread)
             std::exit((heapUsesLargePages(&picture.back()) ? 0 : 1) | (loaderBlock ? 0 : 2) | (stack ? 4 : 0));
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+TEST(System, LaunchStampAgeIsReadOnlyFromARecentMoment)
+{
+    const double now = 1'800'000'000.25;
+    struct Case {
+        const char* stamp;
+        double age; // negative: not usable
+    };
+    const Case cases[] = {
+        {"1800000000.000000", 0.25},
+        {"1799999999,750000", 0.5}, // bash in a locale with a decimal comma
+        {"1799999950", 50.25},
+        {"1799999900.0", -1},      // older than a minute: a stamp left over from another start
+        {"1800000001.0", -1},      // in the future
+        {"", -1},
+        {"yesterday", -1},
+        {"1800000000.0s", -1},
+        {"-3", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stamp);
+        const double age = secondsSinceLaunchStamp(c.stamp, now);
+        if (c.age < 0)
+            EXPECT_LT(age, 0);
+        else
+            EXPECT_NEAR(age, c.age, 1e-6);
+    }
+    EXPECT_LT(secondsSinceLaunchStamp(nullptr, now), 0);
+}
+
+// The start is fixed while the program loads, so only a fresh process shows which
+// moment it counts from: a stamp half a minute old, none, and an unreadable one.
+TEST(System, StartCountsFromTheLaunchersStampWhenItLeftOne)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe"); // the child runs this program anew
+    const char* before = std::getenv("KAVRIN_LAUNCH_TIME");
+    const std::optional<std::string> kept = before ? std::optional<std::string>(before) : std::nullopt;
+    timespec real{};
+    clock_gettime(CLOCK_REALTIME, &real);
+    const std::string halfAMinuteAgo = std::to_string(real.tv_sec - 30) + ".5";
+    struct Case {
+        std::optional<std::string> stamp;
+        bool fromStamp;
+    };
+    const Case cases[] = {{halfAMinuteAgo, true}, {std::nullopt, false}, {std::string("soon"), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stamp.value_or("no stamp"));
+        if (c.stamp)
+            setenv("KAVRIN_LAUNCH_TIME", c.stamp->c_str(), 1);
+        else
+            unsetenv("KAVRIN_LAUNCH_TIME");
+        // From the stamp the count is past 29 s; from the process's creation far below.
+        const bool fromStamp = c.fromStamp;
+        EXPECT_EXIT(std::exit((millisecondsSinceStart() >= 29'000) == fromStamp ? 0 : 1),
+                    ::testing::ExitedWithCode(0), "");
+    }
+    if (kept)
+        setenv("KAVRIN_LAUNCH_TIME", kept->c_str(), 1);
+    else
+        unsetenv("KAVRIN_LAUNCH_TIME");
 }
 
 TEST(System, CurrentDisplayModeIsReadable)
@@ -103,6 +167,25 @@ TEST(System, VideoStartNeverLetsTheBusAutolaunch)
     restore("DBUS_SESSION_BUS_ADDRESS", address);
     restore("XDG_RUNTIME_DIR", runtime);
     std::filesystem::remove_all(empty);
+}
+
+// The GL vendor library of the interface the video driver draws through stays
+// loaded; the other interface's is never loaded.
+TEST(System, VideoStartKeepsOnlyTheGlInterfaceItsDriverUses)
+{
+    kv::host::VideoSubsystem video;
+    ASSERT_TRUE(video.ok()) << video.error();
+    const char* driver = SDL_GetCurrentVideoDriver();
+    ASSERT_NE(driver, nullptr);
+    const bool glx = std::string(driver) == "x11" && !SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_FALSE);
+    const auto loaded = [](const char* name) {
+        void* handle = dlopen(name, RTLD_LAZY | RTLD_NOLOAD);
+        if (handle)
+            dlclose(handle);
+        return handle != nullptr;
+    };
+    EXPECT_TRUE(loaded(glx ? "libGLX_mesa.so.0" : "libEGL_mesa.so.0")) << driver;
+    EXPECT_FALSE(loaded(glx ? "libEGL_mesa.so.0" : "libGLX_mesa.so.0")) << driver;
 }
 
 TEST(System, ClipboardKeepsUtf8WithAndWithoutWindow)

@@ -264,6 +264,52 @@ TEST(Graphics, FullBuffersDropThePolygonSilently)
     EXPECT_TRUE(g.end());
 }
 
+// While the device is lost a polygon gets its record and vertices but no
+// indices, the quick way (no clip) and the general way (under a clip) alike.
+TEST(Graphics, ALostDeviceGetsVerticesButNoIndices)
+{
+    RenderServices services(true);
+    Graphics& g = *services.renderer->screenGraphics;
+    const Sprite a = makeSprite(*services.renderer, 8, 8);
+    g.begin();
+    auto* indices = static_cast<uint16_t*>(services.renderer->indexBuffer->getData());
+    ASSERT_NE(indices, nullptr);
+    std::fill_n(indices, 18, uint16_t(0xFFFF));
+    draw(g, a, 0, 0);
+    services.renderer->setDeviceLost();
+    draw(g, a, 20, 0);
+    PolygonF everything(RectF{-1000, -1000, 3000, 3000});
+    g.pushClip(everything);
+    draw(g, a, 40, 0);
+    g.popClip();
+    EXPECT_EQ(services.renderer->vertexBuffer->used, 12);
+    EXPECT_EQ(services.renderer->indexBuffer->used, 18);
+    EXPECT_FLOAT_EQ(vertices(*services.renderer)[4].x, 19.5f);
+    EXPECT_FLOAT_EQ(vertices(*services.renderer)[8].x, 39.5f);
+    const std::vector<uint16_t> written(indices, indices + 18);
+    std::vector<uint16_t> expected{0, 1, 2, 0, 2, 3};
+    expected.resize(18, 0xFFFF);
+    EXPECT_EQ(written, expected);
+    services.renderer->deviceLost = false;
+    g.end();
+}
+
+// After a reset the device's buffers are new objects: quads go into those.
+TEST(Graphics, QuadsGoToTheNewBuffersAfterAReset)
+{
+    RenderServices services(true);
+    Graphics& g = *services.renderer->screenGraphics;
+    const Sprite a = makeSprite(*services.renderer, 8, 8);
+    for (int pass = 0; pass < 3; ++pass) {
+        g.begin();
+        draw(g, a, 4.0f * float(pass), 0);
+        EXPECT_EQ(services.renderer->vertexBuffer->used, 4) << pass;
+        EXPECT_FLOAT_EQ(vertices(*services.renderer)[0].x, 4.0f * float(pass) - 0.5f) << pass;
+        EXPECT_TRUE(g.end()) << pass;
+        ASSERT_EQ(services.renderer->resetDevice(), 0);
+    }
+}
+
 TEST(Graphics, PoolGrowsByAHundredAndIsKept)
 {
     RenderServices services(true);

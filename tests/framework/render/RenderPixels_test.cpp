@@ -67,6 +67,30 @@ void drawFrame(Graphics& g, ImageFrame* frame, float x, float y, int blendMode =
     g.drawImage();
 }
 
+// A 4 x 4 texture of sixteen different texels, some of them partly transparent.
+SmartPtr<ImageData> sixteenTexels(Renderer& r)
+{
+    return texture(r, 4, 4,
+                   {0xFFFF0000, 0xC000FF00, 0x800000FF, 0x40FFFFFF,  //
+                    0xFF00FFFF, 0xFFFF00FF, 0x80FFFF00, 0x20000000,  //
+                    0x10102030, 0xFF405060, 0xE0708090, 0xA0A0B0C0,  //
+                    0xFFFFFFFF, 0x60D0E0F0, 0xFF123456, 0x90654321});
+}
+
+// Starts a pass that clears the screen; the general way's pass draws under a
+// clip that holds the whole screen.
+void beginQuickOrGeneral(Graphics& g, bool general)
+{
+    g.begin();
+    g.reset();
+    g.setColor(0x102030);
+    g.clear();
+    if (general) {
+        PolygonF everything(RectF{-1000, -1000, 3000, 3000});
+        g.pushClip(everything);
+    }
+}
+
 } // namespace
 
 TEST(RenderPixels, SixBlendModesOnKnownColours)
@@ -301,11 +325,7 @@ TEST(RenderPixels, QuickAndGeneralImagePathsGiveTheSamePixels)
     KV_REQUIRE_GL();
     GlServices s;
     ASSERT_EQ(s.code, 0);
-    SmartPtr<ImageData> data = texture(*s.renderer, 4, 4,
-                                       {0xFFFF0000, 0xC000FF00, 0x800000FF, 0x40FFFFFF,  //
-                                        0xFF00FFFF, 0xFFFF00FF, 0x80FFFF00, 0x20000000,  //
-                                        0x10102030, 0xFF405060, 0xE0708090, 0xA0A0B0C0,  //
-                                        0xFFFFFFFF, 0x60D0E0F0, 0xFF123456, 0x90654321});
+    SmartPtr<ImageData> data = sixteenTexels(*s.renderer);
     SmartPtr<Image> whole(new Image(data.get(), 1, 1));
     SmartPtr<Image> atlas(new Image(data.get(), 2, 4)); // four 2 x 2 frames
     struct Case {
@@ -365,14 +385,7 @@ TEST(RenderPixels, QuickAndGeneralImagePathsGiveTheSamePixels)
     for (const Case& c : cases) {
         std::vector<uint32_t> pixels[2];
         for (int general = 0; general < 2; ++general) {
-            g.begin();
-            g.reset();
-            g.setColor(0x102030);
-            g.clear();
-            if (general) {
-                PolygonF everything(RectF{-1000, -1000, 3000, 3000});
-                g.pushClip(everything);
-            }
+            beginQuickOrGeneral(g, general != 0);
             g.reset();
             g.setImageFrame(c.frame);
             g.position = PointF(20.3f, 14.6f);
@@ -391,4 +404,58 @@ TEST(RenderPixels, QuickAndGeneralImagePathsGiveTheSamePixels)
         EXPECT_EQ(pixels[0], pixels[1]) << c.name;
         EXPECT_NE(std::count(pixels[0].begin(), pixels[0].end(), pixels[0][0]), long(pixels[0].size())) << c.name;
     }
+}
+
+// Images drawn one after another the quick way, each with another frame, other
+// flips or a frame whose fields were changed in place, each show their own texels
+// (as the general way draws them).
+TEST(RenderPixels, ImagesDrawnInARowEachShowTheirOwnTexels)
+{
+    KV_REQUIRE_GL();
+    GlServices s;
+    ASSERT_EQ(s.code, 0);
+    SmartPtr<ImageData> data = sixteenTexels(*s.renderer);
+    SmartPtr<Image> atlas(new Image(data.get(), 2, 4)); // four 2 x 2 frames
+    ImageFrame* edited = atlas->frames.items[1].get();
+    const float editedV = edited->v;
+    struct Step {
+        int frame;
+        bool flipH, flipV;
+        float v; // the frame's v for this image (negative: as it is)
+    };
+    const Step steps[] = {
+        {0, false, false, -1}, {2, false, false, -1}, // frames that differ only in v
+        {2, true, false, -1},  {2, true, true, -1},   {2, false, true, -1},
+        {1, false, false, -1}, {1, false, false, 0.5f}, // the same frame, moved down in place
+        {1, false, false, editedV},
+    };
+    Graphics& g = *s.renderer->screenGraphics;
+    std::vector<uint32_t> pixels[2];
+    for (int general = 0; general < 2; ++general) {
+        beginQuickOrGeneral(g, general != 0);
+        float x = 0.0f;
+        for (const Step& step : steps) {
+            ImageFrame* frame = atlas->frames.items[step.frame].get();
+            if (step.v >= 0)
+                frame->v = step.v;
+            g.reset();
+            g.setImageFrame(frame);
+            g.setFlipHorizontal(step.flipH);
+            g.setFlipVertical(step.flipV);
+            g.position = PointF(x, 2.0f);
+            g.transformDirty = true;
+            g.drawImage(); // only moved
+            g.setScale(4.0f);
+            g.position = PointF(x, 8.0f);
+            g.drawImage(); // placed by the matrix
+            x += 8.0f;
+        }
+        if (general)
+            g.popClip();
+        ASSERT_TRUE(g.end());
+        pixels[general] = screen(s);
+        edited->v = editedV;
+    }
+    EXPECT_EQ(pixels[0], pixels[1]);
+    EXPECT_NE(std::count(pixels[0].begin(), pixels[0].end(), pixels[0][0]), long(pixels[0].size()));
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <png.h>
 
@@ -151,6 +152,13 @@ TEST(DecodedPicture, BrokenPngsFailWithoutReadingPastTheirBuffer)
     Bytes corrupt = good;
     corrupt[40] ^= 0xFF; // inside the image data: its checksum no longer holds
     EXPECT_FALSE(QZ2::decodePng(corrupt.data(), corrupt.size(), picture));
+    // A damaged byte in the compressed pixels themselves: the chunk's CRC refuses it.
+    const char* const idat = "IDAT";
+    const auto chunk = std::search(good.begin(), good.end(), idat, idat + 4);
+    ASSERT_LT(chunk + 12, good.end());
+    Bytes damagedPixels = good;
+    damagedPixels[static_cast<size_t>(chunk - good.begin()) + 10] ^= 0x10;
+    EXPECT_FALSE(QZ2::decodePng(damagedPixels.data(), damagedPixels.size(), picture));
     EXPECT_TRUE(QZ2::readPngSize(good.data(), good.size(), w, h));
     EXPECT_EQ(w, 20);
     EXPECT_EQ(h, 20);

@@ -123,4 +123,40 @@ TEST_F(SpriteDrawing, PlacementAnchorPivotRotationScaleFlipAndClip)
     }
 }
 
+// A sprite whose constructor already draws it (as a buffered dialog may).
+class DrawnWhileBuilt : public Sprite {
+public:
+    DrawnWhileBuilt(Image* image, const std::function<void(GameNode*)>& drawNow) : Sprite(10, 10, image)
+    {
+        drawNow(this);
+    }
+};
+
+// ... and a class made from it that draws nothing of its own.
+class DrawsNothing : public DrawnWhileBuilt {
+public:
+    using DrawnWhileBuilt::DrawnWhileBuilt;
+    void* queryInterface(const TypeRecord* record) override
+    {
+        return record == iRenderable::staticTypeRecord() ? nullptr : Sprite::queryInterface(record);
+    }
+    using BaseObject::queryInterface;
+};
+
+TEST_F(SpriteDrawing, ANodeDrawnWhileBuiltIsLaterDrawnAsWhatItBecame)
+{
+    ASSERT_EQ(services->code, 0);
+    SmartPtr<Image> image = halves(*services->renderer);
+    std::vector<uint32_t> whileBuilt;
+    SmartPtr<Sprite> root(new Sprite(0, 0, 0, 0));
+    auto* node = new DrawsNothing(image, [&](GameNode* self) { whileBuilt = draw(self); });
+    GameNode::addChild(node, root);
+    const size_t probe = size_t(12 * kv::test::GlTestContext::kWidth + 12);
+    ASSERT_GT(whileBuilt.size(), probe);
+    EXPECT_EQ(whileBuilt[probe], kRed); // still a plain drawing sprite then
+    const std::vector<uint32_t> built = draw(root);
+    ASSERT_GT(built.size(), probe);
+    EXPECT_EQ(built[probe], kBack);
+}
+
 } // namespace

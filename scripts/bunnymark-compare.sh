@@ -1,0 +1,186 @@
+#!/usr/bin/env bash
+# Compares two bunnymark programs (bench_bunnymark of two builds) on this machine.
+#   scripts/bunnymark-compare.sh <old program> <new program> [passes, default 4]
+# (0 passes: instruction counts only.)
+#
+# Times: the two programs run alternately, `passes` times each (the first to run
+# alternates too), every run 3 rounds x 40 frames after 10 warm-up frames; each
+# cell is the median of the passes (each pass already the median of its rounds).
+# Instructions: callgrind counts the main thread's instructions of each mode
+# alone; the difference of a 20- and a 10-frame run at 1,000 sprites (6 and 3
+# frames at 10,000 and above) divided by the extra frames and sprites gives the
+# instructions a sprite and frame, warm-up and set-up cancelling out; each mode's
+# count divided by the device mode's is the steady ratio on a shared machine.
+#
+# Environment: BUNNYMARK_SPRITES (default 1000,10000), BUNNYMARK_FRAMES (40),
+# BUNNYMARK_ROUNDS (3), BUNNYMARK_CALLGRIND (1; 0 skips the counts),
+# BUNNYMARK_JOBS (callgrind runs at a time, default 4), BUNNYMARK_KEEP (a folder
+# to keep the logs in). It draws under SDL's offscreen driver unless
+# SDL_VIDEODRIVER says otherwise. Prints one table (markdown) and each pass's
+# CPU / device ratios.
+set -euo pipefail
+
+usage() {
+    echo "usage: $0 <old bench_bunnymark> <new bench_bunnymark> [passes]" >&2
+    exit 2
+}
+[[ $# -ge 2 && $# -le 3 ]] || usage
+old=$(realpath -e "$1" 2>/dev/null) || { echo "$1: no such program" >&2; exit 2; }
+new=$(realpath -e "$2" 2>/dev/null) || { echo "$2: no such program" >&2; exit 2; }
+passes=${3:-4}
+[[ -x "$old" && -x "$new" ]] || { echo "both programs must be executable" >&2; exit 2; }
+[[ "$passes" =~ ^[0-9]+$ ]] || usage
+sprites=${BUNNYMARK_SPRITES:-1000,10000}
+frames=${BUNNYMARK_FRAMES:-40}
+rounds=${BUNNYMARK_ROUNDS:-3}
+callgrind=${BUNNYMARK_CALLGRIND:-1}
+jobs=${BUNNYMARK_JOBS:-4}
+export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
+if [[ "$callgrind" != 0 ]] && ! command -v valgrind >/dev/null; then
+    echo "valgrind is missing: instruction counts skipped" >&2
+    callgrind=0
+fi
+
+if [[ -n "${BUNNYMARK_KEEP:-}" ]]; then
+    logs=$BUNNYMARK_KEEP
+    mkdir -p "$logs"
+else
+    logs=$(mktemp -d)
+    trap 'rm -rf "$logs"' EXIT
+fi
+
+# One timed run; its table lines (sprites mode cpu submit device frame calls
+# faults peak cpu/dev submit/dev frame/dev) go to the log, tagged with side and pass.
+timed_run() { # side program pass
+    local out="$logs/time-$1-$3.txt"
+    if ! "$2" --sprites "$sprites" --frames "$frames" --rounds "$rounds" --warmup 10 >"$out" 2>&1; then
+        echo "$2 failed (pass $3); its output:" >&2
+        cat "$out" >&2
+        exit 1
+    fi
+    awk -v side="$1" -v pass="$3" '$1 ~ /^[0-9]+$/ && NF == 12 { print side, pass, $0 }' "$out" >>"$logs/times.txt"
+}
+
+: >"$logs/times.txt"
+for ((p = 1; p <= passes; p++)); do
+    echo "pass $p of $passes ..." >&2
+    if ((p % 2)); then
+        timed_run old "$old" "$p"
+        timed_run new "$new" "$p"
+    else
+        timed_run new "$new" "$p"
+        timed_run old "$old" "$p"
+    fi
+done
+
+# Main-thread instructions of one mode's run (callgrind, one file per thread; thread 1 is main).
+count_run() { # side program count mode frames
+    local base="$logs/cg-$1-$3-$4-$5"
+    valgrind --tool=callgrind --separate-threads=yes --dump-instr=no --callgrind-out-file="$base.%p" \
+        "$2" --sprites "$3" --frames "$5" --rounds 1 --warmup 1 --modes "$4" >"$base.log" 2>&1 || {
+        echo "callgrind run failed: $2 --sprites $3 --modes $4 --frames $5 (log $base.log)" >&2
+        return 1
+    }
+    local main
+    main=$(ls "$base".*-01 2>/dev/null | head -n 1)
+    [[ -n "$main" ]] || { echo "no main-thread profile for $base" >&2; return 1; }
+    local total
+    total=$(awk '/^(summary|totals):/ { print $2; exit }' "$main")
+    echo "$1 $3 $4 $5 $total" >"$base.count"
+}
+
+if [[ "$callgrind" != 0 ]]; then
+    echo "counting instructions with callgrind ($jobs at a time) ..." >&2
+    running=0
+    failed=0
+    IFS=, read -r -a counts <<<"$sprites"
+    for side in old new; do
+        program=$old
+        [[ $side == new ]] && program=$new
+        for n in "${counts[@]}"; do
+            short=10 long=20
+            ((n >= 10000)) && short=3 long=6
+            for mode in context tree device; do
+                for f in $short $long; do
+                    count_run "$side" "$program" "$n" "$mode" "$f" &
+                    running=$((running + 1))
+                    if ((running >= jobs)); then
+                        wait -n || failed=1
+                        running=$((running - 1))
+                    fi
+                done
+            done
+        done
+    done
+    while ((running > 0)); do
+        wait -n || failed=1
+        running=$((running - 1))
+    done
+    ((failed == 0)) || { echo "some callgrind runs failed; logs in $logs" >&2; exit 1; }
+    cat "$logs"/cg-*.count >"$logs/counts.txt"
+else
+    : >"$logs/counts.txt"
+fi
+
+awk -v passes="$passes" '
+    function median(list,    v, n, a, b, t) {
+        n = split(list, v, " ")
+        if (n == 0) return ""
+        for (a = 1; a <= n; a++) for (b = a + 1; b <= n; b++) if (v[b] + 0 < v[a] + 0) { t = v[a]; v[a] = v[b]; v[b] = t }
+        return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+    }
+    function fixed(x) { return x == "" ? "-" : sprintf("%.2f", x) }
+    function grouped(n,    s) { s = sprintf("%d", n); while (s ~ /[0-9][0-9][0-9][0-9]/) sub(/[0-9][0-9][0-9]$/, ",&", s); return s }
+    FILENAME ~ /times.txt$/ {
+        # side pass sprites mode cpu submit device frame calls faults peak cpu/dev submit/dev frame/dev
+        key = $3 " " $4
+        if (!(key in seen)) { seen[key] = 1; order[++rows] = key }
+        submit[$1, key] = submit[$1, key] " " $6
+        cpu[$1, key] = cpu[$1, key] " " $12
+        frame[$1, key] = frame[$1, key] " " $14
+        perpass[$1, key] = perpass[$1, key] sprintf(" %.2f", $12)
+        next
+    }
+    {
+        # side sprites mode frames instructions
+        instr[$1, $2, $3, $4] = $5
+        key = $2 " " $3
+        if (!(key in seen)) { seen[key] = 1; order[++rows] = key }
+        if (!(($2) in lo) || $4 < lo[$2]) lo[$2] = $4
+        if (!(($2) in hi) || $4 > hi[$2]) hi[$2] = $4
+        have = 1
+    }
+    function perSprite(side, n, mode,    d) {
+        if (!((side, n, mode, hi[n]) in instr) || !((side, n, mode, lo[n]) in instr)) return ""
+        d = instr[side, n, mode, hi[n]] - instr[side, n, mode, lo[n]]
+        return d / ((hi[n] - lo[n]) * n)
+    }
+    END {
+        printf "| sprites | mode    | submission ms before / after | CPU / device before / after | frame / device before / after |"
+        if (have) printf " instructions a sprite before / after | instructions / device before / after |"
+        printf "\n|--------:|---------|-----------------------------:|----------------------------:|------------------------------:|"
+        if (have) printf "-------------------------------------:|-------------------------------------:|"
+        printf "\n"
+        for (r = 1; r <= rows; r++) {
+            split(order[r], k, " ")
+            printf "| %7s | %-7s | %s / %s | %s / %s | %s / %s |", grouped(k[1]), k[2],
+                fixed(median(submit["old", order[r]])), fixed(median(submit["new", order[r]])),
+                fixed(median(cpu["old", order[r]])), fixed(median(cpu["new", order[r]])),
+                fixed(median(frame["old", order[r]])), fixed(median(frame["new", order[r]]))
+            if (have) {
+                o = perSprite("old", k[1], k[2]); n = perSprite("new", k[1], k[2])
+                od = perSprite("old", k[1], "device"); nd = perSprite("new", k[1], "device")
+                printf " %s / %s |", o == "" ? "-" : sprintf("%.0f", o), n == "" ? "-" : sprintf("%.0f", n)
+                printf " %s / %s |", (o == "" || od <= 0) ? "-" : sprintf("%.3f", o / od),
+                    (n == "" || nd <= 0) ? "-" : sprintf("%.3f", n / nd)
+            }
+            printf "\n"
+        }
+        if (passes == 0) exit
+        printf "\nCPU / device of each pass (old | new):\n"
+        for (r = 1; r <= rows; r++) {
+            split(order[r], k, " ")
+            if (k[2] == "device") continue
+            printf "  %6s %-7s %s | %s\n", k[1], k[2], perpass["old", order[r]], perpass["new", order[r]]
+        }
+    }' "$logs/times.txt" "$logs/counts.txt"
