@@ -19,6 +19,7 @@
 // The exit status is non-zero when the tour gets stuck or the game logs a fault
 // (every resource the index lacks is logged while the tour runs). Run under SDL's
 // offscreen video driver with a scratch home folder (scripts/render-screens.sh).
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -232,6 +233,7 @@ public:
             inner->update(elapsedMs);
         lastElapsed = elapsedMs;
         ++waited;
+        ++sinceProgress;
         // The days run at twice the speed: the moments come sooner, in as many pictures.
         if ((playing || ending) && g_clock)
             g_clock->advance(16);
@@ -285,7 +287,7 @@ public:
                 }
                 Application::running = false;
             }
-        } else if (next < steps.size() && waited > steps[next].patience) {
+        } else if (next < steps.size() && (dayEnding() ? sinceProgress : waited) > steps[next].patience) {
             std::cerr << "stuck before \"" << (next < steps.size() ? steps[next].title : "") << "\" in "
                       << (liveScene() ? liveScene()->name : "no scene") << "; dialogs shown:";
             if (Scene* scene = liveScene())
@@ -494,6 +496,7 @@ public:
         std::string name;
         std::function<bool(SceneGame&)> holds;
     };
+    bool dayEnding() const { return ending && endState >= LevelSite::StateTimeUp && endState <= LevelSite::StateWinLose; }
     void startDay(const std::string& dayTag, int world)
     {
         tag = dayTag;
@@ -563,6 +566,15 @@ public:
             inState = 0;
         }
         ++inState;
+        // After the whistle Lucy still works off every hole queued for her during the
+        // day (each may want tools fetched): a day end is stuck only when neither the
+        // state nor her work moves on.
+        const Lucy* lucy = level->lucy;
+        const std::array<int, 3> progress{level->state, lucy ? lucy->activity : -1,
+                                          lucy ? int(lucy->taskQueue.size()) : -1};
+        if (progress != lastProgress)
+            sinceProgress = 0;
+        lastProgress = progress;
         const auto once = [this](const std::string& name) {
             if (seen.insert(name).second)
                 save(inner.get(), tag + "_" + name);
@@ -630,6 +642,8 @@ public:
     bool menuAsked = false;
     int endState = -1;
     int inState = 0;
+    std::array<int, 3> lastProgress{-1, -1, -1};
+    int sinceProgress = 0;
     std::string tag;
     std::vector<Moment> moments;
     std::set<std::string> seen;
