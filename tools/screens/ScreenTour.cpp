@@ -496,7 +496,7 @@ public:
         std::string name;
         std::function<bool(SceneGame&)> holds;
     };
-    bool dayEnding() const { return ending && endState >= LevelSite::StateTimeUp && endState <= LevelSite::StateWinLose; }
+    bool dayEnding() const { return ending && endState >= LevelSite::StateTimeUp && endState <= LevelSite::StateDayEndDialog; }
     void startDay(const std::string& dayTag, int world)
     {
         tag = dayTag;
