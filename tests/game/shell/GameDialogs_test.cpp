@@ -194,6 +194,38 @@ TEST_F(LevelMenuTest, YesToTheStopQuestionLeavesTheDay)
     EXPECT_EQ(manager->nextScene.get(), manager->getScene("SCENE_SELECTION"));
 }
 
+// Main menu and resume clicked in one frame, in either order: the first one
+// answers, and the menu it left (asking, or fading out) takes the other no more.
+TEST_F(LevelMenuTest, OfTwoButtonsClickedInOneFrameOnlyTheFirstCounts)
+{
+    auto* menu = static_cast<DialogMenu*>(day->dialogCache["DIALOG_MENU"].get());
+    run(320);
+    mouse(5, 5, MessageType::LeftDown);
+    mouse(5, 5, MessageType::LeftUp);
+    mouse(29, 5, MessageType::LeftDown);
+    mouse(29, 5, MessageType::LeftUp);
+    frame();
+    EXPECT_TRUE(day->isDialogShown("TEXT_MENU_STOP"));
+    EXPECT_FALSE(menu->closing) << "resume came after the question";
+    run(320);
+    EXPECT_TRUE(day->isDialogShown("DIALOG_MENU"));
+    EXPECT_TRUE(day->paused);
+    clickNo();
+    run(320);
+
+    // Resume first: the menu goes and asks nothing.
+    ASSERT_TRUE(menu->enabled);
+    mouse(29, 5, MessageType::LeftDown);
+    mouse(29, 5, MessageType::LeftUp);
+    mouse(5, 5, MessageType::LeftDown);
+    mouse(5, 5, MessageType::LeftUp);
+    frame();
+    EXPECT_FALSE(day->isDialogShown("TEXT_MENU_STOP"));
+    run(320);
+    EXPECT_FALSE(day->isDialogShown("DIALOG_MENU"));
+    EXPECT_FALSE(day->paused);
+}
+
 TEST_F(LevelMenuTest, HelpWaitsForItsSectionBeforeItOpens)
 {
     dialogBlueprint(R"(<DialogKavrin id="DIALOG_HELP" x="0" y="0" width="20" height="20"/>)");
