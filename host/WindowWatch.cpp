@@ -26,13 +26,15 @@ constexpr unsigned char kBadDrawable = 9;
 
 int onXError(Display* display, XErrorEvent* error)
 {
+    // Only a lost window or drawable says the window has gone: other errors about
+    // a live window (focus on an unmapped one, say) are the library's business.
     const bool lostResource = error->error_code == kBadWindow || error->error_code == kBadDrawable;
-    if (g_watched != 0 && (error->resourceid == g_watched || (g_gone && lostResource))) {
+    if (g_watched != 0 && lostResource && error->resourceid == g_watched) {
         g_gone = true;
         return 0;
     }
-    // GLX reports a lost drawable with its own error codes; once the window is
-    // gone every such report is about it.
+    // Once the window is gone, everything that still reaches for it (GLX reports
+    // a lost drawable with codes of its own) is about it.
     if (g_gone)
         return 0;
     return g_previous ? g_previous(display, error) : 0;
