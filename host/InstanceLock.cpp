@@ -1,8 +1,10 @@
 #include "host/InstanceLock.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <cstdint>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -39,6 +41,42 @@ std::string InstanceLock::safeName(std::string_view name)
     return safe;
 }
 
+std::string InstanceLock::abstractName(const fs::path& lockPath)
+{
+    // Per user and per lock file path, so that starts meeting on one data folder
+    // meet here too; the leading NUL puts it outside every file system.
+    // FNV-1a: the same number from every build that may meet here.
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const unsigned char c : lockPath.string())
+        hash = (hash ^ c) * 1099511628211ull;
+    return std::string(1, '\0') + "quillmoor-instance/" + std::to_string(::getuid()) + "/" + std::to_string(hash);
+}
+
+namespace {
+
+// Binds a datagram socket to the abstract name; -1 with errno set when that fails.
+int bindAbstract(const std::string& name)
+{
+    sockaddr_un address{};
+    if (name.size() > sizeof(address.sun_path))
+        return -1;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, name.data(), name.size());
+    const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + name.size());
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
 InstanceLock::Result InstanceLock::acquire(std::string_view name)
 {
     release();
@@ -52,47 +90,43 @@ InstanceLock::Result InstanceLock::acquire(std::string_view name)
     fs::create_directories(folder, ec);
     m_path = folder / (safeName(name) + ".instance.lock");
 
+    // The name the kernel keeps for the holder: whatever becomes of the lock
+    // file (a folder, unreadable, a dangling link, deleted), a second start finds
+    // it taken. It also carries the requests to come forward.
+    m_socket = bindAbstract(abstractName(m_path));
+    if (m_socket < 0) {
+        const int err = errno;
+        if (err == EADDRINUSE)
+            return Result::HeldElsewhere;
+        m_error = "cannot take the instance name for " + m_path.string() + ": " + std::strerror(err);
+        return Result::Failed;
+    }
+
+    // The lock file as well: starts that do not share the kernel's names (other
+    // network namespaces) still meet on it, and its text names the holder.
     const int fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
-        m_error = "cannot open " + m_path.string() + ": " + std::strerror(errno);
-        return Result::Failed;
+        m_warning = "the lock file " + m_path.string() + " cannot be used (" + std::strerror(errno) +
+                    "); the running copy is known by its name alone";
+        return Result::Acquired;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
         ::close(fd);
-        if (err == EWOULDBLOCK)
+        if (err == EWOULDBLOCK) {
+            release();
             return Result::HeldElsewhere;
-        m_error = "cannot lock " + m_path.string() + ": " + std::strerror(err);
-        return Result::Failed;
+        }
+        m_warning = "the lock file " + m_path.string() + " cannot be locked (" + std::strerror(err) +
+                    "); the running copy is known by its name alone";
+        return Result::Acquired;
     }
-    // The file's text names the holder, for whoever looks.
     const std::string pid = std::to_string(::getpid()) + "\n";
     if (::ftruncate(fd, 0) == 0 && ::write(fd, pid.data(), pid.size()) < 0) {
         // The content is informative only; the lock itself is held.
     }
     m_fd = fd;
-
-    // Only the lock's holder gets here, so a socket file left by a crashed run is stale.
-    const fs::path socket = socketPath(m_path);
-    sockaddr_un address{};
-    if (socket.native().size() < sizeof(address.sun_path)) {
-        address.sun_family = AF_UNIX;
-        std::strcpy(address.sun_path, socket.c_str());
-        ::unlink(socket.c_str());
-        m_socket = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        if (m_socket >= 0 && ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-            ::close(m_socket);
-            m_socket = -1;
-        }
-    }
     return Result::Acquired;
-}
-
-fs::path InstanceLock::socketPath(const fs::path& lockPath)
-{
-    fs::path socket = lockPath;
-    socket.replace_extension(".raise");
-    return socket;
 }
 
 bool InstanceLock::takeRaiseRequest()
@@ -111,26 +145,26 @@ bool InstanceLock::requestRaise(std::string_view name)
     const fs::path folder = lockFolder();
     if (folder.empty())
         return false;
-    const fs::path socket = socketPath(folder / (safeName(name) + ".instance.lock"));
+    const std::string target = abstractName(folder / (safeName(name) + ".instance.lock"));
     sockaddr_un address{};
-    if (socket.native().size() >= sizeof(address.sun_path))
+    if (target.size() > sizeof(address.sun_path))
         return false;
     address.sun_family = AF_UNIX;
-    std::strcpy(address.sun_path, socket.c_str());
+    std::memcpy(address.sun_path, target.data(), target.size());
     const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return false;
     const char byte = 1;
-    const bool sent =
-        ::sendto(fd, &byte, 1, MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 1;
+    const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + target.size());
+    const bool sent = ::sendto(fd, &byte, 1, MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&address), length) == 1;
     ::close(fd);
     return sent;
 }
 
 void InstanceLock::release()
 {
+    m_warning.clear();
     if (m_socket >= 0) {
-        ::unlink(socketPath(m_path).c_str());
         ::close(m_socket);
         m_socket = -1;
     }

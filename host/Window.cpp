@@ -10,6 +10,7 @@
 #include <csignal>
 
 #include "host/Keyboard.h"
+#include "host/WindowWatch.h"
 
 namespace kv::host {
 
@@ -206,6 +207,8 @@ bool Window::open(const Settings& settings)
     SDL_EventState(SDL_DROPBEGIN, SDL_DISABLE);
     SDL_EventState(SDL_DROPCOMPLETE, SDL_DISABLE);
     SDL_StartTextInput();
+    watchWindow(m_window);
+    m_goneTold = false;
     g_primary = this;
 
     if (settings.fullscreen)
@@ -406,6 +409,13 @@ bool Window::pollEvent(Event& event)
         while (m_pending.empty() && SDL_PollEvent(&sdl))
             translate(sdl);
     }
+    // A window the window system destroyed ends the game as a close does, once.
+    if (m_window && windowGone() && !m_goneTold) {
+        m_goneTold = true;
+        Event closed;
+        closed.type = EventType::Close;
+        m_pending.push_back(closed);
+    }
     if (m_pending.empty())
         return false;
     event = std::move(m_pending.front());
@@ -508,6 +518,7 @@ bool Window::translate(const SDL_Event& sdl)
         }
         break;
     case SDL_QUIT: event.type = EventType::Quit; break;
+    case SDL_SYSWMEVENT: noteWindowSystemEvent(sdl); return false;
     case SDL_DISPLAYEVENT: event.type = EventType::DisplayChanged; break;
     case SDL_DROPBEGIN:
         m_dropping = true;
@@ -552,7 +563,7 @@ void Window::makeCurrent()
 
 void Window::swapBuffers()
 {
-    if (m_window)
+    if (m_window && !windowGone())
         SDL_GL_SwapWindow(m_window);
 }
 

@@ -108,6 +108,7 @@ private:
     std::deque<Event> m_pending;
     std::vector<std::string> m_dropPaths;
     bool m_dropping = false;
+    bool m_goneTold = false; // the window system's destruction has been passed on as a close
     int m_mouseButtons = 0;
     CursorKind m_cursor = CursorKind::Arrow;
     void* m_cursors[8] = {};

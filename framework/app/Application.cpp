@@ -199,12 +199,20 @@ bool Application::checkSingleInstance()
     if (instanceMutex.held())
         return false; // this process is the running game
     const std::string& name = BasicProperties::getGameName();
-    switch (instanceMutex.acquire(name.empty() ? "game" : name)) {
-    case Result::Acquired: return false;
-    case Result::HeldElsewhere:
+    const std::string lockName = name.empty() ? "game" : name;
+    switch (instanceMutex.acquire(lockName)) {
+    case Result::Acquired:
+        if (!instanceMutex.warning().empty())
+            Platform::debugLog("", "Warning: " + instanceMutex.warning() + "\n");
+        return false;
+    case Result::HeldElsewhere: {
         // The running game brings its own window forward; nothing system-wide is changed.
-        kv::host::InstanceLock::requestRaise(name.empty() ? "game" : name);
+        const bool told = kv::host::InstanceLock::requestRaise(lockName);
+        Platform::debugLog("", (name.empty() ? std::string("The game") : name) +
+                                   " is already running for this user" +
+                                   (told ? ": its window is brought forward" : "") + "; this start ends.\n");
         return true;
+    }
     case Result::Failed: break;
     }
     // Without a usable lock folder the guard cannot work; the game runs unguarded.

@@ -1,5 +1,8 @@
 #include "framework/app/GameSettings.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "framework/core/PropertyNode.h"
 #include "framework/core/PropertyValue.h"
 
@@ -16,16 +19,21 @@ void GameSettings::write(PropertyNode& node)
 void GameSettings::read(PropertyNode& node)
 {
     const auto flag = [&node](const char* key) { return node.getValue(key)->getBool(); };
-    const auto number = [&node](const char* key) { return PropertyValue::parseFloat(node.getString(key)); };
+    // A stored volume may come from anywhere: it is brought into 0..1, and one
+    // that is no number leaves the current value.
+    const auto volume = [&node](const char* key, float current) {
+        const float value = PropertyValue::parseFloat(node.getString(key));
+        return std::isnan(value) ? current : std::clamp(value, 0.0f, 1.0f);
+    };
 
     if (node.hasProperty("fullscreen"))
         setFullscreen(flag("fullscreen"));
     if (node.hasProperty("usehints"))
         setUseHints(flag("usehints"));
     if (node.hasProperty("soundvolume"))
-        setSoundVolume(number("soundvolume"));
+        setSoundVolume(volume("soundvolume", getSoundVolume()));
     if (node.hasProperty("musicvolume"))
-        setMusicVolume(number("musicvolume"));
+        setMusicVolume(volume("musicvolume", getMusicVolume()));
     if (node.hasProperty("onlinescores"))
         onlineScores = flag("onlinescores");
     if (node.hasProperty("showmoregames"))

@@ -119,7 +119,7 @@ void InputHandler::collectListeners()
     }
 }
 
-void InputHandler::deliver(const Message& message)
+bool InputHandler::deliver(const Message& message)
 {
     MouseMessageData* mouse = nullptr;
     KeyboardMessageData* key = nullptr;
@@ -155,25 +155,35 @@ void InputHandler::deliver(const Message& message)
         default: break;
         }
         if (taken)
-            return;
+            return true;
     }
+    return false;
 }
 
-void InputHandler::update(int)
+void InputHandler::collectFrameListeners()
 {
-    MutexLock guard(lock.get());
-    busy = true;
     clearList(frameListeners);
     if (root)
         collectListeners();
     for (iInputListener* listener : registeredListeners)
         appendRetained(frameListeners, listener);
     std::reverse(frameListeners.begin(), frameListeners.end());
+}
 
+void InputHandler::update(int)
+{
+    MutexLock guard(lock.get());
+    busy = true;
+    collectFrameListeners();
+    bool stale = false;
     while (!queue.empty()) {
         const Message message = queue.front();
         queue.pop_front();
-        deliver(message);
+        // A consumed message may have closed a dialog, cut off its buttons or
+        // opened a modal one: the next message goes to who listens now.
+        if (stale)
+            collectFrameListeners();
+        stale = deliver(message);
     }
 
     if (GameWindow::instance)

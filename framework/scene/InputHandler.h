@@ -6,7 +6,10 @@
 // the game tree from its root, collects the visible input listeners, adds the
 // listeners registered outside the tree, and offers each queued message to them
 // in order until one consumes it: the registered listeners first (the earliest
-// first), then the tree's from the last drawn (on top) to the first.
+// first), then the tree's from the last drawn (on top) to the first. A message
+// that was consumed may have changed who listens (a dialog that closed or cut
+// off its buttons, a modal dialog that opened), so the listeners are collected
+// again before the next message of the same frame.
 //
 // Ownership: holds the root and one reference on the object behind every entry
 // of its two listener lists. One global instance, made and held by the
@@ -60,8 +63,10 @@ public:
     QZVector<iInputListener*> registeredListeners;
 
 private:
+    void collectFrameListeners();
     void collectListeners();
-    void deliver(const Message& message);
+    // True when a listener consumed the message.
+    bool deliver(const Message& message);
     static void clearList(QZVector<iInputListener*>& list);
     static void appendRetained(QZVector<iInputListener*>& list, iInputListener* listener);
 };

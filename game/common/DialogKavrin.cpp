@@ -96,6 +96,7 @@ bool DialogKavrin::show()
 {
     const bool shown = Dialog::show();
     closing = false;
+    answered = false;
     if (playSounds)
         playGameSound("SOUND_UI_DIALOG_OPEN", "default");
     if (darkenBackground)
@@ -198,6 +199,15 @@ void DialogKavrin::close()
         QZ2::GameNode::queueModifier(this, new QZ2::ModifierFunction(object, function));
     if (playSounds)
         playGameSound("SOUND_UI_DIALOG_CLOSE", "default");
+}
+
+bool DialogKavrin::takeAnswer()
+{
+    if (answered || closing)
+        return false;
+    answered = true;
+    inputOff();
+    return true;
 }
 
 void DialogKavrin::closeSelf(void* dialog, void*)

@@ -53,6 +53,10 @@ public:
     // Fades out, closes in the scene by name, then runs the close call-back once.
     // A second close while the first runs changes nothing.
     void close();
+    // The first answer wins: false when the dialog has been answered or is
+    // closing; otherwise it counts as answered, its input is cut off, and true.
+    // For buttons whose answer leaves the dialog up (its scene leaves instead).
+    [[nodiscard]] bool takeAnswer();
     // A button call-back (object = the dialog): the dialog becomes the close
     // call-back's object, its function kept, and it closes.
     static void closeSelf(void* dialog, void* sender);
@@ -74,6 +78,7 @@ public:
     bool darkenBackground = false;
     QZ2::SmartPtr<QZ2::Image> frameImage;
     bool closing = false;
+    bool answered = false; // since the last show
 
 protected:
     // The scene the dialog is in, else the active scene; null without either.

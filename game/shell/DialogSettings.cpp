@@ -34,7 +34,7 @@ DialogSettings::DialogSettings(const QZ2::PropertyNode* node) : DialogKavrin(nod
     if (QZ2::GameSettings* current = currentSettings())
         KavrinGameSettings::copyFrom(*current);
     else
-        setFullscreen(false);
+        showWindowMode();
     setComponentCallback("SLIDER_FXVOL", this, &DialogSettings::onFxVolume);
     setComponentCallback("BUTTON_OK", this, &DialogSettings::onOk);
     setComponentCallback("BUTTON_CANCEL", this, &DialogSettings::onCancel);
@@ -64,31 +64,31 @@ bool DialogSettings::show()
     return showFaded();
 }
 
-bool DialogSettings::getFullscreen() const
+bool DialogSettings::isFullscreenSwitchOn() const
 {
     const QZ2::Switch* modeSwitch = fullscreenSwitch();
     return modeSwitch && modeSwitch->isChecked();
 }
 
-float DialogSettings::getSoundVolume() const
+float DialogSettings::fxSliderValue() const
 {
     const QZ2::Slider* fx = slider("SLIDER_FXVOL");
     return fx ? fx->value : 0.0f;
 }
 
-float DialogSettings::getMusicVolume() const
+float DialogSettings::musicSliderValue() const
 {
     const QZ2::Slider* music = slider("SLIDER_MUSICVOL");
     return music ? music->value : 0.0f;
 }
 
-void DialogSettings::setFullscreen(bool)
+void DialogSettings::showWindowMode()
 {
     if (QZ2::Switch* modeSwitch = fullscreenSwitch())
         modeSwitch->setChecked(QZ2::GameWindow::instance && QZ2::GameWindow::instance->isFullScreen());
 }
 
-void DialogSettings::setSoundVolume(float volume)
+void DialogSettings::setFxSlider(float volume)
 {
     if (QZ2::Slider* fx = slider("SLIDER_FXVOL")) {
         fx->value = volume;
@@ -96,7 +96,7 @@ void DialogSettings::setSoundVolume(float volume)
     }
 }
 
-void DialogSettings::setMusicVolume(float volume)
+void DialogSettings::setMusicSlider(float volume)
 {
     if (QZ2::Slider* music = slider("SLIDER_MUSICVOL")) {
         music->value = volume;
@@ -108,14 +108,14 @@ void DialogSettings::onFxVolume(void* settings, void*)
 {
     DialogSettings* self = settingsOf(settings);
     if (self && QZ2::SoundManager::instance)
-        QZ2::SoundManager::instance->setSoundVolume(self->getSoundVolume());
+        QZ2::SoundManager::instance->setSoundVolume(self->fxSliderValue());
 }
 
 void DialogSettings::onMusicVolume(void* settings, void*)
 {
     DialogSettings* self = settingsOf(settings);
     if (self && QZ2::SoundManager::instance)
-        QZ2::SoundManager::instance->setMusicVolume(self->getMusicVolume());
+        QZ2::SoundManager::instance->setMusicVolume(self->musicSliderValue());
 }
 
 void DialogSettings::onOk(void* settings, void*)
@@ -129,7 +129,7 @@ void DialogSettings::onOk(void* settings, void*)
     }
     QZ2::GameWindow* window = QZ2::GameWindow::instance;
     if (window && window->isFullScreenAllowed())
-        window->setFullscreen(self->getFullscreen());
+        window->setFullscreen(self->isFullscreenSwitchOn());
     onCancel(settings, nullptr);
 }
 

@@ -29,14 +29,26 @@ public:
     void update(int32_t elapsedMs) override;
     bool show() override;
 
-    // The settings accessors, over the widgets.
-    [[nodiscard]] bool getFullscreen() const override;
-    [[nodiscard]] float getSoundVolume() const override;
-    [[nodiscard]] float getMusicVolume() const override;
-    // Ignores the value: the switch shows the window's present mode.
-    void setFullscreen(bool value) override;
-    void setSoundVolume(float value) override;
-    void setMusicVolume(float value) override;
+    // The settings accessors answer from the widgets: the base's slots, in
+    // their order, each passed to the dialog's own operation below.
+    [[nodiscard]] bool getFullscreen() const override { return isFullscreenSwitchOn(); }
+    [[nodiscard]] float getSoundVolume() const override { return fxSliderValue(); }
+    [[nodiscard]] float getMusicVolume() const override { return musicSliderValue(); }
+    void setFullscreen(bool) override { showWindowMode(); }
+    void setSoundVolume(float value) override { setFxSlider(value); }
+    void setMusicVolume(float value) override { setMusicSlider(value); }
+
+    // Whether SWITCH_FULLSCREEN is on.
+    [[nodiscard]] bool isFullscreenSwitchOn() const;
+    // The values of SLIDER_FXVOL and SLIDER_MUSICVOL (0 without the slider).
+    [[nodiscard]] float fxSliderValue() const;
+    [[nodiscard]] float musicSliderValue() const;
+    // SWITCH_FULLSCREEN shows the game window's present mode (whatever a caller
+    // asked for: the window decides).
+    void showWindowMode();
+    // The slider takes the value and its thumb moves to it.
+    void setFxSlider(float value);
+    void setMusicSlider(float value);
 
     static void onFxVolume(void* settings, void* sender);
     static void onMusicVolume(void* settings, void* sender);

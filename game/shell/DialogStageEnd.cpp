@@ -119,7 +119,7 @@ void DialogStageEnd::onContinue(void* dialog, void*)
 {
     DialogStageEnd* self = stageEndOf(dialog);
     SceneGame* scene = shell::activeLevelScene();
-    if (!self || !scene || self->closing)
+    if (!self || !scene || !self->takeAnswer())
         return;
     daydialog::resumeDay(*self, scene);
     const bool won = advanceDay(*scene);
@@ -148,7 +148,8 @@ void DialogStageEnd::onMainMenu(void* dialog, void*)
 {
     DialogStageEnd* self = stageEndOf(dialog);
     SceneGame* scene = shell::activeLevelScene();
-    if (!self || !scene)
+    // The day is left, not the dialog: it stays up, answered, until the switch.
+    if (!self || !scene || !self->takeAnswer())
         return;
     setReturnSceneName("SCENE_SELECTION");
     scene->leaveLevel();

@@ -1,6 +1,7 @@
 #include "host/gpu/GlDevice.h"
 #include "host/DebugOutput.h"
 #include "host/System.h"
+#include "host/WindowWatch.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
@@ -525,7 +526,9 @@ Result GlDevice::present()
         glDisable(GL_SCISSOR_TEST);
         bindTarget();
     }
-    if (SDL_Window* window = SDL_GL_GetCurrentWindow()) {
+    // A window the window system has destroyed takes no more pictures.
+    SDL_Window* window = kv::host::windowGone() ? nullptr : SDL_GL_GetCurrentWindow();
+    if (window) {
         SDL_GL_SwapWindow(window);
         // How long a player waits for the first picture, for whoever tunes start-up.
         static bool shownOnce = false;

@@ -5,6 +5,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sys/stat.h>
 
 #include "tests/support/TestEnvironment.h"
 
@@ -87,6 +91,65 @@ TEST(InstanceLock, SafeNamesStayInsideTheFolder)
     EXPECT_EQ(InstanceLock::safeName("Dig Camp: 2"), "Dig_Camp__2");
     EXPECT_EQ(InstanceLock::safeName(".."), "_..");
     EXPECT_EQ(InstanceLock::safeName(""), "_");
+}
+
+// Whatever the lock file has become, before the first start or while it runs,
+// a second start is refused, and once the first has gone the next one starts.
+TEST(InstanceLock, ASecondStartIsRefusedWhateverTheLockFileHasBecome)
+{
+    namespace fs = std::filesystem;
+    const fs::path file = InstanceLock::lockFolder() / (InstanceLock::safeName("Tamper Test") + ".instance.lock");
+    fs::create_directories(file.parent_path());
+    const auto clear = [&file] {
+        std::error_code ignored;
+        fs::permissions(file, fs::perms::owner_all, fs::perm_options::replace | fs::perm_options::nofollow, ignored);
+        fs::remove_all(file, ignored);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        bool usable; // the lock file itself can still be held
+    };
+    const Case cases[] = {
+        {"absent", [] {}, true},
+        {"an ordinary file", [&file] { std::ofstream(file) << "4242\n"; }, true},
+        {"a folder", [&file] { fs::create_directories(file / "inside"); }, false},
+        {"unreadable",
+         [&file] {
+             std::ofstream(file) << "4242\n";
+             fs::permissions(file, fs::perms::none);
+         },
+         ::geteuid() == 0},
+        {"a dangling link", [&file] { fs::create_symlink(file.string() + ".nowhere", file); }, false},
+        {"a named pipe", [&file] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, true},
+    };
+    for (const bool whileHeld : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (whileHeld ? ", made while held" : ", made before"));
+            clear();
+            if (!whileHeld)
+                c.make();
+            InstanceLock first;
+            ASSERT_EQ(first.acquire("Tamper Test"), InstanceLock::Result::Acquired) << first.error();
+            EXPECT_EQ(first.warning().empty(), whileHeld || c.usable) << first.warning();
+            if (whileHeld) {
+                clear();
+                c.make();
+            }
+            const int refused = inChild([] {
+                InstanceLock second;
+                return second.acquire("Tamper Test") == InstanceLock::Result::HeldElsewhere && !second.held() ? 0 : 1;
+            });
+            EXPECT_EQ(refused, 0);
+            first.release();
+            const int started = inChild([] {
+                InstanceLock second;
+                return second.acquire("Tamper Test") == InstanceLock::Result::Acquired ? 0 : 1;
+            });
+            EXPECT_EQ(started, 0);
+        }
+    }
+    clear();
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "host/Window.h"
+#include "host/WindowWatch.h"
 
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -253,6 +254,29 @@ TEST_F(WindowTest, HangupBecomesAQuitEvent)
         quit = quit || e.type == EventType::Quit;
     EXPECT_TRUE(quit);
     signal(SIGHUP, SIG_DFL); // as the process had it; the next window watches again
+}
+
+// A window the window system destroyed (a window manager's destroy) ends the
+// game as a close does: one close event, and no more pictures sent to it. The
+// next window is watched afresh.
+TEST_F(WindowTest, AWindowTheSystemDestroyedBecomesOneClose)
+{
+    markWindowGone();
+    EXPECT_TRUE(windowGone());
+    std::vector<EventType> seen;
+    Event e;
+    while (window.pollEvent(e))
+        seen.push_back(e.type);
+    EXPECT_EQ(seen, std::vector<EventType>{EventType::Close});
+    EXPECT_FALSE(window.pollEvent(e)) << "told once";
+    window.swapBuffers(); // skipped, not an error
+    window.close();
+    Window::Settings settings;
+    settings.visible = false;
+    ASSERT_TRUE(window.open(settings)) << window.error();
+    EXPECT_FALSE(windowGone());
+    while (window.pollEvent(e))
+        EXPECT_NE(e.type, EventType::Close);
 }
 
 // Without a display the window library offers only an invisible driver: unless it

@@ -18,6 +18,7 @@
 #include "framework/scene/GameTree.h"
 #include "framework/scene/Modifier.h"
 #include "host/Clock.h"
+#include "host/DebugOutput.h"
 #include "host/InstanceLock.h"
 #include "host/System.h"
 #include "host/Window.h"
@@ -279,9 +280,14 @@ TEST_F(ApplicationTest, SecondInstanceStopsTheStart)
     nameTheGame();
     kv::host::InstanceLock other;
     ASSERT_EQ(other.acquire("Kavrin Test"), kv::host::InstanceLock::Result::Acquired);
+    std::string said;
+    const auto previous = kv::host::setDebugSink([&said](std::string_view text) { said += text; });
     app->runCommands(Manifest().command("checkinstance").command("test.record", {{"tag", "after"}}).root());
+    kv::host::setDebugSink(previous);
     EXPECT_FALSE(Application::running);
     EXPECT_TRUE(g_log.empty());
+    EXPECT_EQ(said, "Kavrin Test is already running for this user: its window is brought forward; this start ends.\n")
+        << "the second start says why it ends";
     EXPECT_TRUE(other.takeRaiseRequest()); // the running game was asked to come forward
     other.release();
 

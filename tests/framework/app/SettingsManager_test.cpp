@@ -123,6 +123,31 @@ TEST_F(SettingsManagerTest, VolumesRoundTripAsShortTexts)
     }
 }
 
+// Volumes stored out of range (by hand, by another program, by a damaged file)
+// are brought into 0..1 as they are read, and written back so; a value that is
+// no number at all keeps the default.
+TEST_F(SettingsManagerTest, VolumesOutOfRangeAreClampedAsTheyAreRead)
+{
+    struct Case {
+        const char* stored;
+        float volume;
+        const char* written;
+    };
+    for (const Case c : {Case{"-5", 0.0f, "0"}, Case{"1e308", 1.0f, "1"}, Case{"inf", 1.0f, "1"},
+                         Case{"-inf", 0.0f, "0"}, Case{"nan", 1.0f, "1"}, Case{"-nan", 1.0f, "1"},
+                         Case{"1.5", 1.0f, "1"}, Case{"-0.0001", 0.0f, "0"}, Case{"0.75", 0.75f, "0.75"}}) {
+        setRegistryText("soundvolume", c.stored);
+        setRegistryText("musicvolume", c.stored);
+        setRegistryText("shutdowncorrect", "true");
+        GameSettings* settings = start()->getSettings();
+        EXPECT_EQ(settings->getSoundVolume(), c.volume) << c.stored;
+        EXPECT_EQ(settings->getMusicVolume(), c.volume) << c.stored;
+        cleanExit();
+        EXPECT_EQ(registryText("soundvolume"), c.written) << c.stored;
+        EXPECT_EQ(registryText("musicvolume"), c.written) << c.stored;
+    }
+}
+
 TEST_F(SettingsManagerTest, FlagsAreFalseOnlyWhenEmptyOrFalse)
 {
     struct Case {

@@ -197,4 +197,52 @@ TEST_F(InputHandlerTest, ListenerThatSendsAMessageHasItDeliveredInTheSameUpdate)
     EXPECT_EQ(log, (std::vector<std::string>{"echo:up", "echo:key"}));
 }
 
+// A button whose release cuts off its dialog's children, and a button whose
+// press opens a modal listener over everything: what a taken message did holds
+// for the next message of the same frame.
+TEST_F(InputHandlerTest, ATakenMessageChangesWhoListensToTheNextOneInTheFrame)
+{
+    struct Closer : ListenerNode {
+        using ListenerNode::ListenerNode;
+        bool onMouseUp(MouseMessageData* data) override
+        {
+            ListenerNode::onMouseUp(data);
+            static_cast<ListenerNode*>(parent)->recurseChildren = false;
+            return true;
+        }
+    };
+    struct Opener : ListenerNode {
+        using ListenerNode::ListenerNode;
+        std::vector<std::string>* sharedLog = nullptr;
+        bool onMouseDown(MouseMessageData* data) override
+        {
+            ListenerNode::onMouseDown(data);
+            auto* modal = new ListenerNode("modal", sharedLog, false);
+            modal->exclusive = true;
+            GameNode::addChild(modal, root);
+            return true;
+        }
+        GameNode* root = nullptr;
+    };
+    ListenerNode* dialog = listener("dialog", root, false);
+    auto* closer = new Closer("closer", &log);
+    GameNode::addChild(closer, dialog);
+    send(MessageType::LeftUp, new MouseMessageData(1, 5, 0, false));
+    send(MessageType::LeftUp, new MouseMessageData(2, 5, 0, false));
+    handler->update(16);
+    EXPECT_EQ(log, (std::vector<std::string>{"closer:up", "closer:reset", "dialog:up"}));
+
+    log.clear();
+    dialog->recurseChildren = true;
+    auto* opener = new Opener("opener", &log);
+    opener->sharedLog = &log;
+    opener->root = root;
+    GameNode::addChild(opener, root);
+    click(3);
+    click(4);
+    handler->update(16);
+    EXPECT_EQ(log, (std::vector<std::string>{"opener:down@3", "dialog:reset", "closer:reset", "opener:reset",
+                                             "modal:down@4"}));
+}
+
 } // namespace

@@ -3,6 +3,8 @@
 // and the upgrade choice with three, one and no offers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "framework/gui/Button.h"
 #include "framework/gui/Label.h"
 #include "framework/files/DataManager.h"
@@ -290,6 +292,80 @@ TEST_F(DayEndTest, TheMainMenuAbandonsTheDayWithoutTouchingItsGlobals)
     EXPECT_EQ(currentDay, 3);
     EXPECT_TRUE(replayDay);
     EXPECT_EQ(takePlayed(), std::vector<std::string>{"SOUND_UI_RESUME"});
+}
+
+// Clicks rain on both buttons of a lost day's end: while it bursts in, several in
+// one frame once it is up, and on in every frame through its close and the
+// switch that follows. Only the first click after it is up counts: the day is
+// answered once and the scene its button asks for comes.
+TEST_F(DayEndTest, ClicksOnBothButtonsAnswerTheLostDayOnce)
+{
+    for (const char* name : {"TRANSITION_DAWN", "TRANSITION_DEFAULT"})
+        DataManager::instance->getScenes()->add(
+            kv::test::xmlNode(std::string("<FadeBlackTransition id=\"") + name + "\" time=\"100\" wait=\"false\"/>")
+                .get());
+    struct Case {
+        bool tryFirst;
+        const char* scene;
+    };
+    for (const Case& c : {Case{true, "SCENE_MAP"}, Case{false, "SCENE_SELECTION"}}) {
+        SCOPED_TRACE(c.scene);
+        SceneGame* day = startLevel(2, 3);
+        day->sceneState = Scene::Active; // as a switch leaves it
+        manager->nextScene = nullptr;
+        currentSceneName = "LEVEL2_3";
+        returnSceneName = "SCENE_MAP";
+        replayDay = false;
+        day->goal = 100;
+        day->expertMark = 500;
+        day->funds = 50;
+        day->state = SceneGame::StateWinLose;
+        day->setState(SceneGame::StateDayEndDialog);
+        ASSERT_TRUE(day->isDialogShown("DIALOG_STAGEEND"));
+        auto* end = static_cast<DialogStageEnd*>(day->dialogCache["DIALOG_STAGEEND"].get());
+        takePlayed();
+        auto both = [this](bool tryFirst) {
+            for (int i = 0; i < 3; ++i) {
+                for (bool onTry : {tryFirst, !tryFirst}) {
+                    const float x = onTry ? 14.0f : 44.0f;
+                    mouse(x, 37, MessageType::LeftDown);
+                    mouse(x, 37, MessageType::LeftUp);
+                }
+            }
+        };
+        // The burst: nothing answers.
+        for (int i = 0; i < 40 && !end->enabled; ++i) {
+            both(i % 2 == 0);
+            frame();
+        }
+        ASSERT_TRUE(end->enabled) << "the burst ends";
+        EXPECT_TRUE(takePlayed().empty()) << "no click taken while bursting in";
+        EXPECT_EQ(manager->nextScene.get(), nullptr);
+        EXPECT_EQ(day->state, SceneGame::StateDayEndDialog);
+
+        // Up: six clicks in one frame, then clicks in every frame until the
+        // next scene has come.
+        both(c.tryFirst);
+        frame();
+        for (int i = 0; i < 200 && manager->currentScene.get() != manager->getScene(c.scene); ++i) {
+            both(i % 2 == 1);
+            frame();
+        }
+        run(400);
+        const std::vector<std::string> sounds = takePlayed();
+        EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "SOUND_UI_RESUME"), 1) << "answered once";
+        EXPECT_EQ(manager->currentScene.get(), manager->getScene(c.scene));
+        EXPECT_EQ(manager->transition.get(), nullptr) << "no transition left waiting";
+        EXPECT_EQ(manager->nextScene.get(), nullptr);
+        EXPECT_FALSE(day->visible);
+        EXPECT_EQ(replayDay, c.tryFirst);
+        EXPECT_EQ(returnSceneName, c.tryFirst ? "SCENE_MAP" : "SCENE_SELECTION");
+        EXPECT_EQ(currentWorld, 2);
+        EXPECT_EQ(currentDay, 3);
+        // Off the scene reached, back to a day for the next case.
+        manager->currentScene->hide();
+        manager->currentScene = nullptr;
+    }
 }
 
 // --- upgrade choice ------------------------------------------------------------------

@@ -3,6 +3,8 @@
 // and the settings dialog over the registry.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "framework/app/HighScoreTable.h"
 #include "framework/core/Platform.h"
 #include "framework/gui/Button.h"
@@ -192,6 +194,38 @@ TEST_F(LevelMenuTest, YesToTheStopQuestionLeavesTheDay)
     EXPECT_EQ(pendingWorld, 2);
     EXPECT_EQ(pendingDay, 3);
     EXPECT_EQ(manager->nextScene.get(), manager->getScene("SCENE_SELECTION"));
+}
+
+// Main menu and resume clicked in one frame, in either order: the first one
+// answers, and the menu it left (asking, or fading out) takes the other no more.
+TEST_F(LevelMenuTest, OfTwoButtonsClickedInOneFrameOnlyTheFirstCounts)
+{
+    auto* menu = static_cast<DialogMenu*>(day->dialogCache["DIALOG_MENU"].get());
+    run(320);
+    mouse(5, 5, MessageType::LeftDown);
+    mouse(5, 5, MessageType::LeftUp);
+    mouse(29, 5, MessageType::LeftDown);
+    mouse(29, 5, MessageType::LeftUp);
+    frame();
+    EXPECT_TRUE(day->isDialogShown("TEXT_MENU_STOP"));
+    EXPECT_FALSE(menu->closing) << "resume came after the question";
+    run(320);
+    EXPECT_TRUE(day->isDialogShown("DIALOG_MENU"));
+    EXPECT_TRUE(day->paused);
+    clickNo();
+    run(320);
+
+    // Resume first: the menu goes and asks nothing.
+    ASSERT_TRUE(menu->enabled);
+    mouse(29, 5, MessageType::LeftDown);
+    mouse(29, 5, MessageType::LeftUp);
+    mouse(5, 5, MessageType::LeftDown);
+    mouse(5, 5, MessageType::LeftUp);
+    frame();
+    EXPECT_FALSE(day->isDialogShown("TEXT_MENU_STOP"));
+    run(320);
+    EXPECT_FALSE(day->isDialogShown("DIALOG_MENU"));
+    EXPECT_FALSE(day->paused);
 }
 
 TEST_F(LevelMenuTest, HelpWaitsForItsSectionBeforeItOpens)
@@ -505,6 +539,57 @@ TEST_F(SettingsTest, VolumesAreHeardAtOnceCancelRestoresOkSaves)
     EXPECT_GT(SoundManager::instance->soundVolume, 0.9f);
     EXPECT_GT(std::stof(stored("soundvolume")), 0.9f);
     EXPECT_FLOAT_EQ(std::stof(stored("musicvolume")), 0.25f);
+}
+
+// Each of the dialog's accessors reaches its widget, called by its own name and
+// through the settings operation it stands for.
+TEST_F(SettingsTest, EachAccessorReadsOrSetsItsWidget)
+{
+    auto* dialog = showOn<DialogSettings>(scene, "DIALOG_SETTINGS");
+    ASSERT_NE(dialog, nullptr);
+    auto* fx = static_cast<Slider*>(dialog->findComponent("SLIDER_FXVOL"));
+    auto* music = static_cast<Slider*>(dialog->findComponent("SLIDER_MUSICVOL"));
+    auto* modeSwitch = static_cast<Switch*>(dialog->findComponent("SWITCH_FULLSCREEN"));
+    ASSERT_TRUE(fx && music && modeSwitch);
+    GameSettings& settings = *dialog;
+
+    struct Case {
+        const char* what;
+        std::function<void(float)> set;
+        Slider* slider;
+        std::function<float()> get;
+    };
+    const Case cases[] = {
+        {"setFxSlider", [dialog](float v) { dialog->setFxSlider(v); }, fx, [dialog] { return dialog->fxSliderValue(); }},
+        {"setSoundVolume", [&settings](float v) { settings.setSoundVolume(v); }, fx,
+         [&settings] { return settings.getSoundVolume(); }},
+        {"setMusicSlider", [dialog](float v) { dialog->setMusicSlider(v); }, music,
+         [dialog] { return dialog->musicSliderValue(); }},
+        {"setMusicVolume", [&settings](float v) { settings.setMusicVolume(v); }, music,
+         [&settings] { return settings.getMusicVolume(); }},
+    };
+    for (const Case& c : cases) {
+        for (float v : {0.0f, 1.0f, 0.25f}) {
+            c.set(v);
+            EXPECT_FLOAT_EQ(c.slider->value, v) << c.what;
+            EXPECT_FLOAT_EQ(c.get(), v) << c.what;
+            // The thumb stands where the value says: a quarter of the way along the track.
+            const float along = c.slider->thumbHolder->getX() - c.slider->trackStart.x;
+            EXPECT_NEAR(along, v * (c.slider->trackEnd.x - c.slider->trackStart.x), 0.5f) << c.what << " " << v;
+        }
+    }
+    EXPECT_FLOAT_EQ(fx->value, 0.25f) << "each slider its own";
+
+    for (const bool full : {true, false, true}) {
+        window->fullScreen = full;
+        settings.setFullscreen(!full); // the window decides, not the value given
+        EXPECT_EQ(modeSwitch->isChecked(), full);
+        EXPECT_EQ(dialog->isFullscreenSwitchOn(), full);
+        EXPECT_EQ(settings.getFullscreen(), full);
+        window->fullScreen = !full;
+        dialog->showWindowMode();
+        EXPECT_EQ(dialog->isFullscreenSwitchOn(), !full);
+    }
 }
 
 TEST_F(SettingsTest, DraggingPlaysTheSampleAtMostEveryHalfSecond)
