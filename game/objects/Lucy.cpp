@@ -212,7 +212,7 @@ void Lucy::waitAfterTimeUp(int elapsedMs)
     LevelSite* level = activeLevel();
     const bool counts = level && !level->paused && level->isTimeUp() &&
                         (level->state == LevelSite::StateTimeUp || level->state == LevelSite::StateAfterWhistle) &&
-                        activity == ActivityWaitingForTools && currentHole && !isBeingServed();
+                        activity == ActivityWaitingForTools && !isBeingServed();
     if (!counts) {
         waitedAfterTimeUp = 0;
         return;
@@ -227,7 +227,8 @@ bool Lucy::isBeingServed()
     LevelSite* level = activeLevel();
     const KavrinCharacter* hannah = level ? level->hannahCharacter() : nullptr;
     ClickObject* hole = currentHole.get();
-    return hannah && hole &&
+    // Only a walk brings her there: a Hannah standing still is coming to nobody.
+    return hannah && hole && hannah->state == StateWalking &&
            (hannah->currentTarget.get() == hole || hannah->servedHole.get() == hole || hannah->taskQueue.contains(hole));
 }
 

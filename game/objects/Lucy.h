@@ -129,7 +129,8 @@ private:
     void refreshHole();
     // Waits at her hole for the tools she wants.
     void waitForTools();
-    // Hannah walks to her hole, has it queued, or hands items over there.
+    // Hannah is on a walk that brings her to this hole: to it, through it (queued),
+    // or handing items over there.
     [[nodiscard]] bool isBeingServed();
     // A member of hers as the next step of a chain, with her as client.
     QZ2::Modifier* then(QZ2::Modifier* parent, void (Lucy::*member)());

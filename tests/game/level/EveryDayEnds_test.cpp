@@ -194,7 +194,7 @@ TEST_F(EveryDayEnds, LucyWaitingForAToolAtTimeUp)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         startDay();
-        KavrinHole* hers = hole(2);
+        KavrinHole* hers = hole(1);
         hers->revealArtifact();
         hers->artifactPicture = 2;
         level->sendCharacterTo(lucy(), hers);
@@ -204,8 +204,8 @@ TEST_F(EveryDayEnds, LucyWaitingForAToolAtTimeUp)
         KavrinItem* wanted = tool(sifter ? "ITEM_SIFTER" : "ITEM_BRUSH");
         KavrinItem* other = tool(sifter ? "ITEM_BRUSH" : "ITEM_SIFTER");
         if (c.queuedHole) {
-            hole(1)->revealArtifact();
-            lucy()->addTask(hole(1));
+            hole(2)->revealArtifact();
+            lucy()->addTask(hole(2));
         }
         standAt(*hannah(), 2);
         if (c.hands == Hands::NotWanted)
