@@ -351,7 +351,7 @@ void KavrinCharacter::addTask(ClickObject* target)
     if (!target)
         return;
     if (target->isItem()) {
-        if (queuedItemCount() >= getMaxCarriedItems())
+        if (!target->isBinItem() && queuedItemCount() >= getMaxCarriedItems())
             return;
         taskQueue.pushBack(target);
         refreshItemCheckmarks();

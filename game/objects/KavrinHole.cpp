@@ -592,10 +592,17 @@ void KavrinHole::removeWorker(KavrinWorker* worker)
 void KavrinHole::releaseWorkersWithoutNeed()
 {
     LevelSite* level = activeLevel();
+    // Once the time is up nobody brings food or drink to a hole: an open need would
+    // keep its worker there for good, so it is dropped and the worker goes too.
+    const bool timeUp = level && level->isTimeUp();
     for (int i = 0; i < 2; ++i) {
         const QZ2::SmartPtr<KavrinWorker> worker = workerPlaces[i];
-        if (!worker || worker->request >= RequestFood)
+        if (!worker || (worker->request >= RequestFood && !timeUp))
             continue;
+        if (worker->request >= RequestFood) {
+            worker->request = RequestNothing;
+            worker->requestDetail = RequestNothing;
+        }
         if (level)
             level->sendWorkerOffHole(worker.get());
         removeWorker(worker.get());

@@ -272,7 +272,10 @@ void KavrinItem::queueForHannah()
     auto* h = static_cast<KavrinBoss*>(getHolder());
     if (!h)
         return;
-    if (h->queuedItemCount() < h->getMaxCarriedItems() && !h->isCarrying(this) && !h->taskQueue.contains(this)) {
+    // The bin takes no hand: with both hands full and two items queued it is still
+    // the way to empty them.
+    const bool room = isBinItem() || h->queuedItemCount() < h->getMaxCarriedItems();
+    if (room && !h->isCarrying(this) && !h->taskQueue.contains(this)) {
         h->addTask(this);
         playSiteSound("SOUND_INGAME_CLICK");
     } else {

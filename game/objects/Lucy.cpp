@@ -189,8 +189,71 @@ bool Lucy::isImpatient()
     int limit = 0;
     if (!level || !level->readClock(elapsed, limit))
         return false;
-    const int patience = level->timeUntilDiggerImpatient != 0 ? level->timeUntilDiggerImpatient : diggerImpatienceTime();
-    return elapsed - waitStart > patience;
+    return elapsed - waitStart > patience();
+}
+
+int Lucy::patience()
+{
+    const LevelSite* level = activeLevel();
+    return level && level->timeUntilDiggerImpatient != 0 ? level->timeUntilDiggerImpatient : diggerImpatienceTime();
+}
+
+void Lucy::update(int32_t elapsedMs)
+{
+    KavrinBoss::update(elapsedMs);
+    waitAfterTimeUp(elapsedMs);
+}
+
+// --- after the time is up ------------------------------------------------------------------
+
+void Lucy::waitAfterTimeUp(int elapsedMs)
+{
+    // The level clock stands still once the time is up: the wait is counted here.
+    LevelSite* level = activeLevel();
+    const bool counts = level && !level->paused && level->isTimeUp() &&
+                        (level->state == LevelSite::StateTimeUp || level->state == LevelSite::StateAfterWhistle) &&
+                        activity == ActivityWaitingForTools && !isBeingServed();
+    if (!counts) {
+        waitedAfterTimeUp = 0;
+        return;
+    }
+    waitedAfterTimeUp += std::max(elapsedMs, 0);
+    if (waitedAfterTimeUp > patience())
+        giveUpWaiting();
+}
+
+bool Lucy::isBeingServed()
+{
+    LevelSite* level = activeLevel();
+    const KavrinCharacter* hannah = level ? level->hannahCharacter() : nullptr;
+    ClickObject* hole = currentHole.get();
+    // Only a walk brings her there: a Hannah standing still is coming to nobody.
+    return hannah && hole && hannah->state == StateWalking &&
+           (hannah->currentTarget.get() == hole || hannah->servedHole.get() == hole || hannah->taskQueue.contains(hole));
+}
+
+void Lucy::giveUpWaiting()
+{
+    const QZ2::SmartPtr<KavrinHole> hole = currentHole;
+    waitedAfterTimeUp = 0;
+    wantedRequests[0] = 0;
+    wantedRequests[1] = 0;
+    wantedCount = 0;
+    queuedToolRequests.clear();
+    setActivity(ActivityNone);
+    endIdleModifier();
+    taskQueue.clear();
+    setCurrentHole(nullptr, true);
+    if (hole) {
+        const bool asks = hole->refreshRequest();
+        if (hole->balloon)
+            hole->balloon->setVisibleWithIcons(asks);
+    }
+    LevelSite* level = activeLevel();
+    if (level && level->clickHandler)
+        level->clickHandler->refreshCheckmarks();
+    const QZ2::Point_t<float> home = getHomePoint();
+    walkTo(static_cast<int>(home.x), static_cast<int>(home.y), home.x > getX() ? 1 : -1, 0, -1, -1);
 }
 
 void Lucy::setIdleLook(bool on)

@@ -61,6 +61,8 @@ public:
     void setActivity(int newActivity) override;
     int getUpgradeBonus() override;
     void placeAtTent() override;
+    // Her patience with a wait nobody answers once the day's time is up.
+    void update(int32_t elapsedMs) override;
 
     void loadSettings();
     [[nodiscard]] bool hasHoleQueued(ClickObject* hole);
@@ -78,6 +80,14 @@ public:
     // The hole's tool work ended: back to the hole look, and on with her work.
     void onToolWorkDone();
     [[nodiscard]] bool isImpatient();
+    // How long she waits before she is impatient: the level's own time, else the
+    // camp's constant.
+    [[nodiscard]] int patience();
+    // After the time is up, a wait for tools that nobody answers within her patience
+    // ends: she lets go of her hole and her queued holes and walks home, so that the
+    // day can end. A wait counts only while Hannah is not on her way to her hole.
+    void waitAfterTimeUp(int elapsedMs);
+    void giveUpWaiting();
 
     // The activity machine and its chains.
     void advanceActivity();
@@ -102,6 +112,8 @@ public:
     int wantedCount = 0;
     int crateIndex = -1;
     int waitStart = 0;
+    // Waited, unanswered, since the time ran out (ms).
+    int waitedAfterTimeUp = 0;
     QZ2::SmartPtr<KavrinHole> currentHole;
     // Held, so that a container the scene has already purged is never touched.
     QZ2::SmartPtr<QZ2::Modifier> activityModifier;
@@ -117,6 +129,9 @@ private:
     void refreshHole();
     // Waits at her hole for the tools she wants.
     void waitForTools();
+    // Hannah is on a walk that brings her to this hole: to it, through it (queued),
+    // or handing items over there.
+    [[nodiscard]] bool isBeingServed();
     // A member of hers as the next step of a chain, with her as client.
     QZ2::Modifier* then(QZ2::Modifier* parent, void (Lucy::*member)());
 };

@@ -434,21 +434,31 @@ public:
         return false;
     }
 
-    // Clicks an item of the request on the tables; the hole is clicked next.
+    // Brings Hannah what the hole asks for: when she holds it already the hole is
+    // clicked; otherwise an item of the request is clicked on its table and the hole
+    // next.
     bool fetch(SceneGame& level, int request, int detail, KavrinHole* hole)
     {
         Hannah* hannah = level.hannah;
         if (!hannah || hannah->state == KavrinCharacter::StateWalking)
             return false;
+        bool holdsOther = false;
+        for (const auto& held : hannah->carriedItems) {
+            if (held && held->matchesItemKind(request, detail)) {
+                clickHole(hole);
+                return true;
+            }
+            holdsOther = holdsOther || held;
+        }
         // What she still carries for a need that went away goes into the bin first.
-        if (ClickObject* held = hannah->carriedItems[0].get(); held && !held->matchesItemKind(request, detail)) {
+        if (holdsOther) {
             if (Sprite* bin = level.findComponent("ITEM_BIN_COOKIE")) {
                 clickSprite(bin);
                 return true;
             }
+            if (hannah->getFreeHandCount() == 0)
+                return false;
         }
-        if (hannah->carriedItems[1])
-            return false;
         for (const char* table : {"TABLE_HANNAH", "TABLE_COOKIE"}) {
             Sprite* found = level.findComponent(table);
             for (GameNode* child = found ? found->firstChild : nullptr; child; child = child->nextSibling) {

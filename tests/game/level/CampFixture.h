@@ -13,6 +13,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -511,6 +512,17 @@ protected:
             QZ2::GameNode::purgeObsolete(&level);
             QZ2::purgeModifiers(level.getContainer());
         }
+    }
+
+    // Runs frames of 16 ms until `done` holds; false when it never did within the limit.
+    static bool runUntil(SceneGame& level, const std::function<bool()>& done, int limitMs)
+    {
+        for (int t = 0; t <= limitMs; t += 16) {
+            if (done())
+                return true;
+            frames(level, 16);
+        }
+        return false;
     }
 
     RenderServices services{true};
