@@ -179,18 +179,22 @@ bool encode(const Mix& mix, size_t frames, double quality, std::uint32_t serial,
     return true;
 }
 
-// Numbers of a comma list ("0,+12,-"); "-" reads as nothing.
-std::vector<std::optional<double>> listOf(const std::string& text)
+// Numbers of a comma list ("0,+12,-"); "-" reads as nothing; nullopt on a bad item.
+std::optional<std::vector<std::optional<double>>> listOf(const std::string& text)
 {
     std::vector<std::optional<double>> items;
     size_t start = 0;
     while (!text.empty() && start <= text.size()) {
         const size_t comma = std::min(text.find(',', start), text.size());
         const std::string item = text.substr(start, comma - start);
-        if (item == "-")
+        if (item == "-") {
             items.emplace_back(std::nullopt);
-        else
-            items.emplace_back(kvtools::parseNumber(item[0] == '+' ? item.substr(1) : item, 0.0));
+        } else {
+            const double value = kvtools::parseNumber(!item.empty() && item[0] == '+' ? item.substr(1) : item, NAN);
+            if (std::isnan(value))
+                return std::nullopt;
+            items.emplace_back(value);
+        }
         start = comma + 1;
     }
     return items;
@@ -247,7 +251,10 @@ int main(int argc, char** argv)
             level = s.number(1, 0.0);
         } else if (verb == "variations") {
             passes = std::clamp(int(s.number(1, 1)), 1, 16);
-            passShift = listOf(s.option("shift"));
+            const auto shifts = listOf(s.option("shift"));
+            if (!shifts)
+                return fail(s.where() + "bad shift list " + s.option("shift"));
+            passShift = *shifts;
             if (!loopBeats)
                 return fail(s.where() + "variations need a loop of a given length first");
         } else if (verb == "echo") {
@@ -273,7 +280,10 @@ int main(int argc, char** argv)
                            mono);
             } else {
                 const double beatSeconds = 60.0 / tempo;
-                const std::vector<std::optional<double>> vary = listOf(s.option("vary"));
+                const auto varied = listOf(s.option("vary"));
+                if (!varied)
+                    return fail(s.where() + "bad vary list " + s.option("vary"));
+                const std::vector<std::optional<double>>& vary = *varied;
                 double beat = 0.0;
                 for (int pass = 0; pass < passes; ++pass) {
                     const auto moveOf = [pass](const std::vector<std::optional<double>>& list) {
