@@ -12,10 +12,18 @@
 //                                 that runs past the end sounds again at the start,
 //                                 so it repeats without a seam
 //   echo <seconds> <feedback>     a feedback delay over the whole mix
+//   level <dB>                    the file's loudness against its target (effects
+//                                 and music each have one; default 0): a hover
+//                                 sits below a click
+//   variations <n> [shift=a,b,..] music: the score plays n times in one loop
+//                                 (the loop's beats each time), pass k moved by
+//                                 shift k semitones (a change of key)
 //   instrument <name> [wave= attack= decay= sustain= release= volume= slide=
 //                     vibrato=rate,depth fm=ratio,index fmdecay= cutoff= duty= detune=]
-//   voice <instrument> [pan=] [gain=] [at=beats] <note>...
-//       a note is <pitch>[+<pitch>...]:<beats>, a rest -:<beats>; "|" is a bar line
+//   voice <instrument> [pan=] [gain=] [at=beats] [vary=a,b,..] <note>...
+//       a note is <pitch>[+<pitch>...]:<beats>, a rest -:<beats>; "|" is a bar line;
+//       vary gives the voice's own move on each pass of the variations: semitones
+//       (+12 an octave up) or "-" to rest that pass (missing ones are 0)
 //   hit <instrument> <pitch> [at=seconds] [length=seconds] [gain=] [pan=]
 //       one sound event, for effects
 // A pitch is a note name (C4, F#3, Bb5; A4 is 440 Hz) or a frequency in Hz.
@@ -32,6 +40,7 @@
 
 #include "tools/common/Recipe.h"
 #include "tools/synth/Instrument.h"
+#include "tools/synth/Loudness.h"
 
 namespace {
 
@@ -170,6 +179,27 @@ bool encode(const Mix& mix, size_t frames, double quality, std::uint32_t serial,
     return true;
 }
 
+// Numbers of a comma list ("0,+12,-"); "-" reads as nothing; nullopt on a bad item.
+std::optional<std::vector<std::optional<double>>> listOf(const std::string& text)
+{
+    std::vector<std::optional<double>> items;
+    size_t start = 0;
+    while (!text.empty() && start <= text.size()) {
+        const size_t comma = std::min(text.find(',', start), text.size());
+        const std::string item = text.substr(start, comma - start);
+        if (item == "-") {
+            items.emplace_back(std::nullopt);
+        } else {
+            const double value = kvtools::parseNumber(!item.empty() && item[0] == '+' ? item.substr(1) : item, NAN);
+            if (std::isnan(value))
+                return std::nullopt;
+            items.emplace_back(value);
+        }
+        start = comma + 1;
+    }
+    return items;
+}
+
 int fail(const std::string& message)
 {
     std::cerr << message << "\n";
@@ -199,6 +229,9 @@ int main(int argc, char** argv)
     std::map<std::string, Instrument> instruments;
     std::uint32_t seed = 1;
     double lastBeat = 0.0;
+    double level = 0.0;
+    int passes = 1;
+    std::vector<std::optional<double>> passShift;
 
     for (const Statement& s : recipe->statements) {
         const std::string& verb = s.verb();
@@ -214,6 +247,16 @@ int main(int argc, char** argv)
             loop = true;
             if (s.words.size() > 1)
                 loopBeats = s.number(1, 0.0);
+        } else if (verb == "level") {
+            level = s.number(1, 0.0);
+        } else if (verb == "variations") {
+            passes = std::clamp(int(s.number(1, 1)), 1, 16);
+            const auto shifts = listOf(s.option("shift"));
+            if (!shifts)
+                return fail(s.where() + "bad shift list " + s.option("shift"));
+            passShift = *shifts;
+            if (!loopBeats)
+                return fail(s.where() + "variations need a loop of a given length first");
         } else if (verb == "echo") {
             echoTime = s.number(1, 0.0);
             echoFeedback = std::clamp(s.number(2, 0.0), 0.0, 0.9);
@@ -237,31 +280,46 @@ int main(int argc, char** argv)
                            mono);
             } else {
                 const double beatSeconds = 60.0 / tempo;
-                double beat = s.optionNumber("at", 0.0);
-                for (size_t i = 2; i < s.words.size(); ++i) {
-                    const std::string& token = s.words[i];
-                    if (token == "|")
-                        continue;
-                    const size_t colon = token.rfind(':');
-                    if (colon == std::string::npos)
-                        return fail(s.where() + "note " + token + " needs :beats");
-                    const double beats = kvtools::parseNumber(token.substr(colon + 1), -1.0);
-                    if (beats <= 0.0)
-                        return fail(s.where() + "bad length in " + token);
-                    const std::string pitches = token.substr(0, colon);
-                    if (pitches != "-") {
-                        size_t start = 0;
-                        while (start <= pitches.size()) {
-                            const size_t plus = std::min(pitches.find('+', start), pitches.size());
-                            const std::optional<double> f = pitchOf(pitches.substr(start, plus - start));
-                            if (!f)
-                                return fail(s.where() + "bad pitch in " + token);
-                            renderNote(in, *f, beat * beatSeconds, beats * beatSeconds * 0.95, gain, kRate,
-                                       ++seed, mono);
-                            start = plus + 1;
+                const auto varied = listOf(s.option("vary"));
+                if (!varied)
+                    return fail(s.where() + "bad vary list " + s.option("vary"));
+                const std::vector<std::optional<double>>& vary = *varied;
+                double beat = 0.0;
+                for (int pass = 0; pass < passes; ++pass) {
+                    const auto moveOf = [pass](const std::vector<std::optional<double>>& list) {
+                        return size_t(pass) < list.size() ? list[size_t(pass)] : std::optional<double>(0.0);
+                    };
+                    const std::optional<double> own = moveOf(vary);
+                    const std::optional<double> key = moveOf(passShift);
+                    const bool silent = !own || !key;
+                    const double transpose = std::pow(2.0, (own.value_or(0.0) + key.value_or(0.0)) / 12.0);
+                    beat = s.optionNumber("at", 0.0) + pass * loopBeats.value_or(0.0);
+                    for (size_t i = 2; i < s.words.size(); ++i) {
+                        const std::string& token = s.words[i];
+                        if (token == "|")
+                            continue;
+                        const size_t colon = token.rfind(':');
+                        if (colon == std::string::npos)
+                            return fail(s.where() + "note " + token + " needs :beats");
+                        const double beats = kvtools::parseNumber(token.substr(colon + 1), -1.0);
+                        if (beats <= 0.0)
+                            return fail(s.where() + "bad length in " + token);
+                        const std::string pitches = token.substr(0, colon);
+                        if (pitches != "-") {
+                            size_t start = 0;
+                            while (start <= pitches.size()) {
+                                const size_t plus = std::min(pitches.find('+', start), pitches.size());
+                                const std::optional<double> f = pitchOf(pitches.substr(start, plus - start));
+                                if (!f)
+                                    return fail(s.where() + "bad pitch in " + token);
+                                if (!silent)
+                                    renderNote(in, *f * transpose, beat * beatSeconds, beats * beatSeconds * 0.95,
+                                               gain, kRate, ++seed, mono);
+                                start = plus + 1;
+                            }
                         }
+                        beat += beats;
                     }
-                    beat += beats;
                 }
                 lastBeat = std::max(lastBeat, beat);
             }
@@ -291,7 +349,7 @@ int main(int argc, char** argv)
     }
     size_t frames = mix.left.size();
     if (loop) {
-        const double beats = loopBeats.value_or(lastBeat);
+        const double beats = loopBeats ? *loopBeats * passes : lastBeat;
         frames = size_t(std::lround(beats * 60.0 / tempo * kRate));
         if (frames == 0)
             return fail(std::string(argv[1]) + ": the loop is empty");
@@ -302,19 +360,49 @@ int main(int argc, char** argv)
         mix.left.resize(frames);
         mix.right.resize(frames);
     }
-    float peak = 0.0f;
-    for (size_t i = 0; i < frames; ++i)
-        peak = std::max({peak, std::fabs(mix.left[i]), std::fabs(mix.right[i])});
-    if (peak > 0.0f) {
-        const float scale = 0.89f / peak;
-        for (size_t i = 0; i < frames; ++i) {
-            mix.left[i] *= scale;
-            mix.right[i] *= scale;
-        }
-    }
+    // Every file is set to its loudness target plus its own level, then held under
+    // the peak ceiling: first by a limiter on the mix, then, should the encoder's
+    // ringing still pass the ceiling once decoded, by trimming the whole file.
+    kvtools::Signal signal;
+    signal.rate = kRate;
+    signal.left.assign(mix.left.begin(), mix.left.begin() + long(frames));
+    if (mix.channels == 2)
+        signal.right.assign(mix.right.begin(), mix.right.begin() + long(frames));
+    const bool music = output.rfind("music/", 0) == 0;
+    const double target = (music ? kvtools::kMusicLoudness : kvtools::kEffectsLoudness) + level;
+    const double loudness = kvtools::loudnessOf(signal);
+    if (loudness <= -200.0)
+        return fail(std::string(argv[1]) + ": makes no sound");
+    const float scale = float(kvtools::fromDecibels(target - loudness));
+    for (float& v : signal.left)
+        v *= scale;
+    for (float& v : signal.right)
+        v *= scale;
+    const double ceiling = kvtools::fromDecibels(kvtools::kPeakCeiling);
+    kvtools::limitPeaks(signal, ceiling * kvtools::fromDecibels(-0.5));
     std::string bytes;
-    if (!encode(mix, frames, quality, hashOf(output), bytes))
-        return fail(std::string(argv[1]) + ": the Vorbis encoder refused the settings");
+    for (int attempt = 0;; ++attempt) {
+        Mix limited;
+        limited.channels = mix.channels;
+        limited.left = signal.left;
+        limited.right = mix.channels == 2 ? signal.right : signal.left;
+        bytes.clear();
+        if (!encode(limited, frames, quality, hashOf(output), bytes))
+            return fail(std::string(argv[1]) + ": the Vorbis encoder refused the settings");
+        const std::optional<kvtools::Signal> decoded = kvtools::decodeOgg(bytes);
+        if (!decoded)
+            return fail(std::string(argv[1]) + ": the encoded file does not decode");
+        const double peak = kvtools::truePeakOf(*decoded);
+        if (peak <= ceiling * kvtools::fromDecibels(-0.1))
+            break;
+        if (attempt == 8)
+            return fail(std::string(argv[1]) + ": cannot be held under the peak ceiling");
+        const float trim = float(ceiling * kvtools::fromDecibels(-0.2) / peak);
+        for (float& v : signal.left)
+            v *= trim;
+        for (float& v : signal.right)
+            v *= trim;
+    }
     if (!kvtools::writeFileAtomically(kvtools::joinPath(argv[2], output + ".ogg"), bytes))
         return fail(output + ".ogg: cannot be written");
     return record.write(argv[3], argv[4]) ? 0 : 1;
