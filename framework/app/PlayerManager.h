@@ -69,7 +69,8 @@ public:
     bool loadSaveGame(PropertyStore& store, const std::string& saveName, const std::string& playerName);
     bool saveSaveGame(PropertyStore& store, const std::string& saveName, const std::string& playerName);
 
-    // Paths without ".!"; the folders are made on the way.
+    // Paths without ".!"; the players' folder is made on the way, a player's
+    // progress folder only by the save that needs it.
     [[nodiscard]] std::string getPlayerListPath() const;
     [[nodiscard]] std::string getPlayerFilePath(const std::string& name) const;
     [[nodiscard]] std::string getSaveGamePath(const std::string& saveName, const std::string& playerName) const;

@@ -71,6 +71,25 @@ void makeDirectoryPath(const std::string& path)
     fs::create_directories(toHostPath(path), ignored);
 }
 
+bool makeFolderFor(const std::string& path, std::string& error)
+{
+    const fs::path folder = fs::path(toHostPath(path)).parent_path();
+    std::error_code code;
+    if (folder.empty() || fs::is_directory(folder, code))
+        return true;
+    fs::create_directories(folder, code);
+    if (!code && fs::is_directory(folder, code))
+        return true;
+    // The first folder of the path that is missing is the one that could not be made.
+    fs::path failed = folder;
+    for (fs::path parent = folder.parent_path(); !parent.empty() && parent != failed && !fs::exists(parent, code);
+         parent = parent.parent_path())
+        failed = parent;
+    error = "the folder '" + failed.string() + "' cannot be made: " +
+            (code ? code.message() : std::string("a file of that name is in the way"));
+    return false;
+}
+
 bool deleteDirectoryTree(const std::string& path)
 {
     if (path.size() <= 1)
@@ -155,12 +174,17 @@ std::string moveAsideUnreadable(FileMode mode, const std::string& path, const st
         fs::rename(stored, aside, error);
         if (error)
             break;
-        Platform::debugLog(std::string(), "The file '" + stored + "' could not be read (" + reason +
-                                              "); it was kept as '" + aside + "' and a new one is written.\n");
+        Platform::faultMended(stored);
+        Platform::reportFault(stored,
+                              "The file '" + stored + "' could not be read (" + reason + "); it was kept as '" + aside +
+                                  "' and a new one is written.",
+                              kUnreadableCaption);
         return aside;
     }
-    Platform::debugLog(std::string(), "The file '" + stored + "' could not be read (" + reason +
-                                          ") nor moved aside: " + error.message() + ".\n");
+    Platform::reportFault(stored,
+                          "The file '" + stored + "' could not be read (" + reason + ") nor moved aside: " +
+                              (error ? error.message() : std::string("no free name beside it")) + ".",
+                          kUnreadableCaption);
     return {};
 }
 

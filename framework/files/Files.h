@@ -14,6 +14,9 @@ namespace QZ2 {
 
 // Creates every missing folder of the path; failures are silent.
 void makeDirectoryPath(const std::string& path);
+// Creates every missing folder above the file `path`. False, with the cause in
+// `error` (the system's text and the folder it concerns), when they cannot be made.
+bool makeFolderFor(const std::string& path, std::string& error);
 
 // Deletes a folder with everything in it. Symbolic links inside are removed as
 // links, never followed; a path that is itself a link is not deleted. False for
@@ -39,10 +42,15 @@ std::string getSharedDataFolder();
 // Reports success.
 bool grantEveryoneAccess(const std::string& fileName);
 
+// Captions of the boxes that tell the player about the files kept for them.
+inline constexpr const char* kUnreadableCaption = "Saved data could not be read";
+inline constexpr const char* kSaveFailedCaption = "Saving failed";
+
 // Moves a saved file that could not be read out of the way before a new one is
 // written over it: the stored name becomes "<stored name>.bad<n>" with the first
-// free n from 1. Logs what was moved, where and why. Returns the new name; empty
-// when there was nothing to move or the move failed (also logged).
+// free n from 1. Tells what was moved, where and why (Platform::reportFault: the
+// log, and the player's box). Returns the new name; empty when there was nothing
+// to move or the move failed (also told).
 std::string moveAsideUnreadable(FileMode mode, const std::string& path, const std::string& reason);
 
 // The name a file is stored under: the path + ".!" in the scrambled modes (3, 4,

@@ -302,6 +302,27 @@ TEST_F(DayEnd, WinningTheLastDayOfWorldOneOpensWorldTwoAndAddsARow)
     EXPECT_EQ(player->level(1, 4).total, 0);
 }
 
+TEST_F(DayEnd, TheDaysRowIsOnDiskAsSoonAsTheResultIs)
+{
+    makePlayer(1, 1);
+    QZ2::createInstance<QZ2::HighScoreManager>();
+    SmartPtr<SceneGame> level = makeCamp(dayOf("LEVEL1_1"));
+    level->goal = 100;
+    level->funds = 250;
+    level->state = LevelSite::StateMiniGame;
+    level->recordDayResult();
+
+    // What a start after a crash reads: no clean exit has saved anything since.
+    SmartPtr<QZ2::HighScoreManager> after(new QZ2::HighScoreManager());
+    after->scramble = QZ2::HighScoreManager::instance->scramble;
+    after->version = QZ2::HighScoreManager::instance->version;
+    after->load();
+    QZ2::HighScoreTable* table = after->tables.find("default");
+    ASSERT_TRUE(table);
+    ASSERT_EQ(table->entries.size(), 1);
+    EXPECT_EQ(table->entries[0]->score, 250);
+}
+
 TEST_F(DayEnd, TheLastWorldOpensNothingPastIt)
 {
     KavrinPlayer* player = makePlayer(7, 10);
