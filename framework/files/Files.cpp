@@ -74,19 +74,23 @@ void makeDirectoryPath(const std::string& path)
 bool makeFolderFor(const std::string& path, std::string& error)
 {
     const fs::path folder = fs::path(toHostPath(path)).parent_path();
-    std::error_code code;
-    if (folder.empty() || fs::is_directory(folder, code))
+    std::error_code ignored;
+    if (folder.empty() || fs::is_directory(folder, ignored))
         return true;
-    fs::create_directories(folder, code);
-    if (!code && fs::is_directory(folder, code))
+    std::error_code made;
+    fs::create_directories(folder, made);
+    if (!made && fs::is_directory(folder, ignored))
         return true;
-    // The first folder of the path that is missing is the one that could not be made.
+    // The first folder of the path that is not there as a folder is the one that
+    // could not be made.
     fs::path failed = folder;
-    for (fs::path parent = folder.parent_path(); !parent.empty() && parent != failed && !fs::exists(parent, code);
+    for (fs::path parent = folder.parent_path(); !parent.empty() && parent != failed && !fs::is_directory(parent, ignored);
          parent = parent.parent_path())
         failed = parent;
+    const bool inTheWay = fs::exists(fs::symlink_status(failed, ignored));
     error = "the folder '" + failed.string() + "' cannot be made: " +
-            (code ? code.message() : std::string("a file of that name is in the way"));
+            (inTheWay ? std::string("a file of that name is in the way")
+                      : made ? made.message() : std::string("it was not there after it was made"));
     return false;
 }
 

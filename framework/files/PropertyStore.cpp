@@ -184,6 +184,11 @@ bool PropertyStore::parse(const std::string& bytes, TiXmlDocument& document, std
         error = std::string(document.ErrorDesc()) + " (line " + std::to_string(document.ErrorRow()) + ")";
         return false;
     }
+    // A file cut short after its declaration parses, but holds nothing of what was saved.
+    if (!document.RootElement()) {
+        error = "it has no root element";
+        return false;
+    }
     return true;
 }
 

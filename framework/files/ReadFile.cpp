@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <sys/stat.h>
 
 #include "framework/files/Files.h"
 #include "framework/files/FileArchive.h"
@@ -26,6 +27,9 @@ bool readLooseFile(const std::string& name, MemoryBuffer_t<unsigned char>& buffe
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(toHostPath(name).c_str(), "rb"), &std::fclose);
     if (!file)
         return fail(errno);
+    // A folder opens like a file here; its "size" is no size at all.
+    if (struct stat info {}; ::fstat(::fileno(file.get()), &info) == 0 && S_ISDIR(info.st_mode))
+        return fail(EISDIR);
     if (std::fseek(file.get(), 0, SEEK_END) != 0)
         return fail(errno);
     const long length = std::ftell(file.get());
