@@ -19,38 +19,13 @@
 #include "framework/core/Platform.h"
 #include "framework/core/PropertyValue.h"
 #include "framework/files/PropertyStore.h"
-#include "host/DebugOutput.h"
-#include "host/MessageBox.h"
+#include "tests/support/PlayerNotices.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace QZ2 {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The boxes the player would have seen, as "caption: text".
-class BoxCapture {
-public:
-    BoxCapture()
-        : m_previous(kv::host::setMessageBoxSink([this](const std::string& text, const std::string& caption) {
-              shown.push_back(caption + ": " + text);
-              return kv::host::MessageBoxResult::Ok;
-          })),
-          m_previousLog(kv::host::setDebugSink([this](std::string_view text) { log += text; }))
-    {
-    }
-    ~BoxCapture()
-    {
-        kv::host::setMessageBoxSink(m_previous);
-        kv::host::setDebugSink(m_previousLog);
-    }
-    std::vector<std::string> shown;
-    std::string log;
-
-private:
-    kv::host::MessageBoxSink m_previous;
-    kv::host::DebugSink m_previousLog;
-};
 
 // Writes stop at `bytes` for as long as it lives (a disk that is full, as a
 // process sees it: the write fails with the system's own error).
@@ -110,16 +85,16 @@ TEST_F(SaveFaultsTest, AFailedProgressSaveIsToldOnceWithItsCause)
         wipe();
         releaseInstance<PlayerManager>();
         PlayerManager::createInstance("1.0");
-        BoxCapture boxes;
+        kv::test::PlayerNotices boxes;
         {
             const std::shared_ptr<void> fault = c.fault();
             EXPECT_FALSE(progressSaved("Ann"));
             EXPECT_FALSE(progressSaved("Ann")); // the next frame, the next attempt
         }
-        ASSERT_EQ(boxes.shown.size(), 1u) << boxes.log;
-        EXPECT_NE(boxes.shown[0].find("Saving failed: "), std::string::npos) << boxes.shown[0];
-        EXPECT_NE(boxes.shown[0].find(c.cause), std::string::npos) << boxes.shown[0];
-        EXPECT_EQ(boxes.shown[0].find(std::strerror(ENOENT)), std::string::npos) << boxes.shown[0];
+        ASSERT_EQ(boxes.boxes.size(), 1u) << boxes.log;
+        EXPECT_NE(boxes.boxes[0].find("Saving failed: "), std::string::npos) << boxes.boxes[0];
+        EXPECT_NE(boxes.boxes[0].find(c.cause), std::string::npos) << boxes.boxes[0];
+        EXPECT_EQ(boxes.boxes[0].find(std::strerror(ENOENT)), std::string::npos) << boxes.boxes[0];
 
         // Mended, then failing again: told again.
         EXPECT_TRUE(progressSaved("Ann"));
@@ -128,7 +103,7 @@ TEST_F(SaveFaultsTest, AFailedProgressSaveIsToldOnceWithItsCause)
             const std::shared_ptr<void> fault = c.fault();
             EXPECT_FALSE(progressSaved("Ann"));
         }
-        EXPECT_EQ(boxes.shown.size(), 2u) << boxes.log;
+        EXPECT_EQ(boxes.boxes.size(), 2u) << boxes.log;
         EXPECT_TRUE(progressSaved("Ann"));
     }
 }
@@ -141,7 +116,7 @@ TEST_F(SaveFaultsTest, AHomeWithoutWriteAccessIsToldAsSuch)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            BoxCapture boxes;
+            kv::test::PlayerNotices boxes;
             const bool root = ::geteuid() == 0;
             // The way down to the data folder stays open; the folder itself is closed.
             ::chmod(kv::test::temporaryRoot().c_str(), 0755);
@@ -152,7 +127,7 @@ TEST_F(SaveFaultsTest, AHomeWithoutWriteAccessIsToldAsSuch)
             const bool saved = progressSaved("Ann");
             if (!root)
                 ::chmod(data.c_str(), 0755);
-            const std::string box = boxes.shown.size() == 1 ? boxes.shown[0] : "(" + std::to_string(boxes.shown.size()) + " boxes)";
+            const std::string box = boxes.boxes.size() == 1 ? boxes.boxes[0] : "(" + std::to_string(boxes.boxes.size()) + " boxes)";
             std::fprintf(stderr, "saved %d, box %s\n", saved, box.c_str());
             std::fflush(stderr);
             ::_exit(!saved && box.find(std::strerror(EACCES)) != std::string::npos &&
@@ -170,17 +145,17 @@ TEST_F(SaveFaultsTest, AFailedSettingsWriteIsToldOnceWithItsCause)
     const std::string folder = kv::host::registryKeyFolder(getGameRegistryKey());
     // A folder where the values' file goes: no write can replace it.
     fs::create_directories(folder + "/registry.values/in the way");
-    BoxCapture boxes;
+    kv::test::PlayerNotices boxes;
     SettingsManager* manager = SettingsManager::createInstance(new GameSettings());
     ASSERT_NE(manager, nullptr);
     for (int step = 0; step < 5; ++step) {
         manager->getSettings()->setSoundVolume(0.1f * float(step));
         manager->save();
     }
-    ASSERT_EQ(boxes.shown.size(), 1u) << boxes.log;
-    EXPECT_NE(boxes.shown[0].find("Saving failed: "), std::string::npos) << boxes.shown[0];
-    EXPECT_NE(boxes.shown[0].find("settings"), std::string::npos) << boxes.shown[0];
-    EXPECT_NE(boxes.shown[0].find(std::strerror(EISDIR)), std::string::npos) << boxes.shown[0];
+    ASSERT_EQ(boxes.boxes.size(), 1u) << boxes.log;
+    EXPECT_NE(boxes.boxes[0].find("Saving failed: "), std::string::npos) << boxes.boxes[0];
+    EXPECT_NE(boxes.boxes[0].find("settings"), std::string::npos) << boxes.boxes[0];
+    EXPECT_NE(boxes.boxes[0].find(std::strerror(EISDIR)), std::string::npos) << boxes.boxes[0];
 
     fs::remove_all(folder + "/registry.values");
     manager->save();
@@ -188,7 +163,7 @@ TEST_F(SaveFaultsTest, AFailedSettingsWriteIsToldOnceWithItsCause)
     fs::remove(folder + "/registry.values");
     fs::create_directories(folder + "/registry.values/in the way");
     manager->save();
-    EXPECT_EQ(boxes.shown.size(), 2u) << "failing again after a save went well is told again";
+    EXPECT_EQ(boxes.boxes.size(), 2u) << "failing again after a save went well is told again";
     releaseInstance<SettingsManager>();
     fs::remove_all(folder + "/registry.values");
 }
@@ -197,15 +172,15 @@ TEST_F(SaveFaultsTest, AFailedSettingsWriteIsToldOnceWithItsCause)
 // damaged): one line for the first, one summary line, one box.
 TEST_F(SaveFaultsTest, ManyFaultsOfOneLoadAreSummedUp)
 {
-    BoxCapture boxes;
+    kv::test::PlayerNotices boxes;
     {
         const Platform::FaultSummary summary("players' files");
         for (int i = 0; i < 500; ++i)
             Platform::reportFault("file " + std::to_string(i), "The file " + std::to_string(i) + " is bad.", "Caption");
     }
     EXPECT_EQ(boxes.log, "The file 0 is bad.\nThe same happened to 499 more players' files.\n");
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0], "Caption: The file 0 is bad.\n\nThe same happened to 499 more players' files.");
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0], "Caption: The file 0 is bad.\n\nThe same happened to 499 more players' files.");
     Platform::faultMended("file 0");
 }
 

@@ -16,9 +16,8 @@
 #include "framework/files/DataManager.h"
 #include "framework/files/PropertyStore.h"
 #include "framework/scenes/SceneManager.h"
-#include "host/DebugOutput.h"
-#include "host/MessageBox.h"
 #include "tests/framework/app/AppServicesFixture.h"
+#include "tests/support/PlayerNotices.h"
 
 namespace {
 
@@ -368,30 +367,7 @@ TEST_F(KavrinPlayerTest, CurrentIsNullWithoutAGamePlayer)
     EXPECT_EQ(KavrinPlayer::current(), nullptr);
 }
 
-// The player's boxes and the terminal, while it lives.
-class Told {
-public:
-    Told()
-        : m_boxes(kv::host::setMessageBoxSink([this](const std::string& text, const std::string& caption) {
-              boxes.push_back(caption + ": " + text);
-              return kv::host::MessageBoxResult::Ok;
-          })),
-          m_log(kv::host::setDebugSink([this](std::string_view text) { log += text; }))
-    {
-    }
-    ~Told()
-    {
-        kv::host::setMessageBoxSink(m_boxes);
-        kv::host::setDebugSink(m_log);
-    }
-    [[nodiscard]] int lines() const { return int(std::count(log.begin(), log.end(), '\n')); }
-    std::vector<std::string> boxes;
-    std::string log;
-
-private:
-    kv::host::MessageBoxSink m_boxes;
-    kv::host::DebugSink m_log;
-};
+using Told = kv::test::PlayerNotices;
 
 std::string fileBytes(const std::string& path)
 {
