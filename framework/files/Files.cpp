@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <sys/stat.h>
@@ -225,6 +227,21 @@ std::string makeSafeFileName(const std::string& name)
             out += escaped;
             reservedPending = false;
         }
+    }
+    // A file name has room for 255 bytes: a longer name (a hand-edited player list)
+    // keeps its start, cut where no character is split, and a stamp of the whole
+    // name, so that different long names still name different files.
+    if (out.size() > kMaxSafeNameBytes) {
+        uint64_t hash = 1469598103934665603ull; // FNV-1a
+        for (const unsigned char c : name)
+            hash = (hash ^ c) * 1099511628211ull;
+        char stamp[24];
+        std::snprintf(stamp, sizeof stamp, "#%016llX", static_cast<unsigned long long>(hash));
+        size_t keep = kMaxSafeNameBytes - std::strlen(stamp);
+        while (keep > 0 && (static_cast<unsigned char>(out[keep]) & 0xC0) == 0x80)
+            --keep;
+        out.resize(keep);
+        out += stamp;
     }
     return out;
 }

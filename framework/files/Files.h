@@ -6,6 +6,7 @@
 // joined the Windows way still land in the right place. The shared folders are
 // computed once per process and cached. All functions may be called from the
 // main thread; normalisePath and makeStoredFileName also from the loader thread.
+#include <cstddef>
 #include <string>
 
 #include "framework/files/FileMode.h"
@@ -58,7 +59,10 @@ std::string moveAsideUnreadable(FileMode mode, const std::string& path, const st
 std::string makeStoredFileName(FileMode mode, const std::string& path);
 
 // The name with the characters a file name must not hold written as "#%X", and
-// the first character of a reserved device name escaped.
+// the first character of a reserved device name escaped. At most
+// kMaxSafeNameBytes: a longer result keeps its start (no character split) and ends
+// in "#" and 16 hex digits made from the whole name.
+inline constexpr size_t kMaxSafeNameBytes = 200;
 std::string makeSafeFileName(const std::string& name);
 
 // "\" becomes "/", runs of "/" collapse, and every "./" part is removed ("../"

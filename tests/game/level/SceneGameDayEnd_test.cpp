@@ -13,6 +13,7 @@
 #include "framework/app/HighScoreTable.h"
 #include "framework/app/PlayerManager.h"
 #include "framework/core/Platform.h"
+#include "framework/files/Files.h"
 #include "framework/scene/Sprite.h"
 #include "game/common/KavrinPlayer.h"
 #include "game/common/KavrinScoreEntry.h"
@@ -86,6 +87,9 @@ protected:
         QZ2::releaseInstance<QZ2::HighScoreManager>();
         std::error_code ignored;
         std::filesystem::remove_all(kv::host::registryKeyFolder(QZ2::getGameRegistryKey()), ignored);
+        // A won day saves the players and the high scores: nothing of it is left for the next test.
+        std::filesystem::remove_all(QZ2::getSharedDataFolder() + "/players", ignored);
+        std::filesystem::remove_all(QZ2::getSharedDataFolder() + "/savegames", ignored);
         CampTest::TearDown();
     }
 
