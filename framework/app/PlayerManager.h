@@ -66,6 +66,9 @@ public:
     void savePlayer(AbstractPlayer* player);
     // Reads or writes a progress store of the player: the store's mode and file name
     // are set to the progress file. Refused (false) for a name whose safe form is empty.
+    // No progress file yet is quietly false; one that cannot be read is kept aside
+    // (moveAsideUnreadable, told to the player) so that no save replaces it. A failed
+    // write is told to the player once (PropertyStore::saveOrTell).
     bool loadSaveGame(PropertyStore& store, const std::string& saveName, const std::string& playerName);
     bool saveSaveGame(PropertyStore& store, const std::string& saveName, const std::string& playerName);
 
