@@ -226,15 +226,22 @@ std::string registryKeyFolder(std::string_view keyPath)
     return folder;
 }
 
-std::optional<RegistryKey> RegistryKey::create(std::string_view keyPath)
+std::optional<RegistryKey> RegistryKey::create(std::string_view keyPath, std::string* error)
 {
     const std::string folder = registryKeyFolder(keyPath);
-    if (folder.empty())
+    if (folder.empty()) {
+        if (error)
+            *error = "there is no settings folder (neither XDG_CONFIG_HOME nor HOME is set)";
         return std::nullopt;
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (!std::filesystem::is_directory(folder, error))
+    }
+    std::error_code code;
+    std::filesystem::create_directories(folder, code);
+    if (std::error_code ignored; !std::filesystem::is_directory(folder, ignored)) {
+        if (error)
+            *error = "the folder '" + folder + "' cannot be made: " +
+                     (code ? code.message() : std::string("a file of that name is in the way"));
         return std::nullopt;
+    }
     RegistryKey key(folder);
     std::lock_guard lock(storeMutex());
     key.m_values = readValues(folder);
@@ -253,7 +260,7 @@ std::optional<RegistryKey> RegistryKey::open(std::string_view keyPath)
     return key;
 }
 
-bool RegistryKey::setValue(std::string_view name, RegistryType type, const void* data, size_t size)
+bool RegistryKey::setValue(std::string_view name, RegistryType type, const void* data, size_t size, std::string* error)
 {
     RegistryValue value;
     value.name = std::string(name);
@@ -280,7 +287,7 @@ bool RegistryKey::setValue(std::string_view name, RegistryType type, const void*
     std::string text;
     for (const RegistryValue& v : m_values)
         text += formatLine(v);
-    return replaceFileContents(m_folder + "/" + kFileName, text);
+    return replaceFileContents(m_folder + "/" + kFileName, text, error);
 }
 
 bool RegistryKey::setString(std::string_view name, std::string_view text)
@@ -289,10 +296,10 @@ bool RegistryKey::setString(std::string_view name, std::string_view text)
     return setValue(name, RegistryType::String, data.data(), data.size());
 }
 
-bool RegistryKey::setDword(std::string_view name, uint32_t value)
+bool RegistryKey::setDword(std::string_view name, uint32_t value, std::string* error)
 {
     const std::vector<uint8_t> data = dwordData(value);
-    return setValue(name, RegistryType::Dword, data.data(), data.size());
+    return setValue(name, RegistryType::Dword, data.data(), data.size(), error);
 }
 
 const RegistryValue* RegistryKey::valueAt(size_t index) const

@@ -43,18 +43,21 @@ struct RegistryValue {
 class RegistryKey {
 public:
     // Opens the key, creating its folder when missing; nothing when the folder
-    // cannot be made (no config folder, a file in the way).
-    [[nodiscard]] static std::optional<RegistryKey> create(std::string_view keyPath);
+    // cannot be made (no config folder, a file in the way), with the cause in
+    // `error` when given.
+    [[nodiscard]] static std::optional<RegistryKey> create(std::string_view keyPath, std::string* error = nullptr);
     // Opens an existing key for reading; nothing when it does not exist. The
     // values are read once, here.
     [[nodiscard]] static std::optional<RegistryKey> open(std::string_view keyPath);
 
     // Stores a value (replacing one of the same name) and saves the key's file.
     // String data is kept up to its first zero byte and always reads back with
-    // one terminating zero. False when the file could not be saved.
-    [[nodiscard]] bool setValue(std::string_view name, RegistryType type, const void* data, size_t size);
+    // one terminating zero. False when the file could not be saved, with the cause
+    // in `error` when given.
+    [[nodiscard]] bool setValue(std::string_view name, RegistryType type, const void* data, size_t size,
+                                std::string* error = nullptr);
     [[nodiscard]] bool setString(std::string_view name, std::string_view text);
-    [[nodiscard]] bool setDword(std::string_view name, uint32_t value);
+    [[nodiscard]] bool setDword(std::string_view name, uint32_t value, std::string* error = nullptr);
 
     [[nodiscard]] size_t valueCount() const { return m_values.size(); }
     // The value at `index` in the order the values were first stored; null past the end.

@@ -87,7 +87,8 @@ void HighScoreManager::load()
     const std::string path = getScoresPath();
     // A table that cannot be read is kept aside, not overwritten by the save below.
     if (!store->canLoad(path)) {
-        moveAsideUnreadable(store->getMode(), path, "damaged or cut short");
+        if (store->getFault() != PropertyStore::Fault::Missing)
+            moveAsideUnreadable(store->getMode(), path, store->getFaultText());
         return;
     }
     store->addFileName(path);
@@ -111,7 +112,7 @@ bool HighScoreManager::save()
     store->add(node);
     writeTables(*node);
     store->setFileName(getScoresPath());
-    return store->save();
+    return store->saveOrTell("the high scores");
 }
 
 void HighScoreManager::readTables(PropertyNode& node)

@@ -67,11 +67,12 @@ std::string PlayerManager::getPlayerFilePath(const std::string& name) const
     return folder + "/" + makeSafeFileName(name) + ".plr";
 }
 
+// A player's folder is made by the save that needs it, never by a look-up: a list
+// of many players read at start makes no folder for any of them.
 std::string PlayerManager::getSaveGamePath(const std::string& saveName, const std::string& playerName) const
 {
-    const std::string folder = getSharedDataFolder() + "/" + saveGamesFolder + "/" + makeSafeFileName(playerName);
-    makeDirectoryPath(folder);
-    return folder + "/" + saveName + ".sav";
+    return getSharedDataFolder() + "/" + saveGamesFolder + "/" + makeSafeFileName(playerName) + "/" + saveName +
+           ".sav";
 }
 
 bool PlayerManager::deleteSaveGames(const std::string& name)
@@ -94,7 +95,8 @@ void PlayerManager::loadPlayers()
     const std::string path = getPlayerListPath();
     // A list that cannot be read is kept aside, not overwritten by the next save.
     if (!store->canLoad(path)) {
-        moveAsideUnreadable(store->getMode(), path, "damaged or cut short");
+        if (store->getFault() != PropertyStore::Fault::Missing)
+            moveAsideUnreadable(store->getMode(), path, store->getFaultText());
         return;
     }
     store->addFileName(path);
@@ -114,20 +116,30 @@ void PlayerManager::loadPlayers()
 void PlayerManager::readList(PropertyNode& node)
 {
     if (node.hasProperty("playernames")) {
+        // Faults of the players' own files while they are built are summed up, not
+        // told once per player; so are skipped entries.
+        const Platform::FaultSummary progressFaults("players' files");
+        int skipped = 0;
+        std::string firstSkipped;
         for (const SmartPtr<AbstractProperty>& item : node.getVector("playernames")->items()) {
             // Held at once, so an object of another kind is freed when it is dropped.
             const SmartPtr<BaseObject> object(ObjectFactory::get().createObject(item.get()));
-            if (!object || !object->isKindOf(types::AbstractPlayer)) {
-                Platform::debugLog("", "Warning: a player entry of type \"" + item->typeName() + "\" is skipped\n");
-                continue;
+            std::string why;
+            if (!object || !object->isKindOf(types::AbstractPlayer))
+                why = "a player entry of type \"" + item->typeName() + "\" is skipped";
+            else if (makeSafeFileName(static_cast<AbstractPlayer*>(object.get())->name).empty())
+                why = "a player entry without a name is skipped";
+            if (why.empty()) {
+                players.pushBack(SmartPtr<AbstractPlayer>(static_cast<AbstractPlayer*>(object.get())));
+            } else if (skipped++ == 0) {
+                firstSkipped = why;
             }
-            auto* player = static_cast<AbstractPlayer*>(object.get());
-            if (makeSafeFileName(player->name).empty()) {
-                Platform::debugLog("", "Warning: a player entry without a name is skipped\n");
-                continue;
-            }
-            players.pushBack(SmartPtr<AbstractPlayer>(player));
         }
+        if (skipped == 1)
+            Platform::debugLog("", "Warning: " + firstSkipped + "\n");
+        else if (skipped > 1)
+            Platform::debugLog("", "Warning: " + std::to_string(skipped) + " player entries are skipped (the first: " +
+                                       firstSkipped + ")\n");
     }
     if (players.count > 0) {
         const int found = findPlayer(node.getString("currentplayer"));
@@ -157,7 +169,7 @@ void PlayerManager::savePlayers()
     store->add(node);
     writeList(*node);
     store->setFileName(getPlayerListPath());
-    store->save();
+    store->saveOrTell("the list of players");
     if (currentPlayer)
         savePlayer(currentPlayer);
 }
@@ -223,7 +235,8 @@ void PlayerManager::loadPlayer(AbstractPlayer* player)
     store->setMode(getFileMode());
     const std::string path = getPlayerFilePath(player->name);
     if (!store->canLoad(path)) {
-        moveAsideUnreadable(store->getMode(), path, "damaged or cut short");
+        if (store->getFault() != PropertyStore::Fault::Missing)
+            moveAsideUnreadable(store->getMode(), path, store->getFaultText());
         return;
     }
     store->addFileName(path);
@@ -248,7 +261,7 @@ void PlayerManager::savePlayer(AbstractPlayer* player)
     store->add(new PropertyValue("version", version, false));
     store->add(node.get());
     store->setFileName(getPlayerFilePath(player->name));
-    store->save();
+    store->saveOrTell("the player " + player->name);
 }
 
 bool PlayerManager::loadSaveGame(PropertyStore& store, const std::string& saveName, const std::string& playerName)
@@ -257,9 +270,18 @@ bool PlayerManager::loadSaveGame(PropertyStore& store, const std::string& saveNa
         return false;
     const std::string path = getSaveGamePath(saveName, playerName);
     store.setMode(getFileMode());
+    // No progress yet is no fault: nothing is said and nothing is made.
+    std::error_code error;
+    if (!std::filesystem::exists(toHostPath(makeStoredFileName(getFileMode(), path)), error))
+        return false;
     store.addFileName(path);
     store.setFileName(path);
-    return store.loadFile(path);
+    if (store.loadFile(path))
+        return true;
+    // Kept aside, so the progress saved next writes no empty file over it.
+    if (store.getFault() != PropertyStore::Fault::Missing)
+        moveAsideUnreadable(store.getMode(), path, store.getFaultText());
+    return false;
 }
 
 bool PlayerManager::saveSaveGame(PropertyStore& store, const std::string& saveName, const std::string& playerName)
@@ -269,7 +291,7 @@ bool PlayerManager::saveSaveGame(PropertyStore& store, const std::string& saveNa
     const std::string path = getSaveGamePath(saveName, playerName);
     store.setMode(getFileMode());
     store.setFileName(path);
-    return store.save();
+    return store.saveOrTell("the progress of " + playerName);
 }
 
 } // namespace QZ2

@@ -66,10 +66,14 @@ public:
     void savePlayer(AbstractPlayer* player);
     // Reads or writes a progress store of the player: the store's mode and file name
     // are set to the progress file. Refused (false) for a name whose safe form is empty.
+    // No progress file yet is quietly false; one that cannot be read is kept aside
+    // (moveAsideUnreadable, told to the player) so that no save replaces it. A failed
+    // write is told to the player once (PropertyStore::saveOrTell).
     bool loadSaveGame(PropertyStore& store, const std::string& saveName, const std::string& playerName);
     bool saveSaveGame(PropertyStore& store, const std::string& saveName, const std::string& playerName);
 
-    // Paths without ".!"; the folders are made on the way.
+    // Paths without ".!"; the players' folder is made on the way, a player's
+    // progress folder only by the save that needs it.
     [[nodiscard]] std::string getPlayerListPath() const;
     [[nodiscard]] std::string getPlayerFilePath(const std::string& name) const;
     [[nodiscard]] std::string getSaveGamePath(const std::string& saveName, const std::string& playerName) const;

@@ -8,6 +8,7 @@
 #include "framework/core/Platform.h"
 #include "framework/core/PropertyNode.h"
 #include "framework/core/PropertyValue.h"
+#include "framework/files/Files.h"
 #include "framework/platform/GameWindow.h"
 #include "framework/platform/Message.h"
 #include "framework/platform/Registry.h"
@@ -114,18 +115,36 @@ void SettingsManager::save()
     settings->write(*node);
     node->addBool("shutdowncorrect", shutdownCorrect, true);
 
+    std::string failure;
     for (const SmartPtr<AbstractProperty>& property : node->children()) {
         const std::string path = registryKey + "\\" + property->name();
         if (property->typeName() == "Integer") {
             RegistryInt value(path, true);
-            value.set(static_cast<uint32_t>(property->getInt()));
+            if (!value.set(static_cast<uint32_t>(property->getInt())) && failure.empty())
+                failure = value.getError();
         } else {
             std::string text;
             property->getString(text);
             RegistryString value(path, true);
-            value.set(text);
+            if (!value.set(text) && failure.empty())
+                failure = value.getError();
         }
     }
+    reportSaveResult(failure);
+}
+
+void SettingsManager::reportSaveResult(const std::string& failure) const
+{
+    // One subject for every value of the key: a slider moved step by step tells once.
+    const std::string subject = "settings " + registryKey;
+    if (failure.empty()) {
+        Platform::faultMended(subject);
+        return;
+    }
+    Platform::reportFault(subject,
+                          "Saving the game's settings failed: " + failure +
+                              ". The game goes on with them, but they are lost when it ends.",
+                          kSaveFailedCaption);
 }
 
 bool SettingsManager::handleMessage(Message* message)

@@ -42,8 +42,9 @@ public:
     SettingsManager(const SettingsManager&) = delete;
     SettingsManager& operator=(const SettingsManager&) = delete;
 
-    // Writes every setting and "shutdowncorrect" to the game's key. Failures are not
-    // reported: the settings stay in memory.
+    // Writes every setting and "shutdowncorrect" to the game's key. A failure is
+    // told to the player once (Platform::reportFault) with its cause, until a save
+    // goes well again; the settings stay in memory.
     void save();
     bool handleMessage(Message* message) override;
 
@@ -57,6 +58,8 @@ public:
 
 private:
     void load();
+    // Tells the first failed value's cause, or that the key is written again.
+    void reportSaveResult(const std::string& failure) const;
 
     std::unique_ptr<GameSettings> settings;
     std::string registryKey; // below the current user's root, "\"-separated

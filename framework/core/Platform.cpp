@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdarg>
 #include <cstdio>
+#include <set>
+#include <utility>
 
 #include "host/DebugOutput.h"
 #include "host/Keyboard.h"
@@ -173,6 +175,65 @@ int showMessageBox(const std::string& text, const std::string& caption)
     case kv::host::MessageBoxResult::No: return 3;
     default: return 1;
     }
+}
+
+namespace {
+
+// The subjects whose fault the player has been shown and that have not gone well since.
+std::set<std::string>& toldFaults()
+{
+    static std::set<std::string> subjects;
+    return subjects;
+}
+
+FaultSummary*& currentSummary()
+{
+    static FaultSummary* summary = nullptr;
+    return summary;
+}
+
+void showFaultOnce(const std::string& subject, const std::string& text, const std::string& caption)
+{
+    if (toldFaults().insert(subject).second)
+        showMessageBox(text, caption);
+}
+
+} // namespace
+
+void reportFault(const std::string& subject, const std::string& text, const std::string& caption)
+{
+    if (FaultSummary* summary = currentSummary()) {
+        if (summary->m_count++ == 0) {
+            summary->m_firstSubject = subject;
+            summary->m_firstText = text;
+            summary->m_firstCaption = caption;
+            debugLog(std::string(), text + "\n");
+        }
+        return;
+    }
+    debugLog(std::string(), text + "\n");
+    showFaultOnce(subject, text, caption);
+}
+
+void faultMended(const std::string& subject) { toldFaults().erase(subject); }
+
+FaultSummary::FaultSummary(std::string what) : m_what(std::move(what)), m_outer(currentSummary())
+{
+    currentSummary() = this;
+}
+
+FaultSummary::~FaultSummary()
+{
+    currentSummary() = m_outer;
+    if (m_count == 0)
+        return;
+    std::string text = m_firstText;
+    if (m_count > 1) {
+        const std::string more = "The same happened to " + std::to_string(m_count - 1) + " more " + m_what + ".";
+        debugLog(std::string(), more + "\n");
+        text += "\n\n" + more;
+    }
+    showFaultOnce(m_firstSubject, text, m_firstCaption);
 }
 
 void debugLog(const std::string& title, const std::string& message)

@@ -55,6 +55,37 @@ std::u16string toWideString(const std::string& utf8);
 // Shows the warning box with one OK button (both texts UTF-8); 0 for OK, 2 Yes, 3 No, 1 anything else.
 int showMessageBox(const std::string& text, const std::string& caption);
 
+// A fault that puts what the player keeps at risk (a save or settings write that
+// failed, a saved file that could not be read). The text goes to the debug output
+// every time; the message box (caption and text) only the first time its subject
+// fails, and again only after faultMended for that subject: a write that fails on
+// every frame or every slider step is told once. Subjects are free texts, usually
+// the file's path.
+void reportFault(const std::string& subject, const std::string& text, const std::string& caption);
+// The subject's last write or read went well: its next fault is told again.
+void faultMended(const std::string& subject);
+
+// While one lives, reported faults are counted instead of told one by one: at its
+// end one debug line says how many there were (after the first one's own text), and
+// the first one's box is shown with that count. For loops over many files (a large
+// player list), so that one kind of fault does not give one line per file.
+class FaultSummary {
+public:
+    explicit FaultSummary(std::string what);
+    ~FaultSummary();
+    FaultSummary(const FaultSummary&) = delete;
+    FaultSummary& operator=(const FaultSummary&) = delete;
+
+private:
+    friend void reportFault(const std::string&, const std::string&, const std::string&);
+    std::string m_what;
+    std::string m_firstText;
+    std::string m_firstCaption;
+    std::string m_firstSubject;
+    int m_count = 0;
+    FaultSummary* m_outer = nullptr;
+};
+
 // Writes title, "\n\t" and message (the message alone when the title is empty); no line end is added.
 void debugLog(const std::string& title, const std::string& message);
 // printf-style, truncated to 1024 bytes, passed to debugLog with an empty title.

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <sys/stat.h>
@@ -69,6 +71,29 @@ void makeDirectoryPath(const std::string& path)
         return;
     std::error_code ignored;
     fs::create_directories(toHostPath(path), ignored);
+}
+
+bool makeFolderFor(const std::string& path, std::string& error)
+{
+    const fs::path folder = fs::path(toHostPath(path)).parent_path();
+    std::error_code ignored;
+    if (folder.empty() || fs::is_directory(folder, ignored))
+        return true;
+    std::error_code made;
+    fs::create_directories(folder, made);
+    if (!made && fs::is_directory(folder, ignored))
+        return true;
+    // The first folder of the path that is not there as a folder is the one that
+    // could not be made.
+    fs::path failed = folder;
+    for (fs::path parent = folder.parent_path(); !parent.empty() && parent != failed && !fs::is_directory(parent, ignored);
+         parent = parent.parent_path())
+        failed = parent;
+    const bool inTheWay = fs::exists(fs::symlink_status(failed, ignored));
+    error = "the folder '" + failed.string() + "' cannot be made: " +
+            (inTheWay ? std::string("a file of that name is in the way")
+                      : made ? made.message() : std::string("it was not there after it was made"));
+    return false;
 }
 
 bool deleteDirectoryTree(const std::string& path)
@@ -155,12 +180,17 @@ std::string moveAsideUnreadable(FileMode mode, const std::string& path, const st
         fs::rename(stored, aside, error);
         if (error)
             break;
-        Platform::debugLog(std::string(), "The file '" + stored + "' could not be read (" + reason +
-                                              "); it was kept as '" + aside + "' and a new one is written.\n");
+        Platform::faultMended(stored);
+        Platform::reportFault(stored,
+                              "The file '" + stored + "' could not be read (" + reason + "); it was kept as '" + aside +
+                                  "' and a new one is written.",
+                              kUnreadableCaption);
         return aside;
     }
-    Platform::debugLog(std::string(), "The file '" + stored + "' could not be read (" + reason +
-                                          ") nor moved aside: " + error.message() + ".\n");
+    Platform::reportFault(stored,
+                          "The file '" + stored + "' could not be read (" + reason + ") nor moved aside: " +
+                              (error ? error.message() : std::string("no free name beside it")) + ".",
+                          kUnreadableCaption);
     return {};
 }
 
@@ -197,6 +227,21 @@ std::string makeSafeFileName(const std::string& name)
             out += escaped;
             reservedPending = false;
         }
+    }
+    // A file name has room for 255 bytes: a longer name (a hand-edited player list)
+    // keeps its start, cut where no character is split, and a stamp of the whole
+    // name, so that different long names still name different files.
+    if (out.size() > kMaxSafeNameBytes) {
+        uint64_t hash = 1469598103934665603ull; // FNV-1a
+        for (const unsigned char c : name)
+            hash = (hash ^ c) * 1099511628211ull;
+        char stamp[24];
+        std::snprintf(stamp, sizeof stamp, "#%016llX", static_cast<unsigned long long>(hash));
+        size_t keep = kMaxSafeNameBytes - std::strlen(stamp);
+        while (keep > 0 && (static_cast<unsigned char>(out[keep]) & 0xC0) == 0x80)
+            --keep;
+        out.resize(keep);
+        out += stamp;
     }
     return out;
 }

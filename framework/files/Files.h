@@ -6,6 +6,7 @@
 // joined the Windows way still land in the right place. The shared folders are
 // computed once per process and cached. All functions may be called from the
 // main thread; normalisePath and makeStoredFileName also from the loader thread.
+#include <cstddef>
 #include <string>
 
 #include "framework/files/FileMode.h"
@@ -14,6 +15,9 @@ namespace QZ2 {
 
 // Creates every missing folder of the path; failures are silent.
 void makeDirectoryPath(const std::string& path);
+// Creates every missing folder above the file `path`. False, with the cause in
+// `error` (the system's text and the folder it concerns), when they cannot be made.
+bool makeFolderFor(const std::string& path, std::string& error);
 
 // Deletes a folder with everything in it. Symbolic links inside are removed as
 // links, never followed; a path that is itself a link is not deleted. False for
@@ -39,10 +43,15 @@ std::string getSharedDataFolder();
 // Reports success.
 bool grantEveryoneAccess(const std::string& fileName);
 
+// Captions of the boxes that tell the player about the files kept for them.
+inline constexpr const char* kUnreadableCaption = "Saved data could not be read";
+inline constexpr const char* kSaveFailedCaption = "Saving failed";
+
 // Moves a saved file that could not be read out of the way before a new one is
 // written over it: the stored name becomes "<stored name>.bad<n>" with the first
-// free n from 1. Logs what was moved, where and why. Returns the new name; empty
-// when there was nothing to move or the move failed (also logged).
+// free n from 1. Tells what was moved, where and why (Platform::reportFault: the
+// log, and the player's box). Returns the new name; empty when there was nothing
+// to move or the move failed (also told).
 std::string moveAsideUnreadable(FileMode mode, const std::string& path, const std::string& reason);
 
 // The name a file is stored under: the path + ".!" in the scrambled modes (3, 4,
@@ -50,7 +59,10 @@ std::string moveAsideUnreadable(FileMode mode, const std::string& path, const st
 std::string makeStoredFileName(FileMode mode, const std::string& path);
 
 // The name with the characters a file name must not hold written as "#%X", and
-// the first character of a reserved device name escaped.
+// the first character of a reserved device name escaped. At most
+// kMaxSafeNameBytes: a longer result keeps its start (no character split) and ends
+// in "#" and 16 hex digits made from the whole name.
+inline constexpr size_t kMaxSafeNameBytes = 200;
 std::string makeSafeFileName(const std::string& name);
 
 // "\" becomes "/", runs of "/" collapse, and every "./" part is removed ("../"

@@ -91,47 +91,56 @@ bool PropertyStore::loadAll()
     return all;
 }
 
-bool PropertyStore::readText(const std::string& name, std::string& text, FileMode resolved) const
+bool PropertyStore::setFault(Fault kind, std::string text)
+{
+    fault = kind;
+    faultText = std::move(text);
+    return kind == Fault::None;
+}
+
+bool PropertyStore::readText(const std::string& name, std::string& text, FileMode resolved)
 {
     if (resolved == FILEMODE_FILE || resolved == FILEMODE_ENCRYPTFILE) {
         // Refused unread: a huge file would freeze the start and stay in memory.
         std::error_code error;
         const auto size = std::filesystem::file_size(toHostPath(makeStoredFileName(resolved, name)), error);
         if (!error && size > std::uintmax_t(kMaxXmlFileBytes)) {
-            Platform::debugLog(std::string(), "The file '" + name + "' was not read: it is larger than " +
-                                                  std::to_string(kMaxXmlFileBytes / (1024 * 1024)) + " MB.\n");
+            setFault(Fault::Unreadable, "it is larger than " + std::to_string(kMaxXmlFileBytes / (1024 * 1024)) + " MB");
+            Platform::debugLog(std::string(), "The file '" + name + "' was not read: " + faultText + ".\n");
             return false;
         }
     }
     MemoryBuffer_t<unsigned char> buffer;
-    if (!readFile(resolved, name, buffer))
+    ReadFailure failure;
+    if (!readFile(resolved, name, buffer, &failure)) {
+        // A missing file is for the caller to speak of (often it is no fault at all).
+        if (failure.missing)
+            return setFault(Fault::Missing, failure.cause);
+        setFault(Fault::Unreadable, failure.cause);
+        Platform::debugLog(std::string(), "The file '" + name + "' could not be read: " + faultText + ".\n");
         return false;
+    }
     text.assign(reinterpret_cast<const char*>(buffer.data()), size_t(buffer.size()));
-    return true;
+    return setFault(Fault::None, {});
 }
 
 bool PropertyStore::loadFile(const std::string& name)
 {
     const FileMode resolved = resolveFileMode(fileMode);
     std::string text;
-    if (resolved == FILEMODE_FILE) {
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(toHostPath(name), error)) {
+    if (!readText(name, text, resolved)) {
+        if (fault == Fault::Missing && resolved == FILEMODE_FILE)
             Platform::debugLog(std::string(), "The file '" + name + "' could not be found.\n");
-            return false;
-        }
-        if (!readText(name, text, resolved))
-            return false; // empty or unreadable: it cannot parse
-    } else if (!readText(name, text, resolved)) {
-        Platform::debugLogFormat("The %s file '%s' wasn't found.\n",
-                                 resolved == FILEMODE_ENCRYPTFILE ? "ENCRYPTED" : "ZIP", name.c_str());
+        else if (fault == Fault::Missing)
+            Platform::debugLogFormat("The %s file '%s' wasn't found.\n",
+                                     resolved == FILEMODE_ENCRYPTFILE ? "ENCRYPTED" : "ZIP", name.c_str());
         return false;
     }
     TiXmlDocument document;
     std::string error;
     if (!parse(text, document, error)) {
         Platform::debugLog(std::string(), "The file '" + name + "' could not be read: " + error + ".\n");
-        return false;
+        return setFault(Fault::Damaged, error);
     }
     readDocument(document);
     return true;
@@ -157,7 +166,7 @@ bool PropertyStore::canLoad(const std::string& name)
     if (parse(text, document, error))
         return true;
     Platform::debugLog(std::string(), "The file '" + name + "' could not be read: " + error + ".\n");
-    return false;
+    return setFault(Fault::Damaged, error);
 }
 
 bool PropertyStore::parse(const std::string& bytes, TiXmlDocument& document, std::string& error) const
@@ -173,6 +182,11 @@ bool PropertyStore::parse(const std::string& bytes, TiXmlDocument& document, std
     }
     if (document.Error()) {
         error = std::string(document.ErrorDesc()) + " (line " + std::to_string(document.ErrorRow()) + ")";
+        return false;
+    }
+    // A file cut short after its declaration parses, but holds nothing of what was saved.
+    if (!document.RootElement()) {
+        error = "it has no root element";
         return false;
     }
     return true;
@@ -310,17 +324,39 @@ bool PropertyStore::save()
     if (std::string error; !parse(text, check, error)) {
         Platform::debugLog(std::string(), "The file '" + stored + "' was not saved: the text would not read back: " +
                                               error + ".\n");
-        return false;
+        return setFault(Fault::NotWritten, "the text would not read back: " + error);
     }
     if (isScrambledMode(resolveFileMode(fileMode)))
         scrambleBuffer(int32_t(text.size()), reinterpret_cast<unsigned char*>(text.data()));
     // Written whole to a temporary file and renamed: on failure the old file stays.
     std::string error;
     const bool saved = kv::host::replaceFileContents(toHostPath(stored), text, &error);
-    if (!saved)
+    if (!saved) {
         Platform::debugLog(std::string(), "The file '" + stored + "' could not be saved: " + error + ".\n");
+        return setFault(Fault::NotWritten, error);
+    }
     grantEveryoneAccess(stored);
-    return saved;
+    return setFault(Fault::None, {});
+}
+
+bool PropertyStore::saveOrTell(const std::string& what)
+{
+    const std::string stored = toHostPath(makeStoredFileName(fileMode, fileName));
+    // The folder is made here, so that its failure is told for what it is (a folder
+    // that cannot be made leaves only "no such file" to the write).
+    std::string error;
+    if (!makeFolderFor(stored, error)) {
+        Platform::debugLog(std::string(), "The file '" + stored + "' could not be saved: " + error + ".\n");
+        setFault(Fault::NotWritten, error);
+    } else if (save()) {
+        Platform::faultMended(stored);
+        return true;
+    }
+    Platform::reportFault(stored,
+                          "Saving " + what + " to '" + stored + "' failed: " + faultText +
+                              ". The game goes on; what could not be saved is lost when it ends.",
+                          kSaveFailedCaption);
+    return false;
 }
 
 } // namespace QZ2

@@ -64,6 +64,10 @@ public:
     // Writes the whole store to its file name in its mode (scrambled under the
     // name + ".!" in modes 3 and 4). True when the file was replaced.
     bool save();
+    // save after making the file's folders; when that fails the player is told
+    // (Platform::reportFault: once per file until a save of it goes well) with the
+    // cause. `what` names the data for the player ("the high scores").
+    bool saveOrTell(const std::string& what);
 
     void addFileName(const std::string& name) { fileNames.pushBack(name); }
     [[nodiscard]] const QZVector<std::string>& getFileNames() const { return fileNames; }
@@ -77,6 +81,18 @@ public:
     [[nodiscard]] bool getCondenseWhiteSpace() const { return condenseWhiteSpace; }
     void setKeepComments(bool on) { keepComments = on; }
     [[nodiscard]] bool getKeepComments() const { return keepComments; }
+
+    // Why the last loadFile, canLoad or save failed; None after one that went well.
+    enum class Fault {
+        None,
+        Missing,     // no such file (or archive entry)
+        Unreadable,  // there, but could not be read (no permission, empty, too large)
+        Damaged,     // read, but not a property file
+        NotWritten,  // a save that left the file as it was
+    };
+    [[nodiscard]] Fault getFault() const { return fault; }
+    // The cause in words: the system's error text, or what is wrong with the text.
+    [[nodiscard]] const std::string& getFaultText() const { return faultText; }
 
     // TinyXML's white-space switch is one process-wide flag read during a parse:
     // whoever sets it and parses holds this lock across both.
@@ -93,13 +109,16 @@ private:
     AbstractProperty* readNode(const TiXmlNode* node);
     AbstractProperty* readElement(const TiXmlElement* element);
     // Reads a file in the store's mode into text; false when it cannot be read.
-    bool readText(const std::string& name, std::string& text, FileMode resolved) const;
+    bool readText(const std::string& name, std::string& text, FileMode resolved);
+    bool setFault(Fault kind, std::string text);
 
     QZVector<std::string> fileNames;
     std::string fileName;
     bool structured = true;
     bool condenseWhiteSpace = true;
     bool keepComments = false;
+    Fault fault = Fault::None;
+    std::string faultText;
 };
 
 } // namespace QZ2

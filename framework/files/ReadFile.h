@@ -13,6 +13,15 @@ namespace QZ2 {
 // every byte was read; a missing or empty loose file or a missing entry leaves
 // the buffer as it was, a damaged one leaves it empty. An empty archive entry
 // reads as an empty buffer. Main thread and loader thread.
-[[nodiscard]] bool readFile(FileMode mode, const std::string& path, MemoryBuffer_t<unsigned char>& buffer);
+//
+// When `failure` is given it says why a read failed: `missing` for a file or entry
+// that is not there at all, and the cause in words (the system's error text for a
+// loose file that could not be opened or read, "it is empty", ...).
+struct ReadFailure {
+    bool missing = false;
+    std::string cause;
+};
+[[nodiscard]] bool readFile(FileMode mode, const std::string& path, MemoryBuffer_t<unsigned char>& buffer,
+                            ReadFailure* failure = nullptr);
 
 } // namespace QZ2

@@ -168,6 +168,14 @@ void Label::setText(const std::string& newText)
     markChanged();
 }
 
+void Label::setTypedText(const std::string& typed)
+{
+    if (typed == text.text)
+        return;
+    text = typed;
+    markChanged();
+}
+
 void Label::setAreaWidth(float width)
 {
     if (width == getAreaWidth())

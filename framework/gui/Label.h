@@ -50,6 +50,9 @@ public:
     virtual PointF* getTextOffset() { return &textOffset; }
     // "\n" (backslash, n) in the text becomes a line break.
     virtual void setText(const std::string& newText);
+    // The text shown exactly as given, a backslash as a backslash: for what a
+    // player typed (names), never for the data's texts.
+    void setTypedText(const std::string& typed);
     [[nodiscard]] virtual const std::string& getText() const { return text.text; }
     virtual void setAreaWidth(float width);
     [[nodiscard]] virtual float getAreaWidth() const { return areaWidth; }

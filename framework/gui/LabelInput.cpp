@@ -153,7 +153,7 @@ void LabelInput::buildLabel(const PropertyNode& node)
     }
     label = static_cast<Label*>(object);
     label->addRef();
-    label->setText(text.text);
+    label->setTypedText(text.text);
     label->updateLayout();
     GameNode::addChild(label, this);
 }
@@ -345,7 +345,7 @@ void LabelInput::applyText(const UTF8String& newText)
             shown.erase(shown.length() - 1, 1);
     }
     if (label) {
-        label->setText(shown.text);
+        label->setTypedText(shown.text);
         label->updateLayout();
     }
     if (!(shown == text)) {

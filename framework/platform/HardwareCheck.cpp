@@ -19,28 +19,36 @@ constexpr int kMinimumTextureSize = 1024;
 constexpr int kModesSearched = 1000;
 constexpr int kTestSize = 1024;
 
+// What the display check found.
+enum class DisplayFound { Yes, NoDisplay, NoDriver };
+
 // SDL's "dummy" driver draws nowhere; without a display SDL falls back to its
-// invisible "offscreen" driver, which counts only when chosen on purpose.
-bool hasDisplayDriver()
+// invisible "offscreen" driver, which counts only when chosen on purpose. No
+// display at all is not a missing driver: the player is told which it is.
+DisplayFound findDisplay()
 {
     if (std::string error; !kv::host::startVideoSubsystem(&error)) {
         QZ2::Platform::debugLog("", "Error: the video driver did not start: " + error + "\n");
-        return false;
+        return DisplayFound::NoDisplay;
     }
     const char* driver = SDL_GetCurrentVideoDriver();
     SDL_DisplayMode mode;
     if (std::string why; !kv::host::hasVisibleDisplay(&why)) {
         QZ2::Platform::debugLog("", "Error: " + why + "\n");
-        return false;
+        return DisplayFound::NoDisplay;
     }
-    return driver && std::strcmp(driver, "dummy") != 0 && SDL_GetCurrentDisplayMode(0, &mode) == 0;
+    return driver && std::strcmp(driver, "dummy") != 0 && SDL_GetCurrentDisplayMode(0, &mode) == 0
+               ? DisplayFound::Yes
+               : DisplayFound::NoDriver;
 }
 
 // What each failure means, for data sets that do not word it themselves.
 std::string defaultText(const std::string& key)
 {
-    if (key == "CTEXT_ERROR_NO_DRIVER")
+    if (key == "CTEXT_ERROR_NO_DISPLAY")
         return "No display was found to show the game on.";
+    if (key == "CTEXT_ERROR_NO_DRIVER")
+        return "The display has no driver that can show the game.";
     if (key == "CTEXT_ERROR_WRONG_DIRECTX")
         return "The graphics library could not be loaded.";
     return "The graphics device cannot draw what the game needs.";
@@ -70,12 +78,14 @@ bool HardwareCheck::fail(const char* key)
 
 bool HardwareCheck::run()
 {
-    bool displayFound = false;
+    DisplayFound display = DisplayFound::NoDisplay;
     {
         const kv::host::StartupStep step("video-start");
-        displayFound = hasDisplayDriver();
+        display = findDisplay();
     }
-    if (!displayFound)
+    if (display == DisplayFound::NoDisplay)
+        return fail("CTEXT_ERROR_NO_DISPLAY");
+    if (display == DisplayFound::NoDriver)
         return fail("CTEXT_ERROR_NO_DRIVER");
     library = loadLibrary();
     if (!library)

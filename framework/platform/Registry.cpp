@@ -23,41 +23,49 @@ RegistryBase::RegistryBase(const std::string& path, bool forceWrite) : forceWrit
 
 bool RegistryBase::openKeyForWrite()
 {
-    keyHandle = kv::host::RegistryKey::create(keyPath);
+    error.clear();
+    keyHandle = kv::host::RegistryKey::create(keyPath, &error);
     return keyHandle.has_value();
 }
 
-void RegistryInt::set(uint32_t newValue)
+bool RegistryBase::finishWrite(bool stored)
 {
-    if (newValue != value || forceWrite) {
-        value = newValue;
-        write();
-    }
-}
-
-void RegistryInt::write()
-{
-    if (!openKeyForWrite())
-        return;
-    (void)keyHandle->setDword(valueName, value);
     closeKey();
+    if (stored)
+        error.clear();
+    return stored;
 }
 
-void RegistryString::set(const std::string& newValue)
+bool RegistryInt::set(uint32_t newValue)
 {
-    if (newValue != value || forceWrite) {
-        value = newValue;
-        write();
-    }
+    if (newValue == value && !forceWrite)
+        return true;
+    value = newValue;
+    return write();
 }
 
-void RegistryString::write()
+bool RegistryInt::write()
 {
     if (!openKeyForWrite())
-        return;
+        return false;
+    return finishWrite(keyHandle->setDword(valueName, value, &error));
+}
+
+bool RegistryString::set(const std::string& newValue)
+{
+    if (newValue == value && !forceWrite)
+        return true;
+    value = newValue;
+    return write();
+}
+
+bool RegistryString::write()
+{
+    if (!openKeyForWrite())
+        return false;
     // The text with its terminating zero, as a registry text value is stored.
-    (void)keyHandle->setValue(valueName, kv::host::RegistryType::String, value.c_str(), value.size() + 1);
-    closeKey();
+    return finishWrite(keyHandle->setValue(valueName, kv::host::RegistryType::String, value.c_str(), value.size() + 1,
+                                           &error));
 }
 
 std::string getGameRegistryKey() { return "Software\\Quillmoor\\" + BasicProperties::getGameId(); }

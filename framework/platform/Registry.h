@@ -5,9 +5,9 @@
 // A RegistryInt or RegistryString names one value by a path such as
 // "Software\Quillmoor\KAVRIN\fullscreen" ("/" works too): the keys, then the
 // value's name. `set` stores a new value and writes it when it changed (or
-// always, with forceWrite); `write` writes the held value. Failures are not
-// reported: the caller goes on with its settings in memory. Short-lived objects,
-// main thread only.
+// always, with forceWrite); `write` writes the held value. Both answer whether
+// the value is stored (`getError` says why not); the caller goes on with its
+// settings in memory either way. Short-lived objects, main thread only.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,11 +26,15 @@ public:
 
     [[nodiscard]] const std::string& getKeyPath() const { return keyPath; }
     [[nodiscard]] const std::string& getValueName() const { return valueName; }
+    // Why the last write failed; empty after one that went well.
+    [[nodiscard]] const std::string& getError() const { return error; }
 
 protected:
     // Opens (creating when missing) the value's key into keyHandle; false when
     // it cannot be made.
     bool openKeyForWrite();
+    // Ends a write: the key is closed and the cause of a failure kept.
+    bool finishWrite(bool stored);
     void closeKey() { keyHandle.reset(); }
 
     Root rootKey = Root::CurrentUser;
@@ -38,6 +42,7 @@ protected:
     std::string valueName;
     std::string keyPath;
     bool forceWrite;
+    std::string error;
 };
 
 // A value stored as a 32-bit number (REG_DWORD).
@@ -45,8 +50,8 @@ class RegistryInt : public RegistryBase {
 public:
     RegistryInt(const std::string& path, bool forceWrite) : RegistryBase(path, forceWrite) {}
 
-    void set(uint32_t newValue);
-    void write();
+    bool set(uint32_t newValue);
+    bool write();
     [[nodiscard]] uint32_t get() const { return value; }
 
 private:
@@ -58,8 +63,8 @@ class RegistryString : public RegistryBase {
 public:
     RegistryString(const std::string& path, bool forceWrite) : RegistryBase(path, forceWrite) {}
 
-    void set(const std::string& newValue);
-    void write();
+    bool set(const std::string& newValue);
+    bool write();
     [[nodiscard]] const std::string& get() const { return value; }
 
 private:

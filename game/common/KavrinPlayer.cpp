@@ -66,7 +66,14 @@ KavrinPlayer::KavrinPlayer(QZ2::PropertyNode& node) : AbstractPlayer(node)
     readFromNode(node);
 }
 
-KavrinPlayer::KavrinPlayer(const std::string& name_) : AbstractPlayer(name_) { resetProgress(); }
+KavrinPlayer::KavrinPlayer(const std::string& name_) : AbstractPlayer(name_)
+{
+    resetProgress();
+    // Progress left under this name (its list entry lost with a damaged list) is
+    // taken up, never written over with an empty one.
+    QZ2::PropertyNode unused("", "");
+    readFromNode(unused);
+}
 
 KavrinPlayer* KavrinPlayer::current()
 {

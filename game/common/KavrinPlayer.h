@@ -47,7 +47,7 @@ public:
 
     // From a player-list entry: a reset profile, then its save file.
     explicit KavrinPlayer(QZ2::PropertyNode& node);
-    // A new profile.
+    // A new profile; a save file already under that name (its list entry lost) is read.
     explicit KavrinPlayer(const std::string& name);
     ~KavrinPlayer() override = default;
 

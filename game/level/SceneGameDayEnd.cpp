@@ -637,6 +637,10 @@ void SceneGame::recordDayResult()
     }
     if (QZ2::PlayerManager* players = QZ2::PlayerManager::instance)
         players->savePlayers();
+    // The day's row is kept with the day's result: a crash or a killed window
+    // before the clean exit must not lose it.
+    if (QZ2::HighScoreManager* scores = QZ2::HighScoreManager::instance)
+        scores->save();
 }
 
 void SceneGame::addHighScoreEntry()

@@ -88,7 +88,9 @@ void DialogHighScore::fillRows()
         std::string extra;
         if (entry->isKindOf(kv::types::KavrinScoreEntry))
             extra = static_cast<const KavrinScoreEntry*>(entry)->extra;
-        setLabel(rowLabels[row][NameColumn], entry->name);
+        // The name as the player typed it.
+        if (QZ2::Label* label = rowLabels[row][NameColumn])
+            label->setTypedText(entry->name);
         setLabel(rowLabels[row][ScoreColumn], extra);
         setLabel(rowLabels[row][ExtraColumn],
                  formatDataText(format, entry->score, kScoreTextBytes, "TEXT_HIGHSCORES_TOTAL"));

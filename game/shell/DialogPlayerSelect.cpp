@@ -124,7 +124,7 @@ void DialogPlayerSelect::refreshList()
         for (int i = 0; i < std::min(count, kRows); ++i) {
             QZ2::AbstractPlayer* player = players->players[i].get();
             if (nameLabels[size_t(i)])
-                nameLabels[size_t(i)]->setText(player->name);
+                nameLabels[size_t(i)]->setTypedText(player->name);
             if (player == players->currentPlayer) {
                 placeBorder(i);
                 selectedIndex = i;

@@ -264,7 +264,7 @@ void SceneSelection::refreshNameLabel()
         return;
     QZ2::PlayerManager* players = QZ2::PlayerManager::instance;
     QZ2::AbstractPlayer* player = players && players->players.count > 0 ? players->getCurrentPlayer() : nullptr;
-    static_cast<QZ2::Label*>(found)->setText(player ? player->name : std::string());
+    static_cast<QZ2::Label*>(found)->setTypedText(player ? player->name : std::string());
 }
 
 // --- logo shine ----------------------------------------------------------------------

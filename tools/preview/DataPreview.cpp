@@ -415,6 +415,20 @@ struct PreviewOnFirstFrame : iTask {
 
 SmartPtr<PreviewOnFirstFrame> g_preview;
 
+// The game's own manifest, less the settings: the preview has none of its own to
+// keep (the base application supplies no settings object).
+class PreviewApplication : public Application {
+public:
+    using Application::Application;
+    bool isEntryEnabled(const AbstractProperty* entry) override
+    {
+        if (entry && entry->kind() == PropertyKind::Node &&
+            static_cast<const PropertyNode*>(entry)->getString("name") == "settingsmanager")
+            return false;
+        return Application::isEntryEnabled(entry);
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -431,7 +445,7 @@ int main(int argc, char** argv)
     ApplicationServices::registerTask(TaskSlot::Render, [] { return static_cast<iTask*>(g_preview.get()); });
     Application::running = true;
     {
-        SmartPtr<Application> app = new Application("properties/application.xml");
+        SmartPtr<Application> app = new PreviewApplication("properties/application.xml");
         app->dataFolderCandidates = {data.string()};
         app->run();
     }

@@ -51,6 +51,40 @@ TEST(Files, ResourcePathExtensionAndFolder)
     EXPECT_EQ(QZ2::makeSafeFileName("a\x01z"), "a#1z");
 }
 
+// A name too long for a file name keeps its start, whole characters only, and a
+// stamp of the whole name; names up to the limit are as they were.
+TEST(Files, LongSafeNamesAreCutWithAStampOfTheWholeName)
+{
+    const std::string fits(QZ2::kMaxSafeNameBytes, 'a');
+    EXPECT_EQ(QZ2::makeSafeFileName(fits), fits);
+    const struct {
+        const char* title;
+        std::string name;
+    } cases[] = {
+        {"plain", std::string(400, 'b')},
+        {"multibyte across the cut",
+         [] {
+             std::string name(181, 'c');
+             for (int i = 0; i < 40; ++i)
+                 name += "\xC3\xA9";
+             return name;
+         }()},
+        {"escapes", std::string(300, ':')},
+        {"one byte more", fits + "a"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        const std::string safe = QZ2::makeSafeFileName(c.name);
+        EXPECT_LE(safe.size(), QZ2::kMaxSafeNameBytes);
+        EXPECT_EQ(safe, QZ2::makeSafeFileName(c.name)) << "the same name, the same file";
+        EXPECT_NE(safe, QZ2::makeSafeFileName(c.name + "x")) << "another name, another file";
+        const size_t stamp = safe.rfind('#');
+        ASSERT_NE(stamp, std::string::npos);
+        EXPECT_EQ(safe.size() - stamp, 17u);
+        EXPECT_NE(static_cast<unsigned char>(safe[stamp - 1]) & 0xC0, 0xC0) << "no character cut in two";
+    }
+}
+
 TEST(Files, StoredFileNameFollowsMode)
 {
     QZ2::FileArchive::destroyInstance();

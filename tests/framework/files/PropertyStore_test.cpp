@@ -446,4 +446,28 @@ TEST_F(PropertyStoreTest, OversizedFileIsRefusedUnread)
     EXPECT_NE(capture.log.find("'scores.xml' was not read: it is larger than"), std::string::npos) << capture.log;
 }
 
+// "Not found" is said only of a file that is not there; one that is there but
+// cannot be read says why.
+TEST_F(PropertyStoreTest, OnlyAMissingFileIsCalledMissing)
+{
+    writeBytes("empty.xml.!", "");
+    fs::create_directory("folder.xml.!");
+    const struct {
+        const char* file;
+        const char* said;
+    } cases[] = {
+        {"none.xml", "The ENCRYPTED file 'none.xml' wasn't found."},
+        {"empty.xml", "The file 'empty.xml' could not be read: it is empty."},
+        {"folder.xml", "The file 'folder.xml' could not be read: Is a directory."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        PropertyStore store;
+        store.setMode(3);
+        LogCapture capture;
+        EXPECT_FALSE(store.loadFile(c.file));
+        EXPECT_EQ(capture.log, std::string(c.said) + "\n");
+    }
+}
+
 } // namespace

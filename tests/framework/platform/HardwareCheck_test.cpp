@@ -152,12 +152,12 @@ TEST(HardwareCheck, InvisibleFallbackDriverIsNoDisplay)
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             const std::string box = boxes.shown.size() == 1 ? boxes.shown[0] : std::string("(none or several)");
             std::fprintf(stderr, "passed %d, failure %s, box %s\n", passed, check.failure().c_str(), box.c_str());
-            std::exit(!passed && check.failure() == "CTEXT_ERROR_NO_DRIVER" &&
-                              box == "Error: No display was found to show the game on. (CTEXT_ERROR_NO_DRIVER)"
+            std::exit(!passed && check.failure() == "CTEXT_ERROR_NO_DISPLAY" &&
+                              box == "Error: No display was found to show the game on. (CTEXT_ERROR_NO_DISPLAY)"
                           ? 0
                           : 1);
         },
-        ::testing::ExitedWithCode(0), "failure CTEXT_ERROR_NO_DRIVER");
+        ::testing::ExitedWithCode(0), "failure CTEXT_ERROR_NO_DISPLAY");
 }
 
 TEST(HardwareCheck, PassesOnTheOpenGlDeviceWithItsOwnHiddenContext)

@@ -2,18 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "GameCommonSupport.h"
 #include "framework/core/ObjectFactory.h"
 #include "framework/core/PropertyValue.h"
+#include "framework/core/PropertyVector.h"
 #include "framework/files/Files.h"
 #include "framework/files/DataManager.h"
 #include "framework/files/PropertyStore.h"
 #include "framework/scenes/SceneManager.h"
 #include "tests/framework/app/AppServicesFixture.h"
+#include "tests/support/PlayerNotices.h"
 
 namespace {
 
@@ -361,6 +365,114 @@ TEST_F(KavrinPlayerTest, CurrentIsNullWithoutAGamePlayer)
     EXPECT_EQ(KavrinPlayer::current(), nullptr);
     QZ2::releaseInstance<PlayerManager>();
     EXPECT_EQ(KavrinPlayer::current(), nullptr);
+}
+
+using Told = kv::test::PlayerNotices;
+
+std::string fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A save that cannot be read is kept beside the new one, and the player is told;
+// the progress saved next never takes its place unseen.
+TEST_F(KavrinPlayerTest, ADamagedSaveIsKeptAsideAndTheSaveAfterItNeverReplacesIt)
+{
+    const struct {
+        const char* name;
+        void (*damage)(const std::string& stored);
+    } cases[] = {
+        {"cut short", [](const std::string& stored) { std::filesystem::resize_file(stored, 40); }},
+        {"not a saved file", [](const std::string& stored) { std::ofstream(stored, std::ios::binary) << "\x01\x7f garbage"; }},
+        {"empty", [](const std::string& stored) { std::ofstream(stored, std::ios::trunc); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        wipe();
+        QZ2::releaseInstance<PlayerManager>();
+        PlayerManager::createInstance("1.0");
+        addPlayer("Ann")->storeDayResult(1, 1, 500, 400, 3);
+        PlayerManager::instance->savePlayers();
+        const std::string stored = QZ2::makeStoredFileName(PlayerManager::instance->getFileMode(),
+                                                           PlayerManager::instance->getSaveGamePath("kavrin", "Ann"));
+        c.damage(stored);
+        const std::string damaged = fileBytes(stored);
+
+        Told told;
+        KavrinPlayer* loaded = reload();
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->level(1, 1).total, 0) << "nothing of it is read";
+        EXPECT_TRUE(std::filesystem::exists(stored + ".bad1"));
+        EXPECT_EQ(fileBytes(stored + ".bad1"), damaged);
+        ASSERT_EQ(told.boxes.size(), 1u) << told.log;
+        EXPECT_NE(told.boxes[0].find(stored + ".bad1"), std::string::npos) << told.boxes[0];
+        EXPECT_EQ(told.log.find("wasn't found"), std::string::npos) << told.log;
+
+        PlayerManager::instance->savePlayers(); // as at exit
+        EXPECT_EQ(fileBytes(stored + ".bad1"), damaged);
+        EXPECT_FALSE(std::filesystem::exists(stored + ".bad2"));
+    }
+}
+
+// After the list was lost, typing the same name again finds the progress kept
+// under it instead of writing an empty one over it.
+TEST_F(KavrinPlayerTest, RetypingTheNameOfALostListEntryTakesUpItsProgress)
+{
+    addPlayer("Ann")->storeDayResult(1, 1, 500, 400, 3);
+    PlayerManager::instance->savePlayers();
+    std::ofstream(PlayerManager::instance->getPlayerListPath() + ".!", std::ios::trunc) << "\x05 damaged";
+    Told told;
+    EXPECT_EQ(reload(), nullptr);
+    EXPECT_EQ(PlayerManager::instance->players.count, 0);
+
+    // What the name dialog does with a name nobody in the list has.
+    PlayerManager::instance->addPlayer(new KavrinPlayer(std::string("Ann")));
+    PlayerManager::instance->selectPlayer("Ann");
+    PlayerManager::instance->savePlayers();
+    EXPECT_EQ(KavrinPlayer::current()->level(1, 1).total, 500);
+    EXPECT_EQ(reload()->level(1, 1).total, 500);
+}
+
+// A very large list: nothing is made on disk for players who never saved, and the
+// terminal gets a few lines, not one per player.
+TEST_F(KavrinPlayerTest, ALargeListMakesNoFoldersAndASummaryOfItsFaults)
+{
+    constexpr int kPlayers = 3000;
+    QZ2::PropertyStore list;
+    list.setMode(PlayerManager::instance->getFileMode());
+    auto* node = new QZ2::PropertyNode("players", "Players");
+    list.add(node);
+    node->add(new QZ2::PropertyValue("version", "1.0", true));
+    node->add(new QZ2::PropertyValue("currentplayer", "p1", true));
+    auto* names = new QZ2::PropertyVector("playernames");
+    node->add(names);
+    for (int i = 0; i < kPlayers; ++i) {
+        auto* entry = new QZ2::PropertyNode("", i % 10 == 9 ? "NoSuchPlayer" : "KavrinPlayer");
+        entry->add(new QZ2::PropertyValue("name", "p" + std::to_string(i), true));
+        names->add(entry);
+    }
+    list.setFileName(PlayerManager::instance->getPlayerListPath());
+    ASSERT_TRUE(list.save());
+    // Two players whose saves are damaged.
+    for (const char* name : {"p3", "p4"}) {
+        const std::string path = QZ2::getSharedDataFolder() + "/savegames/" + name;
+        std::filesystem::create_directories(path);
+        std::ofstream(path + "/kavrin.sav.!") << "\x02 damaged";
+    }
+
+    Told told;
+    ASSERT_NE(reload(), nullptr);
+    EXPECT_EQ(PlayerManager::instance->players.count, kPlayers - kPlayers / 10);
+    int folders = 0;
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator(QZ2::getSharedDataFolder() + "/savegames"))
+        ++folders;
+    EXPECT_EQ(folders, 2) << "only the players who saved have a folder";
+    EXPECT_LE(told.lines(), 6) << told.log;
+    EXPECT_NE(told.log.find("300 player entries are skipped"), std::string::npos) << told.log;
+    EXPECT_NE(told.log.find("1 more"), std::string::npos) << told.log;
+    EXPECT_EQ(told.boxes.size(), 1u);
 }
 
 } // namespace

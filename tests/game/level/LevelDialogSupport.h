@@ -9,6 +9,7 @@
 
 #include "framework/app/PlayerManager.h"
 #include "framework/core/ObjectFactory.h"
+#include "framework/files/Files.h"
 #include "framework/platform/Registry.h"
 #include "game/common/KVUpgradeHandler.h"
 #include "game/common/KavrinPlayer.h"
@@ -39,10 +40,14 @@ protected:
         wipeRegistry();
         GameDialogTest::TearDown();
     }
+    // The settings, and the players' files a played day saved: a new player of the
+    // same name in the next test would take them up.
     static void wipeRegistry()
     {
         std::error_code ignored;
         std::filesystem::remove_all(kv::host::registryKeyFolder(QZ2::getGameRegistryKey()), ignored);
+        std::filesystem::remove_all(QZ2::getSharedDataFolder() + "/players", ignored);
+        std::filesystem::remove_all(QZ2::getSharedDataFolder() + "/savegames", ignored);
     }
 
     // A player of that name made the current one (the player manager made on demand).

@@ -13,6 +13,7 @@
 #include "framework/app/HighScoreTable.h"
 #include "framework/app/PlayerManager.h"
 #include "framework/core/Platform.h"
+#include "framework/files/Files.h"
 #include "framework/scene/Sprite.h"
 #include "game/common/KavrinPlayer.h"
 #include "game/common/KavrinScoreEntry.h"
@@ -86,6 +87,9 @@ protected:
         QZ2::releaseInstance<QZ2::HighScoreManager>();
         std::error_code ignored;
         std::filesystem::remove_all(kv::host::registryKeyFolder(QZ2::getGameRegistryKey()), ignored);
+        // A won day saves the players and the high scores: nothing of it is left for the next test.
+        std::filesystem::remove_all(QZ2::getSharedDataFolder() + "/players", ignored);
+        std::filesystem::remove_all(QZ2::getSharedDataFolder() + "/savegames", ignored);
         CampTest::TearDown();
     }
 
@@ -300,6 +304,27 @@ TEST_F(DayEnd, WinningTheLastDayOfWorldOneOpensWorldTwoAndAddsARow)
     player->levels[0][3].total = 0;
     level->recordDayResult();
     EXPECT_EQ(player->level(1, 4).total, 0);
+}
+
+TEST_F(DayEnd, TheDaysRowIsOnDiskAsSoonAsTheResultIs)
+{
+    makePlayer(1, 1);
+    QZ2::createInstance<QZ2::HighScoreManager>();
+    SmartPtr<SceneGame> level = makeCamp(dayOf("LEVEL1_1"));
+    level->goal = 100;
+    level->funds = 250;
+    level->state = LevelSite::StateMiniGame;
+    level->recordDayResult();
+
+    // What a start after a crash reads: no clean exit has saved anything since.
+    SmartPtr<QZ2::HighScoreManager> after(new QZ2::HighScoreManager());
+    after->scramble = QZ2::HighScoreManager::instance->scramble;
+    after->version = QZ2::HighScoreManager::instance->version;
+    after->load();
+    QZ2::HighScoreTable* table = after->tables.find("default");
+    ASSERT_TRUE(table);
+    ASSERT_EQ(table->entries.size(), 1);
+    EXPECT_EQ(table->entries[0]->score, 250);
 }
 
 TEST_F(DayEnd, TheLastWorldOpensNothingPastIt)

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "framework/app/HighScoreTable.h"
 #include "framework/core/Platform.h"
@@ -373,6 +375,32 @@ TEST_F(HighScoreTest, TenRowsWithTheSwappedLabelsAndDashesPastTheEntries)
         EXPECT_NE(HighScoreManager::instance->tables.find("default"), nullptr);
         EXPECT_FALSE(dialog->highlightNewEntry);
         scene->closeDialog("DIALOG_HIGHSCORES");
+    }
+}
+
+// The names in the table are the players' own texts: shown as typed, after a round
+// trip through the scores file.
+TEST_F(HighScoreTest, NamesAreShownAsTheyWereTyped)
+{
+    const std::vector<std::string> names = {"C:\\new\\name", "[b]Ann[/b] <i>&amp; %s", "Zo\xC3\xAB \xE5\xB1\xB1\xE7\x94\xB0",
+                                            std::string(300, 'w')};
+    SmartPtr<HighScoreTable> table(new HighScoreTable(true, 0));
+    for (size_t i = 0; i < names.size(); ++i) {
+        SmartPtr<KavrinScoreEntry> entry(new KavrinScoreEntry(int(1000 - i), "Greece Day 1"));
+        entry->name = names[i];
+        table->entries.pushBack(SmartPtr<HighScoreEntry>(entry.get()));
+    }
+    HighScoreManager::instance->tables.set("default", table.get());
+    ASSERT_TRUE(HighScoreManager::instance->save());
+    HighScoreManager::instance->tables.clear();
+    HighScoreManager::instance->load();
+
+    auto* dialog = showOn<DialogHighScore>(scene, "DIALOG_HIGHSCORES");
+    ASSERT_NE(dialog, nullptr);
+    for (size_t row = 0; row < names.size(); ++row) {
+        SCOPED_TRACE(row);
+        ASSERT_TRUE(dialog->rowLabels[row][0]);
+        EXPECT_EQ(dialog->rowLabels[row][0]->getText(), names[row]);
     }
 }
 

@@ -42,7 +42,7 @@ protected:
             </Vector></DialogYesNo>)");
         dialogBlueprint(R"(<DialogNameInput id="DIALOG_NEWPLAYER" x="0" y="0" width="60" height="44">
             <Vector id="components">
-              <LabelInput name="INPUT_NAME" x="4" y="4" width="50" height="10"/>
+              <LabelInput name="INPUT_NAME" x="4" y="4" width="50" height="10"><Label id="label" width="50" height="8"/></LabelInput>
               <Button name="BUTTON_OK" x="4" y="24" width="16" height="10"/>
               <Button name="BUTTON_CANCEL" x="32" y="24" width="16" height="10"/>
             </Vector></DialogNameInput>)");
@@ -147,6 +147,59 @@ TEST_F(PlayerDialogs, NamesAreTrimmedAndCheckedBeforeAPlayerIsMade)
         scene->closeDialog("DIALOG_NEWPLAYER");
         run(400);
     }
+}
+
+// A player's own text goes through the name field, the list, the files and back
+// exactly as typed: a backslash stays a backslash, mark-up stays text, and a long
+// or multibyte name keeps its files within what the file system takes.
+TEST_F(PlayerDialogs, APlayersOwnTextIsShownAndKeptAsTyped)
+{
+    const struct {
+        const char* title;
+        std::string name;
+    } cases[] = {
+        {"backslashes", "C:\\new\\name\\"},
+        {"mark-up and format characters", "[b]Ann[/b] <i>&amp; \"q\" %s %n #20"},
+        {"multibyte", "Zo\xC3\xAB \xE5\xB1\xB1\xE7\x94\xB0 \xF0\x9F\x8F\xBA"},
+        {"very long", std::string(150, 'x') + "\xC3\xA9" + std::string(150, 'y')},
+        {"very long, differing only at its end", std::string(150, 'x') + "\xC3\xA9" + std::string(149, 'y') + "z"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        QZ2::releaseInstance<PlayerManager>();
+        wipePlayers();
+        PlayerManager::createInstance("1.0");
+        auto* input = open<DialogNameInput>("DIALOG_NEWPLAYER");
+        ASSERT_TRUE(input->nameInput && input->nameInput->label);
+        input->nameInput->applyText(c.name);
+        EXPECT_EQ(input->nameInput->label->getText(), c.name) << "the field shows what was typed";
+        input->nameInput->returnCallback.invokeIfSet(nullptr); // Enter
+        EXPECT_EQ(playerNames(), std::vector<std::string>{c.name});
+        scene->closeDialog("DIALOG_NEWPLAYER");
+        run(400);
+
+        auto* select = open<DialogPlayerSelect>("DIALOG_PLAYERSELECT");
+        EXPECT_EQ(select->nameLabels[0]->getText(), c.name);
+        select->onNameButton(select->nameButtons[0].get()); // the row finds its player by what it shows
+        EXPECT_EQ(currentName(), c.name);
+        KavrinPlayer::current()->storeDayResult(1, 1, 300, 100, 0);
+        PlayerManager::instance->savePlayers();
+        scene->closeDialog("DIALOG_PLAYERSELECT");
+        run(400);
+
+        const std::string progress = QZ2::makeStoredFileName(PlayerManager::instance->getFileMode(),
+                                                             PlayerManager::instance->getSaveGamePath("kavrin", c.name));
+        EXPECT_TRUE(std::filesystem::exists(progress));
+        for (const auto& part : std::filesystem::path(progress))
+            EXPECT_LE(part.string().size(), 255u);
+        QZ2::releaseInstance<PlayerManager>();
+        PlayerManager::createInstance("1.0")->loadPlayers();
+        EXPECT_EQ(currentName(), c.name);
+        ASSERT_NE(KavrinPlayer::current(), nullptr);
+        EXPECT_EQ(KavrinPlayer::current()->level(1, 1).total, 300);
+    }
+    // The two long names differ only past the kept start: two players, two files.
+    EXPECT_NE(QZ2::makeSafeFileName(cases[3].name), QZ2::makeSafeFileName(cases[4].name));
 }
 
 TEST_F(PlayerDialogs, TheFirstPlayerCannotBeCancelled)
