@@ -7,6 +7,8 @@
 #   SOAK_BUILD   a build folder to use as it is (e.g. build/asan, the sanitizer build);
 #                default: build/soak, configured Release without link-time optimisation
 #   SOAK_SEED, SOAK_OUT   the same as --seed and --out (default out: <build>/soak)
+#   SOAK_GROWTH  the resident memory growth that fails, as a fraction (default 0.25)
+#   SOAK_STALL   seconds of an unchanged screen under input that fail (default 60)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,7 +19,7 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --seed) seed=$2; shift 2 ;;
     --out) out=$2; shift 2 ;;
-    -h|--help) sed -n '2,10p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,12p' "$0"; exit 0 ;;
     *) minutes=$1; shift ;;
   esac
 done
@@ -68,4 +70,5 @@ echo "soak: $minutes min, seed $seed, $build/bin/Kavrin_Final on display :$displ
 HOME=$home XDG_DATA_HOME=$home/share XDG_CONFIG_HOME=$home/config XDG_RUNTIME_DIR=$home/run \
   SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 \
   python3 scripts/soak.py --exe "$build/bin/Kavrin_Final" --data "$build/data" --display ":$display" \
-  --out "$out" --stderr "$out/game-stderr.txt" --minutes "$minutes" --seed "$seed"
+  --out "$out" --stderr "$out/game-stderr.txt" --minutes "$minutes" --seed "$seed" \
+  --growth "${SOAK_GROWTH:-0.25}" --stall "${SOAK_STALL:-60}"
