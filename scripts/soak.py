@@ -418,18 +418,20 @@ class Soak:
         if state == self.state:
             return
         self.note("state %s -> %s (%.0f s in the last)" % (self.state, state, now - self.state_since))
-        # A day is entered when the camp shows after a day's end or the shell's screens
-        # (a dialog over the camp, its fades included, is not a new day).
         if state in ("day end", "day start", "menu", "map", "story"):
             self.start_seen = True
-        if state == "day" and self.start_seen:
-            self.start_seen = False
-            self.days_entered += 1
-            self.note("day %d entered" % self.days_entered)
         if state == "day end":
             self.day_ends += 1
             self.end_plan = self.rng.uniform(1.0, 6.0)
         self.state, self.state_since = state, now
+
+    def count_day(self):
+        """A day is entered when the camp has been at play for a while after a day's end
+        or the shell's screens (the camp shows under its day start dialog too)."""
+        if self.state == "day" and self.start_seen and time.monotonic() - self.state_since >= 8:
+            self.start_seen = False
+            self.days_entered += 1
+            self.note("day %d entered" % self.days_entered)
 
     def act(self):
         """One step of input for the screen as last seen."""
@@ -571,6 +573,7 @@ class Soak:
             self.check_alive()
             if now >= next_look:
                 self.enter(self.classify(self.capture()))
+                self.count_day()
                 next_look = now + 1.5
             if now >= next_sample:
                 self.sample()
