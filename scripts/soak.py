@@ -4,8 +4,9 @@
 Started by scripts/soak.sh, which builds the game, starts a virtual X server and makes
 a scratch home; this program starts the game on that display, sends input through
 xdotool and fails (exit 1, one line saying why) on a crash, a sanitizer report, a
-screen that stays the same for a minute under input, or resident memory that grows
-by more than a quarter after the first day has begun.
+screen that stays the same for a minute under input, a day that does not end within
+20 minutes, or resident memory that grows by more than a quarter after the first day
+has begun.
 
 The guide knows the screens by their buttons: each button's picture from the built
 data folder is looked for where the layout puts it. Random input goes to the camp
@@ -265,6 +266,7 @@ class Soak:
         self.days_entered = 0
         self.day_ends = 0
         self.start_seen = True
+        self.day_since = None  # when the day at play was entered
         self.samples = []  # (seconds, rss kB, threads, fds)
         self.rss_base = None
         self.last_digest, self.digest_since, self.inputs_since = None, time.monotonic(), 0
@@ -420,6 +422,7 @@ class Soak:
         self.note("state %s -> %s (%.0f s in the last)" % (self.state, state, now - self.state_since))
         if state in ("day end", "day start", "menu", "map", "story"):
             self.start_seen = True
+            self.day_since = None
         if state == "day end":
             self.day_ends += 1
             self.end_plan = self.rng.uniform(1.0, 6.0)
@@ -431,7 +434,12 @@ class Soak:
         if self.state == "day" and self.start_seen and time.monotonic() - self.state_since >= 8:
             self.start_seen = False
             self.days_entered += 1
+            self.day_since = time.monotonic()
             self.note("day %d entered" % self.days_entered)
+        if self.day_since is not None and time.monotonic() - self.day_since > self.args.day_limit * 60:
+            path = self.screenshot("day_not_ending")
+            self.fail("day %d has gone on for %.0f min without its end (state %s, %.1f min in; %s)" %
+                      (self.days_entered, (time.monotonic() - self.day_since) / 60, self.state, self.minutes(), path))
 
     def act(self):
         """One step of input for the screen as last seen."""
@@ -604,6 +612,7 @@ def main():
     p.add_argument("--seed", type=int, default=1)
     p.add_argument("--every", type=float, default=5, help="seconds between samples")
     p.add_argument("--stall", type=float, default=60, help="seconds of an unchanged screen under input that fail")
+    p.add_argument("--day-limit", type=float, default=20, help="minutes a day may go on without its end")
     p.add_argument("--growth", type=float, default=0.25, help="resident memory growth that fails")
     p.add_argument("--shot-every", type=float, default=120, help="seconds between kept screenshots")
     p.add_argument("--quit-wait", type=int, default=120)

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Plays the real game under a virtual X server for a while with random and guided
 # input (scripts/soak.py) and watches it: fails on a crash, a sanitizer report, a
-# screen unchanged for a minute under input, or resident memory growth over a quarter
-# after the first day has begun. Prints one summary line at the end.
+# screen unchanged for a minute under input, a day that does not end within 20 minutes,
+# or resident memory growth over a quarter after the first day has begun. Prints one
+# summary line at the end.
 # Usage: scripts/soak.sh [minutes] [--seed N] [--out folder]
 #   SOAK_BUILD   a build folder to use as it is (e.g. build/asan, the sanitizer build);
 #                default: build/soak, configured Release without link-time optimisation
 #   SOAK_SEED, SOAK_OUT   the same as --seed and --out (default out: <build>/soak)
 #   SOAK_GROWTH  the resident memory growth that fails, as a fraction (default 0.25)
 #   SOAK_STALL   seconds of an unchanged screen under input that fail (default 60)
+#   SOAK_DAY_LIMIT   minutes a day may go on without its end (default 20)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,7 +21,7 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --seed) seed=$2; shift 2 ;;
     --out) out=$2; shift 2 ;;
-    -h|--help) sed -n '2,12p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,14p' "$0"; exit 0 ;;
     *) minutes=$1; shift ;;
   esac
 done
@@ -71,4 +73,5 @@ HOME=$home XDG_DATA_HOME=$home/share XDG_CONFIG_HOME=$home/config XDG_RUNTIME_DI
   SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 \
   python3 scripts/soak.py --exe "$build/bin/Kavrin_Final" --data "$build/data" --display ":$display" \
   --out "$out" --stderr "$out/game-stderr.txt" --minutes "$minutes" --seed "$seed" \
-  --growth "${SOAK_GROWTH:-0.25}" --stall "${SOAK_STALL:-60}"
+  --growth "${SOAK_GROWTH:-0.25}" --stall "${SOAK_STALL:-60}" \
+  --day-limit "${SOAK_DAY_LIMIT:-20}"
