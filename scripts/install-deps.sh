@@ -12,6 +12,7 @@ packages=(
   libfreetype-dev libharfbuzz-dev libcairo2-dev librsvg2-dev fonts-dejavu-core fonts-cabin
   clang libclang-rt-dev
   zip vorbis-tools sox python3
+  xvfb xdotool x11-apps
 )
 
 missing=()
