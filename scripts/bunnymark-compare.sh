@@ -11,6 +11,12 @@
 # frames at 10,000 and above) divided by the extra frames and sprites gives the
 # instructions a sprite and frame, warm-up and set-up cancelling out; each mode's
 # count divided by the device mode's is the steady ratio on a shared machine.
+# Mesa's disk shader cache is off for every run, timed or counted: a run that
+# compiles its shaders and one that finds them cached would otherwise differ by
+# thousands of instructions a sprite. A process forked under callgrind (SDL forks
+# a helper) writes a profile of its own; the count is read from the launched
+# program's file, named by its pid (valgrind runs the program in the process it
+# was started as).
 #
 # Environment: BUNNYMARK_SPRITES (default 1000,10000), BUNNYMARK_FRAMES (40),
 # BUNNYMARK_ROUNDS (3), BUNNYMARK_CALLGRIND (1; 0 skips the counts),
@@ -36,6 +42,7 @@ rounds=${BUNNYMARK_ROUNDS:-3}
 callgrind=${BUNNYMARK_CALLGRIND:-1}
 jobs=${BUNNYMARK_JOBS:-4}
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
+export MESA_SHADER_CACHE_DISABLE=true
 if [[ "$callgrind" != 0 ]] && ! command -v valgrind >/dev/null; then
     echo "valgrind is missing: instruction counts skipped" >&2
     callgrind=0
@@ -76,14 +83,16 @@ done
 # Main-thread instructions of one mode's run (callgrind, one file per thread; thread 1 is main).
 count_run() { # side program count mode frames
     local base="$logs/cg-$1-$3-$4-$5"
-    valgrind --tool=callgrind --separate-threads=yes --dump-instr=no --callgrind-out-file="$base.%p" \
-        "$2" --sprites "$3" --frames "$5" --rounds 1 --warmup 1 --modes "$4" >"$base.log" 2>&1 || {
+    valgrind --tool=callgrind --trace-children=no --separate-threads=yes --dump-instr=no \
+        --callgrind-out-file="$base.%p" \
+        "$2" --sprites "$3" --frames "$5" --rounds 1 --warmup 1 --modes "$4" >"$base.log" 2>&1 &
+    local pid=$!
+    if ! wait "$pid"; then
         echo "callgrind run failed: $2 --sprites $3 --modes $4 --frames $5 (log $base.log)" >&2
         return 1
-    }
-    local main
-    main=$(ls "$base".*-01 2>/dev/null | head -n 1)
-    [[ -n "$main" ]] || { echo "no main-thread profile for $base" >&2; return 1; }
+    fi
+    local main="$base.$pid-01"
+    [[ -f "$main" ]] || { echo "no main-thread profile $main" >&2; return 1; }
     local total
     total=$(awk '/^(summary|totals):/ { print $2; exit }' "$main")
     echo "$1 $3 $4 $5 $total" >"$base.count"

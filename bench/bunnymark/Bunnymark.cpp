@@ -7,6 +7,13 @@
 //   tree     sprites in the game tree, ticked (each moves in its own update) and
 //            drawn by the render walk
 //   device   the quads written straight into the device's buffers, one draw call
+//            per buffer pair
+//
+// Indices are 16-bit, so one pass's buffers hold a limited number of quads
+// (16,383 with the renderer's largest buffers). Above that the context and tree
+// modes draw in several passes a frame (the earlier passes' ends then count as
+// submission) and the device mode fills further buffer pairs of its own, one draw
+// call each; up to kMaxSprites sprites.
 //
 // Per mode and sprite count it reports main-thread CPU per frame, split into the
 // submission part (moving the sprites and filling the buffers, up to the end of
@@ -17,6 +24,7 @@
 //   bench_bunnymark [--sprites 1000,10000] [--frames 60] [--warmup 10] [--rounds 3]
 //                   [--modes context,tree,device] [--malloc-tuned]
 //
+// --sprites takes counts from 1 to 50,000; any other is an error (exit 2).
 // --modes runs only the named modes (for a profiler; ratios then mean nothing);
 // --malloc-tuned sets the allocator's mmap and trim thresholds at start, as the
 // GL device now does when it is made (for comparing builds from before that).
@@ -29,12 +37,14 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,6 +70,7 @@ constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 constexpr int kSide = 32;
 constexpr float kGravity = 0.5f;
+constexpr int kMaxSprites = 50000;
 
 double threadCpuMs()
 {
@@ -193,6 +204,10 @@ public:
         renderer->setVertexCount(Renderer::kMaxVertexCount);
         if (renderer->initialize(kWidth, kHeight) != 0)
             return false;
+        // Quads one pass can take: the drawing context keeps one index free at the end.
+        perPass = std::min(renderer->vertexBuffer->capacity / 4, (renderer->indexBuffer->capacity - 1) / 6);
+        if (perPass <= 0)
+            return false;
         image = renderer->createImage(kSide, kSide);
         if (!image || !image->getFirstFrame() || !paintSoftDisc(*image->getFirstFrame()->imageData))
             return false;
@@ -204,6 +219,7 @@ public:
     void close()
     {
         image = nullptr;
+        extraBuffers.clear();
         if (renderer)
             renderer->releaseResources();
         Renderer::instance = nullptr;
@@ -227,8 +243,24 @@ public:
             placed.back()->motion = m;
         }
         root = new GameNode("root");
-        for (const Motion& m : motions)
-            GameNode::addChild(new Bunny(m, image.get()), root.get());
+        groups.clear();
+        const int passes = (count + perPass - 1) / perPass;
+        if (passes <= 1)
+            groups.push_back(root);
+        for (int p = 0; passes > 1 && p < passes; ++p) {
+            groups.push_back(new GameNode("pass"));
+            GameNode::addChild(groups.back().get(), root.get());
+        }
+        for (size_t k = 0; k < motions.size(); ++k)
+            GameNode::addChild(new Bunny(motions[k], image.get()), groups[k / size_t(perPass)].get());
+        // The device mode's first pass uses the renderer's buffers, the others their own.
+        extraBuffers.clear();
+        kv::gpu::Device& device = *renderer->device;
+        for (int p = 1; p < passes; ++p) {
+            const uint32_t usage = kv::gpu::UsageWriteOnly | kv::gpu::UsageDynamic;
+            extraBuffers.push_back({device.createVertexBuffer(perPass * 4 * int(sizeof(kv::gpu::Vertex)), usage),
+                                    device.createIndexBuffer(perPass * 6 * 2, usage)});
+        }
         tick = new TaskTickUpdate(root.get(), nullptr);
         purge = new TaskPurge(root.get(), nullptr);
         raw = motions;
@@ -296,11 +328,25 @@ private:
         g.clear();
     }
 
+    // Ends a full pass without presenting and begins the next one, which draws over it.
+    void nextPass(Graphics& g)
+    {
+        g.end();
+        earlierCalls += g.lastDrawCalls;
+        g.begin();
+        g.reset();
+    }
+
     void submitContext()
     {
         Graphics& g = *renderer->screenGraphics;
+        earlierCalls = 0;
         beginPass(g);
+        size_t k = 0;
         for (auto& p : placed) {
+            if (k > 0 && k % size_t(perPass) == 0)
+                nextPass(g);
+            ++k;
             p->motion.step();
             p->transformDirty = true; // the owner moved
             g.copyFrom(*p);
@@ -313,8 +359,13 @@ private:
         Graphics& g = *renderer->screenGraphics;
         tick->update(16);
         purge->update(16);
+        earlierCalls = 0;
         beginPass(g);
-        TaskRender::renderTree(root.get(), g, &TaskRender::isDrawn, &TaskRender::drawNode);
+        for (size_t p = 0; p < groups.size(); ++p) {
+            if (p > 0)
+                nextPass(g);
+            TaskRender::renderTree(groups[p].get(), g, &TaskRender::isDrawn, &TaskRender::drawNode);
+        }
     }
 
     int finishContext()
@@ -322,18 +373,45 @@ private:
         Graphics& g = *renderer->screenGraphics;
         if (g.end())
             renderer->present();
-        return g.lastDrawCalls;
+        return earlierCalls + g.lastDrawCalls;
+    }
+
+    struct BufferPair {
+        std::shared_ptr<kv::gpu::VertexBuffer> vertices;
+        std::shared_ptr<kv::gpu::IndexBuffer> indices;
+    };
+
+    // The renderer's buffers first, then the device mode's own.
+    BufferPair devicePair(size_t pass) const
+    {
+        if (pass == 0)
+            return {static_cast<VertexBufferD3D&>(*renderer->vertexBuffer).buffer,
+                    static_cast<IndexBufferD3D&>(*renderer->indexBuffer).buffer};
+        return extraBuffers[pass - 1];
+    }
+
+    // Sprites [first, first + count) drawn by one pass.
+    int passSprites(size_t pass) const
+    {
+        return std::min(perPass, int(raw.size()) - int(pass) * perPass);
     }
 
     void submitDevice()
     {
-        auto& vb = static_cast<VertexBufferD3D&>(*renderer->vertexBuffer);
-        auto& ib = static_cast<IndexBufferD3D&>(*renderer->indexBuffer);
-        auto* v = static_cast<kv::gpu::Vertex*>(vb.buffer->lock(kv::gpu::LockDiscard));
-        auto* i = static_cast<uint16_t*>(ib.buffer->lock(kv::gpu::LockDiscard));
+        for (size_t pass = 0; pass <= extraBuffers.size(); ++pass)
+            fillDevicePass(pass);
+    }
+
+    void fillDevicePass(size_t pass)
+    {
+        const BufferPair pair = devicePair(pass);
+        auto* v = static_cast<kv::gpu::Vertex*>(pair.vertices->lock(kv::gpu::LockDiscard));
+        auto* i = static_cast<uint16_t*>(pair.indices->lock(kv::gpu::LockDiscard));
         const uint32_t white = 0xFFFFFFFF;
         uint16_t first = 0;
-        for (Motion& m : raw) {
+        const auto begin = raw.begin() + std::ptrdiff_t(pass) * perPass;
+        for (auto it = begin; it != begin + passSprites(pass); ++it) {
+            Motion& m = *it;
             m.step();
             const float x = m.x - 0.5f, y = m.y - 0.5f;
             v[0] = {x, y, 0, 1, white, 0, 0};
@@ -347,8 +425,8 @@ private:
             i += 6;
             first = uint16_t(first + 4);
         }
-        vb.buffer->unlock();
-        ib.buffer->unlock();
+        pair.vertices->unlock();
+        pair.indices->unlock();
     }
 
     int finishDevice()
@@ -360,11 +438,27 @@ private:
         renderer->setBlendMode(0);
         renderer->setAlphaBlending(true);
         renderer->setTexture(image->getFirstFrame()->imageData.get());
-        const int n = int(raw.size());
-        device.drawIndexedPrimitive(kv::gpu::Primitive::TriangleList, 0, 0, n * 4, 0, n * 2);
+        const size_t passes = extraBuffers.size() + 1;
+        int drawn = 0; // draws the device took
+        for (size_t pass = 0; pass < passes; ++pass) {
+            if (passes > 1) {
+                const BufferPair pair = devicePair(pass);
+                device.setStreamSource(pair.vertices, int(sizeof(kv::gpu::Vertex)));
+                device.setIndices(pair.indices);
+            }
+            const int n = passSprites(pass);
+            if (device.drawIndexedPrimitive(kv::gpu::Primitive::TriangleList, 0, 0, n * 4, 0, n * 2) ==
+                kv::gpu::Result::Ok)
+                ++drawn;
+        }
+        if (passes > 1) { // the drawing context's passes expect the renderer's own
+            const BufferPair own = devicePair(0);
+            device.setStreamSource(own.vertices, int(sizeof(kv::gpu::Vertex)));
+            device.setIndices(own.indices);
+        }
         device.endScene();
         renderer->present();
-        return 1;
+        return drawn;
     }
 
     SDL_Window* window = nullptr;
@@ -377,21 +471,33 @@ private:
     SmartPtr<TaskTickUpdate> tick;
     SmartPtr<TaskPurge> purge;
     std::vector<Motion> raw;
+    std::vector<SmartPtr<GameNode>> groups; // one per pass; the root itself when one pass takes all
+    std::vector<BufferPair> extraBuffers;
+    int perPass = 0;
+    int earlierCalls = 0;
 };
 
-std::vector<int> parseCounts(const char* text)
+// A comma-separated list of sprite counts, each 1 to kMaxSprites; an empty list
+// and the first entry that is not such a count are an error.
+bool parseCounts(const std::string& text, std::vector<int>& counts, std::string& error)
 {
-    std::vector<int> counts;
-    for (const char* p = text; *p;) {
+    counts.clear();
+    size_t start = 0;
+    while (true) {
+        const size_t comma = text.find(',', start);
+        const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         char* end = nullptr;
-        const long n = std::strtol(p, &end, 10);
-        if (end == p)
-            break;
-        if (n > 0 && n <= Renderer::kMaxVertexCount / 4)
-            counts.push_back(int(n));
-        p = *end == ',' ? end + 1 : end;
+        errno = 0;
+        const long n = item.empty() ? 0 : std::strtol(item.c_str(), &end, 10);
+        if (item.empty() || *end != '\0' || errno == ERANGE || n < 1 || n > kMaxSprites) {
+            error = "--sprites: \"" + item + "\" is not a sprite count from 1 to " + std::to_string(kMaxSprites);
+            return false;
+        }
+        counts.push_back(int(n));
+        if (comma == std::string::npos)
+            return true;
+        start = comma + 1;
     }
-    return counts;
 }
 
 double median(std::vector<double> values)
@@ -411,8 +517,14 @@ int main(int argc, char** argv)
     for (int a = 1; a < argc; ++a) {
         const std::string arg = argv[a];
         const char* value = a + 1 < argc ? argv[a + 1] : "";
-        if (arg == "--sprites")
-            counts = parseCounts(value), ++a;
+        if (arg == "--sprites") {
+            std::string error;
+            if (!parseCounts(value, counts, error)) {
+                std::fprintf(stderr, "%s\n", error.c_str());
+                return 2;
+            }
+            ++a;
+        }
         else if (arg == "--frames")
             frames = std::max(1, std::atoi(value)), ++a;
         else if (arg == "--warmup")
