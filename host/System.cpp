@@ -123,10 +123,12 @@ void pinLoadedLibraries()
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSystemAllocator = false; // the sanitizer's allocator ignores glibc's settings
+// The sanitizers that bring their own allocator (address, thread, memory) ignore
+// glibc's settings. GCC names two of them with macros; clang answers __has_feature.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSystemAllocator = false;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
 constexpr bool kSystemAllocator = false;
 #else
 constexpr bool kSystemAllocator = true;

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the layers, builds with AddressSanitizer and
-# UndefinedBehaviorSanitizer, builds the fuzz targets and gives each a short run,
+# UndefinedBehaviorSanitizer, builds every target once more with clang (so that
+# neither compiler drifts), builds the fuzz targets and gives each a short run,
 # and runs every test headless. Prints one line per stage; a stage's own output
 # only when it fails, and of the tests only the failures and the summary.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${KAVRIN_TEST_BUILD:-build/asan}
+clangBuild=${KAVRIN_CLANG_BUILD:-build/clang}
 fuzzSeconds=${FUZZ_SECONDS:-5}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -29,6 +31,12 @@ stage "dependencies" scripts/install-deps.sh
 stage "layers" scripts/check-layers.sh
 stage "configure $build" cmake -S . -B "$build" -G Ninja -DKAVRIN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 stage "build with sanitizers" cmake --build "$build" --parallel "$(nproc)"
+# Every target (benchmarks too) with clang, warnings as errors: unoptimised and
+# without debug information, since nothing runs from it.
+stage "configure $clangBuild" cmake -S . -B "$clangBuild" -G Ninja \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_C_FLAGS_DEBUG=-g0 -DCMAKE_CXX_FLAGS_DEBUG=-g0 -DKAVRIN_BENCH=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+stage "build with clang" cmake --build "$clangBuild" --parallel "$(nproc)"
 # A short run of every fuzz target keeps them built and working.
 stage "fuzz targets (build, ${fuzzSeconds} s each)" env FUZZ_SECONDS="$fuzzSeconds" scripts/fuzz.sh
 

@@ -37,8 +37,8 @@ public:
 
 private:
     // Kept cleared; nothing draws pairs of values.
-    bool m_haveSpare = false;
-    double m_spare = 0;
+    [[maybe_unused]] bool m_haveSpare = false;
+    [[maybe_unused]] double m_spare = 0;
     uint64_t m_state;
     uint64_t m_multiplier = MULTIPLIER;
     uint64_t m_mask = MASK;

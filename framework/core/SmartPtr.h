@@ -58,8 +58,13 @@ public:
     explicit operator bool() const { return m_ptr != nullptr; }
     operator T*() const { return m_ptr; } // NOLINT: the framework passes held objects as raw pointers
 
-    friend bool operator==(const SmartPtr& a, const SmartPtr& b) { return a.m_ptr == b.m_ptr; }
-    friend bool operator==(const SmartPtr& a, const T* b) { return a.m_ptr == b; }
+    // Templates, so that neither side is converted to get here: with the implicit
+    // conversions both ways, plain overloads and their C++20 reversed forms would
+    // each win on one side of `held == raw` and the call would be ambiguous.
+    template <class U>
+    friend bool operator==(const SmartPtr& a, const SmartPtr<U>& b) { return a.m_ptr == b.get(); }
+    template <class U>
+    friend bool operator==(const SmartPtr& a, U* b) { return a.m_ptr == b; }
     friend bool operator==(const SmartPtr& a, std::nullptr_t) { return a.m_ptr == nullptr; }
 
 private:

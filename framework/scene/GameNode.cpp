@@ -19,6 +19,11 @@ GameNode::~GameNode()
 {
     unlinkFromParent();
     releaseChildren();
+    // Whoever else holds a queued modifier must not reach into this node through it.
+    for (Modifier* modifier : modifierQueue) {
+        if (modifier && modifier->client == this)
+            modifier->setClient(nullptr);
+    }
     clearModifierQueue(this);
     removeModifiers(this);
     dropScriptObject();
@@ -184,7 +189,7 @@ void GameNode::cancelModifiersUpTo(GameNode* node, Modifier* modifier)
             // Out of the list, the cancelled modifiers must not reach back into the
             // node when they are released: it may be gone by then.
             for (auto gone = list.begin(); gone != std::next(it); ++gone)
-                (*gone)->client = nullptr;
+                (*gone)->setClient(nullptr);
             list.erase(list.begin(), std::next(it));
             return;
         }
@@ -199,7 +204,7 @@ void GameNode::removeModifiers(GameNode* node)
     while (!list.empty()) {
         Modifier* modifier = list.front();
         list.pop_front();
-        modifier->client = nullptr;
+        modifier->setClient(nullptr);
         if (modifier->parent)
             Modifier::unlinkAndRelease(modifier, false);
     }

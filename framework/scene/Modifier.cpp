@@ -144,7 +144,7 @@ void Modifier::dropClientLink()
     if (!client)
         return;
     client->clientModifiers.remove(this);
-    client = nullptr;
+    setClient(nullptr);
 }
 
 void Modifier::removeFromParent(Modifier* modifier)

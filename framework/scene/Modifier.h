@@ -48,6 +48,8 @@ public:
 
     virtual void update(int elapsedMs) = 0;
     virtual void setRemoved(bool value) { removed = value; }
+    // Also called with null when the client goes: subclasses drop whatever they
+    // keep into it then.
     virtual void setClient(GameNode* node) { client = node; }
     // Subclasses apply their end state first, then call this.
     virtual void finish() { state |= Finished; }

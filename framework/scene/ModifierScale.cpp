@@ -24,8 +24,11 @@ void ModifierAlpha::describe(std::string& out) const
 void ModifierAlpha::setClient(GameNode* node)
 {
     Modifier::setClient(node);
-    target = renderStateOf(node);
-    followsClient = true;
+    // A client that goes takes its render state along; a target set by hand stays.
+    if (node || followsClient) {
+        target = renderStateOf(node);
+        followsClient = true;
+    }
 }
 
 void ModifierAlpha::setTarget(GraphicsSettings* settings)

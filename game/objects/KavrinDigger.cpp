@@ -19,7 +19,7 @@ namespace {
 
 const QZ2::CreatorRegistration kCreator("KavrinDigger", &QZ2::createFromNode<KavrinDigger>);
 
-constexpr int kMale = 1;
+// Gender codes: 2 is female, anything else (1) male.
 constexpr int kFemale = 2;
 constexpr int kLookCount = 20;
 // Looks by code, the colour filled in; 4, 6 and 8 are the bosses' carrying walks.

@@ -152,7 +152,7 @@ public:
 
 private:
     std::vector<unsigned char> m_bytes;
-    uint32_t m_usage;
+    [[maybe_unused]] uint32_t m_usage; // kept as given; nothing here depends on it
     bool m_locked = false;
 };
 

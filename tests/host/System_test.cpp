@@ -14,6 +14,7 @@
 #include <SDL.h>
 
 #include "host/Window.h"
+#include "tests/support/TestEnvironment.h"
 #include "kv_version.h"
 
 namespace {
@@ -143,8 +144,7 @@ TEST(System, VideoStartNeverLetsTheBusAutolaunch)
     };
     const auto address = saved("DBUS_SESSION_BUS_ADDRESS");
     const auto runtime = saved("XDG_RUNTIME_DIR");
-    const auto empty = std::filesystem::temp_directory_path() / ("kv-no-bus-" + std::to_string(getpid()));
-    std::filesystem::create_directories(empty);
+    const auto empty = kv::test::makeTempDir("no-bus");
 
     struct Case {
         const char* address;

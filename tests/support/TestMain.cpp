@@ -11,11 +11,23 @@
 
 namespace {
 
+// The folder the scratch folder is made in: the one a parent hands down in
+// KAVRIN_TEST_ROOT (the test runner's wrapper, or this program when a death test
+// runs it anew), so that whoever made that folder removes ours with it even when
+// we crash; otherwise the system's temporary folder.
+std::filesystem::path scratchParent()
+{
+    std::error_code ignored;
+    if (const char* parent = std::getenv("KAVRIN_TEST_ROOT"); parent && std::filesystem::is_directory(parent, ignored))
+        return parent;
+    return std::filesystem::temp_directory_path();
+}
+
 class TemporaryHome : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kavrin-test-XXXXXX").string();
+        std::string pattern = (scratchParent() / "kavrin-test-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
             std::abort();
         root_ = pattern;
@@ -24,6 +36,7 @@ public:
             std::filesystem::create_directories(dir);
             setenv(var, dir.c_str(), 1);
         }
+        setenv("KAVRIN_TEST_ROOT", root_.c_str(), 1);
         kv::test::setTemporaryRoot(root_);
     }
 

@@ -758,7 +758,7 @@ void addSteps(Tour& t, const std::vector<std::string>& levels, bool menuDialogs)
     s.push_back({"loading", [] { return sceneIs("SCENE_LOAD"); }, [] {}});
     s.push_back(shot("loading", 30));
     s.push_back({"name asked", [] { return sceneIs("SCENE_SELECTION") && readyDialog("DIALOG_NEWPLAYER"); },
-                 [&t] {
+                 [] {
                      for (char c : std::string("Ada Quill")) {
                          kv::host::Event text;
                          text.type = kv::host::EventType::Text;

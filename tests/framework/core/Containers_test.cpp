@@ -216,7 +216,8 @@ TEST(QZVector, CopyAssignmentKeepsBufferWhenLargeEnough)
     EXPECT_EQ(big[0], "z");
     small = big;
     EXPECT_EQ(small.count, 1);
-    big = big; // self-assignment changes nothing
+    const auto& same = big;
+    big = same; // self-assignment changes nothing
     EXPECT_EQ(big[0], "z");
 }
 
@@ -227,7 +228,8 @@ TEST(SmartPtr, AssigningTheHeldObjectKeepsItAlive)
     EXPECT_EQ(p->refCount(), 1);
     Tracked* raw = p.get();
     p = raw;
-    p = p;
+    const auto& same = p;
+    p = same;
     EXPECT_EQ(destroyed, 0);
     EXPECT_EQ(p->refCount(), 1);
     p = nullptr;

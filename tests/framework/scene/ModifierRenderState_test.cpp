@@ -81,6 +81,44 @@ TEST(ModifierAlpha, FadeOutlivingItsClientWritesNothing)
     EXPECT_EQ(other->alpha, 255);
 }
 
+// A fade that outlives its sprite, finished or not, in the tree or in the sprite's
+// own queue, keeps no pointer into it; a target set by hand is not the sprite's.
+TEST(ModifierAlpha, ClientGoingTakesItsRenderStateAlong)
+{
+    enum class Held { InTree, InQueue };
+    for (const Held held : {Held::InTree, Held::InQueue}) {
+        for (const bool finished : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (held == Held::InTree ? "tree" : "queue")
+                                            << (finished ? ", finished" : ", running"));
+            SmartPtr<AnimTree> tree(new AnimTree);
+            SmartPtr<ModifierAlpha> fade(new ModifierAlpha(1000, 0, 255));
+            SmartPtr<Sprite> other = sprite();
+            SmartPtr<ModifierAlpha> chosen(new ModifierAlpha(1000, 0, 255));
+            {
+                SmartPtr<Sprite> s = sprite();
+                for (ModifierAlpha* m : {fade.get(), chosen.get()}) {
+                    if (held == Held::InTree) {
+                        m->setClient(s);
+                        Modifier::addChild(m, tree);
+                    } else {
+                        GameNode::queueModifier(s, m);
+                    }
+                }
+                chosen->setTarget(other);
+                ASSERT_EQ(fade->target, static_cast<GraphicsSettings*>(s.get()));
+                if (finished) {
+                    fade->finish();
+                    chosen->finish();
+                }
+            }
+            EXPECT_EQ(fade->client, nullptr);
+            EXPECT_EQ(fade->target, nullptr);
+            EXPECT_EQ(chosen->client, nullptr);
+            EXPECT_EQ(chosen->target, static_cast<GraphicsSettings*>(other.get()));
+        }
+    }
+}
+
 TEST(ModifierScale, EasedAndLinearScaleAndSkew)
 {
     SmartPtr<Sprite> s = sprite();

@@ -227,7 +227,8 @@ TEST_F(CampBosses, TheWinHopRepeatsFromHome)
     hannah->playWinLoseAnimation(nullptr, true);
     EXPECT_EQ(hannah->getImage(), resources->getImage("HANNAH_WIN", "kavrin"));
     ASSERT_NE(hannah->walkModifier, nullptr);
-    const QZ2::Modifier* firstDelay = hannah->walkModifier.get();
+    // Held, so the new pause cannot reuse its address.
+    const SmartPtr<QZ2::Modifier> firstDelay = hannah->walkModifier;
     int waited = 0;
     while (hannah->getY() == homeY && waited <= 1000) {
         frames(*level, 16);
@@ -242,7 +243,8 @@ TEST_F(CampBosses, TheWinHopRepeatsFromHome)
     EXPECT_FLOAT_EQ(hannah->getY(), homeY);
     EXPECT_TRUE(hannah->isAtHome());
     ASSERT_NE(hannah->walkModifier, nullptr);
-    EXPECT_NE(hannah->walkModifier.get(), firstDelay);
+    EXPECT_NE(hannah->walkModifier, firstDelay);
+    EXPECT_TRUE(firstDelay->removed);
 }
 
 TEST_F(CampBosses, WalkedHomeExactlyAndLegTimes)

@@ -419,13 +419,15 @@ TEST_F(CampMakers, WinLoseRepeatsUntilStopped)
     level->funds = 500;
     cook->playWinLoseAnimation(nullptr, false);
     EXPECT_EQ(cook->getImage(), resources->getImage("COOKIE_LOSE", "kavrin"));
-    const QZ2::Modifier* firstDelay = cook->winLoseDelay.get();
+    // Held, so the new pause cannot reuse its address.
+    const SmartPtr<QZ2::Modifier> firstDelay = cook->winLoseDelay;
     ASSERT_NE(firstDelay, nullptr);
     // The pause is below a second and one pass is 3 frames of 80 ms; then again, now
     // as won (funds reach the goal from state 10 on).
     frames(*level, 1000 + 3 * 80 + 32);
     ASSERT_NE(cook->winLoseDelay, nullptr);
-    EXPECT_NE(cook->winLoseDelay.get(), firstDelay);
+    EXPECT_NE(cook->winLoseDelay, firstDelay);
+    EXPECT_TRUE(firstDelay->removed);
     EXPECT_TRUE(cook->winLoseWon);
     EXPECT_EQ(cook->getImage(), resources->getImage("COOKIE_WIN", "kavrin"));
 
