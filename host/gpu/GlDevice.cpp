@@ -1,5 +1,6 @@
 #include "host/gpu/GlDevice.h"
 #include "host/DebugOutput.h"
+#include "host/Memory.h"
 #include "host/System.h"
 
 #define GL_GLEXT_PROTOTYPES 1
@@ -8,8 +9,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 namespace kv::gpu {
 
@@ -98,10 +101,31 @@ void drawableSize(int fallbackWidth, int fallbackHeight, int& width, int& height
 
 } // namespace
 
+// ---- GlPixelSource ----
+
+// Reads a managed texture back from its GL copy, on the device's thread while the
+// device lives.
+class GlPixelSource : public PixelSource {
+public:
+    bool readBack(Texture& texture) override
+    {
+        if (!connected || std::this_thread::get_id() != thread || !texture.glName ||
+            texture.pixels().size() != size_t(texture.width()) * size_t(texture.height()))
+            return false;
+        glBindTexture(GL_TEXTURE_2D, texture.glName);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, texture.pixels().data());
+        return true;
+    }
+
+    std::atomic<bool> connected{true};
+    const std::thread::id thread = std::this_thread::get_id();
+};
+
 // ---- GlDevice ----
 
 GlDevice::GlDevice(const Caps& caps, const PresentParameters& parameters)
-    : Device(caps, parameters), m_releaseQueue(std::make_shared<ReleaseQueue>())
+    : Device(caps, parameters), m_releaseQueue(std::make_shared<ReleaseQueue>()),
+      m_pixelSource(std::make_shared<GlPixelSource>())
 {
     kv::host::keepFreedMemoryInProcess();
     setupContext();
@@ -109,6 +133,7 @@ GlDevice::GlDevice(const Caps& caps, const PresentParameters& parameters)
 
 GlDevice::~GlDevice()
 {
+    m_pixelSource->connected = false;
     dropRenderTargets();
     deletePending();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -209,6 +234,10 @@ bool GlDevice::ensureUploaded(Texture& texture)
         return true;
     if (texture.lockedWhileHeld())
         return texture.glName != 0; // being filled elsewhere: draw what was there
+    if (texture.pixels().empty()) {
+        texture.dirty = false; // released after its upload: the GL copy is the picture
+        return texture.glName != 0;
+    }
     const bool fresh = texture.glName == 0;
     if (fresh) {
         texture.releaseQueue = m_releaseQueue;
@@ -224,6 +253,13 @@ bool GlDevice::ensureUploaded(Texture& texture)
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture.width(), texture.height(), GL_BGRA,
                         GL_UNSIGNED_INT_8_8_8_8_REV, texture.pixels().data());
     texture.dirty = false;
+    // Exact both ways for 8-bit RGBA; the driver's copy serves every later draw.
+    if (texture.format() == Format::ARGB8) {
+        const size_t bytes = texture.pixels().size() * sizeof(uint32_t);
+        texture.releasePixels(m_pixelSource);
+        if (texture.pixels().empty())
+            m_releasedSinceTrim += bytes;
+    }
     return true;
 }
 
@@ -499,6 +535,12 @@ Result GlDevice::drawIndexedPrimitive(Primitive type, int baseVertex, int minInd
 Result GlDevice::present()
 {
     deletePending();
+    // Pictures come in batches (a section loaded, a scene's first frames): their
+    // freed copies go back to the system once a batch has been drawn.
+    if (m_releasedSinceTrim >= kTrimAfterBytes) {
+        kv::host::releaseFreedMemory();
+        m_releasedSinceTrim = 0;
+    }
     if (isLost())
         return Result::DeviceLost;
     Surface* back = m_backBuffer.get();
@@ -525,6 +567,10 @@ Result GlDevice::present()
         glDisable(GL_SCISSOR_TEST);
         bindTarget();
     }
+    // A swap flushes only a window's surface; an off-screen one (and no window at
+    // all) would leave every frame queued in the driver, which holds each draw's
+    // vertex memory until a read-back: hundreds of megabytes within a minute.
+    glFlush();
     if (SDL_Window* window = SDL_GL_GetCurrentWindow()) {
         SDL_GL_SwapWindow(window);
         // How long a player waits for the first picture, for whoever tunes start-up.

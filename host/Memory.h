@@ -1,0 +1,31 @@
+#pragma once
+// Readings of the process's memory, for the checks and benchmarks that watch it grow.
+//
+// liveHeapBytes() is the measure to hold a check to: the bytes handed out by the
+// heap and not yet freed, by every thread and library (the GL driver's textures
+// too), counted by whichever allocator is in use (glibc's, or a sanitizer's that
+// stands in for it). It does not move with page faults, large pages or what the
+// allocator keeps for later, so the same work gives the same count. Resident
+// memory is what the system sees and is only reported. Any thread.
+#include <cstddef>
+
+namespace kv::host {
+
+// Bytes allocated on the heap and not yet freed.
+[[nodiscard]] size_t liveHeapBytes();
+
+struct ResidentMemory {
+    size_t currentBytes = 0; // VmRSS
+    size_t peakBytes = 0;    // VmHWM
+};
+// The process's resident set and its peak; zeros when /proc cannot be read.
+[[nodiscard]] ResidentMemory residentMemory();
+
+// Hands the heap's free pages back to the system. The heap keeps what is freed
+// (see keepFreedMemoryInProcess), which spares the per-draw page faults but would
+// also keep the high-water mark of loading for good: decoded pictures and the CPU
+// copies of textures the device has let go. Called after such a release, at most
+// every few frames; costs about a millisecond. Does nothing under a sanitizer.
+void releaseFreedMemory();
+
+} // namespace kv::host
