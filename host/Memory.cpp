@@ -32,17 +32,6 @@ size_t liveHeapBytes()
 #endif
 }
 
-void releaseFreedMemory()
-{
-#ifndef KV_SANITIZER_HEAP
-    // Free pages inside the heap go back; its top stays mapped, so the stretch
-    // marked for large pages keeps its mark (a heap that shrank and grew again
-    // would grow in small pages).
-    constexpr size_t kKeepTop = size_t(1) << 30;
-    malloc_trim(kKeepTop);
-#endif
-}
-
 ResidentMemory residentMemory()
 {
     ResidentMemory memory;

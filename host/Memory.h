@@ -21,11 +21,4 @@ struct ResidentMemory {
 // The process's resident set and its peak; zeros when /proc cannot be read.
 [[nodiscard]] ResidentMemory residentMemory();
 
-// Hands the heap's free pages back to the system. The heap keeps what is freed
-// (see keepFreedMemoryInProcess), which spares the per-draw page faults but would
-// also keep the high-water mark of loading for good: decoded pictures and the CPU
-// copies of textures the device has let go. Called after such a release, at most
-// every few frames; costs about a millisecond. Does nothing under a sanitizer.
-void releaseFreedMemory();
-
 } // namespace kv::host

@@ -1,6 +1,5 @@
 #include "host/gpu/GlDevice.h"
 #include "host/DebugOutput.h"
-#include "host/Memory.h"
 #include "host/System.h"
 
 #define GL_GLEXT_PROTOTYPES 1

@@ -1,6 +1,7 @@
 // The OpenGL device drawn for real under the offscreen driver, read back pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <thread>
 
@@ -434,16 +435,27 @@ TEST(GlDevice, PresentedFramesLeaveNothingQueuedInTheDriver)
             p.quad(float(q % 8) * 8, float(q / 8) * 8, 8, 8, 0xFFFFFFFF);
         ASSERT_EQ(p.device->present(), Result::Ok);
     };
-    // The rasteriser works on its own threads and takes a bounded number of frames
-    // ahead (up to about a megabyte of them here); held frames grow without end,
-    // about 20 KB a frame.
+    // The rasteriser works on its own threads and may be a number of frames behind
+    // (a megabyte or two of them under load); held frames grow without end, about
+    // 20 KB a frame. Each reading lets the frames handed over drain first.
+    const auto settledHeap = [] {
+        size_t heap = kv::host::liveHeapBytes();
+        for (int wait = 0; wait < 20; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const size_t now = kv::host::liveHeapBytes();
+            if (now >= heap)
+                break;
+            heap = now;
+        }
+        return heap;
+    };
     for (int f = 0; f < 100; ++f)
         frame();
-    const size_t settled = kv::host::liveHeapBytes();
-    for (int f = 0; f < 500; ++f)
+    const size_t before = settledHeap();
+    for (int f = 0; f < 1000; ++f)
         frame();
-    const long long grown = (long long)kv::host::liveHeapBytes() - (long long)settled;
-    EXPECT_LT(grown, 3 << 20) << "bytes held after 500 more frames of 40 draws";
+    const long long grown = (long long)settledHeap() - (long long)before;
+    EXPECT_LT(grown, 6 << 20) << "bytes held after 1000 more frames of 40 draws";
 }
 
 namespace {
