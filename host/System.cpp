@@ -2,7 +2,6 @@
 #include "host/GlAttributes.h"
 
 #include <SDL.h>
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -160,10 +159,6 @@ void reserveLargePageHeap()
 
 } // namespace
 
-namespace {
-std::atomic<bool> g_keepingFreedMemory{false};
-} // namespace
-
 void keepFreedMemoryInProcess()
 {
     static const bool done = [] {
@@ -176,21 +171,9 @@ void keepFreedMemoryInProcess()
         // so every thread's blocks come from the stretch reserved below.
         mallopt(M_ARENA_MAX, 1);
         reserveLargePageHeap();
-        g_keepingFreedMemory = true;
         return true;
     }();
     (void)done;
-}
-
-void releaseFreedMemory()
-{
-    if (!g_keepingFreedMemory)
-        return;
-    // The top goes back too, and with it the rest of the stretch marked for large
-    // pages: the heap grows again in small pages, as the loads after start-up are
-    // small. Marking a fresh stretch here would fault in a large page for each
-    // block header written into the part that keeps its mark.
-    malloc_trim(0);
 }
 
 bool largePageHeapSupported() { return kSystemAllocator; }

@@ -58,12 +58,6 @@ void pinLoadedLibraries();
 // starts and when the graphics device is made; calling it again changes nothing.
 // Does nothing under a sanitizer's allocator (see largePageHeapSupported).
 void keepFreedMemoryInProcess();
-// Hands the heap's free pages back to the system. The heap keeps what is freed,
-// which spares the per-draw page faults but would also keep the high-water mark of
-// loading for good (decoded pictures, the CPU copies of textures once uploaded).
-// Called after such a release; costs about a millisecond. Does nothing before
-// keepFreedMemoryInProcess or under a sanitizer.
-void releaseFreedMemory();
 // False when a sanitizer's allocator stands in for glibc's.
 [[nodiscard]] bool largePageHeapSupported();
 // Whether the mapping that holds `block` is marked for transparent large pages.

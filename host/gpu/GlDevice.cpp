@@ -253,12 +253,8 @@ bool GlDevice::ensureUploaded(Texture& texture)
                         GL_UNSIGNED_INT_8_8_8_8_REV, texture.pixels().data());
     texture.dirty = false;
     // Exact both ways for 8-bit RGBA; the driver's copy serves every later draw.
-    if (texture.format() == Format::ARGB8) {
-        const size_t bytes = texture.pixels().size() * sizeof(uint32_t);
+    if (texture.format() == Format::ARGB8)
         texture.releasePixels(m_pixelSource);
-        if (texture.pixels().empty())
-            m_releasedSinceTrim += bytes;
-    }
     return true;
 }
 
@@ -534,12 +530,6 @@ Result GlDevice::drawIndexedPrimitive(Primitive type, int baseVertex, int minInd
 Result GlDevice::present()
 {
     deletePending();
-    // Pictures come in batches (a section loaded, a scene's first frames): their
-    // freed copies go back to the system once a batch has been drawn.
-    if (m_releasedSinceTrim >= kTrimAfterBytes) {
-        kv::host::releaseFreedMemory();
-        m_releasedSinceTrim = 0;
-    }
     if (isLost())
         return Result::DeviceLost;
     Surface* back = m_backBuffer.get();

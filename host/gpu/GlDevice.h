@@ -65,8 +65,6 @@ private:
 
     std::shared_ptr<ReleaseQueue> m_releaseQueue;
     std::shared_ptr<GlPixelSource> m_pixelSource;
-    static constexpr size_t kTrimAfterBytes = size_t(4) << 20;
-    size_t m_releasedSinceTrim = 0; // bytes of CPU copies let go since the heap was last trimmed
     bool m_statesDirty = true;
     unsigned m_boundArrayBuffer = 0;
     unsigned m_boundElementBuffer = 0;

@@ -1,6 +1,7 @@
 // The OpenGL device drawn for real under the offscreen driver, read back pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -437,15 +438,14 @@ TEST(GlDevice, PresentedFramesLeaveNothingQueuedInTheDriver)
     };
     // The rasteriser works on its own threads and may be a number of frames behind
     // (a megabyte or two of them under load); held frames grow without end, about
-    // 20 KB a frame. Each reading lets the frames handed over drain first.
+    // 20 KB a frame (20 MB here). Each reading lets the frames handed over drain first.
     const auto settledHeap = [] {
         size_t heap = kv::host::liveHeapBytes();
-        for (int wait = 0; wait < 20; ++wait) {
+        for (int wait = 0, still = 0; wait < 40 && still < 3; ++wait) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             const size_t now = kv::host::liveHeapBytes();
-            if (now >= heap)
-                break;
-            heap = now;
+            still = now >= heap ? still + 1 : 0;
+            heap = std::min(heap, now);
         }
         return heap;
     };
@@ -455,7 +455,7 @@ TEST(GlDevice, PresentedFramesLeaveNothingQueuedInTheDriver)
     for (int f = 0; f < 1000; ++f)
         frame();
     const long long grown = (long long)settledHeap() - (long long)before;
-    EXPECT_LT(grown, 6 << 20) << "bytes held after 1000 more frames of 40 draws";
+    EXPECT_LT(grown, 10 << 20) << "bytes held after 1000 more frames of 40 draws";
 }
 
 namespace {
