@@ -1,6 +1,6 @@
 // A day played again and again leaves memory where the first left it: the game's own
-// application from the built data set, headless on a manual clock, in a home of its
-// own, every frame drawn on the recording device (the GL device's own memory over
+// application from the built data set, headless on a manual clock (the home folders put
+// back as they were afterwards), every frame drawn on the recording device (the GL device's own memory over
 // many frames is held by its tests; here the framework and the game are watched). A new player starts the first day and loses it (the day's
 // clock is moved on to its last moments once the crew is at work), then "Try Again"
 // ten times in a row, then ten times through the main menu and the map. Each time the
@@ -10,10 +10,12 @@
 // the count may move by small change only; resident memory is printed for the record.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/platform/GameWindowWin32.h"
@@ -81,7 +83,12 @@ public:
             inner->update(elapsedMs);
         if (device && *device)
             (*device)->clearLog(); // what was drawn is not kept
-        if (++waited > kPatience) {
+        // The loader works in wall time, the frames do not: the loading screen is
+        // given time instead of frames (a loader that never ends meets the test's timeout).
+        Scene* current = SceneManager::instance ? SceneManager::instance->currentScene.get() : nullptr;
+        if (current && current->name == "SCENE_LOAD")
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        else if (++waited > kPatience) {
             Scene* scene = SceneManager::instance ? SceneManager::instance->currentScene.get() : nullptr;
             stuckIn = scene ? scene->name : "no scene";
             Application::running = false;
@@ -177,36 +184,43 @@ iTask* makePlayer()
     return g_player.get();
 }
 
-// Points the home folders at a fresh folder for one run, and back afterwards: the
-// other end-to-end tests expect a home without players.
-class OwnHome {
+// Puts the home folders back as they were before the run (the player it makes,
+// its settings): the other end-to-end tests in this process expect a home without
+// players. The game reads where its files live once per process, so a home of its
+// own for this run alone would not be used.
+class HomeRestore {
 public:
-    OwnHome()
+    HomeRestore()
     {
         std::string pattern = (fs::temp_directory_path() / "kavrin-days-XXXXXX").string();
         if (mkdtemp(pattern.data()))
-            root = pattern;
-        for (const char* var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "HOME"}) {
-            const char* before = std::getenv(var);
-            saved.push_back({var, before ? before : ""});
-            const fs::path dir = root / var;
-            fs::create_directories(dir);
-            setenv(var, dir.c_str(), 1);
+            backup = pattern;
+        for (const char* var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "HOME"}) {
+            const char* dir = std::getenv(var);
+            if (!dir || !*dir || !fs::is_directory(dir))
+                continue;
+            const fs::path copy = backup / var;
+            std::error_code ignored;
+            fs::copy(dir, copy, fs::copy_options::recursive, ignored);
+            saved.push_back({dir, copy});
         }
     }
-    ~OwnHome()
+    ~HomeRestore()
     {
-        for (const auto& [var, value] : saved)
-            setenv(var.c_str(), value.c_str(), 1);
         std::error_code ignored;
-        fs::remove_all(root, ignored);
+        for (const auto& [dir, copy] : saved) {
+            for (const auto& entry : fs::directory_iterator(dir, ignored))
+                fs::remove_all(entry.path(), ignored);
+            fs::copy(copy, dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ignored);
+        }
+        fs::remove_all(backup, ignored);
     }
-    OwnHome(const OwnHome&) = delete;
-    OwnHome& operator=(const OwnHome&) = delete;
+    HomeRestore(const HomeRestore&) = delete;
+    HomeRestore& operator=(const HomeRestore&) = delete;
 
 private:
-    fs::path root;
-    std::vector<std::pair<std::string, std::string>> saved;
+    fs::path backup;
+    std::vector<std::pair<fs::path, fs::path>> saved;
 };
 
 void expectFlat(const std::vector<Reading>& readings, const char* route)
@@ -225,7 +239,7 @@ TEST(RepeatedDays, ALostDayPlayedAgainLeavesTheHeapFlat)
 {
     const fs::path bin = kv::test::buildRoot() / "bin";
     ASSERT_TRUE(fs::exists(bin / ".." / "data" / "properties" / "application.xml"));
-    OwnHome home;
+    HomeRestore home;
     kv::host::ManualClock clock;
     std::shared_ptr<kv::gpu::RecordingDevice> device;
     kv::gpu::installRecordingLibrary(kv::gpu::RecordingOptions{}, &device);
