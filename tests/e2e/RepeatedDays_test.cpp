@@ -1,13 +1,15 @@
 // A day played again and again leaves memory where the first left it: the game's own
-// application from the built data set, headless on a manual clock (the home folders put
-// back as they were afterwards), every frame drawn on the recording device (the GL device's own memory over
-// many frames is held by its tests; here the framework and the game are watched). A new player starts the first day and loses it (the day's
-// clock is moved on to its last moments once the crew is at work), then "Try Again"
-// ten times in a row, then ten times through the main menu and the map. Each time the
-// day's end dialog is ready the live heap is read: the blocks handed out and not freed
-// by every thread and library, the textures' pixels among them. The same day
-// reached the same way holds the same memory, so after the first round of each route
-// the count may move by small change only; resident memory is printed for the record.
+// application from the built data set, headless on a manual clock (the home folders
+// put back as they were afterwards), every frame drawn on the recording device (the
+// GL device's own memory over many frames is held by its tests; here the framework
+// and the game are watched). A new player starts the first day and loses it (the
+// day's clock is moved on to its last moments once the crew is at work), then "Try
+// Again" ten times in a row, then ten times through the main menu and the map. Each
+// time the day's end dialog is ready the live heap is read: the blocks handed out and
+// not freed by every thread and library, the textures' pixels among them. The same
+// day reached the same way holds the same memory, so after the first round of each
+// route the count may move by small change only; resident memory is printed for the
+// record.
 #include <gtest/gtest.h>
 
 #include <chrono>
