@@ -9,8 +9,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 namespace kv::gpu {
 
@@ -99,10 +101,31 @@ void drawableSize(int fallbackWidth, int fallbackHeight, int& width, int& height
 
 } // namespace
 
+// ---- GlPixelSource ----
+
+// Reads a managed texture back from its GL copy, on the device's thread while the
+// device lives.
+class GlPixelSource : public PixelSource {
+public:
+    bool readBack(Texture& texture) override
+    {
+        if (!connected || std::this_thread::get_id() != thread || !texture.glName ||
+            texture.pixels().size() != size_t(texture.width()) * size_t(texture.height()))
+            return false;
+        glBindTexture(GL_TEXTURE_2D, texture.glName);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, texture.pixels().data());
+        return true;
+    }
+
+    std::atomic<bool> connected{true};
+    const std::thread::id thread = std::this_thread::get_id();
+};
+
 // ---- GlDevice ----
 
 GlDevice::GlDevice(const Caps& caps, const PresentParameters& parameters)
-    : Device(caps, parameters), m_releaseQueue(std::make_shared<ReleaseQueue>())
+    : Device(caps, parameters), m_releaseQueue(std::make_shared<ReleaseQueue>()),
+      m_pixelSource(std::make_shared<GlPixelSource>())
 {
     kv::host::keepFreedMemoryInProcess();
     setupContext();
@@ -110,6 +133,7 @@ GlDevice::GlDevice(const Caps& caps, const PresentParameters& parameters)
 
 GlDevice::~GlDevice()
 {
+    m_pixelSource->connected = false;
     dropRenderTargets();
     deletePending();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -210,6 +234,10 @@ bool GlDevice::ensureUploaded(Texture& texture)
         return true;
     if (texture.lockedWhileHeld())
         return texture.glName != 0; // being filled elsewhere: draw what was there
+    if (texture.pixels().empty()) {
+        texture.dirty = false; // released after its upload: the GL copy is the picture
+        return texture.glName != 0;
+    }
     const bool fresh = texture.glName == 0;
     if (fresh) {
         texture.releaseQueue = m_releaseQueue;
@@ -225,6 +253,9 @@ bool GlDevice::ensureUploaded(Texture& texture)
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture.width(), texture.height(), GL_BGRA,
                         GL_UNSIGNED_INT_8_8_8_8_REV, texture.pixels().data());
     texture.dirty = false;
+    // Exact both ways for 8-bit RGBA; the driver's copy serves every later draw.
+    if (texture.format() == Format::ARGB8)
+        texture.releasePixels(m_pixelSource);
     return true;
 }
 
@@ -526,6 +557,10 @@ Result GlDevice::present()
         glDisable(GL_SCISSOR_TEST);
         bindTarget();
     }
+    // A swap flushes only a window's surface; an off-screen one (and no window at
+    // all) would leave every frame queued in the driver, which holds each draw's
+    // vertex memory until a read-back: hundreds of megabytes within a minute.
+    glFlush();
     // A window the window system has destroyed takes no more pictures.
     SDL_Window* window = kv::host::windowGone() ? nullptr : SDL_GL_GetCurrentWindow();
     if (window) {

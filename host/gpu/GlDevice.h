@@ -3,7 +3,10 @@
 // context that is current on the main thread (the window owns the context).
 //
 // - Managed textures are CPU pixels uploaded at their first use or after a
-//   change; render-target textures are GL textures with a framebuffer object.
+//   change; the GL driver keeps its own copy, so the CPU pixels are let go after
+//   the first upload and read back from GL if the texture is ever locked again
+//   (it then keeps them). Render-target textures are GL textures with a
+//   framebuffer object.
 // - Vertex and index buffers are CPU bytes streamed into one GL buffer object
 //   each, as far as the draws of the frame reach.
 // - Pre-transformed vertices use D3D-style pixel centres (integers); the
@@ -19,6 +22,8 @@
 #include "host/gpu/GpuDevice.h"
 
 namespace kv::gpu {
+
+class GlPixelSource;
 
 class GlDevice : public Device {
 public:
@@ -59,6 +64,7 @@ private:
     void deletePending();
 
     std::shared_ptr<ReleaseQueue> m_releaseQueue;
+    std::shared_ptr<GlPixelSource> m_pixelSource;
     bool m_statesDirty = true;
     unsigned m_boundArrayBuffer = 0;
     unsigned m_boundElementBuffer = 0;

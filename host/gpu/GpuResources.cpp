@@ -56,11 +56,28 @@ Texture::~Texture()
     }
 }
 
+void Texture::releasePixels(std::shared_ptr<PixelSource> source)
+{
+    if (m_keepPixels || m_locked || pool() == Pool::Default || !source)
+        return;
+    std::vector<uint32_t>().swap(m_pixels);
+    m_pixelSource = std::move(source);
+}
+
 bool Texture::lock(LockedRect& out, uint32_t flags)
 {
     std::lock_guard lock(m_mutex);
     if (m_locked || pool() == Pool::Default)
         return false;
+    if (m_pixelSource) {
+        m_pixels.resize(static_cast<size_t>(m_width) * static_cast<size_t>(m_height));
+        if (!m_pixelSource->readBack(*this)) {
+            std::vector<uint32_t>().swap(m_pixels);
+            return false;
+        }
+        m_pixelSource.reset();
+        m_keepPixels = true;
+    }
     m_locked = true;
     m_readOnlyLock = (flags & LockReadOnly) != 0;
     out.bits = m_pixels.data();

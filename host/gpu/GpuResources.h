@@ -19,6 +19,17 @@
 namespace kv::gpu {
 
 class Surface;
+class Texture;
+
+// A device's way back to the pixels of a texture whose CPU copy it let go once the
+// texture was uploaded. Held by such textures; the device disconnects it when it goes.
+class PixelSource {
+public:
+    virtual ~PixelSource() = default;
+    // Fills `texture.pixels()` (already sized) from the device's copy; false when it
+    // cannot (the device is gone, or the caller is not on the device's thread).
+    virtual bool readBack(Texture& texture) = 0;
+};
 
 // GL names that are waiting for the main thread to delete them.
 class ReleaseQueue {
@@ -56,7 +67,9 @@ struct LockedRect {
 
 // One-level 32-bit texture. Managed textures keep their pixels on the CPU and can
 // be locked; render targets (default pool) live in the device only and are
-// reached through their surface.
+// reached through their surface. A device that keeps a texture's pixels itself may
+// let the CPU copy go once uploaded (releasePixels); a later lock fetches them back
+// through its pixel source, and from then on the texture keeps its copy.
 class Texture : public Resource, public std::enable_shared_from_this<Texture> {
 public:
     Texture(int width, int height, Format format, Pool pool, uint32_t usage);
@@ -78,8 +91,13 @@ public:
 
     // ---- for the devices ----
     std::mutex& mutex() { return m_mutex; }
-    std::vector<uint32_t>& pixels() { return m_pixels; } // width * height, row 0 at the top
+    std::vector<uint32_t>& pixels() { return m_pixels; } // width * height, row 0 at the top; empty once released
     [[nodiscard]] bool lockedWhileHeld() const { return m_locked; } // caller holds mutex()
+    // Frees the CPU copy of a managed texture that has never been locked since its
+    // upload; `source` brings it back at the next lock. Caller holds mutex().
+    void releasePixels(std::shared_ptr<PixelSource> source);
+    // The CPU copy is kept for good (the texture is locked again after its upload).
+    [[nodiscard]] bool keepsPixels() const { return m_keepPixels; }
     bool dirty = true;
     unsigned glName = 0;
     unsigned glFramebuffer = 0;
@@ -93,8 +111,10 @@ private:
     uint32_t m_usage;
     mutable std::mutex m_mutex;
     std::vector<uint32_t> m_pixels;
+    std::shared_ptr<PixelSource> m_pixelSource; // set while the CPU copy is released
     bool m_locked = false;
     bool m_readOnlyLock = false;
+    bool m_keepPixels = false;
 };
 
 // A 2D picture: level 0 of a texture, a lockable system-memory copy, or the

@@ -1,9 +1,12 @@
 // The OpenGL device drawn for real under the offscreen driver, read back pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <thread>
 
+#include "host/Memory.h"
 #include "tests/host/GlTestContext.h"
 
 #define GL_GLEXT_PROTOTYPES 1
@@ -359,6 +362,100 @@ TEST(GlDevice, ManagedTextureFilledOnAnotherThreadIsUploadedAtFirstUse)
     texture->unlock();
     p.quad(0, 0, 2, 2, 0xFFFFFFFF);
     EXPECT_EQ(p.pixels(*p.device->getBackBuffer())[1] & 0xFFFFFF, 0x102030u);
+}
+
+// The driver keeps its own copy of an uploaded texture; ours goes, and comes back
+// from the driver, the same to the bit, when the texture is locked again.
+TEST(GlDevice, AnUploadedTextureLetsItsPixelsGoAndReadsThemBackForALock)
+{
+    KV_REQUIRE_GL();
+    Pipeline p;
+    std::vector<uint32_t> texels(16 * 8);
+    for (size_t i = 0; i < texels.size(); ++i)
+        texels[i] = uint32_t(i * 0x01030507u) ^ (uint32_t(i) << 24); // every channel, alpha too, varied
+    auto texture = makeTexture(*p.device, 16, 8, texels);
+    EXPECT_EQ(texture->pixels().size(), texels.size());
+    p.device->clear(0xFF000000);
+    p.device->setTexture(texture);
+    p.quad(0, 0, 16, 8, 0xFFFFFFFF);
+    EXPECT_TRUE(texture->pixels().empty()) << "the CPU copy is let go after the upload";
+
+    LockedRect rect;
+    ASSERT_TRUE(texture->lock(rect, LockReadOnly));
+    const auto* bits = static_cast<const uint32_t*>(rect.bits);
+    EXPECT_EQ(std::vector<uint32_t>(bits, bits + texels.size()), texels);
+    texture->unlock();
+    // Locked once after its upload, it keeps its copy from then on.
+    p.quad(0, 0, 16, 8, 0xFFFFFFFF);
+    EXPECT_EQ(texture->pixels(), texels);
+    EXPECT_TRUE(texture->keepsPixels());
+}
+
+// Reading back needs the device's context, which lives on the main thread: a lock on
+// another thread of a texture whose copy is gone fails, and changes nothing.
+TEST(GlDevice, ATextureWithoutItsCopyIsNotLockedOnAnotherThread)
+{
+    KV_REQUIRE_GL();
+    Pipeline p;
+    auto texture = makeTexture(*p.device, 2, 2, {0xFF3366CC, 0xFF3366CC, 0xFF3366CC, 0xFF3366CC});
+    p.device->clear(0xFF000000);
+    p.device->setTexture(texture);
+    p.quad(0, 0, 2, 2, 0xFFFFFFFF);
+    ASSERT_TRUE(texture->pixels().empty());
+    bool locked = true;
+    std::thread([&] {
+        LockedRect rect;
+        locked = texture->lock(rect, LockNone);
+    }).join();
+    EXPECT_FALSE(locked);
+    EXPECT_FALSE(texture->isLocked());
+    p.quad(0, 0, 2, 2, 0xFFFFFFFF);
+    EXPECT_EQ(p.pixels(*p.device->getBackBuffer())[1] & 0xFFFFFF, 0x3366CCu);
+    LockedRect rect;
+    ASSERT_TRUE(texture->lock(rect, LockReadOnly)) << "the main thread still can";
+    EXPECT_EQ(static_cast<const uint32_t*>(rect.bits)[3], 0xFF3366CCu);
+    texture->unlock();
+}
+
+// Frames presented on an off-screen surface, whose swap flushes nothing, are each
+// handed to the driver's rasteriser: nothing of them is left queued, holding memory.
+TEST(GlDevice, PresentedFramesLeaveNothingQueuedInTheDriver)
+{
+    KV_REQUIRE_GL();
+    Pipeline p;
+    auto texture = makeTexture(*p.device, 2, 2, {0xFF3366CC, 0xFF102030, 0xFF405060, 0xFF708090});
+    const auto frame = [&p, &texture] {
+        p.device->clear(0xFF000000);
+        p.device->setTexture(texture);
+        p.used = p.usedIndices = 0;
+        p.vertices->lock(LockDiscard);
+        p.vertices->unlock();
+        p.indices->lock(LockDiscard);
+        p.indices->unlock();
+        for (int q = 0; q < 40; ++q)
+            p.quad(float(q % 8) * 8, float(q / 8) * 8, 8, 8, 0xFFFFFFFF);
+        ASSERT_EQ(p.device->present(), Result::Ok);
+    };
+    // The rasteriser works on its own threads and may be a number of frames behind
+    // (a megabyte or two of them under load); held frames grow without end, about
+    // 20 KB a frame (20 MB here). Each reading lets the frames handed over drain first.
+    const auto settledHeap = [] {
+        size_t heap = kv::host::liveHeapBytes();
+        for (int wait = 0, still = 0; wait < 40 && still < 3; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const size_t now = kv::host::liveHeapBytes();
+            still = now >= heap ? still + 1 : 0;
+            heap = std::min(heap, now);
+        }
+        return heap;
+    };
+    for (int f = 0; f < 100; ++f)
+        frame();
+    const size_t before = settledHeap();
+    for (int f = 0; f < 1000; ++f)
+        frame();
+    const long long grown = (long long)settledHeap() - (long long)before;
+    EXPECT_LT(grown, 10 << 20) << "bytes held after 1000 more frames of 40 draws";
 }
 
 namespace {

@@ -431,18 +431,7 @@ private:
             }
             return;
         }
-        for (char c : std::string("Bot")) {
-            kv::host::Event text;
-            text.type = kv::host::EventType::Text;
-            text.character = char32_t(c);
-            window().pushEvent(text);
-        }
-        kv::host::Event key;
-        key.type = kv::host::EventType::KeyDown;
-        key.virtualKey = kv::host::vk::Return;
-        window().pushEvent(key);
-        key.type = kv::host::EventType::KeyUp;
-        window().pushEvent(key);
+        typeAndConfirm(window(), "Bot");
         phase = Phase::Menu;
         waited = 0;
     }

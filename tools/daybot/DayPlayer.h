@@ -21,6 +21,7 @@
 #include "game/objects/KavrinReqBalloon.h"
 #include "game/objects/KavrinWorker.h"
 #include "host/Event.h"
+#include "host/Keyboard.h"
 #include "host/Window.h"
 
 namespace kv::daybot {
@@ -55,6 +56,23 @@ inline void releaseAt(kv::host::Window& window, float x, float y)
 {
     pushMouse(window, kv::host::EventType::MouseMove, x, y);
     pushMouse(window, kv::host::EventType::MouseUp, x, y);
+}
+
+// Types `text` and confirms it with Return (the new player's name).
+inline void typeAndConfirm(kv::host::Window& window, const std::string& text)
+{
+    for (char c : text) {
+        kv::host::Event typed;
+        typed.type = kv::host::EventType::Text;
+        typed.character = char32_t(c);
+        window.pushEvent(typed);
+    }
+    kv::host::Event key;
+    key.type = kv::host::EventType::KeyDown;
+    key.virtualKey = kv::host::vk::Return;
+    window.pushEvent(key);
+    key.type = kv::host::EventType::KeyUp;
+    window.pushEvent(key);
 }
 
 // --- where things are on screen -----------------------------------------------------

@@ -1,0 +1,262 @@
+// A day played again and again leaves memory where the first left it: the game's own
+// application from the built data set, headless on a manual clock (the home folders
+// put back as they were afterwards), every frame drawn on the recording device (the
+// GL device's own memory over many frames is held by its tests; here the framework
+// and the game are watched). A new player starts the first day and loses it (the
+// day's clock is moved on to its last moments once the crew is at work), then "Try
+// Again" ten times in a row, then ten times through the main menu and the map. Each
+// time the day's end dialog is ready the live heap is read: the blocks handed out and
+// not freed by every thread and library, the textures' pixels among them. The same
+// day reached the same way holds the same memory, so after the first round of each
+// route the count may move by small change only; resident memory is printed for the
+// record.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "framework/platform/GameWindowWin32.h"
+#include "framework/platform/iTask.h"
+#include "framework/scenes/SceneManager.h"
+#include "framework/scenes/SceneTransition.h"
+#include "game/level/KavrinClock.h"
+#include "game/level/SceneGame.h"
+#include "game/shell/DialogMiniGame.h"
+#include "host/Clock.h"
+#include "host/Memory.h"
+#include "host/gpu/RecordingDevice.h"
+#include "tests/e2e/FirstFrameRun.h"
+#include "tools/common/GameRun.h"
+#include "tools/daybot/DayPlayer.h"
+
+namespace {
+
+using namespace QZ2;
+using kv::daybot::readyDialog;
+namespace fs = std::filesystem;
+
+constexpr int kRounds = 10;
+// What a day may add on average once the first of its route is behind it. A day
+// keeps about 15 KB more than the one before (not yet traced); a scene, a dialog
+// or a picture kept from each day is far more (the smallest texture of the data
+// set holds 16 KB, a dialog hundreds).
+constexpr long long kGrowthPerRound = 32 * 1024;
+
+kv::host::Window& window() { return static_cast<GameWindowWin32*>(GameWindow::instance)->hostWindow(); }
+
+Scene* liveScene()
+{
+    SceneManager* scenes = SceneManager::instance;
+    Scene* scene = scenes ? scenes->currentScene.get() : nullptr;
+    return scene && !scene->isKindOf(types::SceneTransition) ? scene : nullptr;
+}
+
+bool clickComponent(Sprite* found)
+{
+    if (!found)
+        return false;
+    const PointF centre = kv::daybot::centreOf(found);
+    kv::daybot::clickAt(window(), centre.x, centre.y);
+    return true;
+}
+
+bool clickComponent(Panel* panel, const std::string& name)
+{
+    return clickComponent(panel ? panel->findComponent(name) : nullptr);
+}
+
+struct Reading {
+    size_t heap = 0;
+    size_t resident = 0;
+};
+
+// Answers what the game shows, one action at a time with a pause after each, as a
+// player would; reads memory at each lost day's end and picks the way back in.
+class Player : public iTask {
+public:
+    void update(int elapsedMs) override
+    {
+        if (inner)
+            inner->update(elapsedMs);
+        if (device && *device)
+            (*device)->clearLog(); // what was drawn is not kept
+        // The loader works in wall time, the frames do not: the loading screen is
+        // given time instead of frames (a loader that never ends meets the test's timeout).
+        Scene* current = SceneManager::instance ? SceneManager::instance->currentScene.get() : nullptr;
+        if (current && current->name == "SCENE_LOAD")
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        else if (++waited > kPatience) {
+            Scene* scene = SceneManager::instance ? SceneManager::instance->currentScene.get() : nullptr;
+            stuckIn = scene ? scene->name : "no scene";
+            Application::running = false;
+            return;
+        }
+        if (pause > 0) {
+            --pause;
+            return;
+        }
+        Scene* scene = liveScene();
+        if (!scene)
+            return;
+        if (act(scene)) {
+            pause = kPause;
+            waited = 0;
+        }
+    }
+
+    SmartPtr<iTask> inner;
+    std::shared_ptr<kv::gpu::RecordingDevice>* device = nullptr;
+    std::vector<Reading> afterTryAgain;
+    std::vector<Reading> afterMap;
+    std::string stuckIn;
+
+private:
+    static constexpr int kPatience = 6000;
+    static constexpr int kPause = 4;
+
+    bool act(Scene* scene)
+    {
+        if (readyDialog(scene, "DIALOG_NEWPLAYER")) {
+            kv::daybot::typeAndConfirm(window(), "Mem");
+            return true;
+        }
+        if (scene->name == "SCENE_SELECTION")
+            return !scene->isDialogShown("DIALOG_NEWPLAYER") && clickComponent(scene, "BUTTON_PLAY");
+        if (scene->name.rfind("STORY", 0) == 0)
+            return clickComponent(scene, "BUTTON_SKIP");
+        if (scene->name == "SCENE_MAP") {
+            // While the map replays the day by itself its buttons take no clicks.
+            return clickComponent(scene, "BUTTON_PLAY");
+        }
+        auto* day = dynamic_cast<SceneGame*>(scene);
+        if (!day)
+            return false;
+        for (const auto& [dialog, button] : {std::pair<const char*, const char*>{"DIALOG_UPGRADE", "UPGRADE_ITEM1"},
+                                             {"DIALOG_STAGESTART", "BUTTON_PLAY"},
+                                             {"TEXT_SHOW_TUTORIAL", "BUTTON_NO"}})
+            if (Dialog* shown = readyDialog(day, dialog))
+                return clickComponent(shown, button);
+        // The cards after the day: turned one by one, never the one already up, until
+        // the tries are used up.
+        if (auto* cards = dynamic_cast<DialogMiniGame*>(readyDialog(day, "DIALOG_MINIGAME_" + std::to_string(day->world)))) {
+            if (cards->mode != DialogMiniGame::Playing || cards->animating)
+                return false;
+            const std::vector<Sprite*> faces = kv::daybot::miniGameCards(cards);
+            for (int k = 0; k < int(faces.size()); ++k)
+                if (faces[size_t(k)]->visible && k != cards->picks[0])
+                    return clickComponent(faces[size_t(k)]);
+            return false;
+        }
+        if (Dialog* end = readyDialog(day, "DIALOG_STAGEEND")) {
+            // Day 1 and ten tries again; then ten more through the menu and the map.
+            const bool tryAgainRoute = afterTryAgain.size() <= size_t(kRounds);
+            std::vector<Reading>& readings = tryAgainRoute ? afterTryAgain : afterMap;
+            readings.push_back({kv::host::liveHeapBytes(), kv::host::residentMemory().currentBytes});
+            if (afterMap.size() > size_t(kRounds)) {
+                Application::running = false;
+                return true;
+            }
+            const bool again = afterTryAgain.size() <= size_t(kRounds);
+            return clickComponent(end, again ? "BUTTON_TRYAGAIN" : "BUTTON_MAINMENU");
+        }
+        // The crew at work: the day's clock moved on to its last moments.
+        if (day->state == LevelSite::StatePlaying && day->clock && day->clock->timeLimit > 0 &&
+            day->clock->elapsedTime < day->clock->timeLimit - kClockLeftMs) {
+            day->clock->elapsedTime = day->clock->timeLimit - kClockLeftMs;
+            return true;
+        }
+        return false;
+    }
+
+    static constexpr int kClockLeftMs = 200;
+    int pause = 0;
+    int waited = 0;
+};
+
+QZ2::SmartPtr<Player> g_player;
+
+iTask* makePlayer()
+{
+    g_player->inner = kvtools::makeGameRenderTask();
+    return g_player.get();
+}
+
+// Puts the home folders back as they were before the run (the player it makes,
+// its settings): the other end-to-end tests in this process expect a home without
+// players. The game reads where its files live once per process, so a home of its
+// own for this run alone would not be used.
+class HomeRestore {
+public:
+    HomeRestore()
+    {
+        std::string pattern = (fs::temp_directory_path() / "kavrin-days-XXXXXX").string();
+        if (mkdtemp(pattern.data()))
+            backup = pattern;
+        for (const char* var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "HOME"}) {
+            const char* dir = std::getenv(var);
+            if (!dir || !*dir || !fs::is_directory(dir))
+                continue;
+            const fs::path copy = backup / var;
+            std::error_code ignored;
+            fs::copy(dir, copy, fs::copy_options::recursive, ignored);
+            saved.push_back({dir, copy});
+        }
+    }
+    ~HomeRestore()
+    {
+        std::error_code ignored;
+        for (const auto& [dir, copy] : saved) {
+            for (const auto& entry : fs::directory_iterator(dir, ignored))
+                fs::remove_all(entry.path(), ignored);
+            fs::copy(copy, dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ignored);
+        }
+        fs::remove_all(backup, ignored);
+    }
+    HomeRestore(const HomeRestore&) = delete;
+    HomeRestore& operator=(const HomeRestore&) = delete;
+
+private:
+    fs::path backup;
+    std::vector<std::pair<fs::path, fs::path>> saved;
+};
+
+void expectFlat(const std::vector<Reading>& readings, const char* route)
+{
+    ASSERT_EQ(readings.size(), size_t(kRounds) + 1) << route;
+    for (size_t i = 0; i < readings.size(); ++i)
+        std::printf("%s, day %zu: live heap %.2f MB, resident %.1f MB\n", route, i + 1,
+                    double(readings[i].heap) / 1048576.0, double(readings[i].resident) / 1048576.0);
+    // From the second day on: the first one of a route may still load what the route needs.
+    const long long grown = (long long)readings.back().heap - (long long)readings[1].heap;
+    EXPECT_LE(grown, kGrowthPerRound * (kRounds - 1)) << route << ": the live heap grew by " << grown
+                                                      << " bytes over " << kRounds - 1 << " days";
+}
+
+TEST(RepeatedDays, ALostDayPlayedAgainLeavesTheHeapFlat)
+{
+    const fs::path bin = kv::test::buildRoot() / "bin";
+    ASSERT_TRUE(fs::exists(bin / ".." / "data" / "properties" / "application.xml"));
+    HomeRestore home;
+    kv::host::ManualClock clock;
+    std::shared_ptr<kv::gpu::RecordingDevice> device;
+    kv::gpu::installRecordingLibrary(kv::gpu::RecordingOptions{}, &device);
+    g_player = new Player();
+    g_player->device = &device;
+    kvtools::runGame(clock, {bin.string(), "../data", "../../data"}, &makePlayer);
+    kv::gpu::setLibraryLoader({});
+    const std::vector<Reading> tryAgain = g_player->afterTryAgain;
+    const std::vector<Reading> map = g_player->afterMap;
+    const std::string stuckIn = g_player->stuckIn;
+    g_player = nullptr;
+
+    EXPECT_EQ(stuckIn, "");
+    expectFlat(tryAgain, "try again");
+    expectFlat(map, "through the map");
+}
+
+} // namespace
