@@ -560,9 +560,11 @@ Result GlDevice::present()
     // A swap flushes only a window's surface; an off-screen one (and no window at
     // all) would leave every frame queued in the driver, which holds each draw's
     // vertex memory until a read-back: hundreds of megabytes within a minute.
-    glFlush();
     // A window the window system has destroyed takes no more pictures.
-    SDL_Window* window = kv::host::windowGone() ? nullptr : SDL_GL_GetCurrentWindow();
+    const bool gone = kv::host::windowGone();
+    if (!gone)
+        glFlush();
+    SDL_Window* window = gone ? nullptr : SDL_GL_GetCurrentWindow();
     if (window) {
         SDL_GL_SwapWindow(window);
         // How long a player waits for the first picture, for whoever tunes start-up.
