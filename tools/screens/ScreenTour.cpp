@@ -15,7 +15,9 @@
 //   day only briefly)
 //
 // Clicks and keys go in as host events, as the window would deliver them: workers
-// are dragged to the holes that ask for them, items clicked and then their hole.
+// are dragged to the holes that ask for them, items clicked and then their hole. On
+// the first day the tutorial is taken and played as its popups ask (a worker clicked
+// and then its hole), each step pictured when it shows.
 // The exit status is non-zero when the tour gets stuck or the game logs a fault
 // (every resource the index lacks is logged while the tour runs). Run under SDL's
 // offscreen video driver with a scratch home folder (scripts/render-screens.sh).
