@@ -341,6 +341,13 @@ bool Tutorial::allowsClick(ClickObject* object)
     bool closes = false;
     if (!passes(mapTarget(object), closes))
         return false;
+    // A step that closes on a click on its own popup lets the camp's clicks through,
+    // but only its own click moves it on: counted, a click on the camp would leave
+    // the popup refusing its own click, waiting for an action its text never asked.
+    const bool waitsForOwnClick = expectedAction == 1 || expectedAction == 2 || expectedAction == 3 ||
+                                  expectedAction == 9 || expectedAction == 14 || expectedAction == 15;
+    if (object && waitsForOwnClick)
+        return true;
     ++expectedAction;
     if (closes)
         hide();

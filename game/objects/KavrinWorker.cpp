@@ -1,6 +1,8 @@
 #include "game/objects/KavrinWorker.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "framework/core/ObjectFactory.h"
 #include "framework/core/PropertyNode.h"
@@ -668,9 +670,14 @@ bool KavrinWorker::onMouseDown(QZ2::MouseMessageData* message)
     KavrinCharacter* thief = level->gneaugoodCharacter();
     if ((thief && thief->hitTest(message->x, message->y)) || level->paused)
         return false;
-    if (!ClickObject::onMouseDown(message) || !isAtHome() || level->state >= LevelSite::StateTimeUp ||
-        !level->tutorialAllowsPickUp())
+    if (level->heldCharacter() == this || !ClickObject::onMouseDown(message) || !isAtHome() ||
+        level->state >= LevelSite::StateTimeUp || !level->tutorialAllowsPickUp())
         return false;
+    const QZ2::Point_t<float> topLeft = localToGlobal(0.0f, 0.0f);
+    const QZ2::Point_t<float> bottomRight = localToGlobal(getWidth(), getHeight());
+    pickUpSpot = {std::min(topLeft.x, bottomRight.x), std::min(topLeft.y, bottomRight.y),
+                  std::abs(bottomRight.x - topLeft.x), std::abs(bottomRight.y - topLeft.y)};
+    pickUpPressOpen = true;
     level->setHeldWorker(this);
     return true;
 }
@@ -678,9 +685,15 @@ bool KavrinWorker::onMouseDown(QZ2::MouseMessageData* message)
 bool KavrinWorker::onMouseUp(QZ2::MouseMessageData* message)
 {
     LevelSite* level = activeLevel();
-    if (!level || level->heldCharacter() == this)
+    const bool pickUpRelease = std::exchange(pickUpPressOpen, false);
+    if (!level || !message)
         return false;
-    return ClickObject::onMouseUp(message);
+    if (level->heldCharacter() != this)
+        return ClickObject::onMouseUp(message);
+    // The release of the press that picked the worker up, where it stood: that click
+    // is done and the worker stays on the mouse. Released anywhere else it was a
+    // drag, and whatever lies below takes the release (a hole places the worker).
+    return pickUpRelease && !level->paused && pickUpSpot.contains(message->x, message->y);
 }
 
 void KavrinWorker::getDirection(int& dx, int& dy)

@@ -9,6 +9,7 @@
 // each other (the hole's places, the worker's hole). Main thread only.
 #include <string>
 
+#include "framework/core/Geometry.h"
 #include "framework/core/SmartPtr.h"
 #include "framework/scene/Modifier.h"
 #include "game/objects/KavrinCharacter.h"
@@ -152,4 +153,9 @@ public:
     // Held, so that a container the scene has already purged is never touched.
     QZ2::SmartPtr<QZ2::Modifier> activityAnimation;
     QZ2::SmartPtr<QZ2::Sprite> spiral;
+    // Picking up by a click: the press that took the worker onto the mouse, until its
+    // release, and where the worker stood then (screen coordinates). A release there
+    // ends that click and leaves the worker on the mouse for the click on a hole.
+    bool pickUpPressOpen = false;
+    QZ2::RectF pickUpSpot;
 };

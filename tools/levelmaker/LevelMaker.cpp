@@ -15,7 +15,9 @@
 //                                    a day's value runs from A on day 1 to B on the
 //                                    last day (rounded for whole numbers); a single
 //                                    value holds for every day
-//   day <world> <day> key=V ...      a value for one day only
+//   day <world> <day> key=V ...      a value for one day only; a day may also name
+//                                    its open holes, open=4,3 (in that order, the
+//                                    first `survey` of them to be surveyed)
 // Keys: the level variables under their own names, plus the maker's own:
 //   holes (open holes), survey (of them, holes Lucy must survey first),
 //   artifacts (per open hole, may be fractional), gold and silver (shares of the
@@ -279,6 +281,7 @@ int main(int argc, char** argv)
     Tuning tuning;
     std::vector<World> worlds;
     std::map<std::pair<int, int>, std::map<std::string, Range>> dayValues;
+    std::map<std::pair<int, int>, std::vector<int>> dayOpenHoles;
     bool ok = true;
     for (const Statement& s : recipe->statements) {
         if (s.verb() == "output") {
@@ -314,6 +317,20 @@ int main(int argc, char** argv)
             for (const auto& [key, text] : s.options) {
                 if (key == "name" || key == "days")
                     continue;
+                if (key == "open" && s.verb() == "day") {
+                    std::vector<int>& open = dayOpenHoles[{int(s.number(1, 0)), int(s.number(2, 0))}];
+                    std::stringstream list(text);
+                    for (std::string item; std::getline(list, item, ',');) {
+                        const double n = kvtools::parseNumber(item, NAN);
+                        if (std::isnan(n) || n < 1 || n > 8 || std::find(open.begin(), open.end(), int(n)) != open.end()) {
+                            std::cerr << s.where() << "bad hole " << item << " in open=" << text << "\n";
+                            ok = false;
+                        } else {
+                            open.push_back(int(n));
+                        }
+                    }
+                    continue;
+                }
                 Range range;
                 if (!parseRange(text, range)) {
                     std::cerr << s.where() << "bad value " << key << "=" << text << "\n";
@@ -374,9 +391,22 @@ int main(int argc, char** argv)
                     v.whole[key] = range.whole;
                 }
 
-            const int open = std::clamp(v.integer("holes", 1), 1, int(holes.size()));
+            // The open holes in the order they count: named for the day, else from hole 1 on.
+            std::vector<int> openHoles;
+            if (const auto named = dayOpenHoles.find({world.number, day}); named != dayOpenHoles.end())
+                for (int n : named->second)
+                    if (n <= int(holes.size()))
+                        openHoles.push_back(n);
+            if (openHoles.empty())
+                for (int n = 1; n <= std::clamp(v.integer("holes", 1), 1, int(holes.size())); ++n)
+                    openHoles.push_back(n);
+            const int open = int(openHoles.size());
             v.numbers["holes"] = open;
+            v.whole["holes"] = true;
             const int survey = std::clamp(v.integer("survey"), 0, open);
+            std::vector<HolePlace> openPlaces;
+            for (int n : openHoles)
+                openPlaces.push_back(holes[size_t(n - 1)]);
             // Artifacts spread over the open holes: some get one more than others.
             const int total = std::max(open, int(std::lround(v.get("artifacts", 1.0) * open)));
             const int each = total / open;
@@ -390,7 +420,7 @@ int main(int argc, char** argv)
             v.numbers["num_artifacts_total"] = total;
             v.numbers["num_artifacts_gold"] = gold;
             v.numbers["num_artifacts_silver"] = silver;
-            const DayEstimate estimate = estimateDay(v, tuning, holes);
+            const DayEstimate estimate = estimateDay(v, tuning, openPlaces);
             if (tuning.missing)
                 return 1;
             // The clock: the estimated day times the world's slack, in whole 10 s.
@@ -425,7 +455,10 @@ int main(int argc, char** argv)
 
             std::ostringstream holeNodes;
             for (int n = 1; n <= int(holes.size()); ++n) {
-                const char* start = n > open ? "inactive" : (n <= survey ? "survey" : "active");
+                const auto at = std::find(openHoles.begin(), openHoles.end(), n);
+                const char* start = at == openHoles.end()               ? "inactive"
+                                    : at - openHoles.begin() < survey ? "survey"
+                                                                        : "active";
                 holeNodes << "                <KavrinHole name=\"HOLE" << n << "\" x=\"" << holes[n - 1].x << "\" y=\""
                           << holes[n - 1].y << "\" startstate=\"" << start << "\"/>\n";
             }

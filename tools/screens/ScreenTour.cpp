@@ -15,7 +15,9 @@
 //   day only briefly)
 //
 // Clicks and keys go in as host events, as the window would deliver them: workers
-// are dragged to the holes that ask for them, items clicked and then their hole.
+// are dragged to the holes that ask for them, items clicked and then their hole. On
+// the first day the tutorial is taken and played as its popups ask (a worker clicked
+// and then its hole), each step pictured when it shows.
 // The exit status is non-zero when the tour gets stuck or the game logs a fault
 // (every resource the index lacks is logged while the tour runs). Run under SDL's
 // offscreen video driver with a scratch home folder (scripts/render-screens.sh).
@@ -73,6 +75,7 @@
 #include "tools/common/GameRun.h"
 #include "tools/common/ScreenShot.h"
 #include "tools/common/StrictNames.h"
+#include "tools/daybot/TutorialPlayer.h"
 
 namespace {
 
@@ -348,6 +351,20 @@ public:
                 seen.insert(moment.name);
                 save(inner.get(), tag + "_" + moment.name);
             }
+        }
+        // The first day's introduction, answered as its popups ask: each step pictured
+        // once when it shows; the camp's own answers wait until it is over.
+        if (Tutorial* popup = level->tutorial; popup && popup->gating && Tutorial::isIntroStep(popup->step)) {
+            if (popup->popupStatus == Tutorial::Shown && popup->visible) {
+                char name[32];
+                std::snprintf(name, sizeof name, "_tutorial_step_%02d", popup->step + 1);
+                if (tutorialPictured.insert(name).second)
+                    save(inner.get(), tag + name);
+            }
+            --dayFrames; // the introduction's frames do not count against the day's glance
+            if (const std::string answer = tutorialPlayer.play(*level); !answer.empty())
+                std::cout << "  (tutorial step " << popup->step + 1 << ": " << answer << ")\n";
+            return;
         }
         if (releasePending) {
             pointer(kv::host::EventType::MouseMove, releaseAt.x, releaseAt.y);
@@ -667,6 +684,8 @@ public:
     int firstHole = 0;
     int lastElapsed = 0;
     int stuckLook = -1;
+    kv::daybot::TutorialPlayer tutorialPlayer;
+    std::set<std::string> tutorialPictured;
 };
 
 SmartPtr<Tour> g_tour;
@@ -868,9 +887,10 @@ void addSteps(Tour& t, const std::vector<std::string>& levels, bool menuDialogs)
         s.push_back({tag + " tutorial question or play",
                      [] { return readyDialog("TEXT_SHOW_TUTORIAL") || (liveLevel() && liveLevel()->state == LevelSite::StatePlaying); },
                      [&t, tag, world] {
+                         // Asked once, on the first day: the tutorial is taken and played.
                          if (Dialog* question = readyDialog("TEXT_SHOW_TUTORIAL")) {
                              save(t.inner.get(), tag + "_tutorial_question");
-                             clickIn(question, "BUTTON_NO");
+                             clickIn(question, g_tutorialPlaces ? "BUTTON_NO" : "BUTTON_YES");
                          }
                          t.startDay(tag, world);
                          t.playing = true;
@@ -884,7 +904,9 @@ void addSteps(Tour& t, const std::vector<std::string>& levels, bool menuDialogs)
                          return t.dayShown() || t.dayFrames > g_dayBudget ||
                                 (liveLevel() && liveLevel()->state > LevelSite::StatePlaying);
                      },
-                     [&t] { t.reportUnseen(); }, 0, g_dayBudget + 100});
+                     [&t] { t.reportUnseen(); }, 0,
+                     // The first day's introduction is played before its camp's glance.
+                     g_dayBudget + 100 + (i == 0 && !g_tutorialPlaces ? 30000 : 0)});
         if (i == 0 || i + 1 == levels.size()) {
             // Only while the day runs: a day whose holes are all done has moved on.
             s.push_back({tag + " in-game menu", [] { return liveLevel() != nullptr; },

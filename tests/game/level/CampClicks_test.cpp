@@ -20,6 +20,9 @@
 #include "game/objects/KavrinWorker.h"
 #include "game/objects/Lucy.h"
 #include "game/objects/SiteAssets.h"
+#include "framework/platform/Message.h"
+#include "framework/scene/InputHandler.h"
+#include "tools/daybot/DayPlayer.h"
 
 namespace {
 
@@ -65,9 +68,45 @@ public:
     }
     void TearDown() override
     {
+        QZ2::InputHandler::instance = nullptr;
+        input = nullptr;
         lucy->currentHole = nullptr;
         level = nullptr;
         CampTest::TearDown();
+    }
+
+    // The pointer through the real dispatch: the level shown with its input on, the
+    // messages queued as the window delivers them and handed out by the frame's task.
+    void startInput()
+    {
+        level->setVisible(true);
+        level->enabled = true;
+        level->recurseChildren = true;
+        input = new QZ2::InputHandler(level.get());
+        QZ2::InputHandler::instance = input.get();
+    }
+    void queue(float x, float y, int kind)
+    {
+        const bool down = kind == QZ2::MessageType::LeftDown;
+        QZ2::Message message(new QZ2::MouseMessageData(x, y, down ? 1 : 0, false), kind);
+        input->handleMessage(&message);
+    }
+    void frame() { input->update(16); }
+    // A move there, a press and a release; in one frame, or each in a frame of its own.
+    void click(QZ2::PointF at, bool oneFrame = true)
+    {
+        for (int kind : {QZ2::MessageType::MouseMove, QZ2::MessageType::LeftDown, QZ2::MessageType::LeftUp}) {
+            queue(at.x, at.y, kind);
+            if (!oneFrame)
+                frame();
+        }
+        if (oneFrame)
+            frame();
+    }
+    void moveTo(QZ2::PointF at)
+    {
+        queue(at.x, at.y, QZ2::MessageType::MouseMove);
+        frame();
     }
 
     KVClickHandler& h() { return *level->clickHandler; }
@@ -95,6 +134,7 @@ public:
     }
 
     SmartPtr<SceneGame> level;
+    SmartPtr<QZ2::InputHandler> input;
     KavrinHole* h1 = nullptr;
     KavrinHole* h2 = nullptr;
     KavrinHole* h3 = nullptr;
@@ -178,6 +218,57 @@ const Case cases[] = {
          drop(t.worker(3), t.h3, false); // the rock refuses a digger
          EXPECT_TRUE(t.worker(3)->isInWaitArea());
          EXPECT_EQ(t.level->funds, 3);
+     }},
+    {"AClickOnAWaitingWorkerHoldsItUntilAClickOnAHole",
+     [](CampClicks& t) {
+         t.startInput();
+         const auto place = [&t](KavrinWorker* w, KavrinHole* hole, bool oneFrame) {
+             SCOPED_TRACE(oneFrame ? "press and release in one frame" : "a frame each");
+             ASSERT_TRUE(w->isAtHome());
+             t.click(kv::daybot::centreOf(w), oneFrame);
+             ASSERT_EQ(t.level->heldWorker, w) << "held after its own click";
+             const QZ2::PointF at = kv::daybot::holePoint(hole);
+             t.moveTo({at.x - 20, at.y - 10});
+             EXPECT_EQ(w->getX(), at.x - 20 - w->getWidth() * 0.5f) << "it follows the mouse";
+             t.click(at, oneFrame);
+             EXPECT_EQ(t.level->heldWorker, nullptr);
+             EXPECT_EQ(w->hole.get(), hole);
+         };
+         place(t.worker(0), t.h1, true);
+         place(t.worker(1), t.h2, false);
+         EXPECT_NE(t.hannah->state, KavrinCharacter::StateWalking) << "nobody else was ordered";
+     }},
+    {"AHeldWorkerClickedElsewhereOrOnAHoleThatRefusesItGoesBack",
+     [](CampClicks& t) {
+         t.startInput();
+         KavrinWorker* w = t.worker(2);
+         const QZ2::PointF home = kv::daybot::centreOf(w);
+         const float slotX = w->getX();
+         for (const QZ2::PointF& elsewhere : {kv::daybot::holePoint(t.h3), QZ2::PointF{700, 300}}) {
+             t.click(home);
+             ASSERT_EQ(t.level->heldWorker, w);
+             t.click(elsewhere); // the rock refuses a digger; open ground takes nobody
+             EXPECT_EQ(t.level->heldWorker, nullptr);
+             EXPECT_EQ(w->hole.get(), nullptr);
+             EXPECT_EQ(w->getX(), slotX);
+             EXPECT_TRUE(w->isInWaitArea());
+         }
+         EXPECT_NE(t.hannah->state, KavrinCharacter::StateWalking) << "the click was not an order";
+     }},
+    {"AWorkerDraggedOntoAHoleIsPlaced",
+     [](CampClicks& t) {
+         t.startInput();
+         KavrinWorker* w = t.worker(3);
+         const QZ2::PointF from = kv::daybot::centreOf(w);
+         const QZ2::PointF to = kv::daybot::holePoint(t.h1);
+         t.queue(from.x, from.y, QZ2::MessageType::MouseMove);
+         t.queue(from.x, from.y, QZ2::MessageType::LeftDown);
+         t.frame();
+         t.moveTo(to);
+         t.queue(to.x, to.y, QZ2::MessageType::LeftUp);
+         t.frame();
+         EXPECT_EQ(t.level->heldWorker, nullptr);
+         EXPECT_EQ(w->hole.get(), t.h1);
      }},
     {"AnItemQueuesItselfForItsCarrier",
      [](CampClicks& t) {

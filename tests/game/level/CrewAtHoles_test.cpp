@@ -300,7 +300,7 @@ TEST_F(CrewAtHoles, PressingAndReleasingTheMouseOnAWaitingDigger)
     struct Case {
         const char* name;
         bool timeUp;
-        bool selected; // else picked up and put straight back
+        bool selected; // else picked up, held after its click, put back by a click elsewhere
     };
     const Case cases[] = {{"while the day runs", false, false}, {"after the time is up", true, true}};
     for (const Case& c : cases) {
@@ -321,6 +321,9 @@ TEST_F(CrewAtHoles, PressingAndReleasingTheMouseOnAWaitingDigger)
         mouse(second->getX() + 5, second->getY() - 5, QZ2::MessageType::LeftDown);
         EXPECT_EQ(level->heldWorker == second, !c.timeUp) << "a press picks it up while the day runs";
         mouse(second->getX() + 5, second->getY() - 5, QZ2::MessageType::LeftUp);
+        EXPECT_EQ(level->heldWorker == second, !c.timeUp) << "its click leaves it on the mouse";
+        mouse(700, 300, QZ2::MessageType::LeftDown);
+        mouse(700, 300, QZ2::MessageType::LeftUp);
 
         EXPECT_EQ(level->heldWorker, nullptr);
         EXPECT_EQ(level->clickHandler->selectedCharacter == second, c.selected);

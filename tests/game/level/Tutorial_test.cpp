@@ -199,6 +199,22 @@ TEST_F(TutorialTest, ClicksOnTheCampNeverLockAContextPopup)
     }
 }
 
+TEST_F(TutorialTest, ACampClickLeavesAStepThatWaitsForItsOwnPopupClick)
+{
+    for (int step : {0, 1, 2, 8, 12, 13}) {
+        SCOPED_TRACE(step);
+        player->tutorialSeen[step] = false;
+        SmartPtr<SceneGame> level = campShowing(step);
+        Tutorial* popup = level->tutorial;
+        ASSERT_EQ(popup->popupStatus, Tutorial::Shown);
+        const int action = popup->expectedAction;
+        EXPECT_TRUE(level->tutorialAllowsClick(level->getHole(1, false))) << "the camp's click passes";
+        EXPECT_EQ(popup->expectedAction, action);
+        EXPECT_TRUE(popup->onClicked()) << "and the popup's own click still closes it";
+        EXPECT_EQ(popup->popupStatus, Tutorial::FadingOut);
+    }
+}
+
 struct GateCase {
     const char* what;
     int action;

@@ -636,10 +636,12 @@ TEST_F(Worker, APressPicksUpAWaitingWorker)
         EXPECT_EQ(w->onMouseDown(&press), c.taken);
         EXPECT_EQ(level->pickedUp, c.taken ? 1 : 0);
         EXPECT_EQ(level->held, c.taken ? w : nullptr);
-        // The held worker does not glow and takes no release.
+        // The held worker does not glow. The release of its own press, where it stood,
+        // ends that click and is taken (it stays on the mouse); no later one is.
         QZ2::MouseMessageData release(c.x, kWaitLine + 20, 0, false);
         if (c.taken) {
             EXPECT_FALSE(w->glowsOnHover());
+            EXPECT_TRUE(w->onMouseUp(&release));
             EXPECT_FALSE(w->onMouseUp(&release));
         }
         w->setObsolete(true);
