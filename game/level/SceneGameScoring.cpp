@@ -286,8 +286,11 @@ void SceneGame::onScoreThresholdPassed()
     const bool expert = funds >= expertMark;
     playSiteSound(expert ? "SOUND_INGAME_PASS_EXPERT" : "SOUND_INGAME_PASS_GOAL");
     QZ2::Label* label = labelNamed(findComponent(expert ? "FUNDS_EARNED_TEXT" : "FUNDS_GOAL_TEXT"));
+    // The goal line and the large funds label each take a reward face of their
+    // own size; one face for both would shrink the funds to the goal line's size.
     // A missing font keeps the label's own rather than blanking it.
-    if (QZ2::Font* font = QZ2::findFontResource("Font_UI_2", kKavrinSection); label && font)
+    const char* reward = expert ? "FONT_MONEY_EXPERT" : "Font_UI_2";
+    if (QZ2::Font* font = QZ2::findFontResource(reward, kKavrinSection); label && font)
         label->setFont(font);
 }
 

@@ -361,6 +361,51 @@ void checkCardGame(Report& report)
     }
 }
 
+// A font's look: the colours of its layers, front to back.
+std::vector<int> layerColours(Font* font)
+{
+    std::vector<int> colours;
+    if (auto* bitmap = dynamic_cast<FontBitmap*>(font))
+        for (int n = 0; n < bitmap->layers.count; ++n)
+            colours.push_back(bitmap->layers[n]->colour);
+    return colours;
+}
+
+// Passing a mark is a reward: the goal line takes a face of another colour, and
+// the funds label, on the expert pass, one of another colour at least as large.
+void checkMarkFaces(Report& report)
+{
+    PropertyNode* blueprint = DataManager::instance->getScenes()->getNode("LEVEL1_1");
+    SmartPtr<BaseObject> made = blueprint ? ObjectFactory::get().createObject(blueprint) : nullptr;
+    auto* level = dynamic_cast<SceneGame*>(made.get());
+    // Only the components: the camp's own set-up is not needed to pass a mark.
+    if (level)
+        level->Scene::buildComponents();
+    auto* goalLine = level ? dynamic_cast<Label*>(level->findComponent("FUNDS_GOAL_TEXT")) : nullptr;
+    auto* fundsLine = level ? dynamic_cast<Label*>(level->findComponent("FUNDS_EARNED_TEXT")) : nullptr;
+    if (!goalLine || !fundsLine || !goalLine->getFont() || !fundsLine->getFont()) {
+        report.problems.push_back("LEVEL1_1: no funds labels with fonts");
+        return;
+    }
+    const std::vector<int> goalColours = layerColours(goalLine->getFont());
+    const std::vector<int> fundsColours = layerColours(fundsLine->getFont());
+    const float fundsHeight = fundsLine->getFont()->getLineHeight();
+    level->goal = 100;
+    level->expertMark = 200;
+    level->funds = level->goal;
+    level->onScoreThresholdPassed();
+    if (layerColours(goalLine->getFont()) == goalColours)
+        report.problems.push_back("the goal line looks the same once the goal is passed");
+    level->funds = level->expertMark;
+    level->onScoreThresholdPassed();
+    Font* expert = fundsLine->getFont();
+    if (layerColours(expert) == fundsColours)
+        report.problems.push_back("the funds label looks the same once the expert mark is passed");
+    if (expert->getLineHeight() < fundsHeight)
+        report.problems.push_back("the funds label shrinks from " + std::to_string(int(fundsHeight)) + " to " +
+                                  std::to_string(int(expert->getLineHeight())) + " px on the expert pass");
+}
+
 void checkLevels(Report& report)
 {
     for (int world = 1; world <= 7; ++world) {
@@ -583,6 +628,7 @@ void inspectDataSet(Report& report)
             checkBlueprintNode("dialog " + entry->name(), entry.get(), report);
         checkLevels(report);
         checkCardGame(report);
+        checkMarkFaces(report);
         // The loading screen's partner logos and lines, built like components.
         SmartPtr<PropertyStore> partners = new PropertyStore("properties/partners.xml");
         if (partners->loadAll())
