@@ -121,6 +121,15 @@ TEST_F(Scoring, FundsTextsComeFromDataFormatsSafely)
 
 using ScoringCamp = kv::test::CampTest;
 
+// A bronze crate pays exactly 100 under the given caption.
+void payBronzeCrate100(const char* caption)
+{
+    QZ2::BasicProperties& c = *QZ2::BasicProperties::instance;
+    c.setInt("SCORE_ARTIFACT_IN_CRATE_BRONZE_MIN", 100);
+    c.setInt("SCORE_ARTIFACT_IN_CRATE_BRONZE_MAX", 100);
+    c.setString("TEXT_SCORE_ARTIFACT_IN_CRATE_BRONZE", caption);
+}
+
 TEST_F(ScoringCamp, TheTwoItemBonusOnlyOnTheFirstDeliveryOfATrip)
 {
     QZ2::BasicProperties::instance->setString("TEXT_EARNED", "$%d");
@@ -147,10 +156,7 @@ TEST_F(ScoringCamp, TheTwoItemBonusOnlyOnTheFirstDeliveryOfATrip)
 
 TEST_F(ScoringCamp, ThePopupLineEndsAtThePointNearTheRightEdge)
 {
-    QZ2::BasicProperties& c = *QZ2::BasicProperties::instance;
-    c.setInt("SCORE_ARTIFACT_IN_CRATE_BRONZE_MIN", 100);
-    c.setInt("SCORE_ARTIFACT_IN_CRATE_BRONZE_MAX", 100);
-    c.setString("TEXT_SCORE_ARTIFACT_IN_CRATE_BRONZE", "Bronze %s crated");
+    payBronzeCrate100("Bronze %s crated");
     struct EdgeCase {
         float crateX;
         float lineCentre;
@@ -185,10 +191,7 @@ TEST_F(ScoringCamp, ThePopupLineEndsAtThePointNearTheRightEdge)
 // and they stay apart as they rise.
 TEST_F(ScoringCamp, PopupsThatMeetStackAndStayApart)
 {
-    QZ2::BasicProperties& c = *QZ2::BasicProperties::instance;
-    c.setInt("SCORE_ARTIFACT_IN_CRATE_BRONZE_MIN", 100);
-    c.setInt("SCORE_ARTIFACT_IN_CRATE_BRONZE_MAX", 100);
-    c.setString("TEXT_SCORE_ARTIFACT_IN_CRATE_BRONZE", "Bronze crated");
+    payBronzeCrate100("Bronze crated");
     struct StackCase {
         float spotY;
         float secondTop;
