@@ -3,6 +3,7 @@
 // is never lost again, funds never drop below 0), refreshes the funds labels and
 // celebrates a newly passed mark. Also the funds, artifact, goal and expert texts
 // of the day dialogs, all through the checked formatter (the formats are data).
+#include <algorithm>
 #include <climits>
 #include <string>
 
@@ -30,10 +31,57 @@ namespace {
 constexpr int kGuideUpgradeType = 14;
 constexpr int kTwoItemTutorialStep = 17;
 constexpr float kScreenWidth = 800.0f;
+constexpr float kScreenHeight = 600.0f;
 constexpr float kPopupLineHeight = 25.0f;
 constexpr float kPopupCharWidth = 25.0f;
 constexpr int kPopupMs = 1500;
 constexpr float kPopupRise = 100.0f;
+// Where a pop-up shows on the screen: its lines, top-centre anchored, as wide as
+// their area or their text, whichever is wider.
+struct PopupBox {
+    float left = 0, top = 0, right = 0, bottom = 0;
+    [[nodiscard]] bool meets(const PopupBox& o) const
+    {
+        return left < o.right && o.left < right && top < o.bottom && o.top < bottom;
+    }
+};
+
+PopupBox shownBox(const QZ2::Label& label)
+{
+    const float width = std::max(label.getWidth(), label.measureText(QZ2::UTF8String(label.getText()), -1));
+    return {label.getX() - width / 2, label.getY(), label.getX() + width / 2, label.getY() + label.getHeight()};
+}
+
+// The top of a new pop-up `box` clear of the live ones it would print over:
+// below them (all rise alike, so they stay apart), or above them when below
+// would leave the screen.
+float clearPopupTop(PopupBox box, const QZ2::QZVector<QZ2::SmartPtr<QZ2::Label>>& live)
+{
+    const float height = box.bottom - box.top;
+    for (const bool below : {true, false}) {
+        PopupBox tried = box;
+        // Each move passes one live label, so the count bounds the moves.
+        for (int moves = 0; moves <= static_cast<int>(live.size()); ++moves) {
+            bool moved = false;
+            for (const QZ2::SmartPtr<QZ2::Label>& label : live) {
+                if (!label || label->obsolete || !label->visible)
+                    continue;
+                const PopupBox other = shownBox(*label);
+                if (!tried.meets(other))
+                    continue;
+                tried.top = below ? other.bottom : other.top - height;
+                tried.bottom = tried.top + height;
+                moved = true;
+            }
+            if (!moved)
+                break;
+        }
+        if (!below || tried.bottom <= kScreenHeight)
+            return tried.top;
+    }
+    return box.top;
+}
+
 // Byte limits of the texts: a pop-up caption and a formatted funds text.
 constexpr std::size_t kCaptionBytes = 83;
 constexpr std::size_t kFundsTextBytes = 31;
@@ -211,9 +259,16 @@ void SceneGame::showScorePopup(int amount, int kind, bool penalty, QZ2::Sprite* 
     const float width = kPopupCharWidth * static_cast<float>(line.size());
     // The line starts at the pop-up point, or ends there when it would leave the screen.
     const float left = x + width > kScreenWidth ? x - width / 2 : x + width / 2;
+    const QZ2::UTF8String captionLine(formatDataText("%s", caption, kCaptionBytes));
+    QZ2::Font* captionFont = QZ2::findFontResource("FONT_SCORELABEL", "default");
+    const float shown =
+        std::max(width, captionFont ? captionFont->measure(captionLine, 0.0f, QZ2::Font::MeasureRight, 0, -1) : 0.0f);
+    // In the mini-game a pop-up stands in the dialog's space, not among the camp's.
+    if (state != StateMiniGame)
+        y = clearPopupTop({left - shown / 2, y, left + shown / 2, y + 2 * kPopupLineHeight}, scorePopupLabels);
     addScorePopupLabel(left, y, width, kPopupLineHeight, font, kKavrinSection, QZ2::UTF8String(line), object);
-    addScorePopupLabel(left, y + kPopupLineHeight, width, kPopupLineHeight, "FONT_SCORELABEL", "default",
-                       QZ2::UTF8String(formatDataText("%s", caption, kCaptionBytes)), object);
+    addScorePopupLabel(left, y + kPopupLineHeight, width, kPopupLineHeight, "FONT_SCORELABEL", "default", captionLine,
+                       object);
 }
 
 void SceneGame::addScorePopupLabel(float x, float y, float width, float height, const std::string& fontName,
@@ -286,8 +341,11 @@ void SceneGame::onScoreThresholdPassed()
     const bool expert = funds >= expertMark;
     playSiteSound(expert ? "SOUND_INGAME_PASS_EXPERT" : "SOUND_INGAME_PASS_GOAL");
     QZ2::Label* label = labelNamed(findComponent(expert ? "FUNDS_EARNED_TEXT" : "FUNDS_GOAL_TEXT"));
+    // The goal line and the large funds label each take a reward face of their
+    // own size; one face for both would shrink the funds to the goal line's size.
     // A missing font keeps the label's own rather than blanking it.
-    if (QZ2::Font* font = QZ2::findFontResource("Font_UI_2", kKavrinSection); label && font)
+    const char* reward = expert ? "FONT_MONEY_EXPERT" : "Font_UI_2";
+    if (QZ2::Font* font = QZ2::findFontResource(reward, kKavrinSection); label && font)
         label->setFont(font);
 }
 

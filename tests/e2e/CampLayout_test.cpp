@@ -331,6 +331,10 @@ void checkLevel(const std::string& name, PropertyNode& blueprint, SceneGame& lev
     }
 
     const Box screen{0, 0, float(Renderer::instance->width), float(Renderer::instance->height), "the screen"};
+    for (const Box& piece : hud)
+        if (piece.left < screen.left || piece.top < screen.top || piece.right > screen.right ||
+            piece.bottom > screen.bottom)
+            problems.push_back(name + ": " + piece.text() + " leaves " + screen.text());
     const float waitLine = float(std::min(k.getInt("DIGGER_WAITAREA_Y"), k.getInt("PICKER_WAITAREA_Y")));
     checkRoutes(name, openHoles, waitLine, problems);
     if (name == "LEVEL1_1") {

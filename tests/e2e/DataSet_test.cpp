@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -42,9 +44,11 @@
 #include "framework/sound/SoundStream.h"
 #include "framework/core/BasicProperties.h"
 #include "game/common/KavrinGlobals.h"
+#include "game/common/WorldTables.h"
 #include "game/level/SceneGame.h"
 #include "game/objects/SiteAssets.h"
 #include "tests/e2e/FirstFrameRun.h"
+#include "tests/support/PictureCompare.h"
 #include "tools/common/StrictNames.h"
 
 namespace {
@@ -250,6 +254,158 @@ void collectNames(const AbstractProperty* entry, std::map<std::string, const Pro
 // Each day of each country: its blueprint builds the level scene, whose level
 // variables make a day that can be played and won, and its camp has every
 // component the set-up takes by name with at least one open hole.
+// The rows of a picture's opaque pixels, top and bottom, and its columns, left and right;
+// false when it has none.
+struct Opaque {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+bool opaqueBox(const kv::test::Picture& picture, Opaque& box)
+{
+    box = {picture.width, picture.height, -1, -1};
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            if ((picture.pixels[size_t(y) * size_t(picture.width) + size_t(x)] >> 24) > 16) {
+                box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1), std::max(box.bottom, y + 1)};
+            }
+    return box.right >= 0;
+}
+
+// The card game: every face is the size of the blank front it is laid over, its
+// picture in the middle; each country's grid, as the dialog centres it, keeps clear
+// of the dialog's header (a turning card stands higher than its slot) and of its
+// misses line.
+void checkCardGame(Report& report)
+{
+    constexpr int kClearance = 8;
+    // A turning card's frames are drawn this much above and left of its slot.
+    constexpr int kTurnRise = 26;
+    kv::test::Picture blank;
+    kv::test::Picture turning;
+    Opaque turn;
+    if (!kv::test::readPng("cards/minigame_generic_face_blank.png", blank) ||
+        !kv::test::readPng("cards/minigame_card_back_ani_greece.png", turning) || !opaqueBox(turning, turn)) {
+        report.problems.push_back("cards: no blank front or turning back to measure");
+        return;
+    }
+    int faces = 0;
+    for (const auto& entry : fs::directory_iterator("cards")) {
+        const std::string file = entry.path().filename().string();
+        if (file.find("_face_") == std::string::npos || file.find("blank") != std::string::npos)
+            continue;
+        ++faces;
+        kv::test::Picture face;
+        Opaque box;
+        if (!kv::test::readPng(entry.path(), face) || !opaqueBox(face, box)) {
+            report.problems.push_back("cards/" + file + ": no picture");
+            continue;
+        }
+        if (face.width != blank.width || face.height != blank.height)
+            report.problems.push_back("cards/" + file + ": " + std::to_string(face.width) + " x " +
+                                      std::to_string(face.height) + " on a front of " + std::to_string(blank.width) +
+                                      " x " + std::to_string(blank.height));
+        else if (std::abs(box.left - (face.width - box.right)) > 2 || std::abs(box.top - (face.height - box.bottom)) > 2)
+            report.problems.push_back("cards/" + file + ": its picture (" + std::to_string(box.left) + "," +
+                                      std::to_string(box.top) + ")-(" + std::to_string(box.right) + "," +
+                                      std::to_string(box.bottom) + ") is off the front's middle");
+    }
+    if (faces < 2 * 10)
+        report.problems.push_back("cards: only " + std::to_string(faces) + " faces");
+
+    BasicProperties& k = *BasicProperties::instance;
+    const int cardW = k.getInt("MINIGAME_CARD_WIDTH");
+    const int cardH = k.getInt("MINIGAME_CARD_HEIGHT");
+    const int gapX = k.getInt("MINIGAME_CARD_DELTA_X");
+    const int gapY = k.getInt("MINIGAME_CARD_DELTA_Y");
+    for (int world = 1; world <= 7; ++world) {
+        const std::string name = "DIALOG_MINIGAME_" + std::to_string(world);
+        PropertyNode* dialog = DataManager::instance->getDialogs()->getNode(name);
+        std::string upper;
+        getWorldName(world, upper);
+        const int columns = k.getInt("MINIGAME_" + upper + "_NUM_CARDS_X");
+        const int rows = k.getInt("MINIGAME_" + upper + "_NUM_CARDS_Y");
+        if (!dialog || columns <= 0 || rows <= 0) {
+            report.problems.push_back(name + ": no dialog or grid");
+            continue;
+        }
+        const int width = dialog->getValue("minwidth") ? dialog->getValue("minwidth")->getInt() : 0;
+        const int height = dialog->getValue("minheight") ? dialog->getValue("minheight")->getInt() : 0;
+        const int gridW = columns * cardW + (columns - 1) * gapX;
+        const int gridH = rows * cardH + (rows - 1) * gapY;
+        const int left = (width - gridW) / 2;
+        const int top = (height - gridH) / 2 + 10;
+        const int highest = top - kTurnRise + turn.top;
+        int headerBottom = -1;
+        int missesTop = -1;
+        if (PropertyVector* components = dialog->getVector("components"))
+            for (const auto& item : components->items()) {
+                const PropertyNode* label = item->nodeOrEmpty();
+                const auto number = [label](const char* key) {
+                    return label->getValue(key) ? label->getValue(key)->getInt() : 0;
+                };
+                if (label->getString("name") == "HEADER")
+                    headerBottom = number("y") + number("height");
+                else if (label->getString("name") == "MISSES")
+                    missesTop = number("y");
+            }
+        const std::string grid = name + ": the grid (" + std::to_string(left) + "," + std::to_string(highest) + ")-(" +
+                                 std::to_string(left + gridW) + "," + std::to_string(top + gridH) + ")";
+        if (headerBottom < 0 || missesTop < 0)
+            report.problems.push_back(name + ": no header or misses line");
+        else if (highest < headerBottom + kClearance)
+            report.problems.push_back(grid + " reaches the header, which ends at y " + std::to_string(headerBottom));
+        else if (top + gridH + kClearance > missesTop)
+            report.problems.push_back(grid + " reaches the misses line at y " + std::to_string(missesTop));
+        if (left < kClearance || left + gridW + kClearance > width || height > 600)
+            report.problems.push_back(grid + " does not fit the dialog " + std::to_string(width) + " x " +
+                                      std::to_string(height) + " or the dialog the screen");
+    }
+}
+
+// A font's look: the colours of its layers, front to back.
+std::vector<int> layerColours(Font* font)
+{
+    std::vector<int> colours;
+    if (auto* bitmap = dynamic_cast<FontBitmap*>(font))
+        for (int n = 0; n < bitmap->layers.count; ++n)
+            colours.push_back(bitmap->layers[n]->colour);
+    return colours;
+}
+
+// Passing a mark is a reward: the goal line takes a face of another colour, and
+// the funds label, on the expert pass, one of another colour at least as large.
+void checkMarkFaces(Report& report)
+{
+    PropertyNode* blueprint = DataManager::instance->getScenes()->getNode("LEVEL1_1");
+    SmartPtr<BaseObject> made = blueprint ? ObjectFactory::get().createObject(blueprint) : nullptr;
+    auto* level = dynamic_cast<SceneGame*>(made.get());
+    // Only the components: the camp's own set-up is not needed to pass a mark.
+    if (level)
+        level->Scene::buildComponents();
+    auto* goalLine = level ? dynamic_cast<Label*>(level->findComponent("FUNDS_GOAL_TEXT")) : nullptr;
+    auto* fundsLine = level ? dynamic_cast<Label*>(level->findComponent("FUNDS_EARNED_TEXT")) : nullptr;
+    if (!goalLine || !fundsLine || !goalLine->getFont() || !fundsLine->getFont()) {
+        report.problems.push_back("LEVEL1_1: no funds labels with fonts");
+        return;
+    }
+    const std::vector<int> goalColours = layerColours(goalLine->getFont());
+    const std::vector<int> fundsColours = layerColours(fundsLine->getFont());
+    const float fundsHeight = fundsLine->getFont()->getLineHeight();
+    level->goal = 100;
+    level->expertMark = 200;
+    level->funds = level->goal;
+    level->onScoreThresholdPassed();
+    if (layerColours(goalLine->getFont()) == goalColours)
+        report.problems.push_back("the goal line looks the same once the goal is passed");
+    level->funds = level->expertMark;
+    level->onScoreThresholdPassed();
+    Font* expert = fundsLine->getFont();
+    if (layerColours(expert) == fundsColours)
+        report.problems.push_back("the funds label looks the same once the expert mark is passed");
+    if (expert->getLineHeight() < fundsHeight)
+        report.problems.push_back("the funds label shrinks from " + std::to_string(int(fundsHeight)) + " to " +
+                                  std::to_string(int(expert->getLineHeight())) + " px on the expert pass");
+}
+
 void checkLevels(Report& report)
 {
     for (int world = 1; world <= 7; ++world) {
@@ -471,6 +627,8 @@ void inspectDataSet(Report& report)
         for (const auto& entry : data->getDialogs()->children())
             checkBlueprintNode("dialog " + entry->name(), entry.get(), report);
         checkLevels(report);
+        checkCardGame(report);
+        checkMarkFaces(report);
         // The loading screen's partner logos and lines, built like components.
         SmartPtr<PropertyStore> partners = new PropertyStore("properties/partners.xml");
         if (partners->loadAll())

@@ -18,9 +18,12 @@
 // are dragged to the holes that ask for them, items clicked and then their hole. On
 // the first day the tutorial is taken and played as its popups ask (a worker clicked
 // and then its hole), each step pictured when it shows.
-// The exit status is non-zero when the tour gets stuck or the game logs a fault
-// (every resource the index lacks is logged while the tour runs). Run under SDL's
+// The exit status is non-zero when the tour gets stuck, the game logs a fault
+// (every resource the index lacks is logged while the tour runs) or a day's
+// picture fails the layout check (the HUD past the screen's edge, score pop-ups
+// printed over each other). Run under SDL's
 // offscreen video driver with a scratch home folder (scripts/render-screens.sh).
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdio>
@@ -37,6 +40,7 @@
 #include "framework/app/ApplicationServices.h"
 #include "framework/app/PlayerManager.h"
 #include "framework/files/DataManager.h"
+#include "framework/gui/Label.h"
 #include "framework/platform/GameWindowWin32.h"
 #include "framework/platform/TaskManager.h"
 #include "framework/platform/iTask.h"
@@ -109,9 +113,80 @@ void collectLog(std::string_view text)
         g_logged.push_back(line);
 }
 
+// Where a sprite shows on the screen; a label as wide as its area or its text,
+// whichever is wider, about the same middle.
+struct ScreenBox {
+    float left = 0, top = 0, right = 0, bottom = 0;
+    [[nodiscard]] bool meets(const ScreenBox& o) const
+    {
+        return left < o.right && o.left < right && top < o.bottom && o.top < bottom;
+    }
+    [[nodiscard]] std::string text() const
+    {
+        return "(" + std::to_string(int(left)) + "," + std::to_string(int(top)) + ")-(" + std::to_string(int(right)) +
+               "," + std::to_string(int(bottom)) + ")";
+    }
+};
+
+ScreenBox screenBox(Sprite& sprite)
+{
+    const Point_t<float> a = sprite.localToGlobal(0, 0);
+    const Point_t<float> b = sprite.localToGlobal(sprite.getWidth(), sprite.getHeight());
+    ScreenBox box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    if (auto* label = dynamic_cast<Label*>(&sprite)) {
+        const float middle = (box.left + box.right) / 2;
+        const float half = std::max(box.right - box.left, label->measureText(UTF8String(label->getText()), -1)) / 2;
+        box.left = middle - half;
+        box.right = middle + half;
+    }
+    return box;
+}
+
+// The layout check of a day's pictures: the HUD stays on the screen and no two
+// live score pop-ups print over each other. Each finding fails the tour.
+void checkLayout(const std::string& name)
+{
+    SceneManager* manager = SceneManager::instance;
+    auto* level = manager ? dynamic_cast<SceneGame*>(manager->currentScene.get()) : nullptr;
+    if (!level)
+        return;
+    std::vector<std::string> problems;
+    const ScreenBox screen{0, 0, 800, 600};
+    for (const char* piece : {"CLOCK", "HUD_PLATE", "DAY_TEXT", "FUNDS_GOAL_TEXT", "FUNDS_EARNED_TEXT", "Menu_Button"}) {
+        Sprite* sprite = level->findComponent(piece);
+        if (!sprite || !sprite->visible)
+            continue;
+        const ScreenBox box = screenBox(*sprite);
+        if (box.left < screen.left || box.top < screen.top || box.right > screen.right || box.bottom > screen.bottom)
+            problems.push_back(std::string(piece) + " " + box.text() + " passes the screen's edge");
+    }
+    // A pop-up is two labels in a row (its amount, then its caption); its own
+    // two lines may touch.
+    struct Shown {
+        ScreenBox box;
+        std::string text;
+        int popup = 0;
+    };
+    std::vector<Shown> popups;
+    for (int n = 0; n < static_cast<int>(level->scorePopupLabels.size()); ++n) {
+        Label* label = level->scorePopupLabels[n].get();
+        if (label && label->visible && !label->obsolete && !label->getText().empty())
+            popups.push_back({screenBox(*label), label->getText(), n / 2});
+    }
+    for (size_t a = 0; a < popups.size(); ++a)
+        for (size_t b = a + 1; b < popups.size(); ++b)
+            if (popups[a].popup != popups[b].popup && popups[a].box.meets(popups[b].box))
+                problems.push_back("the pop-ups \"" + popups[a].text + "\" " + popups[a].box.text() + " and \"" +
+                                   popups[b].text + "\" " + popups[b].box.text() + " print over each other");
+    for (const std::string& problem : problems)
+        std::cerr << name << ": " << problem << "\n";
+    g_failures += static_cast<int>(problems.size());
+}
+
 // The frame as the player sees it, numbered in the order of the tour.
 void save(iTask* renderTask, const std::string& name)
 {
+    checkLayout(name);
     char prefix[16];
     std::snprintf(prefix, sizeof prefix, "%02d_", ++g_saved);
     const std::string file = (fs::path(g_out) / (prefix + name + ".png")).string();

@@ -2,7 +2,9 @@
 // rising pop-ups and the funds texts filled from data formats.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "CampFixture.h"
 #include "LevelTestSupport.h"
@@ -119,6 +121,15 @@ TEST_F(Scoring, FundsTextsComeFromDataFormatsSafely)
 
 using ScoringCamp = kv::test::CampTest;
 
+// A bronze crate pays exactly 100 under the given caption.
+void payBronzeCrate100(const char* caption)
+{
+    QZ2::BasicProperties& c = *QZ2::BasicProperties::instance;
+    c.setInt("SCORE_ARTIFACT_IN_CRATE_BRONZE_MIN", 100);
+    c.setInt("SCORE_ARTIFACT_IN_CRATE_BRONZE_MAX", 100);
+    c.setString("TEXT_SCORE_ARTIFACT_IN_CRATE_BRONZE", caption);
+}
+
 TEST_F(ScoringCamp, TheTwoItemBonusOnlyOnTheFirstDeliveryOfATrip)
 {
     QZ2::BasicProperties::instance->setString("TEXT_EARNED", "$%d");
@@ -145,10 +156,7 @@ TEST_F(ScoringCamp, TheTwoItemBonusOnlyOnTheFirstDeliveryOfATrip)
 
 TEST_F(ScoringCamp, ThePopupLineEndsAtThePointNearTheRightEdge)
 {
-    QZ2::BasicProperties& c = *QZ2::BasicProperties::instance;
-    c.setInt("SCORE_ARTIFACT_IN_CRATE_BRONZE_MIN", 100);
-    c.setInt("SCORE_ARTIFACT_IN_CRATE_BRONZE_MAX", 100);
-    c.setString("TEXT_SCORE_ARTIFACT_IN_CRATE_BRONZE", "Bronze %s crated");
+    payBronzeCrate100("Bronze %s crated");
     struct EdgeCase {
         float crateX;
         float lineCentre;
@@ -175,6 +183,47 @@ TEST_F(ScoringCamp, ThePopupLineEndsAtThePointNearTheRightEdge)
         EXPECT_TRUE(level->scorePopupLabels.empty());
         EXPECT_EQ(line->parent, nullptr);
         EXPECT_FALSE(line->visible);
+    }
+}
+
+// Two pop-ups started at one spot in the same moment stack: the second stands
+// right below the first, or right above it where below would leave the screen,
+// and they stay apart as they rise.
+TEST_F(ScoringCamp, PopupsThatMeetStackAndStayApart)
+{
+    payBronzeCrate100("Bronze crated");
+    struct StackCase {
+        float spotY;
+        float secondTop;
+    };
+    // Each pop-up is two lines of 25 px.
+    for (const StackCase e : {StackCase{300.0f, 350.0f}, StackCase{560.0f, 510.0f}}) {
+        SCOPED_TRACE(e.spotY);
+        SmartPtr<SceneGame> level = makeCamp();
+        level->cratePoints[0] = {400.0f, e.spotY};
+        level->scorePopupLabels.clear();
+        level->addScore(SceneGame::ARTIFACT_IN_CRATE_BRONZE, false, nullptr, 0);
+        level->addScore(SceneGame::ARTIFACT_IN_CRATE_BRONZE, false, nullptr, 0);
+        ASSERT_EQ(level->scorePopupLabels.size(), 4u);
+        std::vector<SmartPtr<QZ2::Label>> labels(level->scorePopupLabels.begin(), level->scorePopupLabels.end());
+        EXPECT_FLOAT_EQ(labels[0]->getY(), e.spotY);
+        EXPECT_FLOAT_EQ(labels[2]->getY(), e.secondTop);
+        const auto apart = [&labels] {
+            for (size_t a = 0; a < 2; ++a)
+                for (size_t b = 2; b < 4; ++b) {
+                    const QZ2::Label& p = *labels[a];
+                    const QZ2::Label& q = *labels[b];
+                    const bool across = std::abs(p.getX() - q.getX()) < (p.getWidth() + q.getWidth()) / 2;
+                    const bool down = p.getY() < q.getY() + q.getHeight() && q.getY() < p.getY() + p.getHeight();
+                    if (across && down)
+                        return false;
+                }
+            return true;
+        };
+        EXPECT_TRUE(apart());
+        frames(*level, 800);
+        EXPECT_LT(labels[0]->getY(), e.spotY);
+        EXPECT_TRUE(apart());
     }
 }
 
