@@ -21,6 +21,9 @@
 // (DayChecks.h); a broken rule is told on the error stream with the day, the seed and
 // the frame, the day's row reads BROKE, and the exit status is 1. A day that no
 // longer moves on after its clock ran out counts as broken and is given up.
+//
+// Sections (grep "// --- "): the player (good play), the careless player, the runs
+// (the bot task: loading, each day's start, play and checks, the trace), main.
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -826,6 +829,8 @@ private:
         if (waited > 50 * 60 * (options.careless ? 30 : 12)) {
             std::cerr << current.level << " seed " << current.seed << " frame " << dayFrame
                       << ": no day end within the frames it may take; " << describeCrew(level) << "\n";
+            // The good player's run tells it by its row; the careless player's fails.
+            failed = failed || options.careless;
             results.push_back(current);
             printRow(current);
             ++next;
@@ -956,6 +961,8 @@ std::vector<std::string> allLevels()
 }
 
 } // namespace
+
+// --- main ------------------------------------------------------------------------------
 
 int main(int argc, char** argv)
 {
