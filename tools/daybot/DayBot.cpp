@@ -458,12 +458,12 @@ private:
             return;
         }
         std::string what;
-        const PointF at = anyTarget(day, what);
+        const PointF at = safeTarget(day, what);
         if (roll < 18) {
             // A drag: pressed here, moved, let go on another target a few frames on.
             dragFrom = at;
             std::string to;
-            dragTo = anyTarget(day, to);
+            dragTo = safeTarget(day, to);
             dragLeft = between(1, 20);
             pressAt(w, at.x, at.y);
             note("drag from " + what + " to " + to);
@@ -491,6 +491,22 @@ private:
         recent.push_back(std::to_string(frame) + " " + action);
         if (recent.size() > 10)
             recent.erase(recent.begin());
+    }
+
+    // anyTarget, but never on the stop question's yes, which may lie over anything.
+    PointF safeTarget(SceneGame* day, std::string& what)
+    {
+        Dialog* question = day->isDialogShown("TEXT_MENU_STOP") ? day->getDialog("TEXT_MENU_STOP") : nullptr;
+        Sprite* yes = question ? question->findComponent("BUTTON_YES") : nullptr;
+        for (;;) {
+            const PointF p = anyTarget(day, what);
+            if (!yes)
+                return p;
+            const auto corner = yes->localToGlobal(0, 0);
+            if (p.x < corner.x - 2 || p.y < corner.y - 2 || p.x > corner.x + yes->getWidth() + 2 ||
+                p.y > corner.y + yes->getHeight() + 2)
+                return p;
+        }
     }
 
     // A point on something the screen shows now, or on bare ground.
@@ -837,7 +853,7 @@ private:
             startNext();
             return;
         }
-        if (trace && waited % 250 == 0)
+        if (trace && (waited % 250 == 0 || (traceFrom > 0 && dayFrame >= traceFrom)))
             traceLine(level);
         if (options.careless)
             careless.act(level);
@@ -867,7 +883,9 @@ private:
         return !stalled;
     }
 
-    // DAYBOT_TRACE=1: a line every five seconds of play, where a day stands.
+    // DAYBOT_TRACE=1: a line every five seconds of play, where a day stands;
+    // DAYBOT_TRACE_FROM=<frame>: also every frame of a day from that frame on (the
+    // frame a broken rule names), with the whole crew and the careless actions.
     void traceLine(SceneGame* level)
     {
         std::string line = current.level + " t=" + std::to_string(waited / 50) + " state " +
@@ -898,6 +916,9 @@ private:
             line += " cards mode " + std::to_string(cards->mode) + " tries " + std::to_string(cards->triesLeft) +
                     " turned " + std::to_string(cards->shownPicks) + (cards->animating ? " animating" : "") +
                     " removed " + std::to_string(cards->countRemovedCards());
+        if (traceFrom > 0 && dayFrame >= traceFrom)
+            line += "\n  frame " + std::to_string(dayFrame) + ": " + describeCrew(level) +
+                    (options.careless ? "\n  careless: " + careless.recentActions() : "");
         std::cerr << line << "\n";
     }
 
@@ -933,7 +954,8 @@ private:
     std::string pauseStory;
     Result current;
     bool clockSeen = false;
-    const bool trace = std::getenv("DAYBOT_TRACE") != nullptr;
+    const int traceFrom = std::getenv("DAYBOT_TRACE_FROM") ? std::atoi(std::getenv("DAYBOT_TRACE_FROM")) : 0;
+    const bool trace = std::getenv("DAYBOT_TRACE") != nullptr || traceFrom > 0;
 
 public:
     ~Bot() override

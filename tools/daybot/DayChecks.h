@@ -264,6 +264,30 @@ private:
         if (Hannah* hannah = day->hannah) {
             now.carried = hannah->getCarriedItemCount();
             now.atHome = hannah->isAtHome();
+            for (const auto& item : hannah->carriedItems)
+                now.held += item ? " " + item->name : "";
+            const auto isBin = [](ClickObject* object) { return object && object->isItem() && object->isBinItem(); };
+            now.binPending = isBin(hannah->currentTarget.get()) ||
+                             std::any_of(hannah->taskQueue.begin(), hannah->taskQueue.end(), isBin);
+            if (ClickObject* target = hannah->currentTarget.get()) {
+                now.target = target->name;
+                if (const int n = holeNumber(day, target)) {
+                    KavrinHole* hole = day->getHole(n, true);
+                    now.target += " (state " + std::to_string(hole->holeState) + ", asks " +
+                                  std::to_string(hole->currentRequest()) + ", workers";
+                    for (const auto& worker : hole->workerPlaces)
+                        now.target += worker ? " " + workerLabel(day, worker.get()) + " activity " +
+                                                   std::to_string(worker->activity) + " request " +
+                                                   std::to_string(worker->request) + "/" +
+                                                   std::to_string(worker->requestDetail)
+                                             : " -";
+                    if (day->lucy && day->lucy->currentHole.get() == hole)
+                        now.target += ", Lucy's hole, her activity " + std::to_string(day->lucy->activity) +
+                                      " wanting " + std::to_string(day->lucy->wantedRequests[0]) + "," +
+                                      std::to_string(day->lucy->wantedRequests[1]);
+                    now.target += ")";
+                }
+            }
         }
         for (KavrinWorker* worker : day->workers)
             now.activities.push_back(worker->activity);
@@ -274,7 +298,9 @@ private:
         }
         std::string broken;
         const int given = last.carried - now.carried;
-        if (seen && given > 0 && !now.atHome && day->state <= LevelSite::StateAllHolesFinished &&
+        // Thrown away at home (the bin) is no hand-over.
+        if (seen && given > 0 && !now.atHome && !last.atHome && !last.binPending &&
+            day->state <= LevelSite::StateAllHolesFinished &&
             now.activities.size() == last.activities.size()) {
             int taken = 0;
             for (size_t k = 0; k < now.activities.size(); ++k) {
@@ -290,8 +316,10 @@ private:
                 now.lucyWanted == last.lucyWanted)
                 ++taken;
             if (taken < given)
-                broken = std::to_string(given) + " item(s) left Hannah's hands and " + std::to_string(taken) +
-                         " reached anyone";
+                broken = std::to_string(given) + " item(s) left Hannah's hands (she held" + last.held + ", now" +
+                         (now.held.empty() ? " nothing" : now.held) + ") and " + std::to_string(taken) +
+                         " reached anyone; her target the frame before: " +
+                         (last.target.empty() ? "none" : last.target);
         }
         last = now;
         seen = true;
@@ -304,7 +332,7 @@ private:
     std::string stall(SceneGame* day)
     {
         if (day->state < LevelSite::StateTimeUp)
-            return {};
+            return clockStill(day);
         endingSeen = true;
         std::vector<int> progress{day->state, day->funds, day->paused ? 1 : 0};
         const auto figure = [&progress, day](KavrinCharacter* who, int activity) {
@@ -341,6 +369,28 @@ private:
         return "no progress for " + std::to_string(kStallFrames) + " frames after the clock ran out";
     }
 
+    // While the day is played its clock runs, unless a dialog (the menu, a popup)
+    // holds it; a clock that stands still with nothing shown holds the day for ever.
+    std::string clockStill(SceneGame* day)
+    {
+        int elapsed = 0;
+        int limit = 0;
+        bool dialogShown = false;
+        for (const auto& entry : day->dialogCache)
+            dialogShown = dialogShown || day->isDialogShown(entry.first);
+        if (day->state != LevelSite::StatePlaying || !day->readClock(elapsed, limit) || dialogShown ||
+            day->isTutorialPopupShown() || elapsed != stillAt) {
+            stillAt = elapsed;
+            stillFrames = 0;
+            return {};
+        }
+        if (++stillFrames < kStallFrames)
+            return {};
+        stillFrames = 0;
+        return "no progress for " + std::to_string(kStallFrames) + " frames: the clock stood still at " +
+               std::to_string(elapsed) + " ms with no dialog shown";
+    }
+
     static QZ2::Dialog* readyOrFading(SceneGame* day, const std::string& name)
     {
         if (!day->isDialogShown(name))
@@ -352,6 +402,9 @@ private:
     struct Frame {
         int carried = 0;
         bool atHome = false;
+        bool binPending = false;
+        std::string held;
+        std::string target;
         std::vector<int> activities;
         int lucyWanted = 0;
         int lucyKept = 0;
@@ -363,6 +416,8 @@ private:
     int lastElapsed = 0;
     std::vector<int> lastProgress;
     int sinceProgress = 0;
+    int stillAt = -1;
+    int stillFrames = 0;
     bool endingSeen = false;
 };
 
