@@ -32,8 +32,8 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
-#include <set>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
