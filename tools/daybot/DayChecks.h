@@ -327,31 +327,23 @@ private:
     }
 
     // After the clock ran out (or every hole finished) the day moves on: its state,
-    // a figure's state, activity, hole, hands or queue, a hole's work, the funds or
-    // the card game change at least once every kStallFrames frames.
+    // the funds, Lucy's work (activity, hole, wanted and kept tools), what Hannah
+    // holds and whether she is home, a worker's activity or hole, a hole's work or
+    // the card game change at least once every kStallFrames frames. Walks, queues
+    // and pauses alone are no progress: clicks make them without end.
     std::string stall(SceneGame* day)
     {
         if (day->state < LevelSite::StateTimeUp)
             return clockStill(day);
         endingSeen = true;
-        std::vector<int> progress{day->state, day->funds, day->paused ? 1 : 0};
-        const auto figure = [&progress, day](KavrinCharacter* who, int activity) {
-            progress.insert(progress.end(), {who->state, activity, int(who->taskQueue.size()),
-                                             holeNumber(day, who->currentTarget.get())});
-        };
-        if (Lucy* lucy = day->lucy) {
-            figure(lucy, lucy->activity);
-            progress.insert(progress.end(), {holeNumber(day, lucy->currentHole.get()), lucy->wantedCount,
-                                             int(lucy->queuedToolRequests.size())});
-        }
-        if (Hannah* hannah = day->hannah) {
-            figure(hannah, hannah->getMode());
-            progress.push_back(hannah->getCarriedItemCount());
-        }
-        for (KavrinWorker* worker : day->workers) {
-            figure(worker, worker->activity);
-            progress.push_back(holeNumber(day, worker->hole.get()));
-        }
+        std::vector<int> progress{day->state, day->funds};
+        if (Lucy* lucy = day->lucy)
+            progress.insert(progress.end(), {lucy->activity, holeNumber(day, lucy->currentHole.get()),
+                                             lucy->wantedCount, int(lucy->queuedToolRequests.size())});
+        if (Hannah* hannah = day->hannah)
+            progress.insert(progress.end(), {hannah->getCarriedItemCount(), hannah->isAtHome() ? 1 : 0});
+        for (KavrinWorker* worker : day->workers)
+            progress.insert(progress.end(), {worker->activity, holeNumber(day, worker->hole.get())});
         for (int n = 1; n <= 8; ++n)
             if (KavrinHole* hole = day->getHole(n, false))
                 progress.insert(progress.end(), {hole->holeState, hole->stepIndex, hole->workerCount()});
