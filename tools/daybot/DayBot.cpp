@@ -671,6 +671,7 @@ public:
                                        : phase != Phase::Done && phase != Phase::Playing && waited > kPatienceFrames;
         if (outOfPatience) {
             std::cerr << "stuck in phase " << int(phase) << "\n";
+            restoreRandom();
             failed = true;
             Application::running = false;
             phase = Phase::Done;
@@ -723,9 +724,7 @@ private:
     void startNext()
     {
         if (next >= runs.size()) {
-            // The application releases its own generator at shutdown.
-            if (savedRandom)
-                Random::instance = std::exchange(savedRandom, nullptr);
+            restoreRandom();
             phase = Phase::Done;
             Application::running = false;
             return;
@@ -750,9 +749,14 @@ private:
         }
         KVUpgradeHandler::get().clearAchieved();
         random = new Random(seed, unsigned(world * 100 + dayNumber));
+        // The generator's slot keeps its own reference: the application releases what
+        // the slot holds at shutdown, also when a signal ends the run in mid-day.
         if (!savedRandom)
             savedRandom = Random::instance;
+        else if (Random::instance)
+            Random::instance->release();
         Random::instance = random.get();
+        random->addRef();
         currentWorld = world;
         currentDay = dayNumber;
         std::string section;
@@ -960,8 +964,21 @@ private:
 public:
     ~Bot() override
     {
-        if (savedRandom)
-            Random::instance = savedRandom;
+        // After a shutdown in mid-day the application released the day's generator
+        // and is gone: its own generator, never given back, goes with it.
+        if (savedRandom && !Random::instance)
+            std::exchange(savedRandom, nullptr)->release();
+        restoreRandom();
+    }
+
+private:
+    // The application's own generator back in its slot, the day's let go.
+    void restoreRandom()
+    {
+        if (!savedRandom)
+            return;
+        if (Random* ours = std::exchange(Random::instance, std::exchange(savedRandom, nullptr)))
+            ours->release();
     }
 };
 
