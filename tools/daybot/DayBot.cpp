@@ -7,7 +7,7 @@
 // window at the objects' screen places: workers dragged to holes, items and holes
 // clicked for the carrier and the surveyor, the thief clicked, the cards turned.
 //
-//   kv_daybot [--seeds N] [--first-seed S] [--check] [--draw-every N] [--pictures DIR] [LEVELw_d ...]
+//   kv_daybot [--seeds N] [--first-seed S] [--check] [--random] [--draw-every N] [--pictures DIR] [LEVELw_d ...]
 //   (default: every day of every country, three seeds each)
 //
 // Each day starts from a fresh profile state: the days before it won, the tutorial
@@ -15,13 +15,25 @@
 // offer), so a measured day is never easier than a real player's. --check makes
 // the exit status 1 when a day is lost or ends under its goal. --pictures draws on
 // the real device and saves a picture of the day every 20 s of play.
+//
+// --random plays as a careless player instead (CarelessPlayer: clicks at anything at
+// any time, mixed with spells of good play) and checks the day's rules every frame
+// (DayChecks.h); a broken rule is told on the error stream with the day, the seed and
+// the frame, the day's row reads BROKE, and the exit status is 1. A day that no
+// longer moves on after its clock ran out counts as broken and is given up.
+//
+// Sections (grep "// --- "): the player (good play), the careless player, the runs
+// (the bot task: loading, each day's start, play and checks, the trace), main.
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,6 +43,7 @@
 #include "framework/core/MissingNames.h"
 #include "framework/core/Rand.h"
 #include "framework/files/DataManager.h"
+#include "framework/gui/Button.h"
 #include "framework/platform/GameWindowWin32.h"
 #include "framework/platform/TaskManager.h"
 #include "framework/platform/iTask.h"
@@ -53,6 +66,7 @@
 #include "tools/common/GameRun.h"
 #include "tools/common/ScreenShot.h"
 #include "tools/common/StrictNames.h"
+#include "tools/daybot/DayChecks.h"
 #include "tools/daybot/DayPlayer.h"
 
 namespace {
@@ -117,11 +131,16 @@ public:
             clickComponent(start, "BUTTON_PLAY");
             return;
         }
-        // A stray click that opened the in-game menu: back to the day.
-        if (Dialog* menu = readyDialog(day, "DIALOG_MENU")) {
-            clickComponent(menu, "BUTTON_RESUME");
-            return;
-        }
+        // Dialogs a stray click opened over the day, the top one first: closed again,
+        // and from the in-game menu back to the day.
+        for (const auto& [name, button] : {std::pair{"TEXT_MENU_STOP", "BUTTON_NO"}, {"DIALOG_CREDITS", "BUTTON_OK"},
+                                           {"DIALOG_HELP", "BUTTON_OK"}, {"DIALOG_SETTINGS", "BUTTON_CANCEL"},
+                                           {"DIALOG_MENU", "BUTTON_RESUME"}})
+            if (day->isDialogShown(name)) {
+                if (Dialog* dialog = readyDialog(day, name))
+                    clickComponent(dialog, button);
+                return;
+            }
         if (Dialog* question = readyDialog(day, "TEXT_SHOW_TUTORIAL")) {
             clickComponent(question, "BUTTON_NO");
             return;
@@ -337,6 +356,248 @@ private:
     int thiefSeenAt = -1;
 };
 
+// --- the careless player -----------------------------------------------------------------
+
+// A player who clicks at anything at any time, seeded: characters, holes, items, the
+// bin, the thief, bare ground, the HUD's buttons and every part of a shown dialog,
+// also while it fades; single and double clicks, drags that end anywhere, the pause
+// key, the window losing and regaining the focus, a minimise. Spells of that
+// alternate with spells of the good player's sensible play (which also closes what
+// the clicks opened), so that a day still ends; whether it is won does not matter.
+// The one thing it never does is leave the day through the stop question.
+class CarelessPlayer {
+public:
+    void reset(unsigned seed, int world, int dayNumber)
+    {
+        *this = CarelessPlayer();
+        rng.seed(seed * 1000003u + unsigned(world * 100 + dayNumber));
+        startSpell();
+    }
+
+    // The last careless actions, oldest first, each with its frame of the day.
+    [[nodiscard]] std::string recentActions() const
+    {
+        std::string out;
+        for (const std::string& action : recent)
+            out += (out.empty() ? "" : ", ") + action;
+        return out;
+    }
+
+    void act(SceneGame* day)
+    {
+        kv::host::Window& w = window();
+        ++frame;
+        if (focusBack > 0 && --focusBack == 0) {
+            pushEvent(w, kv::host::EventType::FocusGained);
+            note("focus back");
+        }
+        if (dragLeft > 0) {
+            --dragLeft;
+            const float t = dragLeft == 0 ? 1.0f : 0.5f;
+            const PointF p{dragFrom.x + (dragTo.x - dragFrom.x) * t, dragFrom.y + (dragTo.y - dragFrom.y) * t};
+            if (dragLeft == 0)
+                releaseAt(w, p.x, p.y);
+            else
+                pushMouse(w, kv::host::EventType::MouseMove, p.x, p.y);
+            return;
+        }
+        if (--spellLeft <= 0) {
+            startSpell();
+            note(sensible ? "sensible play" : "careless play");
+        }
+        if (sensible) {
+            good.act(day);
+            return;
+        }
+        if (--wait > 0)
+            return;
+        // Mostly a click every half second or so, now and then a quick burst.
+        wait = chance(0.15) ? between(1, 3) : between(4, 50);
+        carelessAction(day);
+    }
+
+private:
+    void startSpell()
+    {
+        sensible = !sensible;
+        spellLeft = sensible ? between(150, 1500) : between(100, 700);
+    }
+
+    void carelessAction(SceneGame* day)
+    {
+        kv::host::Window& w = window();
+        const int roll = between(0, 99);
+        if (roll < 2) {
+            // Ctrl+P: the pause key.
+            pushKey(w, kv::host::vk::Control, true);
+            pushKey(w, 'P', true);
+            pushKey(w, 'P', false);
+            pushKey(w, kv::host::vk::Control, false);
+            note("pause key");
+            return;
+        }
+        if (roll < 4) {
+            // Away to another window and back later; a full-screen window minimises on
+            // the way out, and returns restored.
+            pushEvent(w, kv::host::EventType::FocusLost);
+            pushEvent(w, kv::host::EventType::Restored);
+            focusBack = between(1, 150);
+            note("focus lost");
+            return;
+        }
+        if (roll < 5) {
+            pushEvent(w, kv::host::EventType::Minimised);
+            pushEvent(w, kv::host::EventType::Restored);
+            note("minimised and restored");
+            return;
+        }
+        if (roll < 6) {
+            pushKey(w, kv::host::vk::Escape, true);
+            pushKey(w, kv::host::vk::Escape, false);
+            note("escape");
+            return;
+        }
+        std::string what;
+        const PointF at = safeTarget(day, what);
+        if (roll < 18) {
+            // A drag: pressed here, moved, let go on another target a few frames on.
+            dragFrom = at;
+            std::string to;
+            dragTo = safeTarget(day, to);
+            dragLeft = between(1, 20);
+            pressAt(w, at.x, at.y);
+            note("drag from " + what + " to " + to);
+            return;
+        }
+        clickAt(w, at.x, at.y);
+        if (roll < 26) {
+            kv::host::Event twice;
+            twice.type = kv::host::EventType::MouseDown;
+            twice.button = kv::host::MouseButton::Left;
+            twice.doubleClick = true;
+            twice.x = at.x;
+            twice.y = at.y;
+            w.pushEvent(twice);
+            pushMouse(w, kv::host::EventType::MouseUp, at.x, at.y);
+            what = "double click on " + what;
+        } else {
+            what = "click on " + what;
+        }
+        note(what);
+    }
+
+    void note(const std::string& action)
+    {
+        recent.push_back(std::to_string(frame) + " " + action);
+        if (recent.size() > 10)
+            recent.erase(recent.begin());
+    }
+
+    // anyTarget, but never on the stop question's yes, which may lie over anything.
+    PointF safeTarget(SceneGame* day, std::string& what)
+    {
+        Dialog* question = day->isDialogShown("TEXT_MENU_STOP") ? day->getDialog("TEXT_MENU_STOP") : nullptr;
+        Sprite* yes = question ? question->findComponent("BUTTON_YES") : nullptr;
+        for (;;) {
+            const PointF p = anyTarget(day, what);
+            if (!yes)
+                return p;
+            const auto corner = yes->localToGlobal(0, 0);
+            if (p.x < corner.x - 2 || p.y < corner.y - 2 || p.x > corner.x + yes->getWidth() + 2 ||
+                p.y > corner.y + yes->getHeight() + 2)
+                return p;
+        }
+    }
+
+    // A point on something the screen shows now, or on bare ground.
+    PointF anyTarget(SceneGame* day, std::string& what)
+    {
+        std::vector<std::pair<PointF, std::string>> dialogParts;
+        for (const auto& [name, dialog] : day->dialogCache) {
+            if (!dialog || !day->isDialogShown(name) || !dialog->componentContainer)
+                continue;
+            for (GameNode* part = dialog->componentContainer->firstChild; part; part = part->nextSibling) {
+                // The stop question's yes would leave the day.
+                if (name == "TEXT_MENU_STOP" && part->name == "BUTTON_YES")
+                    continue;
+                const std::string shown = readyDialog(day, name) ? "" : " (fading)";
+                if (auto* sprite = dynamic_cast<Sprite*>(part); sprite && sprite->visible)
+                    dialogParts.push_back({centreOf(sprite), name + shown + " " + part->name});
+                for (GameNode* inner = part->firstChild; inner; inner = inner->nextSibling)
+                    if (auto* sprite = dynamic_cast<Sprite*>(inner); sprite && sprite->visible)
+                        dialogParts.push_back({centreOf(sprite), name + shown + " " + part->name + "'s part"});
+            }
+        }
+        if (!dialogParts.empty() && chance(0.6)) {
+            const auto& [p, name] = dialogParts[size_t(between(0, int(dialogParts.size()) - 1))];
+            what = name;
+            return p;
+        }
+        std::vector<std::pair<PointF, std::string>> camp;
+        for (KavrinWorker* worker : day->workers)
+            camp.push_back({centreOf(worker), workerLabel(day, worker)});
+        for (int n = 1; n <= 8; ++n)
+            if (KavrinHole* hole = day->getHole(n, false)) {
+                camp.push_back({holePoint(hole), "h" + std::to_string(n)});
+                camp.push_back({holePoint(hole), "h" + std::to_string(n)});
+            }
+        for (const char* table : {"TABLE_HANNAH", "TABLE_COOKIE"})
+            for (KavrinItem* item : tableItems(day, table))
+                camp.push_back({centreOf(item), item->name});
+        for (const char* name : {"ITEM_BIN_COOKIE", "BUTTON_MENU"})
+            if (Sprite* found = day->findComponent(name))
+                camp.push_back({centreOf(found), name});
+        if (day->hourglassButton)
+            camp.push_back({centreOf(day->hourglassButton), "the hourglass"});
+        if (day->hannah)
+            camp.push_back({centreOf(day->hannah), "Hannah"});
+        if (day->lucy)
+            camp.push_back({centreOf(day->lucy), "Lucy"});
+        if (day->hasGneaugood && day->gneaugood && day->gneaugood->visible)
+            for (int k = 0; k < 4; ++k)
+                camp.push_back({centreOf(day->gneaugood), "the thief"});
+        if (camp.empty() || chance(0.12)) {
+            const PointF p{float(between(0, 799)), float(between(0, 599))};
+            what = "the ground at " + std::to_string(int(p.x)) + "," + std::to_string(int(p.y));
+            return p;
+        }
+        const auto& [p, name] = camp[size_t(between(0, int(camp.size()) - 1))];
+        what = name;
+        // Not always the middle of it.
+        return {p.x + float(between(-6, 6)), p.y + float(between(-6, 6))};
+    }
+
+    static void pushEvent(kv::host::Window& w, kv::host::EventType type)
+    {
+        kv::host::Event e;
+        e.type = type;
+        w.pushEvent(e);
+    }
+
+    static void pushKey(kv::host::Window& w, int key, bool down)
+    {
+        kv::host::Event e;
+        e.type = down ? kv::host::EventType::KeyDown : kv::host::EventType::KeyUp;
+        e.virtualKey = key;
+        w.pushEvent(e);
+    }
+
+    int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); }
+    bool chance(double p) { return std::uniform_real_distribution<double>(0.0, 1.0)(rng) < p; }
+
+    std::mt19937 rng;
+    Player good;
+    bool sensible = true;
+    int spellLeft = 0;
+    int wait = 0;
+    int focusBack = 0;
+    int dragLeft = 0;
+    PointF dragFrom{0, 0};
+    PointF dragTo{0, 0};
+    int frame = 0;
+    std::vector<std::string> recent;
+};
+
 // --- the runs -------------------------------------------------------------------------
 
 struct Result {
@@ -352,6 +613,7 @@ struct Result {
     int artifacts = 0;
     int deeds = 0;
     int bonks = 0;
+    int broken = 0; // rules the day broke (the careless player's checks)
     [[nodiscard]] bool won() const { return ended && finished && funds >= goal; }
 };
 
@@ -359,13 +621,14 @@ struct Options {
     std::vector<std::string> levels;
     std::vector<unsigned> seeds;
     bool check = false;
+    bool careless = false;
     std::string pictures;
 };
 
 void printRow(const Result& r)
 {
     std::printf("%-10s %6u  %-4s %6d %6d %6d  %5.0f%%  %4d/%4d s  %2d  %d/%d\n", r.level.c_str(), r.seed,
-                !r.ended ? "STUCK" : r.won() ? "won" : "lost", r.funds, r.goal, r.expert,
+                !r.ended ? "STUCK" : r.broken > 0 ? "BROKE" : r.won() ? "won" : "lost", r.funds, r.goal, r.expert,
                 r.expert > 0 ? 100.0 * r.funds / r.expert : 0.0, (r.usedMs + 500) / 1000, (r.limitMs + 500) / 1000,
                 r.artifacts, r.deeds, r.bonks);
     std::fflush(stdout);
@@ -400,8 +663,15 @@ public:
         case Phase::Playing: play(); break;
         case Phase::Done: break;
         }
-        if (phase != Phase::Done && ++waited > kPatienceFrames) {
+        // Loading runs on its own thread in wall time, however fast the frames go:
+        // until the menu the patience is wall time, from then on frames of play.
+        ++waited;
+        const bool outOfPatience = phase == Phase::Boot
+                                       ? std::chrono::steady_clock::now() - started > kLoadPatience
+                                       : phase != Phase::Done && phase != Phase::Playing && waited > kPatienceFrames;
+        if (outOfPatience) {
             std::cerr << "stuck in phase " << int(phase) << "\n";
+            restoreRandom();
             failed = true;
             Application::running = false;
             phase = Phase::Done;
@@ -417,6 +687,8 @@ public:
 private:
     enum class Phase { Boot, Menu, Entering, Playing, Done };
     static constexpr int kPatienceFrames = 60 * 50 * 15; // a quarter of an hour of game time
+    static constexpr std::chrono::seconds kLoadPatience{600};
+    const std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 
     void boot()
     {
@@ -441,9 +713,7 @@ private:
     void startNext()
     {
         if (next >= runs.size()) {
-            // The application releases its own generator at shutdown.
-            if (savedRandom)
-                Random::instance = std::exchange(savedRandom, nullptr);
+            restoreRandom();
             phase = Phase::Done;
             Application::running = false;
             return;
@@ -468,9 +738,14 @@ private:
         }
         KVUpgradeHandler::get().clearAchieved();
         random = new Random(seed, unsigned(world * 100 + dayNumber));
+        // The generator's slot keeps its own reference: the application releases what
+        // the slot holds at shutdown, also when a signal ends the run in mid-day.
         if (!savedRandom)
             savedRandom = Random::instance;
+        else if (Random::instance)
+            Random::instance->release();
         Random::instance = random.get();
+        random->addRef();
         currentWorld = world;
         currentDay = dayNumber;
         std::string section;
@@ -489,6 +764,11 @@ private:
         SceneManager::instance->addScene(level, day.get());
         switchToScene(level);
         player.reset();
+        careless.reset(seed, world, dayNumber);
+        watch.reset();
+        reported.clear();
+        wasPaused = false;
+        dayFrame = 0;
         current = Result{level, seed};
         clockSeen = false;
         phase = Phase::Entering;
@@ -515,6 +795,7 @@ private:
     void play()
     {
         SceneGame* level = day.get();
+        ++dayFrame;
         int elapsed = 0;
         int limit = 0;
         if (level->state >= LevelSite::StatePlaying && level->state <= LevelSite::StateAllHolesFinished &&
@@ -545,20 +826,59 @@ private:
             startNext();
             return;
         }
-        if (waited > 50 * 60 * 12) {
-            // Twelve minutes of game time without the day's end: stuck.
+        if (options.careless && !watchRules(level)) {
             results.push_back(current);
             printRow(current);
             ++next;
             startNext();
             return;
         }
-        if (trace && waited % 250 == 0)
+        // Twelve minutes of game time without the day's end (the careless player's
+        // pauses stop the clock: half an hour): stuck.
+        if (waited > 50 * 60 * (options.careless ? 30 : 12)) {
+            std::cerr << current.level << " seed " << current.seed << " frame " << dayFrame
+                      << ": no day end within the frames it may take; " << describeCrew(level) << "\n";
+            // The good player's run tells it by its row; the careless player's fails.
+            failed = failed || options.careless;
+            results.push_back(current);
+            printRow(current);
+            ++next;
+            startNext();
+            return;
+        }
+        if (trace && (waited % 250 == 0 || (traceFrom > 0 && dayFrame >= traceFrom)))
             traceLine(level);
-        player.act(level);
+        if (options.careless)
+            careless.act(level);
+        else
+            player.act(level);
     }
 
-    // DAYBOT_TRACE=1: a line every five seconds of play, where a day stands.
+    // The rules of the day, once a frame; a broken one is told with the day, the seed
+    // and the frame, each kind of rule once a day. False when the day stalled and is
+    // given up.
+    bool watchRules(SceneGame* level)
+    {
+        // What led to the day's last pause, kept for a day that then stands still.
+        if (level->paused && !wasPaused)
+            pauseStory = "paused at frame " + std::to_string(dayFrame) + " after " + careless.recentActions();
+        wasPaused = level->paused;
+        bool stalled = false;
+        for (const auto& [kind, what] : watch.check(level)) {
+            ++current.broken;
+            failed = true;
+            stalled = stalled || kind == "stall";
+            if (reported.insert(kind).second)
+                std::cerr << current.level << " seed " << current.seed << " frame " << dayFrame << ": " << what
+                          << "; " << describeCrew(level) << "; the last careless actions: " << careless.recentActions()
+                          << (level->paused ? "; " + pauseStory : "") << "\n";
+        }
+        return !stalled;
+    }
+
+    // DAYBOT_TRACE=1: a line every five seconds of play, where a day stands;
+    // DAYBOT_TRACE_FROM=<frame>: also every frame of a day from that frame on (the
+    // frame a broken rule names), with the whole crew and the careless actions.
     void traceLine(SceneGame* level)
     {
         std::string line = current.level + " t=" + std::to_string(waited / 50) + " state " +
@@ -570,12 +890,7 @@ private:
                         std::to_string(hole->currentRequest()) + "/w" + std::to_string(hole->workerCount());
         if (level->lucy)
             line += " lucy " + std::to_string(level->lucy->activity);
-        const auto holeNumber = [level](const ClickObject* object) {
-            for (int n = 1; n <= 8; ++n)
-                if (object && level->getHole(n, false) == object)
-                    return n;
-            return 0;
-        };
+        const auto holeNumber = [level](const ClickObject* object) { return kv::daybot::holeNumber(level, object); };
         if (level->lucy)
             line += " at h" + std::to_string(holeNumber(level->lucy->currentHole.get())) + " wants " +
                     std::to_string(level->lucy->wantedRequests[0]) + "," + std::to_string(level->lucy->wantedRequests[1]);
@@ -590,6 +905,13 @@ private:
         for (const auto& [name, dialog] : level->dialogCache)
             if (level->isDialogShown(name))
                 line += " [" + name + (readyDialog(level, name) ? "" : " fading") + "]";
+        if (auto* cards = dynamic_cast<DialogMiniGame*>(readyDialog(level, "DIALOG_MINIGAME_" + std::to_string(level->world))))
+            line += " cards mode " + std::to_string(cards->mode) + " tries " + std::to_string(cards->triesLeft) +
+                    " turned " + std::to_string(cards->shownPicks) + (cards->animating ? " animating" : "") +
+                    " removed " + std::to_string(cards->countRemovedCards());
+        if (traceFrom > 0 && dayFrame >= traceFrom)
+            line += "\n  frame " + std::to_string(dayFrame) + ": " + describeCrew(level) +
+                    (options.careless ? "\n  careless: " + careless.recentActions() : "");
         std::cerr << line << "\n";
     }
 
@@ -617,15 +939,35 @@ private:
     SmartPtr<Random> random;
     Random* savedRandom = nullptr;
     Player player;
+    CarelessPlayer careless;
+    DayWatch watch;
+    std::set<std::string> reported; // kinds of rule the day broke, told once each
+    int dayFrame = 0;
+    bool wasPaused = false;
+    std::string pauseStory;
     Result current;
     bool clockSeen = false;
-    const bool trace = std::getenv("DAYBOT_TRACE") != nullptr;
+    const int traceFrom = std::getenv("DAYBOT_TRACE_FROM") ? std::atoi(std::getenv("DAYBOT_TRACE_FROM")) : 0;
+    const bool trace = std::getenv("DAYBOT_TRACE") != nullptr || traceFrom > 0;
 
 public:
     ~Bot() override
     {
-        if (savedRandom)
-            Random::instance = savedRandom;
+        // After a shutdown in mid-day the application released the day's generator
+        // and is gone: its own generator, never given back, goes with it.
+        if (savedRandom && !Random::instance)
+            std::exchange(savedRandom, nullptr)->release();
+        restoreRandom();
+    }
+
+private:
+    // The application's own generator back in its slot, the day's let go.
+    void restoreRandom()
+    {
+        if (!savedRandom)
+            return;
+        if (Random* ours = std::exchange(Random::instance, std::exchange(savedRandom, nullptr)))
+            ours->release();
     }
 };
 
@@ -648,6 +990,8 @@ std::vector<std::string> allLevels()
 
 } // namespace
 
+// --- main ------------------------------------------------------------------------------
+
 int main(int argc, char** argv)
 {
     Options options;
@@ -665,12 +1009,15 @@ int main(int argc, char** argv)
             drawEvery = std::max(1, std::atoi(argv[++i]));
         else if (arg == "--check")
             options.check = true;
+        else if (arg == "--random")
+            options.careless = true;
         else if (arg == "--pictures" && i + 1 < argc)
             options.pictures = argv[++i];
         else if (arg.rfind("LEVEL", 0) == 0)
             options.levels.push_back(arg);
         else {
-            std::cerr << "usage: kv_daybot [--seeds N] [--first-seed S] [--check] [--pictures DIR] [LEVELw_d ...]\n";
+            std::cerr << "usage: kv_daybot [--seeds N] [--first-seed S] [--check] [--random] [--pictures DIR] "
+                         "[LEVELw_d ...]\n";
             return 2;
         }
     }
