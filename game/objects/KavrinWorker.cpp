@@ -670,7 +670,9 @@ bool KavrinWorker::onMouseDown(QZ2::MouseMessageData* message)
     KavrinCharacter* thief = level->gneaugoodCharacter();
     if ((thief && thief->hitTest(message->x, message->y)) || level->paused)
         return false;
-    if (level->heldCharacter() == this || !ClickObject::onMouseDown(message) || !isAtHome() ||
+    // A worker on his way to a hole already holds a place there; picked up and placed
+    // again he would hold two. He is no longer waiting, though he still walks the wait line.
+    if (level->heldCharacter() == this || !ClickObject::onMouseDown(message) || !isAtHome() || hole ||
         level->state >= LevelSite::StateTimeUp || !level->tutorialAllowsPickUp())
         return false;
     const QZ2::Point_t<float> topLeft = localToGlobal(0.0f, 0.0f);

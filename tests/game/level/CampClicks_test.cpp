@@ -238,6 +238,30 @@ const Case cases[] = {
          place(t.worker(1), t.h2, false);
          EXPECT_NE(t.hannah->state, KavrinCharacter::StateWalking) << "nobody else was ordered";
      }},
+    {"AWorkerOnHisWayToAHoleHoldsThatPlaceOnly",
+     [](CampClicks& t) {
+         KavrinWorker* w = t.worker(0);
+         EXPECT_FALSE(t.h().handleClick(w));
+         ASSERT_TRUE(t.h().handleClick(t.h1));
+         ASSERT_EQ(w->activity, KavrinWorker::ActivityWalkingToHole);
+         ASSERT_TRUE(w->isAtHome()) << "still on the wait line, where a press picks waiting workers up";
+         t.startInput();
+         t.click(kv::daybot::centreOf(w));
+         EXPECT_EQ(t.level->heldWorker, nullptr) << "a worker sent to a hole is no longer waiting";
+         t.click(kv::daybot::holePoint(t.h2));
+         const auto places = [w](KavrinHole* hole) {
+             return int(hole->workerPlaces[0].get() == w) + int(hole->workerPlaces[1].get() == w);
+         };
+         EXPECT_EQ(places(t.h1), 1);
+         EXPECT_EQ(places(t.h2), 0);
+         EXPECT_EQ(t.h2->workerCount(), 0);
+         EXPECT_EQ(w->hole.get(), t.h1);
+         for (int ms = 0; ms < 3000 && w->state == KavrinCharacter::StateWalking; ms += 16)
+             t.run(16);
+         EXPECT_EQ(w->activity, KavrinWorker::ActivityDigging) << "he goes on to the first hole";
+         EXPECT_EQ(places(t.h1), 1);
+         EXPECT_EQ(places(t.h2), 0);
+     }},
     {"AHeldWorkerClickedElsewhereOrOnAHoleThatRefusesItGoesBack",
      [](CampClicks& t) {
          t.startInput();
