@@ -49,12 +49,7 @@ constexpr long long kGrowthPerRound = 32 * 1024;
 
 kv::host::Window& window() { return static_cast<GameWindowWin32*>(GameWindow::instance)->hostWindow(); }
 
-Scene* liveScene()
-{
-    SceneManager* scenes = SceneManager::instance;
-    Scene* scene = scenes ? scenes->currentScene.get() : nullptr;
-    return scene && !scene->isKindOf(types::SceneTransition) ? scene : nullptr;
-}
+using kvtools::liveScene;
 
 bool clickComponent(Sprite* found)
 {

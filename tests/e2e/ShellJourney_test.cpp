@@ -149,18 +149,8 @@ void clickAt(float x, float y)
     push(up);
 }
 
-Scene* liveScene()
-{
-    SceneManager* scenes = SceneManager::instance;
-    Scene* scene = scenes ? scenes->currentScene.get() : nullptr;
-    return scene && !scene->isKindOf(types::SceneTransition) ? scene : nullptr;
-}
-
-bool sceneIs(const std::string& name)
-{
-    Scene* scene = liveScene();
-    return scene && scene->name == name && SceneManager::instance->getScene(name) == scene;
-}
+using kvtools::liveScene;
+using kvtools::sceneIs;
 
 // Clicks the centre of a component of the live scene (or of a dialog shown on it).
 void clickComponent(Panel* panel, const std::string& name)

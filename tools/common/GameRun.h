@@ -13,6 +13,8 @@
 #include "framework/app/Application.h"
 #include "framework/app/ApplicationServices.h"
 #include "framework/core/SmartPtr.h"
+#include "framework/scenes/SceneManager.h"
+#include "framework/scenes/SceneTransition.h"
 #include "framework/platform/iTask.h"
 #include "game/shell/KavrinMain.h"
 #include "host/Clock.h"
@@ -49,6 +51,21 @@ inline void runGame(kv::host::ManualClock& clock, std::vector<std::string> dataF
     }
     QZ2::ApplicationServices::registerTask(QZ2::TaskSlot::Render, std::exchange(detail::gameRender, nullptr));
     std::filesystem::current_path(previousFolder);
+}
+
+// The scene on screen, or nothing while a transition runs between two.
+inline QZ2::Scene* liveScene()
+{
+    QZ2::SceneManager* scenes = QZ2::SceneManager::instance;
+    QZ2::Scene* scene = scenes ? scenes->currentScene.get() : nullptr;
+    return scene && !scene->isKindOf(QZ2::types::SceneTransition) ? scene : nullptr;
+}
+
+// Whether the scene on screen is the manager's own scene of that name.
+inline bool sceneIs(const std::string& name)
+{
+    QZ2::Scene* scene = liveScene();
+    return scene && scene->name == name && QZ2::SceneManager::instance->getScene(name) == scene;
 }
 
 } // namespace kvtools

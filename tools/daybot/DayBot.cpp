@@ -81,12 +81,7 @@ constexpr int kThinkFrames = 12;
 
 kv::host::Window& window() { return static_cast<GameWindowWin32*>(GameWindow::instance)->hostWindow(); }
 
-Scene* liveScene()
-{
-    SceneManager* scenes = SceneManager::instance;
-    Scene* scene = scenes ? scenes->currentScene.get() : nullptr;
-    return scene && !scene->isKindOf(types::SceneTransition) ? scene : nullptr;
-}
+using kvtools::liveScene;
 
 void clickComponent(Panel* panel, const std::string& name)
 {

@@ -224,18 +224,8 @@ void clickSprite(Sprite* sprite)
     clickAt(centre.x, centre.y);
 }
 
-Scene* liveScene()
-{
-    SceneManager* scenes = SceneManager::instance;
-    Scene* scene = scenes ? scenes->currentScene.get() : nullptr;
-    return scene && !scene->isKindOf(types::SceneTransition) ? scene : nullptr;
-}
-
-bool sceneIs(const std::string& name)
-{
-    Scene* scene = liveScene();
-    return scene && scene->name == name && SceneManager::instance->getScene(name) == scene;
-}
+using kvtools::liveScene;
+using kvtools::sceneIs;
 
 // A shown dialog that takes input (a fading one ignores it).
 Dialog* readyDialog(const std::string& name)

@@ -33,18 +33,8 @@ namespace fs = std::filesystem;
 
 kv::host::Window& window() { return static_cast<GameWindowWin32*>(GameWindow::instance)->hostWindow(); }
 
-Scene* liveScene()
-{
-    SceneManager* scenes = SceneManager::instance;
-    Scene* scene = scenes ? scenes->currentScene.get() : nullptr;
-    return scene && !scene->isKindOf(types::SceneTransition) ? scene : nullptr;
-}
-
-bool sceneIs(const std::string& name)
-{
-    Scene* scene = liveScene();
-    return scene && scene->name == name && SceneManager::instance->getScene(name) == scene;
-}
+using kvtools::liveScene;
+using kvtools::sceneIs;
 
 SceneGame* liveLevel()
 {
