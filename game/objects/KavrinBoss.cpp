@@ -262,12 +262,12 @@ void KavrinBoss::refreshItemCheckmarks()
     const int y0 = siteInt("CHECKMARK_ITEM_Y");
     const int dx = siteInt("CHECKMARK_ITEM_DELTA_X");
     const int dy = siteInt("CHECKMARK_ITEM_DELTA_Y");
+    // An item marked again right after its own marker, holes between or not, gets its
+    // second marker beside the first instead of on top of it.
     ClickObject* previous = nullptr;
     for (ClickObject* entry : taskQueue) {
-        if (!entry->isItem()) {
-            previous = nullptr;
+        if (!entry->isItem())
             continue;
-        }
         const int k = entry == previous ? 1 : 0;
         QZ2::SmartPtr<QZ2::Sprite> marker(
             new QZ2::Sprite(static_cast<float>(x0 + k * dx), static_cast<float>(y0 + k * dy), siteImage("OBJ_CHECKMARK")));

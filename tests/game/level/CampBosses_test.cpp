@@ -174,6 +174,26 @@ TEST_F(CampBosses, AnItemQueuedTwiceShowsTwoMarkers)
     EXPECT_TRUE(hannah->itemCheckmarks.empty());
 }
 
+TEST_F(CampBosses, AnItemQueuedAgainAfterAHoleShowsItsSecondMarkerShifted)
+{
+    const SmartPtr<SceneGame> level = makeCamp();
+    level->state = LevelSite::StatePlaying;
+    Hannah* hannah = level->hannah;
+    KavrinItem* apple = item(*level, "TABLE_COOKIE", "ITEM_APPLE");
+    KavrinHole* hole = level->getHole(1, true);
+    ASSERT_NE(hole, nullptr);
+    hannah->taskQueue.pushBack(apple);
+    hannah->taskQueue.pushBack(hole);
+    hannah->taskQueue.pushBack(apple);
+    hannah->refreshItemCheckmarks();
+    // Both markers on the apple, side by side: the hole between gets none of them.
+    ASSERT_EQ(hannah->itemCheckmarks.size(), 2);
+    EXPECT_EQ(hannah->itemCheckmarks[1]->parent, apple);
+    EXPECT_FLOAT_EQ(hannah->itemCheckmarks[0]->getX(), 4.0f);
+    EXPECT_FLOAT_EQ(hannah->itemCheckmarks[1]->getX(), 11.0f);
+    EXPECT_FLOAT_EQ(hannah->itemCheckmarks[1]->getY(), -5.0f);
+}
+
 TEST_F(CampBosses, HandIconsFollowTheLook)
 {
     const SmartPtr<SceneGame> level = makeCamp();
