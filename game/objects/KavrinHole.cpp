@@ -27,6 +27,11 @@
 namespace {
 const QZ2::CreatorRegistration kCreator("KavrinHole", &QZ2::createFromNode<KavrinHole>);
 
+// Dirt letters before one artifact at most, and picks one rock needs at most (the
+// pick counter is a signed byte).
+constexpr int kDeepestDig = 999;
+constexpr int kMostPicks = 127;
+
 bool isArtifactLetter(char letter) { return letter == 'B' || letter == 'S' || letter == 'G'; }
 
 int nodeInt(const QZ2::PropertyNode* node, const char* key)
@@ -164,8 +169,10 @@ void KavrinHole::pickGroundImages(std::string& backName, std::string& tileName)
 void KavrinHole::generateDigSequence(int bronze, int silver, int gold)
 {
     LevelSite* level = activeLevel();
-    const int minDepth = level ? level->minExcavationDepth : 0;
-    const int maxDepth = level ? level->maxExcavationDepth : 0;
+    // The level's depths are data: a negative one would give a segment without its
+    // artifact's letter, a huge one a buffer of gigabytes.
+    const int minDepth = std::clamp(level ? level->minExcavationDepth : 0, 0, kDeepestDig);
+    const int maxDepth = std::clamp(level ? level->maxExcavationDepth : 0, 0, kDeepestDig);
     bronze = std::max(bronze, 0);
     silver = std::max(silver, 0);
     gold = std::max(gold, 0);
@@ -223,7 +230,10 @@ void KavrinHole::placeRocks()
     const float chance = siteRandomFloat();
     if (level->rockChancePerHole <= chance && level->minRocksPerHole == 0)
         return;
-    rockCount = siteRandomInt(std::max(level->minRocksPerHole, 1), level->maxRocksPerHole + 1);
+    // A rock takes a dirt letter: more than the sequence's letters never find a place.
+    const int minRocks = std::clamp(level->minRocksPerHole, 1, std::max(sequenceLength, 1));
+    const int maxRocks = std::clamp(level->maxRocksPerHole, 1, std::max(sequenceLength, 1));
+    rockCount = siteRandomInt(minRocks, maxRocks + 1);
     // Rocks that find no place keep a zero count of picks.
     rockPicks.assign(static_cast<size_t>(rockCount) + 1, '\0');
     int placed = 0;
@@ -237,9 +247,9 @@ void KavrinHole::placeRocks()
         if (found < 0)
             break;
         digSequence[static_cast<size_t>(found)] = 'R';
-        // The pick counter is a signed byte: more than 127 picks would wrap.
-        const int picks = siteRandomInt(level->minPicksPerRock, level->maxPicksPerRock + 1);
-        rockPicks[static_cast<size_t>(i)] = static_cast<char>(std::clamp(picks, 0, 127));
+        const int picks = siteRandomInt(std::clamp(level->minPicksPerRock, 0, kMostPicks),
+                                        std::clamp(level->maxPicksPerRock, 0, kMostPicks) + 1);
+        rockPicks[static_cast<size_t>(i)] = static_cast<char>(picks);
         ++placed;
     }
     if (placed > 0) {

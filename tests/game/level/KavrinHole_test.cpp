@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -256,6 +258,44 @@ TEST_F(HoleTest, PicksAbove127AreClamped)
     level->maxPicksPerRock = 200;
     hole->generateDigSequence(1, 0, 0);
     EXPECT_EQ(hole->picksLeft, 127);
+}
+
+TEST_F(HoleTest, DepthsOutOfRangeStillGiveOneLetterPerArtifactAndABoundedSegment)
+{
+    struct Case {
+        int minDepth, maxDepth;
+        size_t expectedLength; // of one bronze artifact's segment
+    };
+    const int huge = std::numeric_limits<int>::max();
+    for (const Case& c : {Case{-5, -5, 1}, Case{-40, -2, 1}, Case{3, 1, 4}, Case{huge - 1, huge, 1000},
+                          Case{huge, huge, 1000}}) {
+        SCOPED_TRACE(c.minDepth);
+        level->minExcavationDepth = c.minDepth;
+        level->maxExcavationDepth = c.maxDepth;
+        hole->generateDigSequence(1, 0, 0);
+        ASSERT_EQ(static_cast<size_t>(hole->sequenceLength), c.expectedLength);
+        EXPECT_EQ(sequence(), std::string(c.expectedLength - 1, 'D') + "B");
+    }
+}
+
+TEST_F(HoleTest, RockCountsOutOfRangeAreBoundByTheSequence)
+{
+    const int huge = std::numeric_limits<int>::max();
+    level->minExcavationDepth = 12;
+    level->maxExcavationDepth = 12;
+    level->rockChancePerHole = 1.0f;
+    level->minPicksPerRock = 1;
+    level->maxPicksPerRock = 1;
+    for (const auto& [minRocks, maxRocks] : {std::pair{huge, huge}, std::pair{1, huge}, std::pair{huge - 5, 3}}) {
+        SCOPED_TRACE(minRocks);
+        level->minRocksPerHole = minRocks;
+        level->maxRocksPerHole = maxRocks;
+        hole->generateDigSequence(1, 0, 0);
+        EXPECT_GE(hole->rockCount, 1);
+        EXPECT_LE(hole->rockCount, hole->sequenceLength);
+        EXPECT_EQ(hole->rockPicks.size(), static_cast<size_t>(hole->rockCount) + 1);
+        EXPECT_EQ(hole->layerAt(hole->sequenceLength - 1), 'B');
+    }
 }
 
 TEST_F(HoleTest, PickStrokesBreakRocksInTurn)
