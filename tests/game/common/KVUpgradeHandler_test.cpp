@@ -307,4 +307,35 @@ TEST(KVUpgradeHandlerFile, LoadsEveryUpgradeInOrderKeepingItsSpacing)
     releaseUpgradeHandler();
 }
 
+// The effects of the shipped upgrades in the units the rules read them in: each one
+// must make its day easier, never harder nor nothing.
+TEST(KVUpgradeHandlerFile, ShippedUpgradesHaveEffectsTheRulesCanUse)
+{
+    struct Range {
+        int type;
+        int low, high;
+        const char* unit;
+    };
+    const Range ranges[] = {
+        // Lucy's notes and photo zooms take this share (percent) of their time.
+        {KavrinUpgrade::TYPE_LUCY_CAMERA, 1, 99, "percent of the time"},
+    };
+    KVUpgradeHandler* handler = loadUpgrades((kv::test::sourceDir() / "data/properties/upgrades.xml").string());
+    ASSERT_NE(handler, nullptr);
+    ASSERT_GT(handler->definedUpgrades.count, 0);
+    for (const Range& range : ranges) {
+        int seen = 0;
+        for (const auto& upgrade : handler->definedUpgrades) {
+            if (upgrade->type != range.type)
+                continue;
+            ++seen;
+            SCOPED_TRACE(upgrade->id + " (" + range.unit + ")");
+            EXPECT_GE(upgrade->effect, range.low);
+            EXPECT_LE(upgrade->effect, range.high);
+        }
+        EXPECT_GT(seen, 0) << "no upgrade of type " << range.type;
+    }
+    releaseUpgradeHandler();
+}
+
 } // namespace
