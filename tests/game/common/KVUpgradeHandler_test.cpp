@@ -319,6 +319,9 @@ TEST(KVUpgradeHandlerFile, ShippedUpgradesHaveEffectsTheRulesCanUse)
     const Range ranges[] = {
         // Lucy's notes and photo zooms take this share (percent) of their time.
         {KavrinUpgrade::TYPE_LUCY_CAMERA, 1, 99, "percent of the time"},
+        // Milliseconds added to Lucy's sifting and brushing (2500 ms each).
+        {KavrinUpgrade::TYPE_SIFT, -2000, -1, "ms added to the sifting"},
+        {KavrinUpgrade::TYPE_BRUSH, -2000, -1, "ms added to the brushing"},
     };
     KVUpgradeHandler* handler = loadUpgrades((kv::test::sourceDir() / "data/properties/upgrades.xml").string());
     ASSERT_NE(handler, nullptr);
