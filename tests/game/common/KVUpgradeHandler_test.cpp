@@ -322,6 +322,13 @@ TEST(KVUpgradeHandlerFile, ShippedUpgradesHaveEffectsTheRulesCanUse)
         // Milliseconds added to Lucy's sifting and brushing (2500 ms each).
         {KavrinUpgrade::TYPE_SIFT, -2000, -1, "ms added to the sifting"},
         {KavrinUpgrade::TYPE_BRUSH, -2000, -1, "ms added to the brushing"},
+        // Milliseconds added to the time until a worker's next meal or drink (25 to 32 s).
+        {KavrinUpgrade::TYPE_DIGGER_EAT, 1000, 20000, "ms added before hunger"},
+        {KavrinUpgrade::TYPE_DIGGER_DRINK, 1000, 20000, "ms added before thirst"},
+        // Pixels a second added to the walking speeds (about 100).
+        {KavrinUpgrade::TYPE_HANNAH, 1, 100, "px/s added to Hannah's walk"},
+        {KavrinUpgrade::TYPE_LUCY, 1, 100, "px/s added to Lucy's walk"},
+        {KavrinUpgrade::TYPE_DIGGER_WALK, 1, 100, "px/s added to the workers' walk"},
     };
     KVUpgradeHandler* handler = loadUpgrades((kv::test::sourceDir() / "data/properties/upgrades.xml").string());
     ASSERT_NE(handler, nullptr);
