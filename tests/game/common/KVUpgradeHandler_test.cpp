@@ -325,6 +325,9 @@ TEST(KVUpgradeHandlerFile, ShippedUpgradesHaveEffectsTheRulesCanUse)
         // Milliseconds added to the time until a worker's next meal or drink (25 to 32 s).
         {KavrinUpgrade::TYPE_DIGGER_EAT, 1000, 20000, "ms added before hunger"},
         {KavrinUpgrade::TYPE_DIGGER_DRINK, 1000, 20000, "ms added before thirst"},
+        // Milliseconds added to a frame of a dig or pick stroke (about 110).
+        {KavrinUpgrade::TYPE_DIGGER_DIG, -60, -1, "ms added to a dig frame"},
+        {KavrinUpgrade::TYPE_PICKER_PICK, -60, -1, "ms added to a pick frame"},
         // Pixels a second added to the walking speeds (about 100).
         {KavrinUpgrade::TYPE_HANNAH, 1, 100, "px/s added to Hannah's walk"},
         {KavrinUpgrade::TYPE_LUCY, 1, 100, "px/s added to Lucy's walk"},
