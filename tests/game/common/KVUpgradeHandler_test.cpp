@@ -328,6 +328,9 @@ TEST(KVUpgradeHandlerFile, ShippedUpgradesHaveEffectsTheRulesCanUse)
         // Milliseconds added to a frame of a dig or pick stroke (about 110).
         {KavrinUpgrade::TYPE_DIGGER_DIG, -60, -1, "ms added to a dig frame"},
         {KavrinUpgrade::TYPE_PICKER_PICK, -60, -1, "ms added to a pick frame"},
+        // Loops added to the makers' making animation (3 loops): at least one stays.
+        {KavrinUpgrade::TYPE_COOKIE, -2, -1, "loops added to the cook's making"},
+        {KavrinUpgrade::TYPE_TOOLMAKER, -2, -1, "loops added to the toolmaker's making"},
         // Pixels a second added to the walking speeds (about 100).
         {KavrinUpgrade::TYPE_HANNAH, 1, 100, "px/s added to Hannah's walk"},
         {KavrinUpgrade::TYPE_LUCY, 1, 100, "px/s added to Lucy's walk"},
