@@ -29,6 +29,7 @@ int constantInt(const std::string& key)
 struct Range {
     int min = std::numeric_limits<int>::min();
     int max = std::numeric_limits<int>::max();
+    bool even = false;
 };
 
 class VariableReader {
@@ -65,16 +66,16 @@ private:
             return;
         }
         const int value = item->getInt();
-        if (value >= range.min && value <= range.max) {
+        if (value >= range.min && value <= range.max && (!range.even || value % 2 == 0)) {
             member = value;
             return;
         }
         std::string text;
         item->getString(text);
-        QZ2::Platform::debugLog("", "Level data: " + level + ": \"" + key + "\" = \"" + text +
-                                        "\" is refused (" + std::to_string(range.min) + " to " +
-                                        std::to_string(range.max) + "); " + std::to_string(missing) +
-                                        " is used\n");
+        const std::string allowed = std::string(range.even ? "even, " : "") + std::to_string(range.min) + " to " +
+                                    std::to_string(range.max);
+        QZ2::Platform::debugLog("", "Level data: " + level + ": \"" + key + "\" = \"" + text + "\" is refused (" +
+                                        allowed + "); " + std::to_string(missing) + " is used\n");
         member = missing;
     }
 
@@ -90,6 +91,8 @@ constexpr Range kHoleCountRange{0, 8};
 constexpr Range kArtifactCountRange{0, 64};
 constexpr Range kRockRange{0, 64};
 constexpr Range kDepthRange{0, 999};
+// The card game's board holds at most 40 cards and clears only pair by pair.
+constexpr Range kCardsPerFaceRange{2, 40, true};
 
 struct ScoreKeys {
     const char* name;
@@ -168,7 +171,8 @@ SceneGame::SceneGame(const QZ2::PropertyNode* node) : SceneKavrin(node)
             v.readInt("time_until_digger_impatient", timeUntilDiggerImpatient);
             v.readIntOr("minigame_num_tries", minigameNumTries, "MINIGAME_NUM_MISSES");
             v.readIntOr("minigame_preview_time", minigamePreviewTime, "TIME_MINIGAME_PREVIEW_DELAY");
-            v.readIntOr("minigame_cards_of_each_type", minigameCardsOfEachType, "MINIGAME_CARDS_OF_EACH_TYPE");
+            v.readIntOr("minigame_cards_of_each_type", minigameCardsOfEachType, "MINIGAME_CARDS_OF_EACH_TYPE",
+                        kCardsPerFaceRange);
             if (hasGneaugood)
                 readGneaugoodSettings(variables);
         }

@@ -225,6 +225,10 @@ TEST_F(SceneGameConstruction, UnusableCountsAreRefusedWithALine)
         {"max_rocks_per_hole", "0x7FFFFFFF", [](const SceneGame& s) { return s.maxRocksPerHole; }, 0},
         {"min_excavation_depth", "-1", [](const SceneGame& s) { return s.minExcavationDepth; }, 12},
         {"max_excavation_depth", "2147483647", [](const SceneGame& s) { return s.maxExcavationDepth; }, 12},
+        // Cards are cleared in pairs from a board of at most 40: an odd count never clears.
+        {"minigame_cards_of_each_type", "3", [](const SceneGame& s) { return s.minigameCardsOfEachType; }, 5},
+        {"minigame_cards_of_each_type", "1", [](const SceneGame& s) { return s.minigameCardsOfEachType; }, 5},
+        {"minigame_cards_of_each_type", "42", [](const SceneGame& s) { return s.minigameCardsOfEachType; }, 5},
     };
     for (const RefusalCase& c : table) {
         SCOPED_TRACE(c.key);
@@ -244,7 +248,7 @@ TEST_F(SceneGameConstruction, UnusableCountsAreRefusedWithALine)
     const SmartPtr<QZ2::PropertyNode> node = blueprint(
         "LEVEL4_6", Variables::Vector,
         {{"num_diggers_male", "0"}, {"num_pickers", "10"}, {"num_holes_with_8_artifacts", "8"},
-         {"min_excavation_depth", "0"}, {"max_excavation_depth", "999"}});
+         {"min_excavation_depth", "0"}, {"max_excavation_depth", "999"}, {"minigame_cards_of_each_type", "40"}});
     const SmartPtr<SceneGame> scene(new SceneGame(node.get()));
     kv::host::setDebugSink(previous);
     EXPECT_EQ(log, "");
@@ -253,6 +257,7 @@ TEST_F(SceneGameConstruction, UnusableCountsAreRefusedWithALine)
     EXPECT_EQ(scene->numHolesWithArtifacts[7], 8);
     EXPECT_EQ(scene->minExcavationDepth, 0);
     EXPECT_EQ(scene->maxExcavationDepth, 999);
+    EXPECT_EQ(scene->minigameCardsOfEachType, 40);
 }
 
 TEST_F(SceneGameConstruction, WorldAndDayFromTheLevelName)
