@@ -86,11 +86,11 @@ private:
 // What the camp can take: the crew of each kind has to fit the waiting row, a
 // hole holds at most eight artifacts, and rocks and depths make the dig sequence,
 // one letter per step.
-constexpr Range kCrewRange{0, 10};
-constexpr Range kHoleCountRange{0, 8};
-constexpr Range kArtifactCountRange{0, 64};
-constexpr Range kRockRange{0, 64};
-constexpr Range kDepthRange{0, 999};
+constexpr Range kCrewRange{0, 10, false};
+constexpr Range kHoleCountRange{0, 8, false};
+constexpr Range kArtifactCountRange{0, 64, false};
+constexpr Range kRockRange{0, 64, false};
+constexpr Range kDepthRange{0, 999, false};
 // The card game's board holds at most 40 cards and clears only pair by pair.
 constexpr Range kCardsPerFaceRange{2, 40, true};
 
