@@ -83,9 +83,9 @@ private:
     const std::string& level;
 };
 
-// What the camp can take: the crew of each kind has to fit the waiting row, a
-// hole holds at most eight artifacts, and rocks and depths make the dig sequence,
-// one letter per step.
+// What the camp can take: each worker is a walking sprite with a wait slot, so a
+// crew of each kind stays small (the days use four at most); a hole holds at most
+// eight artifacts; rocks and depths make the dig sequence, one letter per step.
 constexpr Range kCrewRange{0, 10, false};
 constexpr Range kHoleCountRange{0, 8, false};
 constexpr Range kArtifactCountRange{0, 64, false};
