@@ -5,6 +5,7 @@
 #include "framework/core/ObjectFactory.h"
 #include "framework/core/Platform.h"
 #include "framework/core/PropertyNode.h"
+#include "framework/core/PropertyValue.h"
 #include "framework/files/PropertyStore.h"
 #include "game/common/KavrinGlobals.h"
 #include "game/common/KavrinPlayer.h"
@@ -13,6 +14,10 @@ namespace {
 
 // Whether an upgrade of a world counts in currentWorld.
 bool appliesHere(const KavrinUpgrade& upgrade) { return upgrade.country <= 0 || upgrade.country == currentWorld; }
+
+// The rules add effects up in an int (bonus milliseconds, loops, points); within
+// this bound no list of upgrades can leave its range.
+constexpr int kMaxEffect = 1000000;
 
 } // namespace
 
@@ -49,7 +54,17 @@ KVUpgradeHandler* loadUpgrades(const std::string& file)
                                             child->typeName() + "\" is skipped\n");
             continue;
         }
-        handler->addUpgrade(static_cast<KavrinUpgrade*>(object.get()));
+        auto* upgrade = static_cast<KavrinUpgrade*>(object.get());
+        if (upgrade->effect < -kMaxEffect || upgrade->effect > kMaxEffect) {
+            std::string text;
+            child->nodeOrEmpty()->getValue("effect")->getString(text);
+            QZ2::Platform::debugLog("", "Warning: " + file + ": the upgrade \"" + child->name() +
+                                            "\" has \"effect\" = \"" + text + "\", outside -" +
+                                            std::to_string(kMaxEffect) + " to " + std::to_string(kMaxEffect) +
+                                            "; it is skipped\n");
+            continue;
+        }
+        handler->addUpgrade(upgrade);
     }
     return handler;
 }

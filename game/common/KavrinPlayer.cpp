@@ -1,5 +1,8 @@
 #include "game/common/KavrinPlayer.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "framework/app/PlayerManager.h"
 #include "framework/app/PropertyFields.h"
 #include "framework/core/ObjectFactory.h"
@@ -300,26 +303,31 @@ void KavrinPlayer::setUpgradeRecordId(int index, const std::string& id)
         upgradeRecords[index].upgradeId = id;
 }
 
+namespace {
+
+// Sums over the days' records, each counted only above 0; the file is the
+// player's and may hold any numbers, so the sum is kept in the int range.
+template <class Field>
+int sumOfDays(const KavrinPlayer& player, Field field)
+{
+    long long sum = 0;
+    for (int w = 1; w <= kWorldCount; ++w) {
+        for (int d = 1; d <= daysInWorld(w); ++d)
+            sum += std::max(field(player.levels[w - 1][d - 1]), 0);
+    }
+    return static_cast<int>(std::min<long long>(sum, std::numeric_limits<int>::max()));
+}
+
+} // namespace
+
 int KavrinPlayer::totalEarned() const
 {
-    int sum = 0;
-    for (int w = 1; w <= kWorldCount; ++w) {
-        for (int d = 1; d <= daysInWorld(w); ++d) {
-            if (levels[w - 1][d - 1].total > 0)
-                sum += levels[w - 1][d - 1].total;
-        }
-    }
-    return sum;
+    return sumOfDays(*this, [](const LevelRecord& record) { return record.total; });
 }
 
 int KavrinPlayer::totalArtifacts() const
 {
-    int sum = 0;
-    for (int w = 1; w <= kWorldCount; ++w) {
-        for (int d = 1; d <= daysInWorld(w); ++d)
-            sum += levels[w - 1][d - 1].artifacts;
-    }
-    return sum;
+    return sumOfDays(*this, [](const LevelRecord& record) { return record.artifacts; });
 }
 
 void KavrinPlayer::lastReachedDay(int& world, int& day) const

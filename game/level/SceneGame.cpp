@@ -1,8 +1,10 @@
 #include "game/level/SceneGame.h"
 
 #include <cstdio>
+#include <limits>
 #include "framework/core/BasicProperties.h"
 #include "framework/core/ObjectFactory.h"
+#include "framework/core/Platform.h"
 #include "framework/core/PropertyNode.h"
 #include "framework/core/PropertyVector.h"
 #include "framework/scene/GameNode.h"
@@ -21,31 +23,76 @@ int constantInt(const std::string& key)
 }
 
 // Level variables are looked up by exact name; an item that is not a plain value
-// reads as the empty value, so as 0.
-void readInt(const QZ2::PropertyVector& variables, const std::string& key, int& member)
-{
-    if (const QZ2::AbstractProperty* item = variables.findItem(key))
-        member = item->getInt();
-}
+// reads as the empty value, so as 0. A count or length the camp cannot take
+// (a negative depth, thousands of workers) is refused with a line naming the level,
+// the key and the value, and the member keeps what a missing key gives it.
+struct Range {
+    int min = std::numeric_limits<int>::min();
+    int max = std::numeric_limits<int>::max();
+    bool even = false;
+};
 
-void readIntOr(const QZ2::PropertyVector& variables, const std::string& key, int& member,
-               const std::string& constant)
-{
-    const QZ2::AbstractProperty* item = variables.findItem(key);
-    member = item ? item->getInt() : constantInt(constant);
-}
+class VariableReader {
+public:
+    VariableReader(const QZ2::PropertyVector& variables, const std::string& level)
+        : variables(variables), level(level)
+    {
+    }
 
-void readIntOrZero(const QZ2::PropertyVector& variables, const std::string& key, int& member)
-{
-    const QZ2::AbstractProperty* item = variables.findItem(key);
-    member = item ? item->getInt() : 0;
-}
+    // A missing key keeps the member.
+    void readInt(const std::string& key, int& member, Range range = {}) const
+    {
+        read(key, member, member, range);
+    }
+    // A missing key gives the constant.
+    void readIntOr(const std::string& key, int& member, const std::string& constant, Range range = {}) const
+    {
+        read(key, member, constantInt(constant), range);
+    }
+    // A missing key gives 0.
+    void readIntOrZero(const std::string& key, int& member, Range range = {}) const { read(key, member, 0, range); }
+    void readFloat(const std::string& key, float& member) const
+    {
+        if (const QZ2::AbstractProperty* item = variables.findItem(key))
+            member = item->getFloat();
+    }
 
-void readFloat(const QZ2::PropertyVector& variables, const std::string& key, float& member)
-{
-    if (const QZ2::AbstractProperty* item = variables.findItem(key))
-        member = item->getFloat();
-}
+private:
+    void read(const std::string& key, int& member, int missing, Range range) const
+    {
+        const QZ2::AbstractProperty* item = variables.findItem(key);
+        if (!item) {
+            member = missing;
+            return;
+        }
+        const int value = item->getInt();
+        if (value >= range.min && value <= range.max && (!range.even || value % 2 == 0)) {
+            member = value;
+            return;
+        }
+        std::string text;
+        item->getString(text);
+        const std::string allowed = std::string(range.even ? "even, " : "") + std::to_string(range.min) + " to " +
+                                    std::to_string(range.max);
+        QZ2::Platform::debugLog("", "Level data: " + level + ": \"" + key + "\" = \"" + text + "\" is refused (" +
+                                        allowed + "); " + std::to_string(missing) + " is used\n");
+        member = missing;
+    }
+
+    const QZ2::PropertyVector& variables;
+    const std::string& level;
+};
+
+// What the camp can take: each worker is a walking sprite with a wait slot, so a
+// crew of each kind stays small (the days use four at most); a hole holds at most
+// eight artifacts; rocks and depths make the dig sequence, one letter per step.
+constexpr Range kCrewRange{0, 10, false};
+constexpr Range kHoleCountRange{0, 8, false};
+constexpr Range kArtifactCountRange{0, 64, false};
+constexpr Range kRockRange{0, 64, false};
+constexpr Range kDepthRange{0, 999, false};
+// The card game's board holds at most 40 cards and clears only pair by pair.
+constexpr Range kCardsPerFaceRange{2, 40, true};
 
 struct ScoreKeys {
     const char* name;
@@ -89,42 +136,43 @@ SceneGame::SceneGame(const QZ2::PropertyNode* node) : SceneKavrin(node)
             // A "variables" entry that is not a vector counts as one with no items.
             const QZ2::PropertyVector& variables =
                 *const_cast<QZ2::AbstractProperty*>(found)->vectorOrEmpty();
-            readInt(variables, "points_win", goal);
-            readInt(variables, "points_expert", expertMark);
-            readInt(variables, "total_seconds", totalSeconds);
-            readInt(variables, "num_diggers_male", numDiggersMale);
-            readInt(variables, "num_diggers_female", numDiggersFemale);
-            readIntOr(variables, "num_digger_colors", numDiggerColors, "NUM_DIGGER_COLORS");
-            readInt(variables, "num_pickers", numPickers);
+            const VariableReader v(variables, name);
+            v.readInt("points_win", goal);
+            v.readInt("points_expert", expertMark);
+            v.readInt("total_seconds", totalSeconds);
+            v.readInt("num_diggers_male", numDiggersMale, kCrewRange);
+            v.readInt("num_diggers_female", numDiggersFemale, kCrewRange);
+            v.readIntOr("num_digger_colors", numDiggerColors, "NUM_DIGGER_COLORS");
+            v.readInt("num_pickers", numPickers, kCrewRange);
             if (const QZ2::AbstractProperty* item = variables.findItem("has_gneaugood"))
                 hasGneaugood = item->getBool();
-            readInt(variables, "spray_bottle", sprayBottle);
-            readFloat(variables, "chance_lucy_wants_two_items", chanceLucyWantsTwoItems);
-            readFloat(variables, "chance_bottle_multi_color", chanceBottleMultiColor);
+            v.readInt("spray_bottle", sprayBottle);
+            v.readFloat("chance_lucy_wants_two_items", chanceLucyWantsTwoItems);
+            v.readFloat("chance_bottle_multi_color", chanceBottleMultiColor);
             for (int count = 1; count <= 8; ++count) {
                 char key[48];
                 std::snprintf(key, sizeof key, "num_holes_with_%d_artifacts", count);
-                readIntOrZero(variables, key, numHolesWithArtifacts[count - 1]);
+                v.readIntOrZero(key, numHolesWithArtifacts[count - 1], kHoleCountRange);
             }
-            readIntOrZero(variables, "num_artifacts_gold", numArtifactsGold);
-            readIntOrZero(variables, "num_artifacts_silver", numArtifactsSilver);
-            readIntOr(variables, "lucy_time_to_survey_hole", lucyTimeToSurveyHole, "TIME_SURVEY");
-            readFloat(variables, "rock_chance_per_hole", rockChancePerHole);
-            readInt(variables, "min_rocks_per_hole", minRocksPerHole);
-            readInt(variables, "max_rocks_per_hole", maxRocksPerHole);
-            readInt(variables, "min_picks_per_rock", minPicksPerRock);
-            readInt(variables, "max_picks_per_rock", maxPicksPerRock);
-            readInt(variables, "min_excavation_depth", minExcavationDepth);
-            readInt(variables, "max_excavation_depth", maxExcavationDepth);
-            readFloat(variables, "digger_hunger_chance", diggerHungerChance);
-            readInt(variables, "digger_hunger_variation", diggerHungerVariation);
-            readInt(variables, "digger_thirst_variation", diggerThirstVariation);
-            readInt(variables, "digger_dizzy_variation", diggerDizzyVariation);
-            readInt(variables, "time_until_digger_impatient", timeUntilDiggerImpatient);
-            readIntOr(variables, "minigame_num_tries", minigameNumTries, "MINIGAME_NUM_MISSES");
-            readIntOr(variables, "minigame_preview_time", minigamePreviewTime, "TIME_MINIGAME_PREVIEW_DELAY");
-            readIntOr(variables, "minigame_cards_of_each_type", minigameCardsOfEachType,
-                      "MINIGAME_CARDS_OF_EACH_TYPE");
+            v.readIntOrZero("num_artifacts_gold", numArtifactsGold, kArtifactCountRange);
+            v.readIntOrZero("num_artifacts_silver", numArtifactsSilver, kArtifactCountRange);
+            v.readIntOr("lucy_time_to_survey_hole", lucyTimeToSurveyHole, "TIME_SURVEY");
+            v.readFloat("rock_chance_per_hole", rockChancePerHole);
+            v.readInt("min_rocks_per_hole", minRocksPerHole, kRockRange);
+            v.readInt("max_rocks_per_hole", maxRocksPerHole, kRockRange);
+            v.readInt("min_picks_per_rock", minPicksPerRock);
+            v.readInt("max_picks_per_rock", maxPicksPerRock);
+            v.readInt("min_excavation_depth", minExcavationDepth, kDepthRange);
+            v.readInt("max_excavation_depth", maxExcavationDepth, kDepthRange);
+            v.readFloat("digger_hunger_chance", diggerHungerChance);
+            v.readInt("digger_hunger_variation", diggerHungerVariation);
+            v.readInt("digger_thirst_variation", diggerThirstVariation);
+            v.readInt("digger_dizzy_variation", diggerDizzyVariation);
+            v.readInt("time_until_digger_impatient", timeUntilDiggerImpatient);
+            v.readIntOr("minigame_num_tries", minigameNumTries, "MINIGAME_NUM_MISSES");
+            v.readIntOr("minigame_preview_time", minigamePreviewTime, "TIME_MINIGAME_PREVIEW_DELAY");
+            v.readIntOr("minigame_cards_of_each_type", minigameCardsOfEachType, "MINIGAME_CARDS_OF_EACH_TYPE",
+                        kCardsPerFaceRange);
             if (hasGneaugood)
                 readGneaugoodSettings(variables);
         }
@@ -146,27 +194,28 @@ SceneGame::SceneGame(const QZ2::PropertyNode* node) : SceneKavrin(node)
 void SceneGame::readGneaugoodSettings(const QZ2::PropertyVector& variables)
 {
     GneaugoodSettings& g = gneaugoodSettings;
-    readIntOr(variables, "gneaugood_chance_steal_item", g.chanceStealItem, "GNEAUGOOD_DEED_CHANCE_STEALITEM");
-    readIntOr(variables, "gneaugood_chance_steal_artifact", g.chanceStealArtifact,
+    const VariableReader v(variables, name);
+    v.readIntOr("gneaugood_chance_steal_item", g.chanceStealItem, "GNEAUGOOD_DEED_CHANCE_STEALITEM");
+    v.readIntOr("gneaugood_chance_steal_artifact", g.chanceStealArtifact,
               "GNEAUGOOD_DEED_CHANCE_STEALARTIFACT");
-    readIntOr(variables, "gneaugood_chance_hypnotize", g.chanceHypnotize, "GNEAUGOOD_DEED_CHANCE_HYPNOTIZE");
-    readIntOr(variables, "gneaugood_chance_mass_hypnotize", g.chanceMassHypnotize,
+    v.readIntOr("gneaugood_chance_hypnotize", g.chanceHypnotize, "GNEAUGOOD_DEED_CHANCE_HYPNOTIZE");
+    v.readIntOr("gneaugood_chance_mass_hypnotize", g.chanceMassHypnotize,
               "GNEAUGOOD_DEED_CHANCE_MASSHYPNOTIZE");
-    readIntOr(variables, "gneaugood_initial_wait_min", g.initialWaitMin, "GNEAUGOOD_INITIALWAIT_MINIMUM");
-    readIntOr(variables, "gneaugood_idle_wait_min", g.idleWaitMin, "GNEAUGOOD_IDLEWAIT_MINIMUM");
-    readIntOr(variables, "gneaugood_idle_wait_range", g.idleWaitRange, "GNEAUGOOD_IDLEWAIT_RANGE");
-    readIntOr(variables, "gneaugood_percent_chance_move", g.percentChanceMove, "GNEAUGOOD_IDLEWAIT_PERCENTTOMOVE");
-    readIntOr(variables, "gneaugood_hypnotize_speed", g.hypnotizeSpeed, "GNEAUGOOD_HYPNO_SPEED");
-    readIntOr(variables, "gneaugood_max_deeds_trip", g.maxDeedsTrip, "GNEAUGOOD_MAX_DEEDS_PERTRIP");
-    readIntOr(variables, "gneaugood_max_deeds_total", g.maxDeedsTotal, "GNEAUGOOD_MAX_DEEDS_TOTAL");
-    readIntOr(variables, "gneaugood_pre_deed_delay", g.preDeedDelay, "GNEAUGOOD_PRE_DEED_DELAY");
-    readIntOr(variables, "gneaugood_pre_mass_hypno_delay", g.preMassHypnoDelay, "GNEAUGOOD_PRE_MASS_HYPNO_DELAY");
-    readIntOr(variables, "gneaugood_mass_hypno_speed", g.massHypnoSpeed, "GNEAUGOOD_MASS_HYPNO_SPEED");
-    readIntOr(variables, "gneaugood_steal_item_frame_speed", g.stealItemFrameSpeed,
+    v.readIntOr("gneaugood_initial_wait_min", g.initialWaitMin, "GNEAUGOOD_INITIALWAIT_MINIMUM");
+    v.readIntOr("gneaugood_idle_wait_min", g.idleWaitMin, "GNEAUGOOD_IDLEWAIT_MINIMUM");
+    v.readIntOr("gneaugood_idle_wait_range", g.idleWaitRange, "GNEAUGOOD_IDLEWAIT_RANGE");
+    v.readIntOr("gneaugood_percent_chance_move", g.percentChanceMove, "GNEAUGOOD_IDLEWAIT_PERCENTTOMOVE");
+    v.readIntOr("gneaugood_hypnotize_speed", g.hypnotizeSpeed, "GNEAUGOOD_HYPNO_SPEED");
+    v.readIntOr("gneaugood_max_deeds_trip", g.maxDeedsTrip, "GNEAUGOOD_MAX_DEEDS_PERTRIP");
+    v.readIntOr("gneaugood_max_deeds_total", g.maxDeedsTotal, "GNEAUGOOD_MAX_DEEDS_TOTAL");
+    v.readIntOr("gneaugood_pre_deed_delay", g.preDeedDelay, "GNEAUGOOD_PRE_DEED_DELAY");
+    v.readIntOr("gneaugood_pre_mass_hypno_delay", g.preMassHypnoDelay, "GNEAUGOOD_PRE_MASS_HYPNO_DELAY");
+    v.readIntOr("gneaugood_mass_hypno_speed", g.massHypnoSpeed, "GNEAUGOOD_MASS_HYPNO_SPEED");
+    v.readIntOr("gneaugood_steal_item_frame_speed", g.stealItemFrameSpeed,
               "GNEAUGOOD_STEAL_ITEM_FRAMESPEED");
-    readIntOr(variables, "gneaugood_steal_artifact_frame_speed", g.stealArtifactFrameSpeed,
+    v.readIntOr("gneaugood_steal_artifact_frame_speed", g.stealArtifactFrameSpeed,
               "GNEAUGOOD_STEAL_ARTIFACT_FRAMESPEED");
-    readIntOr(variables, "gneaugood_max_bonks", g.maxBonks, "GNEAUGOOD_MAX_BONKS_PER_DAY");
+    v.readIntOr("gneaugood_max_bonks", g.maxBonks, "GNEAUGOOD_MAX_BONKS_PER_DAY");
     // The level data names the time between deeds twice: presence under the short
     // key, the value under the long one.
     const auto readBetweenDeeds = [&variables](const char* shortKey, const char* valueKey, int& member,
@@ -178,8 +227,8 @@ void SceneGame::readGneaugoodSettings(const QZ2::PropertyVector& variables)
                      "GNEAUGOOD_TIME_BETWEEN_DEEDS_MIN");
     readBetweenDeeds("gneaugood_between_deeds_max", "gneaugood_time_between_deeds_max", g.timeBetweenDeedsMax,
                      "GNEAUGOOD_TIME_BETWEEN_DEEDS_MAX");
-    readIntOr(variables, "gneaugood_num_clicks_to_bonk", g.numClicksToBonk, "GNEAUGOOD_NUM_CLICKS_TO_BONK");
-    readIntOr(variables, "gneaugood_bonk_delay", g.bonkDelay, "GNEAUGOOD_BONK_DELAY");
+    v.readIntOr("gneaugood_num_clicks_to_bonk", g.numClicksToBonk, "GNEAUGOOD_NUM_CLICKS_TO_BONK");
+    v.readIntOr("gneaugood_bonk_delay", g.bonkDelay, "GNEAUGOOD_BONK_DELAY");
 }
 
 void SceneGame::loadScoreTables()

@@ -128,8 +128,10 @@ int SceneGame::scoreAmount(int kind, bool penalty)
     if (kind < 0 || kind >= kScoreKinds)
         return 0;
     if (isCrateKind(kind)) {
-        const int guide = KVUpgradeHandler::get().totalEffect(kGuideUpgradeType);
-        return crateScoreAmount(kind) + guide * (kind - ARTIFACT_IN_CRATE_BRONZE + 1);
+        const long long guide = KVUpgradeHandler::get().totalEffect(kGuideUpgradeType);
+        // The range's ends are data: the sum is kept in the int range.
+        const long long amount = crateScoreAmount(kind) + guide * (kind - ARTIFACT_IN_CRATE_BRONZE + 1);
+        return static_cast<int>(std::clamp<long long>(amount, INT_MIN, INT_MAX));
     }
     return penalty ? penaltyAmounts[kind] : scoreAmounts[kind];
 }

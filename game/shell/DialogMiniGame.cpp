@@ -1,6 +1,7 @@
 #include "game/shell/DialogMiniGame.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "framework/core/ObjectFactory.h"
@@ -350,13 +351,16 @@ bool DialogMiniGame::isPairMatch() const
 std::string DialogMiniGame::moneyEarnedText()
 {
     SceneGame* scene = level();
-    int money = 0;
+    // The amounts are data: summed in 64 bits and shown within the int range.
+    long long money = 0;
     if (scene) {
-        money = countRemovedCards() * scene->scoreAmount(SceneGame::MINIGAME_MATCH, false) / 2;
+        money = countRemovedCards() * static_cast<long long>(scene->scoreAmount(SceneGame::MINIGAME_MATCH, false)) / 2;
         if (allCardsRemoved())
             money += scene->scoreAmount(SceneGame::MINIGAME_WIN, false);
     }
-    return formatConstant("TEXT_MINIGAME_MONEYEARNED", money);
+    return formatConstant("TEXT_MINIGAME_MONEYEARNED",
+                          static_cast<int>(std::clamp<long long>(money, std::numeric_limits<int>::min(),
+                                                                 std::numeric_limits<int>::max())));
 }
 
 // --- picks ---------------------------------------------------------------------------------

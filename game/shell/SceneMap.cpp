@@ -827,6 +827,10 @@ void SceneMap::selectDay(int day)
 
 void SceneMap::startDay()
 {
+    // The map is leaving: a second click that arrives before the switch (a double
+    // click) must not build the day again or go elsewhere. The next show's arrival
+    // frees the buttons again.
+    busy = true;
     QZ2::ResourceManager* resources = QZ2::ResourceManager::instance;
     QZ2::SceneManager* scenes = QZ2::SceneManager::instance;
     std::string worldSection;
@@ -868,6 +872,7 @@ void SceneMap::startDay()
     const QZ2::SmartPtr<QZ2::BaseObject> built(data ? data->createFromBlueprint(levelSceneName) : nullptr);
     if (!built || !built->isKindOf(QZ2::types::Scene)) {
         QZ2::Platform::debugLog("", "Warning: the blueprint \"" + levelSceneName + "\" builds no scene\n");
+        busy = false; // nothing to switch to: the map stays usable
         return;
     }
     scenes->addScene(levelSceneName, static_cast<QZ2::Scene*>(built.get()));

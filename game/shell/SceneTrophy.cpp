@@ -1,5 +1,7 @@
 #include "game/shell/SceneTrophy.h"
 
+#include <algorithm>
+
 #include "framework/core/ObjectFactory.h"
 #include "framework/platform/Message.h"
 #include "framework/scene/ModifierDelay.h"
@@ -90,7 +92,8 @@ bool SceneTrophy::show()
     const KavrinPlayer* player = KavrinPlayer::current();
     const int earned = trophiesEarned(totalArtifactsShown);
     const bool finalPending = player && hasFinishedGame(*player) && !player->sawFinalTrophy;
-    const int presented = player ? player->lastTrophy : 0;
+    // The record is read from the player's file: below 0 it presents from trophy 1.
+    const int presented = player ? std::max(player->lastTrophy, 0) : 0;
     if (presented < earned || finalPending)
         playAppear(presented + 1, earned, finalPending);
     else

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "GameCommonSupport.h"
@@ -15,6 +16,7 @@
 #include "framework/core/PropertyValue.h"
 #include "framework/files/PropertyStore.h"
 #include "game/common/KavrinPlayer.h"
+#include "host/DebugOutput.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -352,6 +354,39 @@ TEST(KVUpgradeHandlerFile, ShippedUpgradesHaveEffectsTheRulesCanUse)
         EXPECT_GT(seen, 0) << "no upgrade of type " << range.type;
     }
     releaseUpgradeHandler();
+}
+
+// An effect the rules cannot add up (a sum of them would leave the int range) is
+// refused at load with a line naming the file, the upgrade, the key and the value.
+TEST(UpgradesFile, AnEffectOutOfRangeIsRefusedWithALine)
+{
+    struct EffectCase {
+        const char* text;
+        bool kept;
+    };
+    for (const EffectCase& c : {EffectCase{"1000000", true}, EffectCase{"-1000000", true},
+                                EffectCase{"1000001", false}, EffectCase{"-2147483648", false},
+                                EffectCase{"0x7FFFFFFF", false}}) {
+        SCOPED_TRACE(c.text);
+        const std::string path = writeUpgradesFile(
+            std::string("<KavrinUpgrade id=\"big\" type=\"hourglass\" effect=\"") + c.text +
+            "\" country=\"greece\"/>\n<KavrinUpgrade id=\"sift1\" type=\"sift\" effect=\"3\"/>\n");
+        std::string log;
+        const auto previous = kv::host::setDebugSink([&log](std::string_view line) { log += line; });
+        KVUpgradeHandler* handler = loadUpgrades(path);
+        kv::host::setDebugSink(previous);
+        ASSERT_EQ(handler->definedUpgrades.count, c.kept ? 2 : 1);
+        EXPECT_EQ(handler->definedUpgrades[c.kept ? 1 : 0]->id, "sift1");
+        if (c.kept) {
+            EXPECT_EQ(log, "");
+        } else {
+            EXPECT_NE(log.find(path), std::string::npos) << log;
+            EXPECT_NE(log.find("\"big\""), std::string::npos) << log;
+            EXPECT_NE(log.find("\"effect\""), std::string::npos) << log;
+            EXPECT_NE(log.find(std::string("\"") + c.text + "\""), std::string::npos) << log;
+        }
+        releaseUpgradeHandler();
+    }
 }
 
 } // namespace

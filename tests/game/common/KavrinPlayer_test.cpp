@@ -257,6 +257,37 @@ TEST_F(KavrinPlayerTest, AFileCutShortLeavesTheRestAtItsResetValues)
     EXPECT_EQ(loaded->lastTrophy, 0);
 }
 
+// A damaged or edited file may hold any numbers: the totals stay in the int range
+// and a negative artifact count adds nothing.
+TEST_F(KavrinPlayerTest, TotalsOfAnEditedFileStayInRange)
+{
+    KavrinPlayer* player = addPlayer("Ann");
+    for (int day = 1; day <= 4; ++day)
+        player->storeDayResult(1, day, 100, 50, 1);
+    PlayerManager::instance->savePlayers();
+    editProgress("Ann", [](QZ2::PropertyNode& store) {
+        for (const char* day : {"LEVEL1_1", "LEVEL1_2", "LEVEL1_3"}) {
+            QZ2::PropertyNode* node = store.getNode(day);
+            node->remove("total");
+            node->add(new QZ2::PropertyValue("total", "2147483647", true));
+            node->remove("artifacts");
+            node->add(new QZ2::PropertyValue("artifacts", "2147483647", true));
+        }
+        QZ2::PropertyNode* last = store.getNode("LEVEL1_4");
+        last->remove("artifacts");
+        last->add(new QZ2::PropertyValue("artifacts", "-2147483648", true));
+    });
+
+    KavrinPlayer* loaded = reload();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->totalEarned(), 2147483647);
+    EXPECT_EQ(loaded->totalArtifacts(), 2147483647);
+    loaded->levels[0][0].artifacts = 5;
+    loaded->levels[0][1].artifacts = 0;
+    loaded->levels[0][2].artifacts = 0;
+    EXPECT_EQ(loaded->totalArtifacts(), 5); // the negative count of day 4 adds nothing
+}
+
 TEST_F(KavrinPlayerTest, ATruncatedFileLoadsAsANewProfile)
 {
     KavrinPlayer* player = addPlayer("Ann");

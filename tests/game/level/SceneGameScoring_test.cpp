@@ -62,6 +62,38 @@ TEST_F(Scoring, FundsKeepPassedMarksAndNeverDropBelowZero)
     }
 }
 
+// A crate's amount is its data range plus the guide's effect per grade; whatever
+// the range's ends, the sum stays in the int range.
+TEST_F(Scoring, CrateAmountsAddTheGuideWithinTheIntRange)
+{
+    struct CrateCase {
+        int kind;
+        const char* grade;
+        int low;
+        int high;
+        int guide;
+        int expected;
+    };
+    const CrateCase cases[] = {
+        {SceneGame::ARTIFACT_IN_CRATE_BRONZE, "BRONZE", 100, 100, 10, 110},
+        {SceneGame::ARTIFACT_IN_CRATE_SILVER, "SILVER", 50, 50, 10, 70},
+        {SceneGame::ARTIFACT_IN_CRATE_GOLD, "GOLD", 2147483647, 2147483647, 10, 2147483647},
+        {SceneGame::ARTIFACT_IN_CRATE_GOLD, "GOLD", -2147483647 - 1, -2147483647 - 1, -10, -2147483647 - 1},
+    };
+    for (const CrateCase& c : cases) {
+        SCOPED_TRACE(std::string(c.grade) + " " + std::to_string(c.low));
+        releaseUpgradeHandler();
+        createUpgradeHandler();
+        kv::test::achieveUpgrade("guide", KavrinUpgrade::TYPE_GUIDE, c.guide);
+        QZ2::BasicProperties& constants = *QZ2::BasicProperties::instance;
+        constants.setInt(std::string("SCORE_ARTIFACT_IN_CRATE_") + c.grade + "_MIN", c.low);
+        constants.setInt(std::string("SCORE_ARTIFACT_IN_CRATE_") + c.grade + "_MAX", c.high);
+        SmartPtr<SceneGame> level = makeLevel();
+        EXPECT_EQ(level->scoreAmount(c.kind, false), c.expected);
+        EXPECT_EQ(level->scoreAmount(c.kind, true), c.expected);
+    }
+}
+
 TEST_F(Scoring, AJumpPastBothMarksCelebratesOnceAsExpert)
 {
     SmartPtr<CountingLevel> level = makeLevel<CountingLevel>();

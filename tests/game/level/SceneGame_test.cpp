@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/app/ApplicationServices.h"
@@ -17,6 +18,7 @@
 #include "framework/scene/GameNode.h"
 #include "framework/scene/Modifier.h"
 #include "game/level/SceneGame.h"
+#include "host/DebugOutput.h"
 
 namespace {
 
@@ -201,6 +203,61 @@ TEST_F(SceneGameConstruction, LevelVariablesTable)
         const SmartPtr<SceneGame> scene(new SceneGame(node.get()));
         c.check(*scene);
     }
+}
+
+// Counts and lengths the camp cannot take are refused with a line naming the
+// level, the key and the value; the member keeps what a missing key gives it.
+TEST_F(SceneGameConstruction, UnusableCountsAreRefusedWithALine)
+{
+    struct RefusalCase {
+        const char* key;
+        const char* text;
+        std::function<int(const SceneGame&)> member;
+        int kept;
+    };
+    const std::vector<RefusalCase> table = {
+        {"num_diggers_male", "-1", [](const SceneGame& s) { return s.numDiggersMale; }, 2},
+        {"num_diggers_female", "2000000000", [](const SceneGame& s) { return s.numDiggersFemale; }, 0},
+        {"num_pickers", "100000", [](const SceneGame& s) { return s.numPickers; }, 0},
+        {"num_holes_with_3_artifacts", "9", [](const SceneGame& s) { return s.numHolesWithArtifacts[2]; }, 0},
+        {"num_holes_with_1_artifacts", "-2", [](const SceneGame& s) { return s.numHolesWithArtifacts[0]; }, 0},
+        {"num_artifacts_gold", "-1", [](const SceneGame& s) { return s.numArtifactsGold; }, 0},
+        {"max_rocks_per_hole", "0x7FFFFFFF", [](const SceneGame& s) { return s.maxRocksPerHole; }, 0},
+        {"min_excavation_depth", "-1", [](const SceneGame& s) { return s.minExcavationDepth; }, 12},
+        {"max_excavation_depth", "2147483647", [](const SceneGame& s) { return s.maxExcavationDepth; }, 12},
+        // Cards are cleared in pairs from a board of at most 40: an odd count never clears.
+        {"minigame_cards_of_each_type", "3", [](const SceneGame& s) { return s.minigameCardsOfEachType; }, 5},
+        {"minigame_cards_of_each_type", "1", [](const SceneGame& s) { return s.minigameCardsOfEachType; }, 5},
+        {"minigame_cards_of_each_type", "42", [](const SceneGame& s) { return s.minigameCardsOfEachType; }, 5},
+    };
+    for (const RefusalCase& c : table) {
+        SCOPED_TRACE(c.key);
+        std::string log;
+        const auto previous = kv::host::setDebugSink([&log](std::string_view line) { log += line; });
+        const SmartPtr<QZ2::PropertyNode> node = blueprint("LEVEL4_6", Variables::Vector, {{c.key, c.text}});
+        const SmartPtr<SceneGame> scene(new SceneGame(node.get()));
+        kv::host::setDebugSink(previous);
+        EXPECT_EQ(c.member(*scene), c.kept);
+        EXPECT_NE(log.find("LEVEL4_6"), std::string::npos) << log;
+        EXPECT_NE(log.find(std::string("\"") + c.key + "\""), std::string::npos) << log;
+        EXPECT_NE(log.find(std::string("\"") + c.text + "\""), std::string::npos) << log;
+    }
+    // The edges of each range are taken without a word.
+    std::string log;
+    const auto previous = kv::host::setDebugSink([&log](std::string_view line) { log += line; });
+    const SmartPtr<QZ2::PropertyNode> node = blueprint(
+        "LEVEL4_6", Variables::Vector,
+        {{"num_diggers_male", "0"}, {"num_pickers", "10"}, {"num_holes_with_8_artifacts", "8"},
+         {"min_excavation_depth", "0"}, {"max_excavation_depth", "999"}, {"minigame_cards_of_each_type", "40"}});
+    const SmartPtr<SceneGame> scene(new SceneGame(node.get()));
+    kv::host::setDebugSink(previous);
+    EXPECT_EQ(log, "");
+    EXPECT_EQ(scene->numDiggersMale, 0);
+    EXPECT_EQ(scene->numPickers, 10);
+    EXPECT_EQ(scene->numHolesWithArtifacts[7], 8);
+    EXPECT_EQ(scene->minExcavationDepth, 0);
+    EXPECT_EQ(scene->maxExcavationDepth, 999);
+    EXPECT_EQ(scene->minigameCardsOfEachType, 40);
 }
 
 TEST_F(SceneGameConstruction, WorldAndDayFromTheLevelName)

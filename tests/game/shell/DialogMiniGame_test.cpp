@@ -422,6 +422,30 @@ TEST_F(DialogMiniGameTest, ALossAfterAPairEarnsThatPairWithoutTheBoardBonus)
     EXPECT_EQ(level->funds, 40) << "the pair only, no board bonus";
 }
 
+// The amounts are data: the money text of a board's pairs and bonus stays in the
+// int range however large they are.
+TEST_F(DialogMiniGameTest, TheMoneyTextStaysInTheIntRange)
+{
+    DialogMiniGame* game = open();
+    for (int row = 0; row < game->numCardsY; ++row)
+        for (int column = 0; column < game->numCardsX; ++column)
+            game->cardSprites[size_t(row)][size_t(column)]->setVisible(false);
+    ASSERT_EQ(game->countRemovedCards(), 8);
+    struct MoneyCase {
+        int match;
+        int win;
+        const char* text;
+    };
+    for (const MoneyCase& c : {MoneyCase{40, 150, "Earned $310"}, MoneyCase{2147483647, 0, "Earned $2147483647"},
+                               MoneyCase{1000000000, 2147483647, "Earned $2147483647"},
+                               MoneyCase{-2147483647 - 1, 0, "Earned $-2147483648"}}) {
+        SCOPED_TRACE(c.text);
+        level->scoreAmounts[SceneGame::MINIGAME_MATCH] = c.match;
+        level->scoreAmounts[SceneGame::MINIGAME_WIN] = c.win;
+        EXPECT_EQ(game->moneyEarnedText(), c.text);
+    }
+}
+
 TEST_F(DialogMiniGameTest, TheHandShowsOverACardOnlyWhileAClickIsTaken)
 {
     level->minigamePreviewTime = 0;

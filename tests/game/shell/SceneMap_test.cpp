@@ -434,6 +434,43 @@ TEST_F(MapTest, ClickingADayMovesTheCircleAndClickingItAgainStartsIt)
     EXPECT_EQ(manager->currentScene.get(), manager->getScene("LEVEL1_2"));
 }
 
+// Two releases can reach the map in one frame (a double click): the day starts
+// once, and the back button cannot override the start either.
+TEST_F(MapTest, ASecondClickBeforeTheSwitchStartsNothingMore)
+{
+    day(1, 1, 500);
+    day(1, 2, 0);
+    globals(-1, -1, 1, 1);
+    showMap();
+    ASSERT_EQ(currentDay, 2);
+    click(dayButton(2));
+    const SmartPtr<QZ2::Scene> first(manager->getScene("LEVEL1_2"));
+    ASSERT_NE(first, nullptr);
+    click(dayButton(2));
+    map->onPlay();
+    map->onBack();
+    EXPECT_EQ(manager->getScene("LEVEL1_2"), first.get()) << "no second level scene";
+    EXPECT_EQ(manager->nextScene.get(), first.get());
+    frame();
+    EXPECT_EQ(manager->currentScene.get(), first.get());
+}
+
+// A day the data has no level for starts nothing, and the map still answers.
+TEST_F(MapTest, ADayWithoutALevelLeavesTheMapUsable)
+{
+    for (int d = 1; d <= 3; ++d)
+        day(1, d, 500);
+    day(1, 4, 0);
+    globals(-1, -1, 1, 1);
+    showMap();
+    ASSERT_EQ(currentDay, 4);
+    click(dayButton(4));
+    EXPECT_EQ(manager->getScene("LEVEL1_4"), nullptr);
+    EXPECT_FALSE(map->busy);
+    click(dayButton(3));
+    EXPECT_EQ(currentDay, 3) << "a later click is taken";
+}
+
 TEST_F(MapTest, StartingDayOnePlaysTheWorldsStoryFirst)
 {
     day(1, 1, 500);

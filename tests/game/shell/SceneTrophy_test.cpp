@@ -215,6 +215,26 @@ TEST_F(SceneTrophyTest, ARecordOnlyGrows)
     EXPECT_TRUE(player->sawFinalTrophy);
 }
 
+// The record comes from the player's file: a negative one presents only real
+// trophies, one sound each, however far below 0 it reads.
+TEST_F(SceneTrophyTest, ANegativeRecordPresentsOnlyTheEarnedTrophies)
+{
+    for (const int record : {-1, -7, -2000000000}) {
+        SCOPED_TRACE(record);
+        played.clear();
+        player->lastTrophy = record;
+        setArtifacts(25);
+        enter(room);
+        EXPECT_FALSE(room->interactive);
+        for (int t = kFrame; t <= 2000 && !room->interactive; t += kFrame)
+            frame(kFrame);
+        EXPECT_TRUE(room->interactive);
+        EXPECT_EQ(played, std::vector<std::string>(2, "SOUND_TROPHY_APPEARS"));
+        EXPECT_EQ(player->lastTrophy, 2);
+        room->hide();
+    }
+}
+
 TEST_F(SceneTrophyTest, ADiscardedRoomLeavesItsTrophiesWithoutAnOwner)
 {
     setArtifacts(25);
