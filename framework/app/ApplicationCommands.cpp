@@ -54,7 +54,9 @@ void basicProperties(Application&, const PropertyNode&) { createInstance<BasicPr
 
 void randomNumbers(Application&, const PropertyNode&)
 {
-    auto* generator = new Random(kv::host::milliseconds(), 0);
+    // The system's clock: the time since our own start would give nearly the same
+    // seed, and so the same game, every run.
+    auto* generator = new Random(kv::host::systemMilliseconds(), 0);
     Random::instance = generator;
     generator->addRef();
 }

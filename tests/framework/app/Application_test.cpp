@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <chrono>
 #include <unistd.h>
 
 #include <string>
@@ -225,6 +226,37 @@ TEST_F(ApplicationTest, ServicesAreCreatedOnceAndReleasedAtShutdown)
     EXPECT_EQ(AnimTree::instance, nullptr);
     EXPECT_EQ(BasicProperties::instance, nullptr);
     app->shutdown(); // safe to repeat
+}
+
+// The shared generator is seeded with the system's millisecond clock, which differs
+// from run to run (the time since the program started hardly does); a test clock, when
+// one is installed, gives the seed instead.
+TEST_F(ApplicationTest, RandomIsSeededWithTheSystemClock)
+{
+    const auto systemMs = [] {
+        return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count());
+    };
+    const auto firstDraw = [](uint32_t seed) { return Random(seed, 0).nextInt(0, 1 << 30); };
+
+    const uint32_t before = systemMs();
+    app->runCommands(Manifest().command("random").root());
+    const uint32_t after = systemMs();
+    ASSERT_NE(Random::instance, nullptr);
+    const int drawn = Random::instance->nextInt(0, 1 << 30);
+    bool seededInTime = false;
+    for (uint32_t ms = before; ms != after + 1 && !seededInTime; ++ms)
+        seededInTime = firstDraw(ms) == drawn;
+    EXPECT_TRUE(seededInTime) << "not seeded with a reading between " << before << " and " << after;
+    app->shutdown();
+
+    kv::host::ManualClock clock(123456);
+    const kv::host::ScopedTimeSource scoped(&clock);
+    app->runCommands(Manifest().command("random").root());
+    ASSERT_NE(Random::instance, nullptr);
+    EXPECT_EQ(Random::instance->nextInt(0, 1 << 30), firstDraw(123456));
+    app->shutdown();
 }
 
 TEST_F(ApplicationTest, GameWindowNeedsTheGameName)
