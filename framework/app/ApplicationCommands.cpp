@@ -139,7 +139,11 @@ void gameWindow(Application& app, const PropertyNode& entry)
 void taskManager(Application& app, const PropertyNode& entry)
 {
     TaskmanagerTimed* manager = TaskmanagerTimed::createInstance();
-    manager->period = TaskmanagerTimed::periodForFps(intKey(entry, "max_fps", 60));
+    const int fps = intKey(entry, "max_fps", 60);
+    if (fps <= 0)
+        Platform::debugLog("", "Warning: " + app.manifestPath + ": the command \"taskmanager\" has max_fps=\"" +
+                                   entry.getString("max_fps") + "\", which gives no frame period; 60 are used.\n");
+    manager->period = TaskmanagerTimed::periodForFps(fps);
     app.createTasks();
 }
 

@@ -177,15 +177,25 @@ TEST_F(ApplicationTest, TaskManagerPeriodAndTasks)
         const char* fps;
         int64_t period;
     };
-    for (const Case c : {Case{nullptr, 16}, Case{"30", 33}, Case{"0", 16}, Case{"-4", 16}}) {
+    for (const Case c : {Case{nullptr, 16}, Case{"30", 33}, Case{"0", 16}, Case{"-4", 16}, Case{"sixty", 16}}) {
         Manifest m;
         if (c.fps)
             m.command("taskmanager", {{"max_fps", c.fps}});
         else
             m.command("taskmanager");
+        std::string said;
+        const auto previous = kv::host::setDebugSink([&said](std::string_view text) { said += text; });
         app->runCommands(m.root());
+        kv::host::setDebugSink(previous);
         ASSERT_NE(TaskManager::instance, nullptr);
         EXPECT_EQ(TaskManager::instance->period, c.period) << (c.fps ? c.fps : "absent");
+        // A rate that gives no frame period is refused, naming the file, the key and the value.
+        const bool refused = c.fps && c.period == 16 && std::string(c.fps) != "60";
+        EXPECT_EQ(said.find("max_fps=\"" + std::string(c.fps ? c.fps : "") + "\"") != std::string::npos, refused)
+            << said;
+        if (refused) {
+            EXPECT_NE(said.find(app->manifestPath), std::string::npos) << said;
+        }
         app->shutdown();
     }
 
