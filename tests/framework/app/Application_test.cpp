@@ -213,6 +213,15 @@ TEST_F(ApplicationTest, LogAndArchiveCommandsReadTheirWords)
     Log* log = Log::getInstance(0, 0, "");
     EXPECT_EQ(log->getOutput(), 3);
     EXPECT_EQ(log->getPriority(), 2);
+    // A word the command does not know is refused by name, with the file.
+    for (const auto& [key, word] : {std::pair{"priority", "loud"}, std::pair{"output", "printer"}}) {
+        std::string said;
+        const auto previous = kv::host::setDebugSink([&said](std::string_view text) { said += text; });
+        app->runCommands(Manifest().command("log", {{key, word}}).root());
+        kv::host::setDebugSink(previous);
+        EXPECT_NE(said.find(std::string(key) + "=\"" + word + "\""), std::string::npos) << said;
+        EXPECT_NE(said.find(app->manifestPath), std::string::npos) << said;
+    }
 
     app->runCommands(Manifest().command("filearchive").root());
     EXPECT_NE(FileArchive::instance, nullptr);
