@@ -20,6 +20,14 @@ uint32_t milliseconds()
     return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
 }
 
+uint32_t systemMilliseconds()
+{
+    if (g_source)
+        return g_source->now();
+    const auto sinceBoot = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(sinceBoot).count());
+}
+
 void sleepMilliseconds(uint32_t ms)
 {
     if (g_source) {

@@ -19,6 +19,10 @@ public:
 
 uint32_t milliseconds();
 void sleepMilliseconds(uint32_t ms);
+// The system's own millisecond count (since it started, wrapping like a 32-bit
+// counter): unlike milliseconds() it differs from run to run, so it seeds what must
+// not repeat between runs. With a source installed, the source's reading.
+uint32_t systemMilliseconds();
 
 // Installs `source` (not owned; null restores the real clock). Returns the previous one.
 TimeSource* setTimeSource(TimeSource* source);

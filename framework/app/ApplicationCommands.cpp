@@ -54,7 +54,9 @@ void basicProperties(Application&, const PropertyNode&) { createInstance<BasicPr
 
 void randomNumbers(Application&, const PropertyNode&)
 {
-    auto* generator = new Random(kv::host::milliseconds(), 0);
+    // The system's clock: the time since our own start would give nearly the same
+    // seed, and so the same game, every run.
+    auto* generator = new Random(kv::host::systemMilliseconds(), 0);
     Random::instance = generator;
     generator->addRef();
 }
@@ -65,10 +67,26 @@ void animTree(Application&, const PropertyNode&) { createInstance<AnimTree>(); }
 
 void createScenes(Application& app, const PropertyNode&) { app.createScenes(); }
 
-void startLog(Application&, const PropertyNode& entry)
+// The index of the entry's word for `key`; a word the command does not know is
+// refused by name and gives `fallback`, as an absent key does.
+int wordKey(const Application& app, const PropertyNode& entry, const char* key,
+            std::initializer_list<std::string_view> words, int fallback)
 {
-    const int priority = wordIndex(entry.getString("priority"), {"info", "warning", "error", "critical"}, 0);
-    const int output = wordIndex(entry.getString("output"), {"screen", "file", "all"}, 2);
+    if (!entry.hasProperty(key))
+        return fallback;
+    const std::string word = entry.getString(key);
+    const int index = wordIndex(word, words, -1);
+    if (index >= 0)
+        return index;
+    Platform::debugLog("", "Warning: " + app.manifestPath + ": the command \"" + entry.getString("name") + "\" has " +
+                               key + "=\"" + word + "\", a word it does not know; its default is used.\n");
+    return fallback;
+}
+
+void startLog(Application& app, const PropertyNode& entry)
+{
+    const int priority = wordKey(app, entry, "priority", {"info", "warning", "error", "critical"}, 0);
+    const int output = wordKey(app, entry, "output", {"screen", "file", "all"}, 2);
     Log::getInstance(output + 1, priority, entry.getString("name"));
 }
 
@@ -137,7 +155,11 @@ void gameWindow(Application& app, const PropertyNode& entry)
 void taskManager(Application& app, const PropertyNode& entry)
 {
     TaskmanagerTimed* manager = TaskmanagerTimed::createInstance();
-    manager->period = TaskmanagerTimed::periodForFps(intKey(entry, "max_fps", 60));
+    const int fps = intKey(entry, "max_fps", 60);
+    if (fps <= 0)
+        Platform::debugLog("", "Warning: " + app.manifestPath + ": the command \"taskmanager\" has max_fps=\"" +
+                                   entry.getString("max_fps") + "\", which gives no frame period; 60 are used.\n");
+    manager->period = TaskmanagerTimed::periodForFps(fps);
     app.createTasks();
 }
 

@@ -106,6 +106,9 @@ void PolygonF::buildRectangle()
         points[k].u = corners[k][2];
         points[k].v = corners[k][3];
     }
+    // Kept as the points' own bounds: a negative size would make every point
+    // fall outside them.
+    bounds = RectF{x0, y0, x1 - x0, y1 - y0};
     boundsDirty = false;
     convexityDirty = false;
     rectangleDirty = false;

@@ -11,10 +11,17 @@ MouseCursorCounter::~MouseCursorCounter() { setActive(false); }
 
 void MouseCursorCounter::setActive(bool on)
 {
-    if (on == active || kind < 1 || kind >= KindCount)
+    if (on == active)
         return;
     active = on;
-    s_counts[kind] += on ? 1 : -1;
+    if (m_counted > 0) {
+        --s_counts[m_counted];
+        m_counted = 0;
+    }
+    if (on && kind >= 1 && kind < KindCount) {
+        ++s_counts[kind];
+        m_counted = kind;
+    }
 }
 
 int MouseCursorCounter::requestCount(int kind)

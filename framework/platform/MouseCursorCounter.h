@@ -14,7 +14,10 @@ public:
     MouseCursorCounter(const MouseCursorCounter&) = delete;
     MouseCursorCounter& operator=(const MouseCursorCounter&) = delete;
 
-    // Adds or withdraws this holder's request; only a real change counts.
+    // Adds or withdraws this holder's request; only a real change counts. The flag
+    // follows for every kind, the plain arrow (0) included, which is not counted.
+    // Switching off withdraws the kind that was counted, even when `kind` has been
+    // changed meanwhile.
     void setActive(bool on);
     [[nodiscard]] bool isActive() const { return active; }
 
@@ -27,6 +30,7 @@ public:
     int kind = Hand; // 1 to 7
 
 private:
+    int m_counted = 0; // the kind this holder's request added to, 0 for none
     static inline int s_counts[KindCount] = {};
 };
 

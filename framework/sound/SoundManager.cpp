@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "framework/files/PropertyStore.h"
+#include "framework/core/Platform.h"
 #include "framework/core/PropertyValue.h"
 #include "framework/core/PropertyVector.h"
 #include "framework/platform/GameWindow.h"
@@ -220,8 +221,16 @@ bool SoundManager::loadSyncPoints(SoundStream* stream)
         if (!item || item->kind() != PropertyKind::Node)
             continue;
         const auto* point = static_cast<const PropertyNode*>(item.get());
-        if (point->hasProperty("value"))
-            stream->syncPoints.pushBack(static_cast<unsigned int>(point->getValue("value")->getInt()));
+        if (!point->hasProperty("value"))
+            continue;
+        const int position = point->getValue("value")->getInt();
+        if (position < 0) {
+            // Before the start of the music: no position to mark.
+            Platform::debugLog("", "Warning: " + stream->syncPointsFile + ": a sync point has value=\"" +
+                                       point->getString("value") + "\", which is no position; it is skipped.\n");
+            continue;
+        }
+        stream->syncPoints.pushBack(static_cast<unsigned int>(position));
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <chrono>
 #include <unistd.h>
 
 #include <string>
@@ -176,15 +177,25 @@ TEST_F(ApplicationTest, TaskManagerPeriodAndTasks)
         const char* fps;
         int64_t period;
     };
-    for (const Case c : {Case{nullptr, 16}, Case{"30", 33}, Case{"0", 16}, Case{"-4", 16}}) {
+    for (const Case c : {Case{nullptr, 16}, Case{"30", 33}, Case{"0", 16}, Case{"-4", 16}, Case{"sixty", 16}}) {
         Manifest m;
         if (c.fps)
             m.command("taskmanager", {{"max_fps", c.fps}});
         else
             m.command("taskmanager");
+        std::string said;
+        const auto previous = kv::host::setDebugSink([&said](std::string_view text) { said += text; });
         app->runCommands(m.root());
+        kv::host::setDebugSink(previous);
         ASSERT_NE(TaskManager::instance, nullptr);
         EXPECT_EQ(TaskManager::instance->period, c.period) << (c.fps ? c.fps : "absent");
+        // A rate that gives no frame period is refused, naming the file, the key and the value.
+        const bool refused = c.fps && c.period == 16 && std::string(c.fps) != "60";
+        EXPECT_EQ(said.find("max_fps=\"" + std::string(c.fps ? c.fps : "") + "\"") != std::string::npos, refused)
+            << said;
+        if (refused) {
+            EXPECT_NE(said.find(app->manifestPath), std::string::npos) << said;
+        }
         app->shutdown();
     }
 
@@ -202,6 +213,15 @@ TEST_F(ApplicationTest, LogAndArchiveCommandsReadTheirWords)
     Log* log = Log::getInstance(0, 0, "");
     EXPECT_EQ(log->getOutput(), 3);
     EXPECT_EQ(log->getPriority(), 2);
+    // A word the command does not know is refused by name, with the file.
+    for (const auto& [key, word] : {std::pair{"priority", "loud"}, std::pair{"output", "printer"}}) {
+        std::string said;
+        const auto previous = kv::host::setDebugSink([&said](std::string_view text) { said += text; });
+        app->runCommands(Manifest().command("log", {{key, word}}).root());
+        kv::host::setDebugSink(previous);
+        EXPECT_NE(said.find(std::string(key) + "=\"" + word + "\""), std::string::npos) << said;
+        EXPECT_NE(said.find(app->manifestPath), std::string::npos) << said;
+    }
 
     app->runCommands(Manifest().command("filearchive").root());
     EXPECT_NE(FileArchive::instance, nullptr);
@@ -225,6 +245,37 @@ TEST_F(ApplicationTest, ServicesAreCreatedOnceAndReleasedAtShutdown)
     EXPECT_EQ(AnimTree::instance, nullptr);
     EXPECT_EQ(BasicProperties::instance, nullptr);
     app->shutdown(); // safe to repeat
+}
+
+// The shared generator is seeded with the system's millisecond clock, which differs
+// from run to run (the time since the program started hardly does); a test clock, when
+// one is installed, gives the seed instead.
+TEST_F(ApplicationTest, RandomIsSeededWithTheSystemClock)
+{
+    const auto systemMs = [] {
+        return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count());
+    };
+    const auto firstDraw = [](uint32_t seed) { return Random(seed, 0).nextInt(0, 1 << 30); };
+
+    const uint32_t before = systemMs();
+    app->runCommands(Manifest().command("random").root());
+    const uint32_t after = systemMs();
+    ASSERT_NE(Random::instance, nullptr);
+    const int drawn = Random::instance->nextInt(0, 1 << 30);
+    bool seededInTime = false;
+    for (uint32_t ms = before; ms != after + 1 && !seededInTime; ++ms)
+        seededInTime = firstDraw(ms) == drawn;
+    EXPECT_TRUE(seededInTime) << "not seeded with a reading between " << before << " and " << after;
+    app->shutdown();
+
+    kv::host::ManualClock clock(123456);
+    const kv::host::ScopedTimeSource scoped(&clock);
+    app->runCommands(Manifest().command("random").root());
+    ASSERT_NE(Random::instance, nullptr);
+    EXPECT_EQ(Random::instance->nextInt(0, 1 << 30), firstDraw(123456));
+    app->shutdown();
 }
 
 TEST_F(ApplicationTest, GameWindowNeedsTheGameName)

@@ -55,6 +55,33 @@ TEST(PolygonF, RectangleFromBounds)
     expectCorners(PolygonF(RectF{10, 20, -30, -40}), {{-20, -20}, {10, -20}, {10, 20}, {-20, 20}});
 }
 
+// A rectangle given with a negative width or height covers the same area as its
+// corners: the bounds it keeps are those of its points.
+TEST(PolygonF, RectangleWithNegativeSizeKeepsTheBoundsOfItsPoints)
+{
+    struct Case {
+        RectF rect;
+        float x, y, width, height;
+    };
+    const Case cases[] = {
+        {{10, 20, -30, -40}, -20, -20, 30, 40},
+        {{10, 20, -30, 40}, -20, 20, 30, 40},
+        {{10, 20, 30, -40}, 10, -20, 30, 40},
+    };
+    for (const Case& c : cases) {
+        PolygonF p(c.rect);
+        const RectF& b = p.updateBounds();
+        EXPECT_FLOAT_EQ(b.x, c.x);
+        EXPECT_FLOAT_EQ(b.y, c.y);
+        EXPECT_FLOAT_EQ(b.width, c.width);
+        EXPECT_FLOAT_EQ(b.height, c.height);
+        EXPECT_TRUE(p.contains(PointF(c.x + 1, c.y + 1)));
+        PolygonF inner = square(c.x + 5, c.y + 5, 10);
+        EXPECT_EQ(inner.relationTo(p), 0);
+        EXPECT_EQ(p.relationTo(inner), 3);
+    }
+}
+
 TEST(PolygonF, CachedResultsFollowTheirPoints)
 {
     PolygonF p;

@@ -389,6 +389,36 @@ TEST_F(PropertyStoreTest, AccentsSurviveWhateverTheDeclaration)
 
 // A save whose text would not read back fails, says so, and keeps the old file;
 // a failed write is logged with its path and reason too.
+// A player's own text goes into the file as written and comes back unchanged, also
+// where it looks like mark-up or a character reference.
+TEST_F(PropertyStoreTest, TextThatLooksLikeMarkupComesBackAsWritten)
+{
+    const std::string texts[] = {
+        "&#x41;", "a&#x42;c", "&#x", "&#x;", "&#xZZ", "&#65;", "&amp;", "<b>&\"'</b>", "x\\y", "Zo\xC3\xA9 &#xE9;",
+    };
+    for (const bool structured : {true, false}) {
+        for (const std::string& text : texts) {
+            SCOPED_TRACE(text);
+            PropertyStore out("text.xml");
+            out.setStructured(structured);
+            auto* player = new PropertyNode("p", "Player");
+            player->add(new PropertyValue("name", std::string(), text)); // an attribute
+            player->add(new PropertyValue("title", "String", text));     // a typed value
+            out.add(player);
+            ASSERT_TRUE(out.save());
+
+            PropertyStore in("text.xml");
+            in.setStructured(structured);
+            ASSERT_TRUE(in.loadAll());
+            const PropertyNode* back = in.getNode("p");
+            EXPECT_EQ(back->getString("name"), text);
+            if (structured) {
+                EXPECT_EQ(back->getString("title"), text);
+            }
+        }
+    }
+}
+
 TEST_F(PropertyStoreTest, SaveThatWouldNotReadBackKeepsTheOldFile)
 {
     PropertyStore first("save.xml");

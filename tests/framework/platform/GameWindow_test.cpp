@@ -266,6 +266,43 @@ TEST(GameWindowCursor, HighestRequestWins)
     window->release();
 }
 
+// A holder that switches its request on for the plain arrow (which is not counted),
+// or changes the kind while the request is on, still leaves the counts balanced.
+TEST(GameWindowCursor, RequestsStayBalancedAcrossKindChanges)
+{
+    auto* window = new GameWindowWin32("t", 0, nullptr);
+    window->addRef();
+    for (const int before : {int(MouseCursorCounter::Arrow), int(MouseCursorCounter::Link)}) {
+        SCOPED_TRACE(before);
+        {
+            MouseCursorCounter request(before);
+            request.setActive(true);
+            EXPECT_TRUE(request.isActive());
+            // Off, another kind, on again: the new kind is shown.
+            request.setActive(false);
+            EXPECT_FALSE(request.isActive());
+            request.kind = MouseCursorCounter::Hand;
+            request.setActive(true);
+            window->updateCursor();
+            EXPECT_EQ(window->cursorKind, int(MouseCursorCounter::Hand));
+            // The kind changed while on: switching off withdraws what was counted.
+            request.kind = MouseCursorCounter::Wait;
+            request.setActive(false);
+            EXPECT_EQ(MouseCursorCounter::requestCount(MouseCursorCounter::Hand), 0);
+            EXPECT_EQ(MouseCursorCounter::requestCount(MouseCursorCounter::Wait), 0);
+            request.setActive(true);
+            request.kind = MouseCursorCounter::Arrow;
+        } // the holder goes while on
+        for (int kind = 1; kind < MouseCursorCounter::KindCount; ++kind)
+            EXPECT_EQ(MouseCursorCounter::requestCount(kind), 0) << kind;
+        // Another holder's hand is shown as usual.
+        MouseCursorCounter button(MouseCursorCounter::Hand, true);
+        window->updateCursor();
+        EXPECT_EQ(window->cursorKind, int(MouseCursorCounter::Hand));
+    }
+    window->release();
+}
+
 TEST(GameWindowWithoutWindow, ListenerDestructionTouchesNoBus)
 {
     ASSERT_EQ(GameWindow::instance, nullptr);

@@ -5,12 +5,27 @@
 #include <algorithm>
 
 #include "framework/platform/Message.h"
+#include "host/DebugOutput.h"
 #include "tests/framework/sound/SoundFixture.h"
 
 namespace QZ2::test {
 namespace {
 
-using SoundManagerTest = SoundFixture;
+class SoundManagerTest : public SoundFixture {
+protected:
+    // A music whose sync points file holds `items` in its "SyncPoints" vector.
+    SmartPtr<SoundStream> withSyncPoints(const std::string& items)
+    {
+        const auto file = dir / "sync.xml";
+        const std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root>\n"
+                                "  <Vector id=\"SyncPoints\">\n" +
+                                items + "  </Vector>\n</root>\n";
+        kv::test::writeBytes(file, std::vector<std::uint8_t>(xml.begin(), xml.end()));
+        SmartPtr<SoundStream> stream = music("a.wav");
+        stream->syncPointsFile = file.string();
+        return stream;
+    }
+};
 
 constexpr int kLooped = SoundManager::STREAM_LOOPED;
 
@@ -391,17 +406,10 @@ TEST_F(SoundManagerTest, CrossFadeEndsWithoutAnOutgoingStreamAndAtAnyTarget)
 
 TEST_F(SoundManagerTest, SyncPointsComeFromTheNodesOfTheirVector)
 {
-    const auto file = dir / "sync.xml";
-    const std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root>\n"
-                            "  <Vector id=\"SyncPoints\">\n"
-                            "    <SyncPoint value=\"1000\"/>\n"
-                            "    <SyncPoint other=\"5\"/>\n"
-                            "    <Integer value=\"7\"/>\n"
-                            "    <SyncPoint value=\"0x800\"/>\n"
-                            "  </Vector>\n</root>\n";
-    kv::test::writeBytes(file, std::vector<std::uint8_t>(xml.begin(), xml.end()));
-    SmartPtr<SoundStream> a = music("a.wav");
-    a->syncPointsFile = file.string();
+    SmartPtr<SoundStream> a = withSyncPoints("    <SyncPoint value=\"1000\"/>\n"
+                                                    "    <SyncPoint other=\"5\"/>\n"
+                                                    "    <Integer value=\"7\"/>\n"
+                                                    "    <SyncPoint value=\"0x800\"/>\n");
     EXPECT_TRUE(SoundManager::loadSyncPoints(a));
     ASSERT_EQ(a->syncPoints.count, 2);
     EXPECT_EQ(a->syncPoints.items[0], 1000u);
@@ -411,6 +419,27 @@ TEST_F(SoundManagerTest, SyncPointsComeFromTheNodesOfTheirVector)
     b->syncPointsFile = (dir / "missing.xml").string();
     EXPECT_TRUE(SoundManager::loadSyncPoints(b));
     EXPECT_EQ(b->syncPoints.count, 0);
+}
+
+// A position before the start of the music is no position: it is refused, and the
+// warning names the file, the key and the value.
+TEST_F(SoundManagerTest, ANegativeSyncPointIsRefusedByName)
+{
+    SmartPtr<SoundStream> stream = withSyncPoints("    <SyncPoint value=\"100\"/>\n"
+                                                         "    <SyncPoint value=\"-5\"/>\n"
+                                                         "    <SyncPoint value=\"0xFFFFFFFF\"/>\n"
+                                                         "    <SyncPoint value=\"200\"/>\n");
+    std::string said;
+    const auto previous = kv::host::setDebugSink([&said](std::string_view text) { said += text; });
+    EXPECT_TRUE(SoundManager::loadSyncPoints(stream));
+    kv::host::setDebugSink(previous);
+    ASSERT_EQ(stream->syncPoints.count, 2);
+    EXPECT_EQ(stream->syncPoints.items[0], 100u);
+    EXPECT_EQ(stream->syncPoints.items[1], 200u);
+    for (const char* value : {"value=\"-5\"", "value=\"0xFFFFFFFF\""}) {
+        EXPECT_NE(said.find(value), std::string::npos) << said;
+    }
+    EXPECT_NE(said.find(stream->syncPointsFile), std::string::npos) << said;
 }
 
 TEST(SoundManagerOnTheBus, WindowMessagesMuteAndRestore)

@@ -13,6 +13,7 @@
 #include "framework/app/HighScoreManager.h"
 #include "framework/core/Rand.h"
 #include "framework/platform/Message.h"
+#include "framework/platform/MouseCursorCounter.h"
 #include "framework/render/Image.h"
 #include "framework/resources/ResourceImage.h"
 #include "game/common/KavrinScoreEntry.h"
@@ -90,6 +91,14 @@ protected:
         QZ2::Random::instance = new QZ2::Random(kSeed);
         QZ2::Random::instance->addRef();
     }
+    // The pointer over the middle of the first card.
+    static QZ2::MouseMessageData overFirstCard(DialogMiniGame* game)
+    {
+        QZ2::Sprite* card = game->cardSprites[0][0];
+        const auto centre = card->localToGlobal(card->getWidth() / 2, card->getHeight() / 2);
+        return QZ2::MouseMessageData(centre.x, centre.y, 0, false);
+    }
+
     DialogMiniGame* open()
     {
         auto* dialog = static_cast<DialogMiniGame*>(level->getDialog("DIALOG_MINIGAME_1"));
@@ -451,9 +460,7 @@ TEST_F(DialogMiniGameTest, TheHandShowsOverACardOnlyWhileAClickIsTaken)
     level->minigamePreviewTime = 0;
     DialogMiniGame* game = open();
     ASSERT_TRUE(runUntil([&] { return game->mode == DialogMiniGame::Playing; }));
-    QZ2::Sprite* card = game->cardSprites[0][0];
-    const auto centre = card->localToGlobal(card->getWidth() / 2, card->getHeight() / 2);
-    QZ2::MouseMessageData over(centre.x, centre.y, 0, false);
+    QZ2::MouseMessageData over = overFirstCard(game);
     QZ2::MouseMessageData away(1.0f, 1.0f, 0, false);
     EXPECT_TRUE(game->onMouseMove(&over));
     EXPECT_TRUE(level->cursorRequest.isActive());
@@ -464,6 +471,25 @@ TEST_F(DialogMiniGameTest, TheHandShowsOverACardOnlyWhileAClickIsTaken)
     EXPECT_FALSE(level->cursorRequest.isActive());
     settle(game);
     EXPECT_TRUE(game->onMouseMove(&over)); // the hand is back once the turn has ended
+}
+
+// A day leaves the level's request on, for the plain arrow; the hand over a card
+// after it is counted once, and moving away withdraws exactly that.
+TEST_F(DialogMiniGameTest, AfterADayTheHandOverACardIsCountedAndWithdrawn)
+{
+    level->minigamePreviewTime = 0;
+    level->resetDay();
+    ASSERT_TRUE(level->cursorRequest.isActive());
+    ASSERT_EQ(level->cursorRequest.kind, int(QZ2::MouseCursorCounter::Arrow));
+    const int hands = QZ2::MouseCursorCounter::requestCount(DialogMiniGame::kHandCursor);
+    DialogMiniGame* game = open();
+    ASSERT_TRUE(runUntil([&] { return game->mode == DialogMiniGame::Playing; }));
+    QZ2::MouseMessageData over = overFirstCard(game);
+    QZ2::MouseMessageData away(1.0f, 1.0f, 0, false);
+    EXPECT_TRUE(game->onMouseMove(&over));
+    EXPECT_EQ(QZ2::MouseCursorCounter::requestCount(DialogMiniGame::kHandCursor), hands + 1);
+    EXPECT_TRUE(game->onMouseMove(&away));
+    EXPECT_EQ(QZ2::MouseCursorCounter::requestCount(DialogMiniGame::kHandCursor), hands);
 }
 
 TEST_F(DialogMiniGameTest, DroppingTheDialogMidTurnStopsItsChains)
