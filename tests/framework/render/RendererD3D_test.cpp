@@ -6,6 +6,7 @@
 #include "framework/core/PropertyValue.h"
 #include "framework/platform/Message.h"
 #include "framework/render/Image.h"
+#include "host/DebugOutput.h"
 #include "host/MessageBox.h"
 #include "tests/framework/render/RenderTestSupport.h"
 
@@ -372,6 +373,38 @@ TEST(Renderer, CommandShowsTheFailureAndClampsVertices)
     EXPECT_EQ(shown.size(), 1u);
     kv::gpu::setLibraryLoader({});
     kv::host::setMessageBoxSink(previous);
+}
+
+TEST(Renderer, CommandRefusesAScreenSizeItCannotTake)
+{
+    struct Case {
+        const char* width;
+        const char* height;
+        const char* named; // what the message must name
+    };
+    const Case cases[] = {
+        {"0", "600", "\"width\" is \"0\""},
+        {"800", "-600", "\"height\" is \"-600\""},
+        {"800x", "600", "\"width\" is \"800x\""},
+        {"100000", "600", "\"width\" is \"100000\""},
+        {"800", "", "\"height\" is \"\""},
+    };
+    std::shared_ptr<kv::gpu::RecordingDevice> device;
+    kv::gpu::installRecordingLibrary({}, &device);
+    for (const Case& c : cases) {
+        std::string log;
+        const auto previous = kv::host::setDebugSink([&log](std::string_view text) { log += text; });
+        SmartPtr<PropertyNode> entry = new PropertyNode("renderer", "Command");
+        entry->add(new PropertyValue("width", "Integer", c.width));
+        entry->add(new PropertyValue("height", "Integer", c.height));
+        EXPECT_FALSE(runRendererCommand(*entry, false, "setup/start.xml")) << c.width << " x " << c.height;
+        kv::host::setDebugSink(previous);
+        EXPECT_EQ(Renderer::instance, nullptr) << c.width << " x " << c.height;
+        EXPECT_NE(log.find("setup/start.xml"), std::string::npos) << log;
+        EXPECT_NE(log.find(c.named), std::string::npos) << log;
+        destroyRenderer();
+    }
+    kv::gpu::setLibraryLoader({});
 }
 
 TEST(Renderer, DestroyedTexturesAndTargetsAreNotKeptAsCurrent)
