@@ -1,5 +1,8 @@
 #include "framework/platform/GameWindow.h"
 
+#include "framework/core/Platform.h"
+#include "framework/core/PropertyNode.h"
+#include "framework/core/StringUtils.h"
 #include "framework/platform/RunningFlag.h"
 
 namespace QZ2 {
@@ -57,6 +60,23 @@ bool GameWindow::handleMessage(Message* message)
         RunningFlag::running = false;
         return true;
     }
+    return false;
+}
+
+bool readScreenSide(const PropertyNode& entry, const char* key, const std::string& source, int& side)
+{
+    const std::string text = entry.getString(key);
+    // Decimal, or hexadecimal after "0x" or "#", as every integer of the data is read.
+    const bool hex = text.starts_with("0x") || text.starts_with("#");
+    const std::string digits = text.substr(hex ? (text[0] == '#' ? 1 : 2) : 0);
+    const bool whole = !digits.empty() && digits.size() <= 8 &&
+                       digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") == std::string::npos;
+    side = whole ? parseInt(text) : 0;
+    if (side >= 1 && side <= kMaxScreenSide)
+        return true;
+    Platform::debugLog("", "Error: " + source + ": \"" + key + "\" is \"" + text +
+                               "\"; it must be a whole number of pixels from 1 to " + intToString(kMaxScreenSide) +
+                               "\n");
     return false;
 }
 

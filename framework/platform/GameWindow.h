@@ -87,4 +87,14 @@ protected:
     void sendBool(int kind, bool value);
 };
 
+class PropertyNode;
+
+// The largest side of the screen (the window and the back buffer) a manifest may ask for.
+inline constexpr int kMaxScreenSide = 16384;
+
+// Reads a screen side of `entry`'s `key`: a whole number of pixels (decimal, or
+// hexadecimal after "0x" or "#") from 1 to kMaxScreenSide. Anything else is
+// refused with an error naming `source` (the manifest), the key and the value.
+bool readScreenSide(const PropertyNode& entry, const char* key, const std::string& source, int& side);
+
 } // namespace QZ2

@@ -129,31 +129,6 @@ void Renderer::forgetTarget(iRenderTarget* target)
         currentTarget = nullptr;
 }
 
-namespace {
-
-// The back buffer's side: whole pixels, at least one, no larger than a texture
-// side the device could ever be asked for.
-constexpr int kMaxScreenSide = 16384;
-
-bool readScreenSide(const PropertyNode& entry, const char* key, const std::string& source, int& side)
-{
-    const std::string text = entry.getString(key);
-    // Decimal, or hexadecimal after "0x" or "#", as every integer of the data is read.
-    const bool hex = text.starts_with("0x") || text.starts_with("#");
-    const std::string digits = text.substr(hex ? (text[0] == '#' ? 1 : 2) : 0);
-    const bool whole = !digits.empty() && digits.size() <= 8 &&
-                       digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") == std::string::npos;
-    side = whole ? parseInt(text) : 0;
-    if (side >= 1 && side <= kMaxScreenSide)
-        return true;
-    Platform::debugLog("", "Error: " + source + ": the renderer's \"" + key + "\" is \"" + text +
-                               "\"; it must be a whole number of pixels from 1 to " + intToString(kMaxScreenSide) +
-                               "\n");
-    return false;
-}
-
-} // namespace
-
 bool runRendererCommand(const PropertyNode& entry, bool fullScreen, const std::string& source)
 {
     int w = 0;
