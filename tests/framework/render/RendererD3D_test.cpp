@@ -340,7 +340,7 @@ TEST(Renderer, SharedBuffersLockWithDiscardOrKeepTheirRanges)
     vb.unlock();
 }
 
-TEST(Renderer, CommandShowsTheFailureAndClampsVertices)
+TEST(Renderer, CommandShowsTheFailureAndTakesTheVertexCount)
 {
     std::vector<std::string> shown;
     auto previous = kv::host::setMessageBoxSink([&](const std::string& text, const std::string& caption) {
@@ -350,7 +350,7 @@ TEST(Renderer, CommandShowsTheFailureAndClampsVertices)
     SmartPtr<PropertyNode> entry = new PropertyNode("renderer", "Command");
     entry->add(new PropertyValue("width", "Integer", "320"));
     entry->add(new PropertyValue("height", "Integer", "200"));
-    entry->add(new PropertyValue("vertices", "Integer", "70000"));
+    entry->add(new PropertyValue("vertices", "Integer", "50000"));
 
     RecordingOptions broken;
     broken.capsReadable = false;
@@ -366,7 +366,7 @@ TEST(Renderer, CommandShowsTheFailureAndClampsVertices)
     EXPECT_TRUE(runRendererCommand(*entry, false));
     ASSERT_NE(Renderer::instance, nullptr);
     EXPECT_EQ(Renderer::instance->width, 320);
-    EXPECT_EQ(Renderer::instance->vertexCount, 65536);
+    EXPECT_EQ(Renderer::instance->vertexCount, 50000);
     EXPECT_EQ(device->presentParameters().backBufferHeight, 200);
     destroyRenderer();
     EXPECT_EQ(Renderer::instance, nullptr);
@@ -375,16 +375,20 @@ TEST(Renderer, CommandShowsTheFailureAndClampsVertices)
     kv::host::setMessageBoxSink(previous);
 }
 
-TEST(Renderer, CommandRefusesAScreenSizeItCannotTake)
+TEST(Renderer, CommandRefusesAScreenSizeOrVertexCountItCannotTake)
 {
     struct Case {
         const char* width;
         const char* height;
-        const char* named; // what the message must name
+        const char* vertices; // null: the key is absent
+        const char* named;    // what the message must name
     };
     const Case cases[] = {
-        {"800x", "600", "\"width\" is \"800x\""},
-        {"800", "", "\"height\" is \"\""},
+        {"800x", "600", nullptr, "\"width\" is \"800x\""},
+        {"800", "", nullptr, "\"height\" is \"\""},
+        {"800", "600", "70000", "\"vertices\" is \"70000\"; it must be a whole number from 4 to 65536"},
+        {"800", "600", "3", "\"vertices\" is \"3\""},
+        {"800", "600", "many", "\"vertices\" is \"many\""},
     };
     std::shared_ptr<kv::gpu::RecordingDevice> device;
     kv::gpu::installRecordingLibrary({}, &device);
@@ -394,6 +398,8 @@ TEST(Renderer, CommandRefusesAScreenSizeItCannotTake)
         SmartPtr<PropertyNode> entry = new PropertyNode("renderer", "Command");
         entry->add(new PropertyValue("width", "Integer", c.width));
         entry->add(new PropertyValue("height", "Integer", c.height));
+        if (c.vertices)
+            entry->add(new PropertyValue("vertices", "Integer", c.vertices));
         EXPECT_FALSE(runRendererCommand(*entry, false, "setup/start.xml")) << c.width << " x " << c.height;
         kv::host::setDebugSink(previous);
         EXPECT_EQ(Renderer::instance, nullptr) << c.width << " x " << c.height;
