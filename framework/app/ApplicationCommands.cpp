@@ -115,8 +115,13 @@ void dataManager(Application& app, const PropertyNode& entry)
 
 void gameWindow(Application& app, const PropertyNode& entry)
 {
-    const int width = intKey(entry, "width", 0);
-    const int height = intKey(entry, "height", 0);
+    int width = 0;
+    int height = 0;
+    if (!readScreenSide(entry, "width", app.manifestPath, width) ||
+        !readScreenSide(entry, "height", app.manifestPath, height)) {
+        Application::fail("the game window could not be opened");
+        return;
+    }
     const int icon = intKey(entry, "icon", 0);
 
     const bool available = Platform::isDisplayModeAvailable(width, height);

@@ -13,7 +13,7 @@ namespace {
 
 void startRenderer(Application& app, const PropertyNode& entry)
 {
-    if (!runRendererCommand(entry, app.fullScreen))
+    if (!runRendererCommand(entry, app.fullScreen, app.manifestPath))
         Application::fail("the renderer could not start");
 }
 

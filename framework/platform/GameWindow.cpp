@@ -1,5 +1,8 @@
 #include "framework/platform/GameWindow.h"
 
+#include "framework/core/Platform.h"
+#include "framework/core/PropertyNode.h"
+#include "framework/core/StringUtils.h"
 #include "framework/platform/RunningFlag.h"
 
 namespace QZ2 {
@@ -58,6 +61,28 @@ bool GameWindow::handleMessage(Message* message)
         return true;
     }
     return false;
+}
+
+bool readWholeNumberKey(const PropertyNode& entry, const char* key, const std::string& source, int low, int high,
+                        const std::string& unit, int& value)
+{
+    const std::string text = entry.getString(key);
+    // Decimal, or hexadecimal after "0x" or "#", as every integer of the data is read.
+    const bool hex = text.starts_with("0x") || text.starts_with("#");
+    const std::string digits = text.substr(hex ? (text[0] == '#' ? 1 : 2) : 0);
+    const bool whole = !digits.empty() && digits.size() <= 8 &&
+                       digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") == std::string::npos;
+    value = whole ? parseInt(text) : 0;
+    if (whole && value >= low && value <= high)
+        return true;
+    Platform::debugLog("", "Error: " + source + ": \"" + key + "\" is \"" + text + "\"; it must be a whole number " +
+                               unit + "from " + intToString(low) + " to " + intToString(high) + "\n");
+    return false;
+}
+
+bool readScreenSide(const PropertyNode& entry, const char* key, const std::string& source, int& side)
+{
+    return readWholeNumberKey(entry, key, source, 1, kMaxScreenSide, "of pixels ", side);
 }
 
 } // namespace QZ2

@@ -87,4 +87,19 @@ protected:
     void sendBool(int kind, bool value);
 };
 
+class PropertyNode;
+
+// The largest side of the screen (the window and the back buffer) a manifest may ask for.
+inline constexpr int kMaxScreenSide = 16384;
+
+// Reads `entry`'s `key` as a whole number (decimal, or hexadecimal after "0x" or
+// "#") from `low` to `high`. Anything else, a missing key included, is refused
+// with an error naming `source` (the manifest), the key and the value; `unit`
+// ("of pixels ", or empty) goes into the message.
+bool readWholeNumberKey(const PropertyNode& entry, const char* key, const std::string& source, int low, int high,
+                        const std::string& unit, int& value);
+
+// A screen side: a whole number of pixels from 1 to kMaxScreenSide.
+bool readScreenSide(const PropertyNode& entry, const char* key, const std::string& source, int& side);
+
 } // namespace QZ2

@@ -24,9 +24,11 @@ constexpr int kMaskColours = 0x0C;
 
 enum Relation : int { NoClip = -1, Inside = 0, Disjoint = 1, Overlapping = 2, ClipInside = 3 };
 
+// An alpha outside 0..255 (data, an easing that overshoots) counts as the nearest
+// end; shifted as it is it would wrap round to another opacity.
 uint32_t argb(uint32_t colour, int32_t alpha)
 {
-    return (uint32_t(alpha) << 24) + (colour & 0xFFFFFF);
+    return (uint32_t(std::clamp(alpha, 0, 255)) << 24) + (colour & 0xFFFFFF);
 }
 
 RectF rectOf(float x, float y, float width, float height)
@@ -590,7 +592,7 @@ void Graphics::drawImage()
         fillShape();
         return;
     }
-    if (alpha == 0 || !shape || !frame)
+    if (alpha <= 0 || !shape || !frame)
         return;
     if (clipStack.empty() && shape->points.count == 4 && drawQuad())
         return;

@@ -129,15 +129,22 @@ void Renderer::forgetTarget(iRenderTarget* target)
         currentTarget = nullptr;
 }
 
-bool runRendererCommand(const PropertyNode& entry, bool fullScreen)
+bool runRendererCommand(const PropertyNode& entry, bool fullScreen, const std::string& source)
 {
-    const int w = parseInt(entry.getString("width"));
-    const int h = parseInt(entry.getString("height"));
+    int w = 0;
+    int h = 0;
+    if (!readScreenSide(entry, "width", source, w) || !readScreenSide(entry, "height", source, h))
+        return false;
+    // Four vertices make the smallest quad; 16-bit indices reach 65536 vertices.
+    int vertices = 0;
+    if (entry.hasProperty("vertices") &&
+        !readWholeNumberKey(entry, "vertices", source, 4, Renderer::kMaxVertexCount, "", vertices))
+        return false;
     auto* renderer = new RendererD3D();
     renderer->addRef();
     Renderer::instance = renderer;
-    if (entry.hasProperty("vertices"))
-        renderer->setVertexCount(parseInt(entry.getString("vertices")));
+    if (vertices > 0)
+        renderer->setVertexCount(vertices);
     const int code = renderer->initialize(w, h);
     if (code != 0) {
         std::string text = intToString(code) + " [" + Renderer::getErrorText(code) + "].";

@@ -115,8 +115,9 @@ public:
 // The "renderer" command: makes the renderer from the entry's "width", "height"
 // and "vertices", initialises it and switches the window to `fullScreen`. On a
 // failure it shows "Graphics initialization failed" and returns false (the
-// caller clears the running flag).
-bool runRendererCommand(const PropertyNode& entry, bool fullScreen);
+// caller clears the running flag). A screen size it cannot take is refused
+// before anything is made, with a message naming `source` (the manifest).
+bool runRendererCommand(const PropertyNode& entry, bool fullScreen, const std::string& source = "the manifest");
 // Releases the global renderer (shutdown).
 void destroyRenderer();
 

@@ -36,8 +36,12 @@ bool iHitMask::hitTestMask(const PointF& point)
             return false;
         mask = new Mask(frame, threshold);
     }
-    if (mask->maskKind == kMaskAlpha && mask->data && mask->data->bitsPerPixel == 8) {
-        mask->threshold = threshold;
+    // A declared mask loads its 8-bit values whichever kind it was declared as; it
+    // becomes bits once, at this object's threshold, or at its own when this
+    // object gives none (a negative one would set every bit).
+    if (mask->data && mask->data->bitsPerPixel == 8) {
+        if (threshold >= 0)
+            mask->threshold = threshold;
         mask->convertToBitMask();
     }
     // Truncated toward zero: (-0.5, 0) is tested as (0, 0); testBit refuses

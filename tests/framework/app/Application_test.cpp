@@ -280,7 +280,8 @@ TEST_F(ApplicationTest, RandomIsSeededWithTheSystemClock)
 
 TEST_F(ApplicationTest, GameWindowNeedsTheGameName)
 {
-    app->runCommands(Manifest().command("basicproperties").command("gamewindow", {{"width", "800"}}).root());
+    app->runCommands(
+        Manifest().command("basicproperties").command("gamewindow", {{"width", "800"}, {"height", "600"}}).root());
     EXPECT_FALSE(Application::running);
     EXPECT_EQ(GameWindow::instance, nullptr);
     app->shutdown();
@@ -322,6 +323,32 @@ TEST_F(ApplicationTest, GameWindowDecidesFullScreenFromTheDisplay)
         EXPECT_EQ(app->fullScreen, c.fullScreen) << c.what;
         EXPECT_EQ(GameWindow::instance->isFullScreenAllowed(), c.allowed) << c.what;
         EXPECT_FALSE(GameWindow::instance->isFullScreen()) << c.what; // the window starts windowed
+        app->shutdown();
+    }
+}
+
+TEST_F(ApplicationTest, GameWindowRefusesASizeItCannotTake)
+{
+    struct Case {
+        const char* width;
+        const char* height;
+        const char* named; // what the message must name
+    };
+    const Case cases[] = {
+        {"0", "600", "\"width\" is \"0\""},
+        {"800", "-1", "\"height\" is \"-1\""},
+    };
+    for (const Case& c : cases) {
+        nameTheGame();
+        Application::running = true;
+        std::string log;
+        const auto previous = kv::host::setDebugSink([&log](std::string_view text) { log += text; });
+        app->runCommands(Manifest().command("gamewindow", {{"width", c.width}, {"height", c.height}}).root());
+        kv::host::setDebugSink(previous);
+        EXPECT_FALSE(Application::running) << c.width << " x " << c.height;
+        EXPECT_EQ(GameWindow::instance, nullptr) << c.width << " x " << c.height;
+        EXPECT_NE(log.find("properties/application.xml"), std::string::npos) << log;
+        EXPECT_NE(log.find(c.named), std::string::npos) << log;
         app->shutdown();
     }
 }

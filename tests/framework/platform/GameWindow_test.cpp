@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/PropertyNode.h"
+#include "framework/core/PropertyValue.h"
 #include "framework/platform/RunningFlag.h"
+#include "host/DebugOutput.h"
 #include "host/Keyboard.h"
 
 namespace {
@@ -314,3 +317,35 @@ TEST(GameWindowWithoutWindow, ListenerDestructionTouchesNoBus)
 }
 
 } // namespace
+
+TEST(ScreenSide, AWholeNumberOfPixelsIsTakenAnythingElseIsRefusedByName)
+{
+    struct Case {
+        const char* text; // null: the key is absent
+        int side;         // 0: refused
+    };
+    const Case cases[] = {
+        {"800", 800}, {"0x320", 800}, {"#320", 800}, {"1", 1}, {"16384", 16384},
+        {"0", 0}, {"-600", 0}, {"800px", 0}, {"16385", 0}, {"", 0}, {"0x", 0}, {"123456789", 0}, {nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        PropertyNode entry("gamewindow", "Command");
+        if (c.text)
+            entry.add(new PropertyValue("width", "Integer", c.text));
+        std::string log;
+        const auto previous = kv::host::setDebugSink([&log](std::string_view text) { log += text; });
+        int side = -1;
+        const bool taken = readScreenSide(entry, "width", "setup/start.xml", side);
+        kv::host::setDebugSink(previous);
+        const std::string text = c.text ? c.text : "";
+        EXPECT_EQ(taken, c.side != 0) << text;
+        if (taken) {
+            EXPECT_EQ(side, c.side) << text;
+            EXPECT_EQ(log, "") << text;
+        } else {
+            EXPECT_EQ(log, "Error: setup/start.xml: \"width\" is \"" + text +
+                               "\"; it must be a whole number of pixels from 1 to 16384\n")
+                << text;
+        }
+    }
+}

@@ -353,6 +353,45 @@ TEST(Graphics, AlphaBlendingFollowsTheBlendModeRule)
     g.reset();
 }
 
+TEST(Graphics, AlphaOutsideItsRangeCountsAsTheNearestEnd)
+{
+    RenderServices services(true);
+    Graphics& g = *services.renderer->screenGraphics;
+    const Sprite picture = makeSprite(*services.renderer, 8, 8);
+    struct Case {
+        int alpha;
+        bool drawn;
+        uint32_t vertexAlpha; // the top byte of every vertex colour
+    };
+    const Case cases[] = {{255, true, 0xFF}, {256, true, 0xFF}, {300, true, 0xFF},
+                          {-1, false, 0},    {-20, false, 0},   {0, false, 0}};
+    for (const Case& c : cases) {
+        for (const bool fill : {false, true}) {
+            g.reset();
+            g.setColor(0x102030);
+            g.setAlpha(c.alpha);
+            g.begin();
+            if (fill) {
+                g.fillRect(0, 0, 8, 8);
+            } else {
+                draw(g, picture, 0, 0);
+            }
+            const bool drawn = g.sliceCount == 1 && g.slices[0].vertexCount > 0;
+            // A fill is emitted even when it is clear; what counts is its colour.
+            if (!fill) {
+                EXPECT_EQ(drawn, c.drawn) << c.alpha;
+            }
+            if (drawn) {
+                const kv::gpu::Vertex* v = vertices(*services.renderer) + g.slices[0].firstVertex;
+                for (unsigned i = 0; i < g.slices[0].vertexCount; ++i)
+                    EXPECT_EQ(v[i].colour >> 24, c.vertexAlpha) << c.alpha << (fill ? " fill" : " image");
+            }
+            g.end();
+        }
+    }
+    g.reset();
+}
+
 TEST(Graphics, ImageWithoutRenderTargetDrawsToTheScreen)
 {
     RenderServices services(true);

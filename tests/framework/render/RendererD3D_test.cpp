@@ -6,6 +6,7 @@
 #include "framework/core/PropertyValue.h"
 #include "framework/platform/Message.h"
 #include "framework/render/Image.h"
+#include "host/DebugOutput.h"
 #include "host/MessageBox.h"
 #include "tests/framework/render/RenderTestSupport.h"
 
@@ -339,7 +340,7 @@ TEST(Renderer, SharedBuffersLockWithDiscardOrKeepTheirRanges)
     vb.unlock();
 }
 
-TEST(Renderer, CommandShowsTheFailureAndClampsVertices)
+TEST(Renderer, CommandShowsTheFailureAndTakesTheVertexCount)
 {
     std::vector<std::string> shown;
     auto previous = kv::host::setMessageBoxSink([&](const std::string& text, const std::string& caption) {
@@ -349,7 +350,7 @@ TEST(Renderer, CommandShowsTheFailureAndClampsVertices)
     SmartPtr<PropertyNode> entry = new PropertyNode("renderer", "Command");
     entry->add(new PropertyValue("width", "Integer", "320"));
     entry->add(new PropertyValue("height", "Integer", "200"));
-    entry->add(new PropertyValue("vertices", "Integer", "70000"));
+    entry->add(new PropertyValue("vertices", "Integer", "50000"));
 
     RecordingOptions broken;
     broken.capsReadable = false;
@@ -365,13 +366,48 @@ TEST(Renderer, CommandShowsTheFailureAndClampsVertices)
     EXPECT_TRUE(runRendererCommand(*entry, false));
     ASSERT_NE(Renderer::instance, nullptr);
     EXPECT_EQ(Renderer::instance->width, 320);
-    EXPECT_EQ(Renderer::instance->vertexCount, 65536);
+    EXPECT_EQ(Renderer::instance->vertexCount, 50000);
     EXPECT_EQ(device->presentParameters().backBufferHeight, 200);
     destroyRenderer();
     EXPECT_EQ(Renderer::instance, nullptr);
     EXPECT_EQ(shown.size(), 1u);
     kv::gpu::setLibraryLoader({});
     kv::host::setMessageBoxSink(previous);
+}
+
+TEST(Renderer, CommandRefusesAScreenSizeOrVertexCountItCannotTake)
+{
+    struct Case {
+        const char* width;
+        const char* height;
+        const char* vertices; // null: the key is absent
+        const char* named;    // what the message must name
+    };
+    const Case cases[] = {
+        {"800x", "600", nullptr, "\"width\" is \"800x\""},
+        {"800", "", nullptr, "\"height\" is \"\""},
+        {"800", "600", "70000", "\"vertices\" is \"70000\"; it must be a whole number from 4 to 65536"},
+        {"800", "600", "3", "\"vertices\" is \"3\""},
+        {"800", "600", "many", "\"vertices\" is \"many\""},
+    };
+    std::shared_ptr<kv::gpu::RecordingDevice> device;
+    kv::gpu::installRecordingLibrary({}, &device);
+    for (const Case& c : cases) {
+        std::string log;
+        const auto previous = kv::host::setDebugSink([&log](std::string_view text) { log += text; });
+        SmartPtr<PropertyNode> entry = new PropertyNode("renderer", "Command");
+        entry->add(new PropertyValue("width", "Integer", c.width));
+        entry->add(new PropertyValue("height", "Integer", c.height));
+        if (c.vertices)
+            entry->add(new PropertyValue("vertices", "Integer", c.vertices));
+        EXPECT_FALSE(runRendererCommand(*entry, false, "setup/start.xml")) << c.width << " x " << c.height;
+        kv::host::setDebugSink(previous);
+        EXPECT_EQ(Renderer::instance, nullptr) << c.width << " x " << c.height;
+        EXPECT_NE(log.find("setup/start.xml"), std::string::npos) << log;
+        EXPECT_NE(log.find(c.named), std::string::npos) << log;
+        destroyRenderer();
+    }
+    kv::gpu::setLibraryLoader({});
 }
 
 TEST(Renderer, DestroyedTexturesAndTargetsAreNotKeptAsCurrent)

@@ -4,6 +4,7 @@
 
 #include "framework/core/SmartPtr.h"
 #include "framework/resources/Mask.h"
+#include "framework/resources/MaskData.h"
 #include "framework/scene/Sprite.h"
 #include "framework/scene/iHitMask.h"
 #include "tests/framework/scene/SceneTestSupport.h"
@@ -69,6 +70,42 @@ TEST(iHitMask, ReleasedMaskIsBuiltAgain)
     EXPECT_FALSE(s->hitTestMask(PointF(4, 2))); // the cached mask
     s->releaseMask();
     EXPECT_TRUE(s->hitTestMask(PointF(4, 2)));
+}
+
+// A declared mask as a mask resource loads it: 8-bit values, 4 x 1, of the given kind.
+SmartPtr<Mask> loadedMask(int kind)
+{
+    SmartPtr<Mask> mask(new Mask(std::string("masks/door.png")));
+    mask->maskKind = kind;
+    mask->data = std::make_unique<MaskData>(4);
+    mask->data->width = 4;
+    mask->data->height = 1;
+    mask->data->bitsPerPixel = 8;
+    mask->data->data = {0, 127, 128, 255};
+    return mask;
+}
+
+TEST(iHitMask, ADeclaredMaskOfEitherKindHitsWhereItsValueReachesTheThreshold)
+{
+    struct Case {
+        int kind;
+        int threshold; // -1: the declaration gave none
+        bool hits[4];
+    };
+    const Case cases[] = {
+        {kMaskAlpha, 128, {false, false, true, true}}, {kMaskBits, 128, {false, false, true, true}},
+        {kMaskAlpha, 255, {false, false, false, true}}, {kMaskBits, 1, {false, true, true, true}},
+        // Without a threshold of its own the mask keeps its own one.
+        {kMaskAlpha, -1, {false, false, true, true}}, {kMaskBits, -1, {false, false, true, true}},
+    };
+    for (const Case& c : cases) {
+        SmartPtr<MaskedSprite> s(new MaskedSprite(nullptr));
+        s->mask = loadedMask(c.kind);
+        s->threshold = c.threshold;
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(s->hitTestMask(PointF(float(x), 0.0f)), c.hits[x])
+                << "kind " << c.kind << ", threshold " << c.threshold << ", x " << x;
+    }
 }
 
 TEST(iHitMask, NoFrameMeansNoHit)
