@@ -211,7 +211,7 @@ double contrastRatio(double a, double b) { return (std::max(a, b) + 0.05) / (std
 // Text the player reads must stand out from what lies right behind its letters and,
 // while a day is played, be large enough to read at a glance.
 constexpr double kMinContrast = 4.5;
-// The line height of our 16 px faces (a 15 px face's is 17).
+// The line height of our 16 px faces, 19 (a 15 px face's is 17, a 13 px one's 15).
 constexpr float kMinPlayLineHeight = 18.0f;
 
 // The pixels right behind a label's letters: two and three pixels above and to the
@@ -294,7 +294,7 @@ void checkText(const std::string& name, const kvtools::Picture& frame, GameNode*
                     problems.push_back("the text " + what + " stands out only " + figure + " from what is behind it");
                 }
                 const float scale = label->localToGlobal(0, 1).y - label->localToGlobal(0, 0).y;
-                const float lineHeight = label->getFont()->getLineHeight() * std::abs(scale);
+                const float lineHeight = label->getFont()->getLineSpacing() * std::abs(scale);
                 if (playing && lineHeight < kMinPlayLineHeight)
                     problems.push_back("the text " + what + " is read during play but its lines are " +
                                        std::to_string(int(lineHeight)) + " px high");
