@@ -813,7 +813,8 @@ public:
         };
         if (endState == LevelSite::StateFoundArtifacts && inState == 150)
             once("found_artifacts");
-        if (endState == LevelSite::StateNewTrophy && inState == 50)
+        // Once its words have faded in whole (the text check reads only those).
+        if (endState == LevelSite::StateNewTrophy && inState == 100)
             once("trophy");
         if (endState == LevelSite::StateWinLose && inState == 90)
             once("verdict");
