@@ -59,6 +59,10 @@ constexpr int kBubbleFrameMs = 80;
 constexpr float kParkedY = 900.0f;
 // The artifact grid wraps to a new row past this x.
 constexpr float kGridRight = 600.0f;
+// A found artifact's name, under it in its grid cell.
+constexpr float kFoundNameWidth = 96.0f;
+constexpr float kFoundNameHeight = 40.0f;
+constexpr float kFoundNameGap = 4.0f;
 constexpr int kAllHolesEndWait = 500;
 constexpr int kLastWorld = 7;
 constexpr int kLastDay = 10;
@@ -170,6 +174,17 @@ void SceneGame::addFoundArtifact(int artifactNumber)
     SmartPtr<Sprite> artifact = newPicture(name, float(siteInt("ANIMATION_END_DEST_X")),
                                            float(siteInt("ANIMATION_END_DEST_Y")), section);
     artifact->setVisible(false);
+    // Its name under it: the day's finds read as a list of what was found.
+    char key[96];
+    std::snprintf(key, sizeof key, "TEXT_ARTIFACT_%s_%02d", worldName.c_str(), artifactNumber);
+    if (QZ2::BasicProperties* texts = QZ2::BasicProperties::instance; texts && texts->hasString(key)) {
+        SmartPtr<QZ2::Label> caption(new QZ2::Label(QZ2::findFontResource("FONT_Artifacts", kKavrinSection), 0.0f, 0.0f,
+                                                    kFoundNameWidth, kFoundNameHeight, QZ2::Label::WordWrap));
+        caption->setAlignH(QZ2::Label::AlignCenter);
+        caption->setText(texts->getString(key));
+        caption->setPosition((artifact->getWidth() - kFoundNameWidth) / 2, artifact->getHeight() + kFoundNameGap);
+        QZ2::GameNode::addChild(caption.get(), artifact.get());
+    }
     QZ2::GameNode::addChild(artifact.get(), this);
     foundArtifacts.pushBack(artifact);
     ++artifactsFoundToday;
@@ -398,8 +413,11 @@ void SceneGame::showFoundArtifacts()
     }
     Modifier* out = nullptr;
     Modifier* shown = delayed(siteInt("ANIMATION_END_DELAY"), step);
-    for (const SmartPtr<Sprite>& artifact : foundArtifacts)
+    for (const SmartPtr<Sprite>& artifact : foundArtifacts) {
         out = fade(flightMs, 255, 0, artifact.get(), shown);
+        if (auto* caption = dynamic_cast<QZ2::Label*>(artifact->firstChild))
+            fade(flightMs, 255, 0, caption, shown);
+    }
     attach(new QZ2::ModifierMethod<SceneGame>(this, &SceneGame::onFoundArtifactsShown), out);
 }
 

@@ -16,8 +16,9 @@
 
 namespace kvtools {
 
-// False when there is nothing to draw or the screen cannot be read back or written.
-inline bool saveScreen(QZ2::iTask* renderTask, const std::string& file)
+// The frame drawn and read back into `picture` (RGBA); false when there is nothing
+// to draw or the screen cannot be read back.
+inline bool grabScreen(QZ2::iTask* renderTask, Picture& picture)
 {
     QZ2::Renderer* renderer = QZ2::Renderer::instance;
     kv::gpu::Device* device = QZ2::RendererD3D::currentDevice();
@@ -37,7 +38,7 @@ inline bool saveScreen(QZ2::iTask* renderTask, const std::string& file)
     auto copy = device->createOffscreenPlainSurface(back->width(), back->height(), kv::gpu::Format::ARGB8);
     if (device->getRenderTargetData(*back, *copy) != kv::gpu::Result::Ok)
         return false;
-    Picture picture(back->width(), back->height(), 4);
+    picture = Picture(back->width(), back->height(), 4);
     const std::vector<uint32_t>& pixels = copy->pixels();
     for (int y = 0; y < picture.height; ++y)
         for (int x = 0; x < picture.width; ++x) {
@@ -48,7 +49,14 @@ inline bool saveScreen(QZ2::iTask* renderTask, const std::string& file)
             out[2] = std::uint8_t(p);
             out[3] = 255;
         }
-    return writePng(file, picture);
+    return true;
+}
+
+// False when there is nothing to draw or the screen cannot be read back or written.
+inline bool saveScreen(QZ2::iTask* renderTask, const std::string& file)
+{
+    Picture picture;
+    return grabScreen(renderTask, picture) && writePng(file, picture);
 }
 
 } // namespace kvtools

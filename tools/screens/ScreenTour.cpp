@@ -21,11 +21,15 @@
 // The exit status is non-zero when the tour gets stuck, the game logs a fault
 // (every resource the index lacks is logged while the tour runs) or a day's
 // picture fails the layout check (the HUD past the screen's edge, score pop-ups
-// printed over each other). Run under SDL's
+// printed over each other), or any picture the text check (a label that does not
+// stand out from the pixels behind it; text under a 16 px face during a day).
+// Run under SDL's
 // offscreen video driver with a scratch home folder (scripts/render-screens.sh).
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -41,6 +45,7 @@
 #include "framework/app/PlayerManager.h"
 #include "framework/files/DataManager.h"
 #include "framework/gui/Label.h"
+#include "framework/render/FontBitmap.h"
 #include "framework/platform/GameWindowWin32.h"
 #include "framework/platform/TaskManager.h"
 #include "framework/platform/iTask.h"
@@ -58,6 +63,7 @@
 #include "game/level/SceneGame.h"
 #include "game/level/Tutorial.h"
 #include "game/shell/DialogMiniGame.h"
+#include "game/shell/SceneTrophy.h"
 #include "game/objects/KVClickHandler.h"
 #include "game/objects/KavrinHole.h"
 #include "game/objects/KavrinWorker.h"
@@ -114,12 +120,14 @@ void collectLog(std::string_view text)
 }
 
 // Where a sprite shows on the screen; a label as wide as its area or its text,
-// whichever is wider, about the same middle.
+// whichever is wider, about the same middle, and as high as its lines less the
+// font's clear padding.
 struct ScreenBox {
     float left = 0, top = 0, right = 0, bottom = 0;
     [[nodiscard]] bool meets(const ScreenBox& o) const
     {
-        return left < o.right && o.left < right && top < o.bottom && o.top < bottom;
+        // Boxes that rise along fractions of a pixel may touch by less than one.
+        return left + 1 < o.right && o.left + 1 < right && top + 1 < o.bottom && o.top + 1 < bottom;
     }
     [[nodiscard]] std::string text() const
     {
@@ -138,6 +146,11 @@ ScreenBox screenBox(Sprite& sprite)
         const float half = std::max(box.right - box.left, label->measureText(UTF8String(label->getText()), -1)) / 2;
         box.left = middle - half;
         box.right = middle + half;
+        // The font's padding around the letters is left clear (room for its outline).
+        if (Font* font = label->getFont(); font && box.bottom - box.top > 2 * font->getMaxPadding()) {
+            box.top += font->getMaxPadding();
+            box.bottom -= font->getMaxPadding();
+        }
     }
     return box;
 }
@@ -183,19 +196,146 @@ void checkLayout(const std::string& name)
     g_failures += static_cast<int>(problems.size());
 }
 
-// The frame as the player sees it, numbered in the order of the tour.
+// WCAG's relative luminance of an sRGB colour and the contrast ratio of two.
+double luminance(int r, int g, int b)
+{
+    const auto linear = [](int c) {
+        const double v = c / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+}
+
+double contrastRatio(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+
+// Text the player reads must stand out from what lies right behind its letters and,
+// while a day is played, be large enough to read at a glance.
+constexpr double kMinContrast = 4.5;
+// The line height of our 16 px faces, 19 (a 15 px face's is 17, a 13 px one's 15).
+constexpr float kMinPlayLineHeight = 18.0f;
+
+// The pixels right behind a label's letters: two and three pixels above and to the
+// left of each pixel painted in the text's own colour, the one that stands out more
+// (a shadow falls to the lower right; one pixel off is the letters' smoothed edge),
+// where the letters themselves are not. An outlined face is so read against its outline, a shadowed or plain one
+// against the picture under it. Gives the contrast that half of those pixels
+// reach; 0 when the text is not found in its colour (covered, or tinted by an
+// animation), 1 when nothing but its own colour lies behind it.
+double textContrast(const kvtools::Picture& frame, const ScreenBox& box, int rgb)
+{
+    const int colour[3] = {(rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF};
+    const auto near = [&colour](const std::uint8_t* p, int tolerance) {
+        return std::abs(p[0] - colour[0]) <= tolerance && std::abs(p[1] - colour[1]) <= tolerance &&
+               std::abs(p[2] - colour[2]) <= tolerance;
+    };
+    const int left = std::max(3, int(box.left) - 2), top = std::max(3, int(box.top) - 2);
+    const int right = std::min(frame.width, int(box.right) + 2), bottom = std::min(frame.height, int(box.bottom) + 2);
+    const double text = luminance(colour[0], colour[1], colour[2]);
+    std::vector<double> ratios;
+    int painted = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            if (!near(frame.at(x, y), 24))
+                continue;
+            ++painted;
+            for (const auto& [dx, dy] : {std::pair{-1, 0}, std::pair{0, -1}, std::pair{-1, -1}}) {
+                double best = 0;
+                for (int k = 2; k <= 3; ++k) {
+                    const std::uint8_t* behind = frame.at(x + dx * k, y + dy * k);
+                    if (!near(behind, 60))
+                        best = std::max(best, contrastRatio(text, luminance(behind[0], behind[1], behind[2])));
+                }
+                if (best > 0)
+                    ratios.push_back(best);
+            }
+        }
+    if (ratios.size() < 8)
+        return painted < 8 ? 0 : 1; // text on its own colour stands out from nothing
+    std::nth_element(ratios.begin(), ratios.begin() + std::ptrdiff_t(ratios.size() / 2), ratios.end());
+    return ratios[ratios.size() / 2];
+}
+
+// The colour the letters themselves are painted in: the font's front layer, or the
+// label's own colour for it.
+int faceColour(const Label& label)
+{
+    auto* bitmap = dynamic_cast<FontBitmap*>(label.getFont());
+    if (!bitmap || bitmap->layers.count == 0)
+        return label.getTextColour();
+    return label.textBlock.colours.count > 0 ? label.textBlock.colours[0] : bitmap->layers[0]->colour;
+}
+
+// The text check of a picture: every label drawn whole (not fading) reaches the
+// contrast against the pixels behind it; while a day is played with no dialog over
+// it, every label of the camp is at least a 16 px face.
+void checkText(const std::string& name, const kvtools::Picture& frame, GameNode* root)
+{
+    SceneGame* level = SceneManager::instance ? dynamic_cast<SceneGame*>(SceneManager::instance->currentScene.get()) : nullptr;
+    bool playing = level && level->state >= LevelSite::StatePlaying && level->state < LevelSite::StateTimeUp;
+    if (playing)
+        for (const auto& [dialogName, dialog] : level->dialogCache)
+            playing = playing && !level->isDialogShown(dialogName);
+    std::vector<std::string> problems;
+    const std::function<void(GameNode*, int)> visit = [&](GameNode* node, int alpha) {
+        if (!node->visible || node->obsolete)
+            return;
+        if (auto* sprite = dynamic_cast<Sprite*>(node))
+            alpha = std::min(alpha, int(sprite->alpha));
+        if (auto* label = dynamic_cast<Label*>(node); label && label->getFont() && alpha >= 250) {
+            std::string text = label->getText();
+            const bool blank = std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '-' || c == '\n'; });
+            if (!blank) {
+                const ScreenBox box = screenBox(*label);
+                const std::string what = "\"" + text + "\" " + box.text();
+                const double ratio = textContrast(frame, box, faceColour(*label));
+                if (ratio > 0 && ratio < kMinContrast) {
+                    char figure[32];
+                    std::snprintf(figure, sizeof figure, "%.1f:1", ratio);
+                    problems.push_back("the text " + what + " stands out only " + figure + " from what is behind it");
+                }
+                const float scale = label->localToGlobal(0, 1).y - label->localToGlobal(0, 0).y;
+                const float lineHeight = label->getFont()->getLineSpacing() * std::abs(scale);
+                if (playing && lineHeight < kMinPlayLineHeight)
+                    problems.push_back("the text " + what + " is read during play but its lines are " +
+                                       std::to_string(int(lineHeight)) + " px high");
+            }
+        }
+        for (GameNode* child = node->firstChild; child; child = child->nextSibling)
+            visit(child, alpha);
+    };
+    // A dialog covers what lies under it: only its own text is read then.
+    std::vector<GameNode*> read;
+    if (Scene* scene = kvtools::liveScene())
+        for (const auto& [dialogName, dialog] : scene->dialogCache)
+            if (scene->isDialogShown(dialogName))
+                read.push_back(dialog.get());
+    if (read.empty() && root)
+        read.push_back(root);
+    for (GameNode* node : read)
+        visit(node, 255);
+    for (const std::string& problem : problems)
+        std::cerr << name << ": " << problem << "\n";
+    g_failures += static_cast<int>(problems.size());
+}
+
+// The frame as the player sees it, numbered in the order of the tour; checked first.
 void save(iTask* renderTask, const std::string& name)
 {
     checkLayout(name);
     char prefix[16];
     std::snprintf(prefix, sizeof prefix, "%02d_", ++g_saved);
     const std::string file = (fs::path(g_out) / (prefix + name + ".png")).string();
-    if (kvtools::saveScreen(renderTask, file)) {
-        std::cout << file << "\n";
-    } else {
-        std::cerr << name << ": the screen cannot be drawn, read back or written\n";
-        ++g_failures;
+    kvtools::Picture frame;
+    if (kvtools::grabScreen(renderTask, frame)) {
+        if (renderTask->isKindOf(types::TaskRender))
+            checkText(name, frame, static_cast<TaskRender*>(renderTask)->root);
+        if (kvtools::writePng(file, frame)) {
+            std::cout << file << "\n";
+            return;
+        }
     }
+    std::cerr << name << ": the screen cannot be drawn, read back or written\n";
+    ++g_failures;
 }
 
 kv::host::Window& window() { return static_cast<GameWindowWin32*>(GameWindow::instance)->hostWindow(); }
@@ -673,7 +813,8 @@ public:
         };
         if (endState == LevelSite::StateFoundArtifacts && inState == 150)
             once("found_artifacts");
-        if (endState == LevelSite::StateNewTrophy && inState == 50)
+        // Once its words have faded in whole (the text check reads only those).
+        if (endState == LevelSite::StateNewTrophy && inState == 100)
             once("trophy");
         if (endState == LevelSite::StateWinLose && inState == 90)
             once("verdict");
@@ -818,6 +959,16 @@ void addTutorialPlaces(Tour& t)
                        }});
 }
 
+// Sets the player's artifact total by the record of Greece's last day, which the
+// tour never plays.
+void stageArtifacts(int total)
+{
+    if (KavrinPlayer* player = KavrinPlayer::current()) {
+        KavrinPlayer::LevelRecord& kept = player->levels[0][3];
+        kept.artifacts += total - player->totalArtifacts();
+    }
+}
+
 void addSteps(Tour& t, const std::vector<std::string>& levels, bool menuDialogs)
 {
     const auto shot = [&t](const std::string& name, int afterFrames) {
@@ -849,7 +1000,10 @@ void addSteps(Tour& t, const std::vector<std::string>& levels, bool menuDialogs)
                          text.character = char32_t(c);
                          window().pushEvent(text);
                      }
-                 }});
+                 },
+                 0,
+                 // The loading screen waits for every section, longer on a busy machine.
+                 6000});
     s.push_back(shot("name_entry", 5));
     s.push_back({"name confirmed", [] { return true; },
                  [] {
@@ -875,10 +1029,29 @@ void addSteps(Tour& t, const std::vector<std::string>& levels, bool menuDialogs)
         s.push_back(dialogStep("high scores shown", "DIALOG_HIGHSCORES", "high_scores", "BUTTON_OK"));
         s.push_back(click("quit", "BUTTON_QUIT", 30));
         s.push_back(dialogStep("quit asked", "CTEXT_QUESTION_QUIT", "quit_question", "BUTTON_NO"));
-        s.push_back(click("trophies", "BUTTON_TROPHIES", 30));
+        s.push_back({"record of a later player", [] { return true; }, [] { stageArtifacts(60); }, 30});
+        s.push_back(click("trophies", "BUTTON_TROPHIES"));
+        // The room as a player sees it later in the game: the first four trophies
+        // earned (a record of 60 artifacts, kept on a day the tour does not play).
+        // Afterwards the record holds 4, so the first day's finds earn trophy 1.
         s.push_back({"trophy room", [] { return sceneIs("SCENE_TROPHY"); }, [] {}});
-        s.push_back(shot("trophy_room", 120));
+        s.push_back({"trophies presented",
+                     [] {
+                         auto* room = dynamic_cast<SceneTrophy*>(liveScene());
+                         return room && room->interactive;
+                     },
+                     [] {}});
+        s.push_back(shot("trophy_room", 10));
+        s.push_back({"trophy pointed at", [] { return true; },
+                     [] {
+                         if (Sprite* trophy = liveScene()->findComponent("TROPHY_4")) {
+                             const PointF at = Tour::centreOf(trophy);
+                             Tour::pointer(kv::host::EventType::MouseMove, at.x, at.y);
+                         }
+                     }});
+        s.push_back(shot("trophy_room_rollover", 10));
         s.push_back(click("trophy room left", "BUTTON_OK"));
+        s.push_back({"record as before", [] { return true; }, [] { stageArtifacts(4); }});
         s.push_back({"menu again", [] { return sceneIs("SCENE_SELECTION"); }, [] {}, 10});
         // The ancient map, shown as the stories show it.
         s.push_back({"ancient map", [] { return true; },

@@ -199,6 +199,30 @@ TEST_F(DayEnd, TheArtifactGridScrollsBeforeTheThirdRow)
     EXPECT_EQ(level->dialogShade->parent, nullptr);
 }
 
+TEST_F(DayEnd, EachFoundArtifactShowsItsNameUnderItAndFadesWithIt)
+{
+    SmartPtr<RecordingLevel> level = makeCamp<RecordingLevel>();
+    std::string world;
+    level->levelWorldName(world);
+    QZ2::BasicProperties::instance->setString("TEXT_ARTIFACT_" + world + "_01", "Owl coin");
+    level->addFoundArtifact(1);
+    level->addFoundArtifact(2); // a number without a name shows none
+    ASSERT_EQ(level->foundArtifacts.size(), 2);
+    SmartPtr<QZ2::Sprite> named = level->foundArtifacts[0];
+    auto* caption = dynamic_cast<QZ2::Label*>(named->firstChild);
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->getText(), "Owl coin");
+    EXPECT_GE(caption->getY(), named->getHeight()) << "below the picture";
+    EXPECT_NEAR(caption->getX() + caption->getAreaWidth() / 2, named->getWidth() / 2, 0.5f) << "centred under it";
+    EXPECT_EQ(level->foundArtifacts[1]->firstChild, nullptr);
+
+    level->setState(LevelSite::StateFoundArtifacts);
+    frames(*level, 350); // both placed, the wait over, the fade half way
+    EXPECT_GT(named->alpha, 0);
+    EXPECT_LT(named->alpha, 255);
+    EXPECT_NEAR(caption->alpha, named->alpha, 20) << "the name fades with its artifact";
+}
+
 struct BlingCase {
     int funds;
     int state;
