@@ -121,10 +121,30 @@ void Dialog::readPainter(const PropertyNode& node)
         return;
     }
     setPainter(static_cast<AbstractPainter*>(object));
-    if (autoEnlarge) {
-        setWidth(node.getValue("minwidth")->getFloat());
-        setHeight(node.getValue("minheight")->getFloat());
+    if (!autoEnlarge)
+        return;
+    float size = 0.0f;
+    if (readFrameSize(node, "minwidth", size))
+        setWidth(size);
+    if (readFrameSize(node, "minheight", size))
+        setHeight(size);
+}
+
+bool Dialog::readFrameSize(const PropertyNode& node, const char* key, float& size)
+{
+    if (!node.hasProperty(key)) {
+        size = 0.0f;
+        return true;
     }
+    const std::string text = node.getString(key);
+    size = node.getValue(key)->getFloat();
+    // The frame is painted into a picture of that size: it must be one.
+    if (std::isfinite(size) && size >= 0.0f && size <= float(Renderer::kMinimumTextureSize))
+        return true;
+    Platform::debugLog(std::string(), "Dialog '" + node.name() + "': \"" + key + "\" " + text +
+                                          " is no frame size (0 to " + std::to_string(Renderer::kMinimumTextureSize) +
+                                          "); refused, the dialog keeps its size.\n");
+    return false;
 }
 
 void Dialog::readBackground(const PropertyNode& node)

@@ -93,6 +93,9 @@ public:
 private:
     void readDialogKeys(const PropertyNode& node);
     void readPainter(const PropertyNode& node);
+    // A frame size key (0 when absent); false, with a message, for a value no
+    // picture can take.
+    static bool readFrameSize(const PropertyNode& node, const char* key, float& size);
     void readBackground(const PropertyNode& node);
     // Builds the painter layer (step one of redrawBuffer); false to stop.
     bool paintLayer();

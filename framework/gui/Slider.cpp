@@ -31,27 +31,37 @@ Slider::Slider(const PropertyNode* node) : Sprite(node)
     GameNode::addChild(thumbHolder, this);
     if (node) {
         auto has = [node](const char* key) { return node->hasProperty(key); };
-        auto number = [node](const char* key) { return node->getValue(key)->getFloat(); };
+        // The value mapping multiplies and divides by these: a key that is no
+        // number is refused and keeps the default.
+        auto number = [node](const char* key, float& target) {
+            const float read = node->getValue(key)->getFloat();
+            if (std::isfinite(read)) {
+                target = read;
+                return;
+            }
+            Platform::debugLog(std::string(), "Slider '" + node->name() + "': \"" + key + "\" " +
+                                                  node->getString(key) + " is no number; refused.\n");
+        };
         if (has("enabled"))
             setEnabled(node->getValue("enabled")->getBool());
         if (has("minvalue")) {
-            minValue = number("minvalue");
+            number("minvalue", minValue);
             placeThumb();
         }
         if (has("maxvalue")) {
-            maxValue = number("maxvalue");
+            number("maxvalue", maxValue);
             placeThumb();
         }
         if (has("vertical"))
             vertical = node->getValue("vertical")->getBool();
         if (has("minx"))
-            trackStart.x = number("minx");
+            number("minx", trackStart.x);
         if (has("miny"))
-            trackStart.y = number("miny");
+            number("miny", trackStart.y);
         if (has("maxx"))
-            trackEnd.x = number("maxx");
+            number("maxx", trackEnd.x);
         if (has("maxy"))
-            trackEnd.y = number("maxy");
+            number("maxy", trackEnd.y);
         if ((thumb = buildButton(*node, "button"))) {
             thumb->iInputListener::enabled = false;
             thumb->resetInput();

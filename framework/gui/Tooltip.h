@@ -10,8 +10,9 @@
 // ends it at shutdown.
 //
 // Ownership: holds the game tree root and the renderer, which it adds to the
-// root as its last child (drawn over everything). The sprite being timed is
-// only compared, never held. Main thread only.
+// root as its last child (drawn over everything). The sprite being timed is held
+// too, until the pointer leaves it: a sprite made in its place must not pass for
+// it. Main thread only.
 #include "framework/core/SmartPtr.h"
 #include "framework/platform/iTask.h"
 #include "framework/scene/iInputListener.h"
@@ -54,7 +55,7 @@ public:
 
     SmartPtr<GameNode> root;
     SmartPtr<GameNode> renderer;
-    Sprite* current = nullptr; // compared only; not held
+    SmartPtr<Sprite> current;  // the sprite being timed or shown
     Sprite* found = nullptr;   // this frame's search result; not held
     float mouseX = 0.0f;
     float mouseY = 0.0f;

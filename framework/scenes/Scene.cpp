@@ -162,8 +162,12 @@ Dialog* Scene::getDialog(const std::string& id, std::string cacheName)
 
 void Scene::showDialog(Dialog* dialog)
 {
+    SmartPtr<Dialog> keep(dialog);
     GameNode::addChild(dialog, this);
-    shownDialogs.insert(0, SmartPtr<Dialog>(dialog));
+    // One entry however often it is shown, so that one hide takes it down.
+    if (const int at = indexOfDialog(shownDialogs, dialog); at >= 0)
+        shownDialogs.remove(at);
+    shownDialogs.insert(0, keep);
     dialog->show();
 }
 

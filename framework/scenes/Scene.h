@@ -55,7 +55,8 @@ public:
     // when it is shown; else one made from the "dialogs" blueprint `id` and
     // cached, not shown. Null when there is no such dialog blueprint.
     Dialog* getDialog(const std::string& id, std::string cacheName = std::string());
-    // Links the dialog as the scene's last child (on top), first in the shown list.
+    // Links the dialog as the scene's last child (on top), first in the shown list
+    // (once: a dialog shown again moves to the front).
     void showDialog(Dialog* dialog);
     // Hides the dialog and takes it out of the display tree; it stays cached.
     void hideDialog(Dialog* dialog);

@@ -120,25 +120,46 @@ void SceneManager::update(int)
     }
 }
 
+void SceneManager::endTransition(SceneTransition* running, Scene* staying)
+{
+    // What it brought on screen goes with it, unless it stays.
+    for (Scene* scene : {running->outgoing.get(), running->incoming.get()})
+        if (scene && scene != staying && (scene->visible || scene->sceneState == Scene::Active))
+            scene->hide();
+    retire(running);
+}
+
 void SceneManager::switchScene()
 {
     const bool ending = transition && transition == currentScene;
+    // A transition still on screen that is no longer the one for this switch (it
+    // was replaced, or cleared, while it ran) goes now, or its end would later ask
+    // for the scene it was bringing in.
+    SceneTransition* cutShort = nullptr;
+    if (!ending && currentScene && currentScene->isKindOf(types::SceneTransition))
+        cutShort = static_cast<SceneTransition*>(currentScene.get());
     // The very first scene has nothing to fade from: it comes in directly.
     const bool direct = !transition || ending || !currentScene;
     SmartPtr<Scene> incoming;
     if (direct) {
         incoming = nextScene;
         if (ending) {
-            auto* running = static_cast<SceneTransition*>(transition.get());
-            // Ended early (another scene was asked for): the scene it was leaving may still be up.
-            Scene* left = running->outgoing;
-            if (left && left != incoming.get() && left->sceneState == Scene::Active)
-                left->hide();
-            retire(transition);
+            // Ended early (another scene was asked for), the scenes it swapped may still be up.
+            endTransition(static_cast<SceneTransition*>(transition.get()), incoming);
             transition = nullptr;
+        } else if (cutShort) {
+            endTransition(cutShort, incoming);
         }
     } else {
-        static_cast<SceneTransition*>(transition.get())->setScenes(currentScene, nextScene);
+        Scene* from = currentScene;
+        if (cutShort) {
+            // The next transition starts from what the cut one showed.
+            Scene* shown = cutShort->incoming && cutShort->incoming->visible ? cutShort->incoming.get()
+                                                                             : cutShort->outgoing.get();
+            from = shown ? shown : from;
+            endTransition(cutShort, from);
+        }
+        static_cast<SceneTransition*>(transition.get())->setScenes(from, nextScene);
         incoming = transition;
     }
     previousScene = currentScene;

@@ -23,6 +23,8 @@
 
 namespace QZ2 {
 
+class SceneTransition;
+
 class SceneManager : public iTask, public iInstance<SceneManager> {
     QZ2_OBJECT(types::SceneManager)
 public:
@@ -64,6 +66,9 @@ private:
     void finishPreviousScene();
     // Takes a transition out: obsolete and its modifiers removed.
     static void retire(Scene* scene);
+    // Takes a transition out, hiding the scenes it still has on screen (when it
+    // did not reach its end) except `staying`.
+    static void endTransition(SceneTransition* running, Scene* staying);
 };
 
 } // namespace QZ2

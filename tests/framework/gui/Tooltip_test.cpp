@@ -104,6 +104,56 @@ TEST_F(TooltipTest, ShownAfterTheDelayForAWhileAndAgainOnlyAfterLeaving)
     EXPECT_FLOAT_EQ(box(*tip)->getY(), 34) << "24 below the pointer";
 }
 
+// A sprite that ends in its own storage, so that the next one can be made at the
+// same address, as an allocator that hands freed memory straight back would.
+class InPlaceSprite : public Sprite {
+public:
+    InPlaceSprite(const std::string& text, bool* ended) : Sprite(0.0f, 0.0f, 50.0f, 50.0f), m_ended(ended)
+    {
+        setTooltip(text);
+    }
+    void destroy() override
+    {
+        *m_ended = true;
+        this->~InPlaceSprite();
+    }
+
+private:
+    bool* m_ended;
+};
+
+TEST_F(TooltipTest, ASpriteThatTakesThePlaceOfTheTimedOneGetsItsOwnTooltip)
+{
+    SmartPtr<Tooltip> tip = makeTooltip(R"(showdelay="100")");
+    alignas(InPlaceSprite) unsigned char storage[sizeof(InPlaceSprite)];
+    bool firstEnded = false;
+    bool secondEnded = false;
+    GameNode::addChild(new (storage) InPlaceSprite("first", &firstEnded), tree);
+    moveTo(*tip, 10, 10);
+    tip->update(16);
+    tip->update(100);
+    ASSERT_TRUE(tip->renderer->visible);
+    EXPECT_EQ(box(*tip)->tooltip->text, "first");
+
+    // In one frame the sprite leaves the tree and another comes where it was.
+    tree->firstChild->nextSibling->setObsolete(true);
+    GameNode::purgeObsolete(tree);
+    Sprite* second = firstEnded ? new (storage) InPlaceSprite("second", &secondEnded)
+                                : addSprite(R"(<Sprite width="50" height="50" tooltip="second"/>)");
+    if (second->parent == nullptr)
+        GameNode::addChild(second, tree);
+    tip->update(16);
+    EXPECT_FALSE(tip->renderer->visible) << "a new sprite: waiting again";
+    tip->update(100);
+    EXPECT_TRUE(tip->renderer->visible);
+    EXPECT_EQ(box(*tip)->tooltip->text, "second");
+
+    tip = nullptr;
+    second->setObsolete(true);
+    GameNode::purgeObsolete(tree); // whatever lives in the storage ends before it goes
+    EXPECT_TRUE(firstEnded);
+}
+
 TEST_F(TooltipTest, NoDelayShowsAtOnceWherePlacedBefore)
 {
     SmartPtr<Tooltip> tip = makeTooltip(R"(showdelay="0")");

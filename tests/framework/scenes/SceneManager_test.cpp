@@ -224,6 +224,81 @@ TEST_F(SceneManagerTest, AskingForAnotherSceneDuringATransitionEndsItAtOnce)
     EXPECT_FALSE(a->visible);
 }
 
+// A switch asked for while a transition runs, after the transition swapped the
+// scenes or not, with the running transition still pending, with no transition
+// pending any more, or with another one set for the switch.
+enum class Pending { Same, None, Another };
+
+struct CutShortCase {
+    const char* name;
+    bool swapped;
+    Pending pending;
+};
+
+class TransitionCutShort : public SceneManagerTest, public ::testing::WithParamInterface<CutShortCase> {};
+
+TEST_P(TransitionCutShort, LeavesOnlyTheRequestedSceneOnScreen)
+{
+    const CutShortCase& c = GetParam();
+    LogScene* a = addLogScene("A");
+    LogScene* b = addLogScene("B");
+    LogScene* next = addLogScene("C");
+    manager->activateScene("A");
+    frame();
+
+    SmartPtr<LogTransition> first = pendingTransition();
+    manager->activateScene("B");
+    frame();
+    ASSERT_EQ(manager->currentScene, first.get());
+    if (c.swapped) {
+        first->swapScenes();
+        b->setVisible(true); // as the fading transitions show the incoming scene
+    }
+
+    SmartPtr<LogTransition> second;
+    if (c.pending == Pending::None) {
+        manager->transition = nullptr;
+    } else if (c.pending == Pending::Another) {
+        second = new LogTransition("T2", &log);
+        manager->transition = second.get();
+        GameNode::addChild(second, manager->scenesNode);
+        Modifier::addChild(second->container, manager->container);
+    }
+    manager->activateScene("C");
+    frame();
+
+    // The running transition goes, its timers with it, so its end cannot ask
+    // for its own incoming scene any more.
+    EXPECT_TRUE(first->container->removed);
+    EXPECT_EQ(first->parent, nullptr);
+    if (c.pending == Pending::Another) {
+        EXPECT_EQ(manager->currentScene, second.get());
+        Scene* onScreen = c.swapped ? static_cast<Scene*>(b) : static_cast<Scene*>(a);
+        EXPECT_EQ(second->outgoing, onScreen);
+        EXPECT_EQ(second->incoming, next);
+        EXPECT_TRUE(onScreen->visible);
+        EXPECT_FALSE((c.swapped ? static_cast<Scene*>(a) : static_cast<Scene*>(b))->visible);
+        second->swapScenes();
+        second->finishTransition();
+        frame();
+    }
+    EXPECT_EQ(manager->currentScene, next);
+    EXPECT_EQ(next->sceneState, Scene::Active);
+    EXPECT_TRUE(next->visible);
+    EXPECT_FALSE(a->visible);
+    EXPECT_FALSE(b->visible);
+    EXPECT_NE(a->sceneState, Scene::Active);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TransitionCutShort,
+                         ::testing::Values(CutShortCase{"SamePending", false, Pending::Same},
+                                           CutShortCase{"SamePendingAfterTheSwap", true, Pending::Same},
+                                           CutShortCase{"NonePending", false, Pending::None},
+                                           CutShortCase{"NonePendingAfterTheSwap", true, Pending::None},
+                                           CutShortCase{"AnotherPending", false, Pending::Another},
+                                           CutShortCase{"AnotherPendingAfterTheSwap", true, Pending::Another}),
+                         [](const ::testing::TestParamInfo<CutShortCase>& info) { return std::string(info.param.name); });
+
 TEST_F(SceneManagerTest, TransitionBlueprints)
 {
     scenestest::Blueprints data;

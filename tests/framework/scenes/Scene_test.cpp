@@ -173,6 +173,23 @@ TEST_F(DialogCache, ShowPutsTheDialogOnTopAndFirstInTheList)
     EXPECT_EQ(b->nextSibling, a);
 }
 
+TEST_F(DialogCache, ShowingAShownDialogAgainKeepsOneEntrySoOneHideTakesItDown)
+{
+    Dialog* a = scene->getDialog("DLG_YESNO", "A");
+    Dialog* b = scene->getDialog("DLG_YESNO", "B");
+    scene->showDialog(a);
+    scene->showDialog(b);
+    scene->showDialog(a); // asked twice, as a second click on an opener would
+    EXPECT_EQ(scene->shownDialogs.count, 2);
+    EXPECT_EQ(scene->shownDialogs.items[0].get(), a);
+    EXPECT_EQ(b->nextSibling, a); // on top again
+
+    scene->hideDialog(a);
+    EXPECT_FALSE(scene->isDialogShown("A"));
+    EXPECT_EQ(scene->shownDialogs.count, 1);
+    EXPECT_TRUE(scene->isDialogShown("B"));
+}
+
 TEST_F(DialogCache, HidingOrClosingADialogThatIsNotShownLeavesTheOthers)
 {
     Dialog* shown = scene->getDialog("DLG_YESNO", "SHOWN");
