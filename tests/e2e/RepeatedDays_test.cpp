@@ -31,6 +31,7 @@
 #include "host/Memory.h"
 #include "host/gpu/RecordingDevice.h"
 #include "tests/e2e/FirstFrameRun.h"
+#include "tests/support/TestEnvironment.h"
 #include "tools/common/GameRun.h"
 #include "tools/daybot/DayPlayer.h"
 
@@ -189,9 +190,7 @@ class HomeRestore {
 public:
     HomeRestore()
     {
-        std::string pattern = (fs::temp_directory_path() / "kavrin-days-XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            backup = pattern;
+        backup = kv::test::makeTempDir("home-backup");
         for (const char* var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "HOME"}) {
             const char* dir = std::getenv(var);
             if (!dir || !*dir || !fs::is_directory(dir))

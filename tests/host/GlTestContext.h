@@ -2,7 +2,8 @@
 // A hidden SDL window with an OpenGL 2.1 context for drawing tests (SDL's
 // offscreen driver and Mesa's software renderer under the test environment),
 // and helpers that read pixels back. One context per test program, made on
-// first use on the calling (main) thread and kept to the end. Header only, so
+// first use on the calling (main) thread and closed after the last test, so
+// that the driver's threads are gone before the program ends. Header only, so
 // that every drawing test folder can include it.
 #include <SDL.h>
 
@@ -11,7 +12,9 @@
 #include <memory>
 #include <vector>
 
+#include "host/System.h"
 #include "host/gpu/GlDevice.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace kv::test {
 
@@ -22,16 +25,28 @@ public:
 
     // Null (with the reason printed) when no GL context can be made here; else
     // the context, made current (a window that another test opened and closed
-    // leaves none current). The context lives until the process ends: tearing
-    // SDL's video down unloads Mesa's modules, whose remaining allocations
-    // LeakSanitizer then reports.
+    // leaves none current). It lives until the last test has run.
     static GlTestContext* get()
     {
-        static GlTestContext* context = make().release();
+        static GlTestContext* context = open();
         if (context)
             context->makeCurrent();
         return context;
     }
+
+    ~GlTestContext()
+    {
+        SDL_GL_MakeCurrent(m_window, nullptr);
+        SDL_GL_DeleteContext(m_context);
+        SDL_DestroyWindow(m_window);
+        // The driver's libraries stay loaded (its allocations that live to the end
+        // keep their origin for the leak check's suppressions); its threads end
+        // with the video subsystem.
+        kv::host::pinLoadedLibraries();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    GlTestContext(const GlTestContext&) = delete;
+    GlTestContext& operator=(const GlTestContext&) = delete;
 
     // Makes the test context current again (after a test released it).
     void makeCurrent() { SDL_GL_MakeCurrent(m_window, m_context); }
@@ -50,6 +65,15 @@ public:
 private:
     GlTestContext(SDL_Window* window, SDL_GLContext context) : m_window(window), m_context(context) {}
 
+    // The context, closed after the last test (the closer holds it until then).
+    static GlTestContext* open()
+    {
+        std::shared_ptr<GlTestContext> context = make();
+        if (context)
+            atEnd([context]() mutable { context.reset(); });
+        return context.get();
+    }
+
     static std::unique_ptr<GlTestContext> make()
     {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -62,14 +86,18 @@ private:
         SDL_Window* window = SDL_CreateWindow("test", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         if (!window) {
             std::fprintf(stderr, "SDL window: %s\n", SDL_GetError());
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
             return nullptr;
         }
         SDL_GLContext context = SDL_GL_CreateContext(window);
         if (!context) {
             std::fprintf(stderr, "GL context: %s\n", SDL_GetError());
             SDL_DestroyWindow(window);
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
             return nullptr;
         }
+        // As the game's own windows do: closing the video later unloads nothing.
+        kv::host::pinLoadedLibraries();
         return std::unique_ptr<GlTestContext>(new GlTestContext(window, context));
     }
 

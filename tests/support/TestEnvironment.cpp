@@ -2,13 +2,23 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kv::test {
 
 namespace {
 std::filesystem::path g_root;
 std::atomic<int> g_counter{0};
+
+// Folders made per open scope, innermost last; folders made outside any scope go
+// with the root.
+std::mutex g_scopesLock;
+std::vector<std::vector<std::filesystem::path>> g_scopes;
+
+std::vector<std::function<void()>> g_closers;
 }
 
 const std::filesystem::path& temporaryRoot() { return g_root; }
@@ -19,7 +29,43 @@ std::filesystem::path makeTempDir(const char* prefix)
     std::filesystem::path dir = g_root / (std::string(prefix) + "-" + std::to_string(++g_counter));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
+    const std::lock_guard lock(g_scopesLock);
+    if (!g_scopes.empty())
+        g_scopes.back().push_back(dir);
     return dir;
+}
+
+void openFolderScope()
+{
+    const std::lock_guard lock(g_scopesLock);
+    g_scopes.emplace_back();
+}
+
+void closeFolderScope()
+{
+    std::vector<std::filesystem::path> folders;
+    {
+        const std::lock_guard lock(g_scopesLock);
+        if (g_scopes.empty())
+            return;
+        folders = std::move(g_scopes.back());
+        g_scopes.pop_back();
+    }
+    for (const auto& folder : folders) {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+}
+
+void atEnd(std::function<void()> closer) { g_closers.push_back(std::move(closer)); }
+
+void runEndClosers()
+{
+    while (!g_closers.empty()) {
+        const std::function<void()> closer = std::move(g_closers.back());
+        g_closers.pop_back();
+        closer();
+    }
 }
 
 std::filesystem::path sourceDir()

@@ -1,10 +1,17 @@
 // Test entry: every test program runs against its own temporary home, so saved
-// settings, players and scores never touch the developer's real files.
+// settings, players and scores never touch the developer's real files; each test's
+// scratch folders go when the test ends; and after the last test no thread of the
+// program may still be running.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 #include "tests/support/TestEnvironment.h"
@@ -50,11 +57,117 @@ private:
     std::filesystem::path root_;
 };
 
+// The threads of this process by id, with their names, as the kernel lists them:
+// a thread that has been joined is gone from the list (a zombie on its way out
+// is left out too).
+std::map<std::string, std::string> runningThreads()
+{
+    std::map<std::string, std::string> threads;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", ignored)) {
+        const std::string id = entry.path().filename().string();
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line))
+            continue;
+        // "<id> (<name>) <state> ...": the name may hold spaces and parentheses.
+        const size_t close = line.rfind(')');
+        const size_t open = line.find('(');
+        if (close == std::string::npos || open == std::string::npos || close + 2 >= line.size())
+            continue;
+        const char state = line[close + 2];
+        if (state == 'Z' || state == 'X')
+            continue;
+        threads[id] = line.substr(open + 1, close - open - 1);
+    }
+    return threads;
+}
+
+// The threads started since the program began (the main one and those that ran
+// before the first test, a sanitizer's own, are not ours to end), each with the
+// test after which it was first seen.
+struct ThreadLog {
+    std::set<std::string> before;
+    std::map<std::string, std::string> firstSeen;
+
+    bool ours(const std::string& id) const { return id != std::to_string(::getpid()) && !before.count(id); }
+};
+
+ThreadLog& threadLog()
+{
+    static ThreadLog log;
+    return log;
+}
+
+class ThreadsSeen : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestEnd(const ::testing::TestInfo& test) override
+    {
+        for (const auto& [id, name] : runningThreads())
+            if (threadLog().ours(id))
+                threadLog().firstSeen.emplace(id, std::string(test.test_suite_name()) + "." + test.name());
+    }
+};
+
+// Fails the run when a thread started by a test (the loader, the mixer's output,
+// a window's, the GL driver's) is still running after the last test and the
+// closers the tests registered.
+class ThreadsAtExit : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        // ThreadSanitizer starts a thread of its own with the program's first
+        // thread: one started and joined here lets it run before the list is taken.
+        std::thread([] {}).join();
+        for (const auto& [id, name] : runningThreads())
+            threadLog().before.insert(id);
+        threadLog().before.erase(std::to_string(::getpid()));
+    }
+
+    void TearDown() override
+    {
+        kv::test::runEndClosers();
+        // A thread just joined may still be listed for a moment while the kernel
+        // takes it down; one that is still there after a second was not joined.
+        std::map<std::string, std::string> left;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            left.clear();
+            for (const auto& [id, name] : runningThreads())
+                if (threadLog().ours(id))
+                    left.emplace(id, name);
+            if (left.empty())
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        for (const auto& [id, name] : left) {
+            const auto seen = threadLog().firstSeen.find(id);
+            ADD_FAILURE() << "thread " << id << " \"" << name << "\" still running after the last test; first seen after "
+                          << (seen == threadLog().firstSeen.end() ? std::string("the last test") : seen->second);
+        }
+    }
+};
+
+// Opens a scope for makeTempDir's folders around each test suite and each test,
+// and removes the scope's folders when it ends, whatever its result.
+class FolderScopes : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestSuiteStart(const ::testing::TestSuite&) override { kv::test::openFolderScope(); }
+    void OnTestStart(const ::testing::TestInfo&) override { kv::test::openFolderScope(); }
+    void OnTestEnd(const ::testing::TestInfo&) override { kv::test::closeFolderScope(); }
+    void OnTestSuiteEnd(const ::testing::TestSuite&) override { kv::test::closeFolderScope(); }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new TemporaryHome); // gtest owns it
+    // gtest owns the environments and listeners. The thread check is set up first
+    // and torn down last, after the home is gone.
+    ::testing::AddGlobalTestEnvironment(new ThreadsAtExit);
+    ::testing::AddGlobalTestEnvironment(new TemporaryHome);
+    ::testing::TestEventListeners& listeners = ::testing::UnitTest::GetInstance()->listeners();
+    listeners.Append(new FolderScopes);
+    listeners.Append(new ThreadsSeen);
     return RUN_ALL_TESTS();
 }

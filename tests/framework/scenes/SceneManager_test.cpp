@@ -147,11 +147,14 @@ TEST_F(SceneManagerTest, DiscardedScenesLeaveTheMapOnceTheyAreNotActive)
     manager->update(16);
     EXPECT_EQ(manager->getScene("A"), a);
 
-    // eraseScene drops the map's reference at once.
+    // eraseScene drops the map's reference at once; the purge then frees it (while
+    // the counter it writes to is still there).
     manager->addScene("gone", new Counted(&destroyed));
     manager->getScene("gone")->setObsolete(true);
     manager->eraseScene("gone");
     EXPECT_EQ(manager->getScene("gone"), nullptr);
+    frame();
+    EXPECT_EQ(destroyed, 3);
 }
 
 TEST_F(SceneManagerTest, ASceneStoredAgainUnderANameReplacesTheMapEntryOnly)
