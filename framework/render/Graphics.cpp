@@ -236,6 +236,10 @@ void Graphics::leaveOutRepeatedScreen(Renderer& renderer)
     if (!renderer.screenTarget || currentTarget() != renderer.screenTarget || stack.count != 1 || stack.back() != this ||
         !vb || !ib || !vb->getData() || !ib->getData())
         return;
+    if (sliceCount > ShownFrame::kMaxRecords) {
+        renderer.shownFrame.drawnWithoutCopy();
+        return;
+    }
     ShownFrame::Frame frame;
     frame.slices = slices.items;
     frame.count = sliceCount;

@@ -32,6 +32,7 @@ void ShownFrame::drawn(const Frame& frame)
 {
     ++passes;
     known = false;
+    kept = true;
     state = frame.state;
     records.clear();
     for (unsigned i = 0; i < frame.count; ++i)
@@ -44,7 +45,7 @@ void ShownFrame::drawn(const Frame& frame)
 
 void ShownFrame::presented()
 {
-    known = passes == 1;
+    known = kept && passes == 1;
     passes = 0;
 }
 

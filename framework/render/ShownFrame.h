@@ -41,6 +41,16 @@ public:
     // A screen pass that is drawn: kept (a copy), to be compared with the next
     // frame once presented.
     void drawn(const Frame& frame);
+    // A screen pass that is drawn and not kept (too large to be worth comparing).
+    void drawnWithoutCopy()
+    {
+        ++passes;
+        known = false;
+        kept = false;
+    }
+    // Frames of more records than this are drawn without being compared: still
+    // pictures have few, and copying a busy frame's buffers costs its drawing about 3 %.
+    static constexpr unsigned kMaxRecords = 512;
     // The screen was presented: it shows the kept pass when that was the only one.
     void presented();
 
@@ -59,6 +69,7 @@ private:
     static Record recordOf(const VertexBufferSlice& slice);
 
     bool known = false; // the screen shows the kept pass
+    bool kept = false;  // the last pass drawn was kept
     int passes = 0;     // screen passes drawn since the last present
     State state;
     std::vector<Record> records;
