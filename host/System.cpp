@@ -100,6 +100,14 @@ double secondsSinceLaunchStamp(const char* stamp, double now)
     return age >= 0 && age <= kLongestStart ? age : -1;
 }
 
+int processCpuMilliseconds()
+{
+    timespec used{};
+    if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used) != 0)
+        return -1;
+    return int(used.tv_sec * 1000 + used.tv_nsec / 1'000'000);
+}
+
 int millisecondsSinceStart()
 {
     return int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -

@@ -77,6 +77,8 @@ bool hasVisibleDisplay(std::string* why = nullptr);
 // the process's creation as the kernel records it, to its 10 ms tick (so up to
 // 10 ms high, and a shell's fork before the program's exec counts too).
 [[nodiscard]] int millisecondsSinceStart();
+// CPU time the whole process has used so far, all its threads together, in ms.
+[[nodiscard]] int processCpuMilliseconds();
 // Both origins as read while the program was loaded: milliseconds from the process's
 // creation and from the launcher's stamp to then (-1 when unknown). The start-up
 // trace shows how far apart they lie.

@@ -503,6 +503,16 @@ bool Window::translate(const SDL_Event& sdl)
         return true;
     case SDL_WINDOWEVENT:
         switch (sdl.window.event) {
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            noteWindowDamage();
+            break;
+        default: break;
+        }
+        switch (sdl.window.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED: event.type = EventType::FocusGained; break;
         case SDL_WINDOWEVENT_FOCUS_LOST: event.type = EventType::FocusLost; break;
         case SDL_WINDOWEVENT_MINIMIZED: event.type = EventType::Minimised; break;

@@ -97,4 +97,12 @@ bool windowGone() { return g_gone; }
 
 void markWindowGone() { g_gone = true; }
 
+namespace {
+unsigned long g_damage = 0;
+} // namespace
+
+void noteWindowDamage() { ++g_damage; }
+
+unsigned long windowDamage() { return g_damage; }
+
 } // namespace kv::host

@@ -23,5 +23,10 @@ bool noteWindowSystemEvent(const SDL_Event& event);
 [[nodiscard]] bool windowGone();
 // Marks the watched window gone, as the X server's destruction notice does.
 void markWindowGone();
+// Counts the window events after which the window's picture may be lost or laid
+// out anew (shown, exposed, restored, maximised, resized): a picture presented
+// before the count last moved may no longer be on screen.
+void noteWindowDamage();
+[[nodiscard]] unsigned long windowDamage();
 
 } // namespace kv::host

@@ -8,7 +8,10 @@
 # Build with -DKAVRIN_BENCH=ON (targets Kavrin_Final and bench_startup_floor).
 # STARTUP_DRIVERS="xvfb offscreen" (the default) picks the displays. STARTUP_BASELINE=<build
 # folder> starts that build's game too, in turn with the others, as a third column (to
-# weigh a change: the same runs, the same load).
+# weigh a change: the same runs, the same load). STARTUP_MENU=1 lets each game run on
+# to its main menu (past the opening and the loading screen's ten seconds, so about
+# 18 s a start) and adds the rows "menu" (the menu's first show, from the launch) and
+# "menu-cpu" (the process's CPU time until then, all threads).
 #
 # Both programs count from the same moment: the launcher's clock read just before
 # it starts the program (KAVRIN_LAUNCH_TIME, from bash's $EPOCHREALTIME, taken in
@@ -55,14 +58,18 @@ start_once() {
         export KAVRIN_LAUNCH_TIME=$EPOCHREALTIME
         exec "$program"
     ) >/dev/null 2>"$log" &
-    local pid=$! waited=0
-    while ! grep -q "^First frame shown" "$log" 2>/dev/null && kill -0 "$pid" 2>/dev/null && ((waited < 100)); do
+    local pid=$! waited=0 until="^First frame shown" patience=100
+    if [[ "${STARTUP_MENU:-0}" == 1 && "$program" != "$floor" ]]; then
+        until="^Main menu shown"
+        patience=600
+    fi
+    while ! grep -q "$until" "$log" 2>/dev/null && kill -0 "$pid" 2>/dev/null && ((waited < patience)); do
         sleep 0.1
         waited=$((waited + 1))
     done
     kill -TERM "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
-    grep -q "^First frame shown" "$log" || echo "$program showed no frame (log: $(tail -n 3 "$log"))" >&2
+    grep -q "$until" "$log" || echo "$program did not reach \"$until\" (log: $(tail -n 3 "$log"))" >&2
 }
 
 # The rows of one program's logs, "step milliseconds": each traced step's length,
@@ -73,6 +80,7 @@ rows() {
         FNR == 1 { last = 0 }
         /^startup / { print $2, $3; until = $0; sub(/.*until /, "", until); last = until + 0 }
         /^First frame shown/ { print "first-present", $4 - last; print "first-frame", $4 }
+        /^Main menu shown/ { print "menu", $4; print "menu-cpu", $8 }
         /^start clock: / && $6 >= 0 { print "proc-before-stamp", $4 - $6 }
     ' "$@"
 }

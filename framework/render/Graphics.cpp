@@ -184,6 +184,8 @@ bool Graphics::end()
 {
     inPass = false;
     Renderer* renderer = Renderer::instance;
+    if (renderer && sliceCount > 0)
+        leaveOutRepeatedScreen(*renderer);
     if (renderer && renderer->vertexBuffer && renderer->indexBuffer) {
         const bool vertices = renderer->vertexBuffer->unlock();
         const bool indices = renderer->indexBuffer->unlock();
@@ -226,6 +228,36 @@ bool Graphics::end()
         }
     }
     return result;
+}
+
+void Graphics::leaveOutRepeatedScreen(Renderer& renderer)
+{
+    VertexBuffer* vb = renderer.vertexBuffer.get();
+    IndexBuffer* ib = renderer.indexBuffer.get();
+    const QZVector<Graphics*>& stack = passStack();
+    if (!renderer.screenTarget || currentTarget() != renderer.screenTarget || stack.count != 1 || stack.back() != this ||
+        !vb || !ib || !vb->getData() || !ib->getData())
+        return;
+    if (sliceCount > ShownFrame::kMaxRecords) {
+        renderer.shownFrame.drawnWithoutCopy();
+        return;
+    }
+    ShownFrame::Frame frame;
+    frame.slices = slices.items;
+    frame.count = sliceCount;
+    frame.vertices = vb->getData();
+    frame.vertexBytes = size_t(vb->used) * size_t(vb->stride);
+    frame.indices = ib->getData();
+    frame.indexBytes = size_t(ib->used) * size_t(ib->stride);
+    frame.state = {ImageData::pixelChanges.load(std::memory_order_relaxed), renderer.screenChanges};
+    ShownFrame& shown = renderer.shownFrame;
+    if (shown.firstPass() && shown.matches(frame) && renderer.keepsPresentedFrame()) {
+        // The window still shows exactly this: nothing to draw, nothing to present.
+        shown.skipped();
+        sliceCount = 0;
+        return;
+    }
+    shown.drawn(frame);
 }
 
 VertexBufferSlice* Graphics::reserveSlice(unsigned vertices, unsigned indices)

@@ -153,6 +153,9 @@ private:
     void emitClipped(PolygonF& polygon, int relation, ImageFrame* frame, bool alphaBlend, int mask);
     int clipRelation(PolygonF& polygon);
     void flush();
+    // At the end of a screen frame: drops the records when the window shows
+    // exactly what they would draw, else notes them for the next frame.
+    void leaveOutRepeatedScreen(Renderer& renderer);
 
     QuadBuffers quadBuffers;
     MappingMemo mappingMemo;

@@ -11,24 +11,28 @@ ImageData::ImageData(int width_, int height_, int textureWidth_, int textureHeig
       vScale(textureHeight_ > 0 ? float(height_) / float(textureHeight_) : 1.0f),
       lastUsed(TaskManager::frameTime())
 {
+    notePixelsChanged();
     if (ImageManager* manager = ImageManager::instance)
         manager->addImageData(this);
 }
 
 ImageData::~ImageData()
 {
+    notePixelsChanged();
     if (ImageManager* manager = ImageManager::instance)
         manager->removeImageData(this);
 }
 
 void ImageData::releaseTexture()
 {
+    notePixelsChanged();
     released = true;
     lockCount = 0;
 }
 
 void ImageData::restore()
 {
+    notePixelsChanged();
     released = false;
 }
 

@@ -8,6 +8,7 @@
 // Ownership: reference counted; frames, loaders and the renderer hold it.
 // Threads: made, locked and filled on the loader thread or the main thread; the
 // texture is only drawn (and render targets released) on the main thread.
+#include <atomic>
 #include <cstdint>
 
 #include "framework/core/BaseObject.h"
@@ -23,6 +24,12 @@ public:
     ~ImageData() override;
     ImageData(const ImageData&) = delete;
     ImageData& operator=(const ImageData&) = delete;
+
+    // Counts every change of any texture's pixels or existence (made, freed,
+    // locked for writing, drawn into, restored, released), from any thread: while
+    // it stands still, a texture drawn again shows the same pixels.
+    static inline std::atomic<uint64_t> pixelChanges{0};
+    static void notePixelsChanged() { pixelChanges.fetch_add(1, std::memory_order_relaxed); }
 
     // Gives the texture up (the reference count's release() is another thing).
     virtual void releaseTexture();

@@ -25,6 +25,7 @@ void ImageDataD3D::releaseTexture()
 {
     if (!texture)
         return;
+    notePixelsChanged();
     texture.reset();
     released = true;
     lockCount = 0;
@@ -47,6 +48,8 @@ bool ImageDataD3D::lock(bool readOnly)
     kv::gpu::LockedRect rect;
     if (!texture->lock(rect, readOnly ? kv::gpu::LockReadOnly : kv::gpu::LockNone))
         return false;
+    if (!readOnly)
+        notePixelsChanged();
     pitch = rect.pitch;
     bits = rect.bits;
     modified = true;
@@ -57,6 +60,7 @@ bool ImageDataD3D::unlock()
 {
     if (!texture || !texture->unlock())
         return false;
+    notePixelsChanged(); // written pixels are final now
     bits = nullptr;
     return true;
 }
@@ -126,6 +130,7 @@ void ImageDataBufferD3D::releaseTexture()
 
 void ImageDataBufferD3D::restore()
 {
+    notePixelsChanged();
     bits = nullptr;
     kv::gpu::Device* device = RendererD3D::currentDevice();
     if (!device || !systemCopy)
@@ -149,6 +154,8 @@ bool ImageDataBufferD3D::lock(bool readOnly)
     kv::gpu::LockedRect rect;
     if (!systemCopy->lock(rect, readOnly ? kv::gpu::LockReadOnly : kv::gpu::LockNone))
         return false;
+    if (!readOnly)
+        notePixelsChanged();
     pitch = rect.pitch;
     bits = rect.bits;
     modified = true;
@@ -160,6 +167,7 @@ bool ImageDataBufferD3D::unlock()
 {
     if (!systemCopy || !systemCopy->unlock())
         return false;
+    notePixelsChanged();
     bits = nullptr;
     kv::gpu::Device* device = RendererD3D::currentDevice();
     if (readOnlyLock || !device)
@@ -178,6 +186,7 @@ std::shared_ptr<kv::gpu::Texture> ImageDataBufferD3D::getTexture()
 
 void ImageDataBufferD3D::afterDraw()
 {
+    notePixelsChanged();
     kv::gpu::Device* device = RendererD3D::currentDevice();
     if (!device)
         return;

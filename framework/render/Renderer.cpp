@@ -50,6 +50,7 @@ bool Renderer::handleMessage(Message* message)
 {
     if (!message)
         return false;
+    ++screenChanges;
     if (message->kind == MessageType::FullScreenChanged ||
         (message->kind == MessageType::Minimised && GameWindow::instance && GameWindow::instance->isFullScreen()))
         resetDevice();

@@ -16,6 +16,7 @@
 #include "framework/core/SmartPtr.h"
 #include "framework/core/TypeRecords.h"
 #include "framework/platform/iMessageListener.h"
+#include "framework/render/ShownFrame.h"
 #include "framework/render/VertexBuffer.h"
 #include "framework/render/VertexBufferSlice.h"
 
@@ -80,6 +81,8 @@ public:
     // After the drawing context wrote a textured polygon; nothing here.
     virtual void onSliceWritten(VertexBufferSlice* slice, iRenderTarget* target);
     virtual void evictManagedTextures() {}
+    // Whether the picture last presented stays on screen until the next present.
+    virtual bool keepsPresentedFrame() { return false; }
 
     // 514 resets; 517 resets while the window is full screen.
     bool handleMessage(Message* message) override;
@@ -110,6 +113,10 @@ public:
     iRenderTarget* currentTarget = nullptr; // not owned
     ImageData* currentTexture = nullptr;    // not owned
     SmartPtr<Graphics> screenGraphics;
+    // The screen's last presented frame, and a count of the renderer's changes
+    // that make the screen draw differently from the same records.
+    ShownFrame shownFrame;
+    uint64_t screenChanges = 0;
 };
 
 // The "renderer" command: makes the renderer from the entry's "width", "height"

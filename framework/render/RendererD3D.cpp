@@ -133,6 +133,7 @@ void RendererD3D::createScreenTarget()
 {
     if (!device)
         return;
+    ++screenChanges;
     screenGraphics = nullptr;
     if (currentTarget == screenTarget)
         currentTarget = nullptr;
@@ -143,6 +144,7 @@ void RendererD3D::createScreenTarget()
 
 void RendererD3D::updateProjection()
 {
+    ++screenChanges;
     projection = Matrix4::orthographic(float(width), float(height), -2.0f, 10.0f);
     applyScreenTransforms();
 }
@@ -164,6 +166,7 @@ void RendererD3D::applyScreenTransforms()
 
 void RendererD3D::releaseDefaultPool()
 {
+    ++screenChanges;
     if (ImageManager::instance)
         ImageManager::instance->forEachRenderTarget([](ImageData* data) { data->releaseTexture(); });
     if (screenTarget)
@@ -178,6 +181,7 @@ void RendererD3D::releaseDefaultPool()
 
 int RendererD3D::resetDevice()
 {
+    ++screenChanges;
     if (!device)
         return ErrorStillLost;
     releaseDefaultPool();
@@ -227,6 +231,12 @@ void RendererD3D::present()
 {
     if (device)
         device->present();
+    shownFrame.presented();
+}
+
+bool RendererD3D::keepsPresentedFrame()
+{
+    return device && !deviceLost && device->keepsPresentedFrame();
 }
 
 bool RendererD3D::checkDeviceLost()

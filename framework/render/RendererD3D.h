@@ -47,6 +47,7 @@ public:
     void setTexture(ImageData* texture) override;
     void clear(uint32_t argb) override;
     void drawSlice(const VertexBufferSlice& slice) override;
+    bool keepsPresentedFrame() override;
     ImageData* createTexture(int width, int height) override;
     ImageData* createRenderTarget(int width, int height, bool withAlpha) override;
     void evictManagedTextures() override;

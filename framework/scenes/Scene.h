@@ -50,6 +50,9 @@ public:
     virtual void buildComponents();
     // Whether the scene takes a quit request over (opens its own question).
     virtual bool handleQuitRequest() { return false; }
+    // Whether all the scene shows now is one opaque colour (0xRRGGBB) over the
+    // whole screen: a transition through that colour has nothing to fade to.
+    [[nodiscard]] virtual bool showsOnlyColour(uint32_t) const { return false; }
 
     // The cached dialog of the key (cacheName, or id when empty), hidden first
     // when it is shown; else one made from the "dialogs" blueprint `id` and

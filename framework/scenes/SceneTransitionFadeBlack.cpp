@@ -47,7 +47,13 @@ SceneTransitionFadeBlack::SceneTransitionFadeBlack(const PropertyNode* node) : S
 void SceneTransitionFadeBlack::resume()
 {
     Scene::resume();
-    addFade(this, time, 0, 255, &setHolding);
+    if (outgoing && outgoing->showsOnlyColour(colour & 0xFFFFFFu)) {
+        // The screen is that colour already: a fade to it would only hold it longer.
+        setAlpha(255);
+        phase = Holding;
+    } else {
+        addFade(this, time, 0, 255, &setHolding);
+    }
     if (outgoing)
         outgoing->setVisible(true);
     Sprite* component = findComponent("LOADING_LABEL");

@@ -21,6 +21,8 @@
 #include "game/common/KavrinGlobals.h"
 #include "game/common/KavrinPlayer.h"
 #include "game/shell/ShellSupport.h"
+#include "host/DebugOutput.h"
+#include "host/System.h"
 
 namespace {
 
@@ -170,6 +172,14 @@ void SceneSelection::hide()
 void SceneSelection::resume()
 {
     Scene::resume();
+    // How long, and how much processor, a player's start costs, for whoever tunes it.
+    static bool shownOnce = false;
+    if (!shownOnce) {
+        shownOnce = true;
+        kv::host::debugOutput("Main menu shown " + std::to_string(kv::host::millisecondsSinceStart()) +
+                              " ms after start, " + std::to_string(kv::host::processCpuMilliseconds()) +
+                              " ms of process CPU.\n");
+    }
     shell::discardScene("SCENE_TROPHY");
 }
 

@@ -130,6 +130,21 @@ void SceneSplash::showNextSplashImage()
     waitingForNext = false;
 }
 
+bool SceneSplash::showsOnlyColour(uint32_t rgb) const
+{
+    if (!waitingForNext || !splashCover || splashCover->obsolete || !splashCover->visible ||
+        splashCover->alpha < 255 || (splashCover->colour & 0xFFFFFFu) != rgb)
+        return false;
+    // The cover is the full screen; a picture above it shows while it is not faded out.
+    for (const QZ2::GameNode* above = splashCover->nextSibling; above; above = above->nextSibling) {
+        if (above->obsolete || !above->visible)
+            continue;
+        if (!above->isKindOf(QZ2::types::Sprite) || static_cast<const QZ2::Sprite*>(above)->alpha > 0)
+            return false;
+    }
+    return true;
+}
+
 void SceneSplash::update(int32_t elapsedMs)
 {
     Scene::update(elapsedMs);

@@ -32,6 +32,9 @@ public:
     // the cover at once.
     void buildComponents() override;
 
+    // Once the pictures are over only the opaque cover shows.
+    [[nodiscard]] bool showsOnlyColour(uint32_t rgb) const override;
+
     // Puts up the black cover (faded in unless it is opaque already), then the pictures.
     void startSplashImages();
     // Shows the next numbered picture, or ends the sequence when there is none.

@@ -528,6 +528,11 @@ Result GlDevice::drawIndexedPrimitive(Primitive type, int baseVertex, int minInd
     return Result::Ok;
 }
 
+bool GlDevice::keepsPresentedFrame() const
+{
+    return m_shownInWindow && !isLost() && !kv::host::windowGone() && m_shownDamage == kv::host::windowDamage();
+}
+
 Result GlDevice::present()
 {
     deletePending();
@@ -565,6 +570,8 @@ Result GlDevice::present()
     if (!gone)
         glFlush();
     SDL_Window* window = gone ? nullptr : SDL_GL_GetCurrentWindow();
+    m_shownInWindow = window != nullptr;
+    m_shownDamage = kv::host::windowDamage();
     if (window) {
         SDL_GL_SwapWindow(window);
         // How long a player waits for the first picture, for whoever tunes start-up.

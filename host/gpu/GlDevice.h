@@ -41,6 +41,7 @@ public:
     Result drawIndexedPrimitive(Primitive type, int baseVertex, int minIndex, int vertexCount, int startIndex,
                                 int primitiveCount) override;
     Result present() override;
+    [[nodiscard]] bool keepsPresentedFrame() const override;
     void evictManagedResources() override;
 
     // The capabilities of the current GL context; false without a usable one.
@@ -69,6 +70,9 @@ private:
     unsigned m_boundArrayBuffer = 0;
     unsigned m_boundElementBuffer = 0;
     int m_viewport[4] = {0, 0, 0, 0};
+    // A window took the last present; the window events counted then.
+    bool m_shownInWindow = false;
+    unsigned long m_shownDamage = 0;
 };
 
 // The OpenGL graphics interface over the current context. Made where no context

@@ -78,6 +78,9 @@ public:
     virtual Result drawIndexedPrimitive(Primitive type, int baseVertex, int minIndex, int vertexCount, int startIndex,
                                         int primitiveCount);
     virtual Result present();
+    // Whether the picture last presented is still on screen and stays there
+    // until the next present (no window event since may have lost it).
+    [[nodiscard]] virtual bool keepsPresentedFrame() const { return false; }
 
     // ---- loss and reset ----
     virtual Result testCooperativeLevel();

@@ -205,3 +205,32 @@ TEST(System, ClipboardKeepsUtf8WithAndWithoutWindow)
 }
 
 } // namespace
+
+namespace {
+
+int threadCpuMilliseconds()
+{
+    timespec used{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+    return int(used.tv_sec * 1000 + used.tv_nsec / 1'000'000);
+}
+
+} // namespace
+
+TEST(System, ProcessCpuCountsTheWorkOfEveryThread)
+{
+    const int before = kv::host::processCpuMilliseconds();
+    ASSERT_GE(before, 0);
+    int worked = 0;
+    std::thread worker([&worked] {
+        const int start = threadCpuMilliseconds();
+        volatile unsigned sink = 0;
+        while (threadCpuMilliseconds() - start < 40)
+            for (int i = 0; i < 10000; ++i)
+                sink = sink + unsigned(i);
+        worked = threadCpuMilliseconds() - start;
+    });
+    worker.join();
+    EXPECT_GE(kv::host::processCpuMilliseconds() - before, worked);
+    EXPECT_GE(worked, 40);
+}

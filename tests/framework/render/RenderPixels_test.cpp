@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 #include "framework/render/Image.h"
 #include "tests/framework/render/RenderTestSupport.h"
 #include "tests/host/GlTestContext.h"
+#include "host/WindowWatch.h"
 
 using namespace QZ2;
 using kv::test::GlTestContext;
@@ -178,6 +180,57 @@ TEST(RenderPixels, SpriteCoversExactlyItsPixels)
             EXPECT_TRUE(near(at(10 + x, 7 + y), pixelOf(*data, x, y), 1)) << x << "," << y;
     for (auto [x, y] : {std::pair{9, 7}, {14, 7}, {10, 6}, {10, 10}})
         EXPECT_EQ(at(x, y) & 0xFFFFFF, 0x123456u) << x << "," << y;
+}
+
+// A screen frame that would draw what the window already shows is left out:
+// nothing drawn, nothing presented, and the screen still shows it. Whatever
+// changes the picture (a moved quad, a texture written, the window exposed, the
+// device reset) draws again.
+TEST(RenderPixels, AScreenFrameLikeTheOneShownIsLeftOutUntilSomethingChanges)
+{
+    KV_REQUIRE_GL();
+    GlServices s;
+    SmartPtr<ImageData> data = sixteenTexels(*s.renderer);
+    SmartPtr<ImageFrame> frame = new ImageFrame(data.get());
+    auto show = [&](float x) {
+        Graphics& g = *s.renderer->screenGraphics;
+        g.begin();
+        g.reset();
+        g.setColor(0x123456);
+        g.clear();
+        drawFrame(g, frame, x, 5);
+        const bool drawn = g.end();
+        if (drawn)
+            s.renderer->present();
+        return drawn;
+    };
+    ASSERT_TRUE(show(10));
+    const auto first = screen(s);
+    EXPECT_FALSE(show(10)) << "the same frame again";
+    EXPECT_EQ(s.renderer->screenGraphics->lastDrawCalls, 0);
+    EXPECT_EQ(screen(s), first);
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        {"a texture written", [&] {
+             ASSERT_TRUE(data->beginAccess(false));
+             data->endAccess();
+         }},
+        {"the window exposed", [] { kv::host::noteWindowDamage(); }},
+        {"the device reset", [&] { s.renderer->resetDevice(); }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        EXPECT_TRUE(show(10));
+        EXPECT_EQ(screen(s), first);
+        EXPECT_FALSE(show(10));
+    }
+    EXPECT_TRUE(show(11)) << "moved by a pixel";
+    EXPECT_NE(screen(s), first);
+    EXPECT_FALSE(show(11));
 }
 
 TEST(RenderPixels, LinearFilteringClampsAtTheEdges)

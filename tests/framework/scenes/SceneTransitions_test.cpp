@@ -198,6 +198,45 @@ TEST_F(TransitionTest, FadeBlackWithLoadingDoneFadesBackInItsFirstHoldingUpdate)
     EXPECT_TRUE(clock.sleeps.empty()); // it never waited for the loader
 }
 
+// A scene that shows nothing but one colour over the whole screen.
+class ColourScene : public LogScene {
+public:
+    ColourScene(uint32_t rgb, scenestest::Log* log) : LogScene("C", log), shown(rgb) {}
+    bool showsOnlyColour(uint32_t rgb) const override { return rgb == shown; }
+    uint32_t shown;
+};
+
+TEST_F(TransitionTest, FadeBlackFromAScreenOfItsOwnColourStartsAtTheFadeBack)
+{
+    struct Case {
+        uint32_t shown;
+        const char* colour;
+        int framesToSwap; // frames of 100 ms until the incoming scene shows
+    };
+    const Case cases[] = {{0x000000, "#000000", 1}, {0x102030, "#102030", 1}, {0x000000, "#102030", 11}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.colour);
+        auto* covered = new ColourScene(c.shown, &log);
+        manager->addScene("C", covered);
+        manager->activateScene("C");
+        frame();
+        blueprint("FadeBlackTransition", {{"color", c.colour}, {"time", "1000"}, {"wait", "false"}});
+        SmartPtr<SceneTransitionFadeBlack> t(startTransition<SceneTransitionFadeBlack>());
+        int frames = 0;
+        while (!b->visible && frames < 20) {
+            frame(100);
+            ++frames;
+        }
+        EXPECT_EQ(frames, c.framesToSwap);
+        EXPECT_EQ(t->phase, SceneTransitionFadeBlack::FadingOut);
+        EXPECT_FALSE(covered->visible);
+        for (int i = 0; i < 12; ++i)
+            frame(100);
+        EXPECT_EQ(manager->currentScene, b) << "the fade back takes its whole time either way";
+        manager->eraseScene("C");
+    }
+}
+
 TEST_F(TransitionTest, FadeBlackShowsItsLoadingLabelWithCyclingDotsWhileLoadingTakesLong)
 {
     SmartPtr<SceneTransitionFadeBlack> t(

@@ -191,4 +191,36 @@ TEST_F(SplashTest, ItAsksForTheLoadingSceneThroughOneTransitionOnly)
     EXPECT_LE(transitions, 1) << "transition scenes made for one switch";
 }
 
+TEST_F(SplashTest, OnlyTheBlackCoverShowsOnceThePicturesAreOver)
+{
+    writePng("splash/splash1.png", 64, 32);
+    writeBranding("<String id=\"SHOW_QUILLMOOR_ANIMATION\">false</String><String id=\"SPLASH_DISPLAY_TIME\">100</String>"
+                  "<String id=\"SPLASH_FADE_TIME\">50</String>");
+    start();
+    frame(10);
+    EXPECT_FALSE(splash->showsOnlyColour(0x000000)) << "the first picture is still to come";
+    frames(25);
+    ASSERT_EQ(splash->splashIndex, 1);
+    EXPECT_FALSE(splash->waitingForNext);
+    EXPECT_FALSE(splash->showsOnlyColour(0x000000)) << "the picture shows";
+    frames(30);
+    ASSERT_TRUE(splash->waitingForNext);
+    EXPECT_TRUE(splash->showsOnlyColour(0x000000));
+    EXPECT_FALSE(splash->showsOnlyColour(0x102030));
+}
+
+TEST_F(SplashTest, TheLoadingSceneFollowsTheBlackCoverWithoutAnotherFadeToBlack)
+{
+    writeBranding("<String id=\"SHOW_QUILLMOOR_ANIMATION\">false</String>");
+    sceneBlueprint("<FadeBlackTransition id=\"TRANSITION_SPLASH\" time=\"900\" wait=\"false\"/>");
+    start();
+    int elapsed = 0;
+    while (elapsed < 3000 && std::find(log.begin(), log.end(), "load:show") == log.end()) {
+        frame(10);
+        elapsed += 10;
+    }
+    // The cover's pause, then the switch: no 900 ms of black on black before it.
+    EXPECT_NEAR(elapsed, SceneSplash::kCoverPause, 30);
+}
+
 } // namespace
