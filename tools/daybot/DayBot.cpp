@@ -600,6 +600,7 @@ struct Result {
     unsigned seed = 0;
     bool finished = false; // every hole finished
     bool ended = false;    // the day-end dialog came
+    bool left = false;     // the day was left before its end
     int funds = 0;
     int goal = 0;
     int expert = 0;
@@ -623,7 +624,7 @@ struct Options {
 void printRow(const Result& r)
 {
     std::printf("%-10s %6u  %-4s %6d %6d %6d  %5.0f%%  %4d/%4d s  %2d  %d/%d\n", r.level.c_str(), r.seed,
-                !r.ended ? "STUCK" : r.broken > 0 ? "BROKE" : r.won() ? "won" : "lost", r.funds, r.goal, r.expert,
+                r.left ? "LEFT" : !r.ended ? "STUCK" : r.broken > 0 ? "BROKE" : r.won() ? "won" : "lost", r.funds, r.goal, r.expert,
                 r.expert > 0 ? 100.0 * r.funds / r.expert : 0.0, (r.usedMs + 500) / 1000, (r.limitMs + 500) / 1000,
                 r.artifacts, r.deeds, r.bonks);
     std::fflush(stdout);
@@ -815,6 +816,20 @@ private:
             current.goal = level->goal;
             current.expert = level->expertMark;
             current.artifacts = level->artifactsFoundToday;
+            results.push_back(current);
+            printRow(current);
+            ++next;
+            startNext();
+            return;
+        }
+        // The careless player never answers yes to the stop question: a day left
+        // otherwise is a click the game took for one.
+        if (options.careless && (level->suspended || liveScene() != level)) {
+            std::cerr << current.level << " seed " << current.seed << " frame " << dayFrame
+                      << ": the day was left; " << describeCrew(level)
+                      << "; the last careless actions: " << careless.recentActions() << "\n";
+            failed = true;
+            current.left = true;
             results.push_back(current);
             printRow(current);
             ++next;
