@@ -551,6 +551,15 @@ private:
         if (day->hasGneaugood && day->gneaugood && day->gneaugood->visible)
             for (int k = 0; k < 4; ++k)
                 camp.push_back({centreOf(day->gneaugood), "the thief"});
+        // Now and then anything else the camp shows: the tables themselves, the HUD's
+        // labels and meters, the clock, balloons, the shadows.
+        if (chance(0.2))
+            for (GameNode* node = day->firstChild; node; node = node->nextSibling)
+                for (GameNode* part = node; part; part = part == node ? node->firstChild : part->nextSibling) {
+                    auto* sprite = dynamic_cast<Sprite*>(part);
+                    if (sprite && sprite->visible && !dynamic_cast<Dialog*>(sprite) && sprite->getWidth() > 0)
+                        camp.push_back({centreOf(sprite), part->name.empty() ? "a nameless sprite" : part->name});
+                }
         if (camp.empty() || chance(0.12)) {
             const PointF p{float(between(0, 799)), float(between(0, 599))};
             what = "the ground at " + std::to_string(int(p.x)) + "," + std::to_string(int(p.y));
