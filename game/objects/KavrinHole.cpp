@@ -599,6 +599,10 @@ void KavrinHole::releaseWorkersWithoutNeed()
         const QZ2::SmartPtr<KavrinWorker> worker = workerPlaces[i];
         if (!worker || (worker->request >= RequestFood && !timeUp))
             continue;
+        // One still on his way here is let go by his own arrival: turned round in
+        // mid-walk he stopped where he stood, off the hole and out of the wait area.
+        if (worker->state == KavrinCharacter::StateWalking)
+            continue;
         if (worker->request >= RequestFood) {
             worker->request = RequestNothing;
             worker->requestDetail = RequestNothing;
