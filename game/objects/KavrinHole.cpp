@@ -607,9 +607,11 @@ void KavrinHole::releaseWorkersWithoutNeed()
             worker->request = RequestNothing;
             worker->requestDetail = RequestNothing;
         }
+        // Off the hole first: his place's stand block goes off, so the route away
+        // does not start inside it (and wander the router's leg limit through).
+        removeWorker(worker.get());
         if (level)
             level->sendWorkerOffHole(worker.get());
-        removeWorker(worker.get());
     }
 }
 

@@ -8,6 +8,7 @@
 // way to a table with two items queued when she is to empty her hands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -193,6 +194,15 @@ TEST_F(EveryDayEnds, WorkersSentToAHoleAfterTheWhistleComeBack)
             click(hole(1));
             frames(*level, c.framesBetween * 16);
         }
+        // Each walk off the hole is a short route, not one trapped in his own place.
+        int longestWalkOff = 0;
+        ASSERT_TRUE(runUntil([&] {
+            for (KavrinWorker* worker : level->workers)
+                if (worker->activity == KavrinWorker::ActivityLeavingHole && worker->state == KavrinCharacter::StateWalking)
+                    longestWalkOff = std::max(longestWalkOff, int(worker->legLooks.size()));
+            return level->allWorkersWaiting();
+        }));
+        EXPECT_LT(longestWalkOff, 8);
         EXPECT_TRUE(reachesTheEndDialog());
         expectCrewHome();
     }
