@@ -201,10 +201,15 @@ bool Gneaugood::mayDoMoreDeeds()
     const LevelSite* level = activeLevel();
     if (level && level->state > LevelSite::StatePlaying)
         return false;
-    const GneaugoodSettings& tuning = settings();
-    if (tuning.maxDeedsTotal != 0 && deedsToday >= tuning.maxDeedsTotal)
+    if (doneForToday())
         return false;
     return deedsAllowedThisTrip == 0 || deedsThisTrip < deedsAllowedThisTrip;
+}
+
+bool Gneaugood::doneForToday()
+{
+    const GneaugoodSettings& tuning = settings();
+    return tuning.maxDeedsTotal != 0 && deedsToday >= tuning.maxDeedsTotal;
 }
 
 // --- the state machine ---------------------------------------------------------------------
@@ -288,7 +293,9 @@ void Gneaugood::advanceState()
     switch (behaviour) {
     case TentFirstWait:
     case TentWait: {
-        if (timeUp && (isAtTent() || !visible)) {
+        // The day's time or its deeds are used up (a trip may end at the deed limit,
+        // or a stun send him home with it reached): no more trips today.
+        if ((timeUp && (isAtTent() || !visible)) || doneForToday()) {
             activeToday = false;
             break;
         }

@@ -76,6 +76,8 @@ public:
     void waitThenAdvance(int ms);
     void snickerThenAdvance(int ms);
     [[nodiscard]] bool mayDoMoreDeeds();
+    // The day's deed limit is reached: no more trips today.
+    [[nodiscard]] bool doneForToday();
     bool chooseDeed();
     // One step of the poof and head call-backs (the step counter is poofStep).
     void runPoofStep();

@@ -609,13 +609,19 @@ void KavrinHole::releaseWorkersWithoutNeed()
         const QZ2::SmartPtr<KavrinWorker> worker = workerPlaces[i];
         if (!worker || (worker->request >= RequestFood && !timeUp))
             continue;
+        // One still on his way here is let go by his own arrival: turned round in
+        // mid-walk he stopped where he stood, off the hole and out of the wait area.
+        if (worker->state == KavrinCharacter::StateWalking)
+            continue;
         if (worker->request >= RequestFood) {
             worker->request = RequestNothing;
             worker->requestDetail = RequestNothing;
         }
+        // Off the hole first: his place's stand block goes off, so the route away
+        // does not start inside it (and wander the router's leg limit through).
+        removeWorker(worker.get());
         if (level)
             level->sendWorkerOffHole(worker.get());
-        removeWorker(worker.get());
     }
 }
 

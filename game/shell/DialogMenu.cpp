@@ -69,8 +69,12 @@ void DialogMenu::askStop(const std::string& returnScene)
                                              &shell::onLevelScene<&SceneGame::leaveLevel>, nullptr,
                                              &DialogKavrin::closeSelf);
     setReturnSceneName(returnScene);
-    if (question)
+    // It comes in with a fade, taking no input meanwhile: its yes may lie under the
+    // button that asked, and a double click must not answer it.
+    if (question) {
         scene->showDialog(question);
+        question->fadeIn();
+    }
 }
 
 void DialogMenu::onResume(void* menu, void*)

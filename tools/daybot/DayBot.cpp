@@ -551,6 +551,15 @@ private:
         if (day->hasGneaugood && day->gneaugood && day->gneaugood->visible)
             for (int k = 0; k < 4; ++k)
                 camp.push_back({centreOf(day->gneaugood), "the thief"});
+        // Now and then anything else the camp shows: the tables themselves, the HUD's
+        // labels and meters, the clock, balloons, the shadows.
+        if (chance(0.2))
+            for (GameNode* node = day->firstChild; node; node = node->nextSibling)
+                for (GameNode* part = node; part; part = part == node ? node->firstChild : part->nextSibling) {
+                    auto* sprite = dynamic_cast<Sprite*>(part);
+                    if (sprite && sprite->visible && !dynamic_cast<Dialog*>(sprite) && sprite->getWidth() > 0)
+                        camp.push_back({centreOf(sprite), part->name.empty() ? "a nameless sprite" : part->name});
+                }
         if (camp.empty() || chance(0.12)) {
             const PointF p{float(between(0, 799)), float(between(0, 599))};
             what = "the ground at " + std::to_string(int(p.x)) + "," + std::to_string(int(p.y));
@@ -600,6 +609,7 @@ struct Result {
     unsigned seed = 0;
     bool finished = false; // every hole finished
     bool ended = false;    // the day-end dialog came
+    bool left = false;     // the day was left before its end
     int funds = 0;
     int goal = 0;
     int expert = 0;
@@ -623,7 +633,7 @@ struct Options {
 void printRow(const Result& r)
 {
     std::printf("%-10s %6u  %-4s %6d %6d %6d  %5.0f%%  %4d/%4d s  %2d  %d/%d\n", r.level.c_str(), r.seed,
-                !r.ended ? "STUCK" : r.broken > 0 ? "BROKE" : r.won() ? "won" : "lost", r.funds, r.goal, r.expert,
+                r.left ? "LEFT" : !r.ended ? "STUCK" : r.broken > 0 ? "BROKE" : r.won() ? "won" : "lost", r.funds, r.goal, r.expert,
                 r.expert > 0 ? 100.0 * r.funds / r.expert : 0.0, (r.usedMs + 500) / 1000, (r.limitMs + 500) / 1000,
                 r.artifacts, r.deeds, r.bonks);
     std::fflush(stdout);
@@ -815,6 +825,20 @@ private:
             current.goal = level->goal;
             current.expert = level->expertMark;
             current.artifacts = level->artifactsFoundToday;
+            results.push_back(current);
+            printRow(current);
+            ++next;
+            startNext();
+            return;
+        }
+        // The careless player never answers yes to the stop question: a day left
+        // otherwise is a click the game took for one.
+        if (options.careless && (level->suspended || liveScene() != level)) {
+            std::cerr << current.level << " seed " << current.seed << " frame " << dayFrame
+                      << ": the day was left; " << describeCrew(level)
+                      << "; the last careless actions: " << careless.recentActions() << "\n";
+            failed = true;
+            current.left = true;
             results.push_back(current);
             printRow(current);
             ++next;

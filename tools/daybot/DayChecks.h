@@ -99,6 +99,9 @@ public:
     // Frames without any progress after the day's clock ran out before the day
     // counts as stalled (two minutes of play).
     static constexpr int kStallFrames = 6000;
+    // Frames from the clock running out to the day-end dialog, however the player
+    // clicks meanwhile (five minutes of play: the walk home, the bin, the cards).
+    static constexpr int kEndFrames = 15000;
 
     // A new day: nothing seen yet.
     void reset() { *this = DayWatch(); }
@@ -117,6 +120,7 @@ public:
         add("ranges", ranges(day));
         add("hand-over", handOvers(day));
         add("stall", stall(day));
+        add("end", endInTime(day));
         return broken;
     }
 
@@ -295,6 +299,7 @@ private:
             now.lucyWanted = lucy->wantedCount;
             now.lucyKept = int(lucy->queuedToolRequests.size());
             now.lucyActivity = lucy->activity;
+            now.lucyHoleWorked = lucy->currentHole && lucy->currentHole->holeState == KavrinHole::Worked;
         }
         std::string broken;
         const int given = last.carried - now.carried;
@@ -314,6 +319,10 @@ private:
             taken += std::max(0, last.lucyWanted - now.lucyWanted) + std::max(0, now.lucyKept - last.lucyKept);
             if (now.lucyActivity == Lucy::ActivityUsingTool && last.lucyActivity != Lucy::ActivityUsingTool &&
                 now.lucyWanted == last.lucyWanted)
+                ++taken;
+            // She may take the tool and start on the hole within the frame: her
+            // wanted count and her activity then read as before.
+            if (now.lucyHoleWorked && !last.lucyHoleWorked && now.lucyWanted == last.lucyWanted)
                 ++taken;
             if (taken < given)
                 broken = std::to_string(given) + " item(s) left Hannah's hands (she held" + last.held + ", now" +
@@ -361,6 +370,15 @@ private:
         return "no progress for " + std::to_string(kStallFrames) + " frames after the clock ran out";
     }
 
+    // Told once, when the day's end has taken kEndFrames frames.
+    std::string endInTime(SceneGame* day)
+    {
+        if (day->state < LevelSite::StateTimeUp || ++endingFrames != kEndFrames)
+            return {};
+        return "no day-end dialog " + std::to_string(kEndFrames) +
+               " frames after the clock ran out or the last hole was finished";
+    }
+
     // While the day is played its clock runs, unless a dialog (the menu, a popup)
     // holds it; a clock that stands still with nothing shown holds the day for ever.
     std::string clockStill(SceneGame* day)
@@ -401,6 +419,7 @@ private:
         int lucyWanted = 0;
         int lucyKept = 0;
         int lucyActivity = 0;
+        bool lucyHoleWorked = false;
     };
 
     Frame last;
@@ -408,6 +427,7 @@ private:
     int lastElapsed = 0;
     std::vector<int> lastProgress;
     int sinceProgress = 0;
+    int endingFrames = 0;
     int stillAt = -1;
     int stillFrames = 0;
     bool endingSeen = false;

@@ -2,11 +2,13 @@
 // find, the crew goes home and the day reaches its end dialog, with no click at all
 // or with the clicks a player makes. Each case rebuilds a camp that was once seen
 // to hold its day for good: a worker with an open need sent to a hole after the
-// whistle, Lucy waiting at her hole for a tool nobody brings (with Hannah's hands
+// whistle, two workers sent there (the second still on his way when the first is
+// let go), Lucy waiting at her hole for a tool nobody brings (with Hannah's hands
 // empty, full of things she does not want, or holding her tool), and Hannah on her
 // way to a table with two items queued when she is to empty her hands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -165,6 +167,43 @@ TEST_F(EveryDayEnds, AWorkerWithAnOpenNeedSentToAHoleAfterTheWhistleComesBack)
 
         EXPECT_TRUE(reachesTheEndDialog());
         EXPECT_FALSE(digger->hasOpenNeed());
+        expectCrewHome();
+    }
+}
+
+// Workers without a need sent to a hole after the whistle, one or both, also one
+// while the other is still on his way: they are let go there and walk home.
+TEST_F(EveryDayEnds, WorkersSentToAHoleAfterTheWhistleComeBack)
+{
+    struct Case {
+        const char* name;
+        int sent;
+        int framesBetween;
+    };
+    const Case cases[] = {{"one", 1, 0}, {"both at once", 2, 0}, {"the second on the first's way", 2, 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startDay();
+        kv::test::setHoleSequence(*hole(1), "DDDDDDB");
+        timeUp();
+        ASSERT_TRUE(runUntil([&] { return level->state == LevelSite::StateAfterWhistle; }));
+        for (int k = 0; k < c.sent; ++k) {
+            KavrinWorker* digger = level->workers[k];
+            ASSERT_TRUE(digger->isInWaitArea());
+            click(digger);
+            click(hole(1));
+            frames(*level, c.framesBetween * 16);
+        }
+        // Each walk off the hole is a short route, not one trapped in his own place.
+        int longestWalkOff = 0;
+        ASSERT_TRUE(runUntil([&] {
+            for (KavrinWorker* worker : level->workers)
+                if (worker->activity == KavrinWorker::ActivityLeavingHole && worker->state == KavrinCharacter::StateWalking)
+                    longestWalkOff = std::max(longestWalkOff, int(worker->legLooks.size()));
+            return level->allWorkersWaiting();
+        }));
+        EXPECT_LT(longestWalkOff, 8);
+        EXPECT_TRUE(reachesTheEndDialog());
         expectCrewHome();
     }
 }

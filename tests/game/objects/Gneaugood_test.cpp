@@ -366,6 +366,31 @@ TEST_F(Thief, ASeededTripStealsAsManyTimesAsItsAllowanceAndGoesHome)
     EXPECT_EQ(runTrip(), first);
 }
 
+TEST_F(Thief, TheDaysDeedLimitEndsHisTripsWhateverEndedTheLastOne)
+{
+    // One deed a trip, two a day: the second trip ends at the day's limit. A third
+    // trip, or one set out on after a stun sent him home at the limit, would be over it.
+    level->gneaugoodSettings.maxDeedsTrip = 1;
+    level->gneaugoodSettings.maxDeedsTotal = 2;
+    reseed(77);
+    thief->startDay(false);
+    EXPECT_EQ(runUntil([this] { return thief->deedsToday > 2; }, 20000), -1);
+    EXPECT_EQ(thief->deedsToday, 2);
+    EXPECT_EQ(thief->tripsMade, 2);
+    EXPECT_FALSE(thief->activeToday) << "home for the rest of the day";
+    EXPECT_EQ(thief->behaviour, Gneaugood::TentFirstWait);
+    EXPECT_TRUE(thief->isAtTent());
+
+    // Home after a stun with the day's deeds done: the tent's decision keeps him there.
+    thief->stopActions();
+    thief->activeToday = true;
+    thief->behaviour = Gneaugood::TentWait;
+    thief->advanceState();
+    EXPECT_NE(thief->behaviour, Gneaugood::Appearing);
+    EXPECT_FALSE(thief->activeToday);
+    EXPECT_EQ(runUntil([this] { return thief->deedsToday > 2; }, 5000), -1);
+}
+
 TEST_F(Thief, AClickCountsOnlyWhileHeIsShownAndNotStunned)
 {
     level->gneaugoodSettings.preDeedDelay = 1000;

@@ -129,7 +129,7 @@ TEST_F(ShellDialogTest, TheMenusStopQuestionSetsTheReturnSceneWhateverTheAnswer)
     click(5, 5);
     EXPECT_TRUE(day->isDialogShown("TEXT_MENU_STOP"));
     EXPECT_EQ(returnSceneName, "SCENE_SELECTION");
-    run(20);
+    run(320); // the question fades in
     clickNo(); // the question fades out, the menu stays
     run(320);
     EXPECT_FALSE(day->isDialogShown("TEXT_MENU_STOP"));
@@ -144,6 +144,27 @@ TEST_F(ShellDialogTest, TheMenusStopQuestionSetsTheReturnSceneWhateverTheAnswer)
     click(29, 5);
     run(320);
     EXPECT_FALSE(day->isDialogShown("DIALOG_MENU")) << "resume closes the menu";
+}
+
+TEST_F(ShellDialogTest, TheSecondClickOfADoubleClickOnAStopButtonDoesNotAnswerTheQuestion)
+{
+    // BUTTON_MAPSCREEN lies where the question's yes comes up.
+    yesNoBlueprint();
+    dialogBlueprint(R"(<DialogMenu id="DIALOG_MENU" x="0" y="0" width="64" height="48">
+        <Vector id="components">
+          <Button id="b" name="BUTTON_MAPSCREEN" x="14" y="34" width="16" height="10"/>
+        </Vector></DialogMenu>)");
+    SceneGame* day = startLevel(2, 3);
+    ASSERT_NE(showOn<DialogMenu>(day, "DIALOG_MENU"), nullptr);
+    run(320);
+    clickYes(); // on the map button: the question comes up
+    ASSERT_TRUE(day->isDialogShown("TEXT_MENU_STOP"));
+    clickYes(); // the double click's second press, a frame on
+    EXPECT_FALSE(day->suspended) << "the click that asked the question answered it";
+    EXPECT_TRUE(day->isDialogShown("TEXT_MENU_STOP"));
+    run(320);
+    clickYes(); // a deliberate yes once the question is up
+    EXPECT_TRUE(day->suspended);
 }
 
 // The menu as the level opens it: over a paused day, its resume and its stop
@@ -190,7 +211,7 @@ TEST_F(LevelMenuTest, YesToTheStopQuestionLeavesTheDay)
     run(320);
     click(5, 5);
     ASSERT_TRUE(day->isDialogShown("TEXT_MENU_STOP"));
-    run(20);
+    run(320); // the question fades in
     clickYes();
     EXPECT_TRUE(day->suspended);
     EXPECT_EQ(pendingWorld, 2);
