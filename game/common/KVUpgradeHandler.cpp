@@ -1,5 +1,8 @@
 #include "game/common/KVUpgradeHandler.h"
 
+#include <string_view>
+#include <utility>
+
 #include "framework/app/PlayerManager.h"
 #include "framework/app/PropertyFields.h"
 #include "framework/core/ObjectFactory.h"
@@ -142,8 +145,21 @@ void KVUpgradeHandler::saveToPlayer(QZ2::PropertyNode& store)
 
 KavrinUpgrade* KVUpgradeHandler::achieveById(const std::string& id, int country, int day)
 {
+    // The digging and picking upgrades once had ids without their level's digit, so
+    // their upgraded shovel and pick were never shown; saves may hold the old ids.
+    static constexpr std::pair<std::string_view, std::string_view> kRenamed[] = {
+        {"digger_dig_spade", "digger_dig1_spade"},
+        {"digger_dig_pick", "digger_dig2_pick"},
+        {"picker_pick_gloves", "picker_pick1_gloves"},
+        {"picker_pick_basket", "picker_pick2_basket"},
+    };
+    std::string_view wanted = id;
+    for (const auto& [before, after] : kRenamed) {
+        if (wanted == before)
+            wanted = after;
+    }
     for (const QZ2::SmartPtr<KavrinUpgrade>& upgrade : definedUpgrades) {
-        if (upgrade->id == id)
+        if (upgrade->id == wanted)
             return achieve(upgrade.get(), day, country);
     }
     return nullptr;

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "GameCommonSupport.h"
@@ -353,6 +355,55 @@ TEST(KVUpgradeHandlerFile, ShippedUpgradesHaveEffectsTheRulesCanUse)
         }
         EXPECT_GT(seen, 0) << "no upgrade of type " << range.type;
     }
+    releaseUpgradeHandler();
+}
+
+// The kinds whose icons have upgraded looks (tools, food, drink): each shipped upgrade
+// of such a kind shows one in its own country; a save with the digging and picking
+// upgrades' former ids still reaches them.
+TEST(KVUpgradeHandlerFile, ShippedUpgradesOfAKindWithUpgradedLooksShowThem)
+{
+    const int lookTypes[] = {KavrinUpgrade::TYPE_DIGGER_DIG, KavrinUpgrade::TYPE_SIFT, KavrinUpgrade::TYPE_BRUSH,
+                             KavrinUpgrade::TYPE_PICKER_PICK, KavrinUpgrade::TYPE_DIGGER_EAT,
+                             KavrinUpgrade::TYPE_DIGGER_DRINK};
+    const std::string path = (kv::test::sourceDir() / "data/properties/upgrades.xml").string();
+    KVUpgradeHandler* handler = loadUpgrades(path);
+    ASSERT_NE(handler, nullptr);
+    std::vector<std::string> ids;
+    for (const auto& upgrade : handler->definedUpgrades)
+        ids.push_back(upgrade->id);
+    const int savedWorld = currentWorld;
+    for (const std::string& id : ids) {
+        const KavrinUpgrade* defined = nullptr;
+        for (const auto& upgrade : handler->definedUpgrades) {
+            if (upgrade->id == id)
+                defined = upgrade.get();
+        }
+        if (std::find(std::begin(lookTypes), std::end(lookTypes), defined->type) == std::end(lookTypes))
+            continue;
+        SCOPED_TRACE(id);
+        const int type = defined->type;
+        const int world = defined->country;
+        releaseUpgradeHandler();
+        handler = loadUpgrades(path);
+        ASSERT_NE(handler->achieveById(id, world, 1), nullptr);
+        currentWorld = world;
+        EXPECT_GT(handler->upgradeLevel(type), 0);
+    }
+    for (const auto& [former, type, level] :
+         {std::tuple{"digger_dig_spade", int(KavrinUpgrade::TYPE_DIGGER_DIG), 1},
+          std::tuple{"digger_dig_pick", int(KavrinUpgrade::TYPE_DIGGER_DIG), 2},
+          std::tuple{"picker_pick_gloves", int(KavrinUpgrade::TYPE_PICKER_PICK), 1},
+          std::tuple{"picker_pick_basket", int(KavrinUpgrade::TYPE_PICKER_PICK), 2}}) {
+        SCOPED_TRACE(former);
+        releaseUpgradeHandler();
+        handler = loadUpgrades(path);
+        const KavrinUpgrade* achieved = handler->achieveById(former, 1, 1);
+        ASSERT_NE(achieved, nullptr);
+        currentWorld = achieved->country;
+        EXPECT_EQ(handler->upgradeLevel(type), level);
+    }
+    currentWorld = savedWorld;
     releaseUpgradeHandler();
 }
 
