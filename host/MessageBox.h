@@ -5,6 +5,7 @@
 // SDL's offscreen or dummy video driver) or when a sink is installed, the text
 // goes to the sink, which by default writes it to stderr: a dialog would block a
 // headless run forever. Main thread only.
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -22,5 +23,11 @@ MessageBoxSink setMessageBoxSink(MessageBoxSink sink);
 
 // True when a real dialog can be shown.
 bool canShowDialogs();
+
+// The text broken into lines of at most `columns` characters (UTF-8 characters, not
+// bytes): at spaces, and inside a longer word (a file's path) after a '/' where one
+// is near, else anywhere between two characters. The dialog does not wrap by itself,
+// so one long line would run past the screen's edges. Existing line breaks stay.
+std::string wrapMessageText(const std::string& text, std::size_t columns);
 
 } // namespace kv::host
