@@ -170,6 +170,14 @@ TEST(HardwareCheck, PassesOnTheOpenGlDeviceWithItsOwnHiddenContext)
     kv::test::GlTestContext::get()->makeCurrent();
     EXPECT_TRUE(passed);
     EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front();
+    // No game window takes the check's window and context over here: they go now, with
+    // the driver's threads, rather than outlive the last test.
+    void *window = nullptr, *context = nullptr;
+    if (kv::host::takeParkedGlSurface(window, context)) {
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
+        SDL_DestroyWindow(static_cast<SDL_Window*>(window));
+        kv::test::GlTestContext::get()->makeCurrent();
+    }
 }
 
 TEST(HardwareCheck, GameWindowTakesOverTheChecksContext)
