@@ -66,7 +66,7 @@ done
 
 # Under Xvfb the X libraries keep allocations until exit; only those are suppressed.
 export LSAN_OPTIONS="suppressions=$PWD/scripts/soak-lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:intercept_tls_get_addr=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 echo "soak: $minutes min, seed $seed, $build/bin/Kavrin_Final on display :$display, log and screenshots in $out"
 HOME=$home XDG_DATA_HOME=$home/share XDG_CONFIG_HOME=$home/config XDG_RUNTIME_DIR=$home/run \
