@@ -7,7 +7,8 @@
 // window at the objects' screen places: workers dragged to holes, items and holes
 // clicked for the carrier and the surveyor, the thief clicked, the cards turned.
 //
-//   kv_daybot [--seeds N] [--first-seed S] [--check] [--random] [--draw-every N] [--pictures DIR] [LEVELw_d ...]
+//   kv_daybot [--seeds N] [--first-seed S] [--check] [--random | --human] [--draw-every N] [--pictures DIR]
+//             [LEVELw_d ...]
 //   (default: every day of every country, three seeds each)
 //
 // Each day starts from a fresh profile state: the days before it won, the tutorial
@@ -15,6 +16,11 @@
 // offer), so a measured day is never easier than a real player's. --check makes
 // the exit status 1 when a day is lost or ends under its goal. --pictures draws on
 // the real device and saves a picture of the day every 20 s of play.
+//
+// --human plays at a good human's pace instead of at once (HumanPace.h): each thing
+// answered 0.4 to 1 s after it shows, one click a second at most, now and then a
+// click a few pixels off its aim (the game takes it where it lands); the last column
+// counts those.
 //
 // --random plays as a careless player instead (CarelessPlayer: clicks at anything at
 // any time, mixed with spells of good play) and checks the day's rules every frame
@@ -32,6 +38,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -68,6 +75,7 @@
 #include "tools/common/StrictNames.h"
 #include "tools/daybot/DayChecks.h"
 #include "tools/daybot/DayPlayer.h"
+#include "tools/daybot/HumanPace.h"
 
 namespace {
 
@@ -83,30 +91,60 @@ kv::host::Window& window() { return static_cast<GameWindowWin32*>(GameWindow::in
 
 using kvtools::liveScene;
 
-void clickComponent(Panel* panel, const std::string& name)
-{
-    if (Sprite* found = panel ? panel->findComponent(name) : nullptr) {
-        const PointF p = centreOf(found);
-        clickAt(window(), p.x, p.y);
-    }
-}
-
 // --- the player -----------------------------------------------------------------------
 
-// One look at the camp every few frames and at most one answer, as a player works:
-// the day's dialogs, the thief, Hannah's hands and errands, Lucy's holes, then the
-// waiting workers.
+// What the player means to do about one thing the camp shows: clicks, or one drag
+// (pressed here, let go over `to` a frame later), in order.
+struct Step {
+    PointF at{0, 0};
+    bool drag = false;
+    PointF to{0, 0};
+};
+
+struct Plan {
+    std::string thing; // names what it answers, for the human pace's reaction times
+    std::vector<Step> steps;
+    int pauseAfter = kThinkFrames;
+};
+
+Plan clickPlan(std::string thing, PointF at, int pauseAfter = kThinkFrames)
+{
+    return Plan{std::move(thing), {Step{at}}, pauseAfter};
+}
+
+std::optional<PointF> componentPoint(Panel* panel, const std::string& name)
+{
+    if (Sprite* found = panel ? panel->findComponent(name) : nullptr)
+        return centreOf(found);
+    return std::nullopt;
+}
+
+// A good player: the day's dialogs, the thief, Hannah's hands and errands, Lucy's
+// holes, then the waiting workers, answered in that order. Two paces: at once (one
+// look at the camp every few frames and at most one answer, its clicks in one go),
+// or a human's (HumanPace: each thing answered after a reaction time of its own, one
+// click a second at most, now and then a click a few pixels off its aim).
 class Player {
 public:
-    void reset()
-    {
-        *this = Player();
-    }
+    void reset() { *this = Player(); }
+
+    void resetHuman(unsigned seed) { *this = Player(); human.emplace(seed); }
+
+    [[nodiscard]] int missedClicks() const { return misses; }
 
     void act(SceneGame* day)
     {
-        kv::host::Window& w = window();
         ++frames;
+        if (human)
+            actHuman(day);
+        else
+            actAtOnce(day);
+    }
+
+private:
+    void actAtOnce(SceneGame* day)
+    {
+        kv::host::Window& w = window();
         if (releasePending) {
             releaseAt(w, release.x, release.y);
             releasePending = false;
@@ -118,14 +156,123 @@ public:
             return;
         }
         pause = kThinkFrames;
-        if (Dialog* upgrade = readyDialog(day, "DIALOG_UPGRADE")) {
-            clickComponent(upgrade, "UPGRADE_ITEM1");
+        std::vector<Plan> plans;
+        switch (lookAtDialogs(day, plans)) {
+        case Look::Dialog:
+            if (!plans.empty())
+                run(plans.front());
+            return;
+        case Look::Settling: pause = 5; return;
+        case Look::Waiting: pause = 0; return;
+        case Look::Camp: break;
+        }
+        lookAtCamp(day, plans);
+        for (const Plan& plan : plans) {
+            // A player needs a moment to see the thief (about 0.6 s), then clicks as
+            // fast as a hand does (about six clicks a second).
+            if (plan.thing.rfind("thief", 0) == 0 && frames - thiefSeenAt < 30)
+                continue;
+            run(plan);
             return;
         }
-        if (Dialog* start = readyDialog(day, "DIALOG_STAGESTART")) {
-            clickComponent(start, "BUTTON_PLAY");
+        pause = 2; // nothing to do: look again soon
+    }
+
+    // Every frame a look at everything shown (so that each thing is noticed when it
+    // appears); the hand, free once a second, answers the first thing seen long
+    // enough, one click of its plan at a time.
+    void actHuman(SceneGame* day)
+    {
+        HumanPace& pace = *human;
+        if (releasePending) {
+            aimedRelease(release);
+            releasePending = false;
             return;
         }
+        std::vector<Plan> plans;
+        if (lookAtDialogs(day, plans) == Look::Camp)
+            lookAtCamp(day, plans);
+        std::vector<std::string> shown;
+        for (const Plan& plan : plans)
+            shown.push_back(plan.thing);
+        pace.look(frames, shown);
+        if (!pace.handFree(frames))
+            return;
+        if (planned.empty())
+            for (const Plan& plan : plans)
+                if (pace.reacted(plan.thing, frames)) {
+                    planned.assign(plan.steps.begin(), plan.steps.end());
+                    break;
+                }
+        if (planned.empty())
+            return;
+        const Step step = planned.front();
+        planned.erase(planned.begin());
+        pace.acted(frames);
+        if (step.drag) {
+            aimedPress(step.at);
+            release = step.to;
+            releasePending = true;
+        } else {
+            aimedClick(step.at);
+        }
+    }
+
+    HumanPace::Aim aimAt(PointF at)
+    {
+        const HumanPace::Aim a = human->aim(at.x, at.y);
+        misses += a.off ? 1 : 0;
+        return a;
+    }
+    void aimedClick(PointF at)
+    {
+        const auto a = aimAt(at);
+        clickAt(window(), a.x, a.y);
+    }
+    void aimedPress(PointF at)
+    {
+        const auto a = aimAt(at);
+        pressAt(window(), a.x, a.y);
+    }
+    void aimedRelease(PointF at)
+    {
+        const auto a = aimAt(at);
+        releaseAt(window(), a.x, a.y);
+    }
+
+    // The plan's clicks in one go; a drag's release comes a frame later.
+    void run(const Plan& plan)
+    {
+        for (const Step& step : plan.steps) {
+            if (step.drag) {
+                pressAt(window(), step.at.x, step.at.y);
+                release = step.to;
+                releasePending = true;
+                return;
+            }
+            clickAt(window(), step.at.x, step.at.y);
+        }
+        pause = plan.pauseAfter;
+    }
+
+    enum class Look {
+        Camp,     // no dialog in the way: the camp is played
+        Dialog,   // a dialog to answer (the plan, if any, answers it)
+        Settling, // the card game between turns
+        Waiting,  // the day not yet (or no longer) in play
+    };
+
+    Look lookAtDialogs(SceneGame* day, std::vector<Plan>& plans)
+    {
+        const auto answer = [&plans](Dialog* dialog, const std::string& name, const std::string& button) {
+            if (const auto at = componentPoint(dialog, button))
+                plans.push_back(clickPlan("dialog " + name, *at));
+            return Look::Dialog;
+        };
+        if (Dialog* upgrade = readyDialog(day, "DIALOG_UPGRADE"))
+            return answer(upgrade, "DIALOG_UPGRADE", "UPGRADE_ITEM1");
+        if (Dialog* start = readyDialog(day, "DIALOG_STAGESTART"))
+            return answer(start, "DIALOG_STAGESTART", "BUTTON_PLAY");
         // Dialogs a stray click opened over the day, the top one first: closed again,
         // and from the in-game menu back to the day.
         for (const auto& [name, button] : {std::pair{"TEXT_MENU_STOP", "BUTTON_NO"}, {"DIALOG_CREDITS", "BUTTON_OK"},
@@ -133,55 +280,60 @@ public:
                                            {"DIALOG_MENU", "BUTTON_RESUME"}})
             if (day->isDialogShown(name)) {
                 if (Dialog* dialog = readyDialog(day, name))
-                    clickComponent(dialog, button);
-                return;
+                    return answer(dialog, name, button);
+                return Look::Dialog;
             }
-        if (Dialog* question = readyDialog(day, "TEXT_SHOW_TUTORIAL")) {
-            clickComponent(question, "BUTTON_NO");
-            return;
-        }
+        if (Dialog* question = readyDialog(day, "TEXT_SHOW_TUTORIAL"))
+            return answer(question, "TEXT_SHOW_TUTORIAL", "BUTTON_NO");
         if (Dialog* cards = readyDialog(day, "DIALOG_MINIGAME_" + std::to_string(day->world))) {
-            playCards(day, cards);
-            return;
+            auto* game = dynamic_cast<DialogMiniGame*>(cards);
+            if (!game || game->mode != DialogMiniGame::Playing || game->animating)
+                return Look::Settling;
+            const auto card = cardToTurn(day, game);
+            if (!card)
+                return Look::Settling;
+            // Each turn is a new thing to see: the board after the turn before.
+            plans.push_back(clickPlan("card after " + std::to_string(game->picks[0]) + " " +
+                                          std::to_string(game->countRemovedCards()),
+                                      *card, 10));
+            return Look::Dialog;
         }
-        if (day->state < LevelSite::StatePlaying || day->state > LevelSite::StateAllHolesFinished) {
-            pause = 0;
-            return;
-        }
-        if (chaseThief(day) || emptyHands(day) || fetchForHoles(day) || sendLucy(day) || placeWorkers(day))
-            return;
-        pause = 2; // nothing to do: look again soon
+        if (day->state < LevelSite::StatePlaying || day->state > LevelSite::StateAllHolesFinished)
+            return Look::Waiting;
+        return Look::Camp;
     }
 
-private:
-    bool chaseThief(SceneGame* day)
+    void lookAtCamp(SceneGame* day, std::vector<Plan>& plans)
+    {
+        chaseThief(day, plans);
+        emptyHands(day, plans);
+        fetchForHoles(day, plans);
+        sendLucy(day, plans);
+        placeWorkers(day, plans);
+    }
+
+    void chaseThief(SceneGame* day, std::vector<Plan>& plans)
     {
         Gneaugood* thief = day->hasGneaugood ? day->gneaugood : nullptr;
         if (!thief || !thief->isStunnable()) {
             thiefSeenAt = -1;
-            return false;
+            return;
         }
-        // A player needs a moment to see him (about 0.6 s), then clicks as fast as
-        // a hand does (about six clicks a second).
         if (thiefSeenAt < 0)
             thiefSeenAt = frames;
-        if (frames - thiefSeenAt < 30)
-            return false;
-        const PointF p = centreOf(thief);
-        clickAt(window(), p.x, p.y);
-        pause = 8;
-        return true;
+        // Each click is answered anew: he may have moved.
+        plans.push_back(clickPlan("thief " + std::to_string(thief->bonkCount), centreOf(thief), 8));
     }
 
     // Lucy's wanted tools and the workers' food, drink and medicine: once Hannah stands
     // free, the items a hole would take now (Lucy's hole first: her tools open the
-    // artifacts), clicked on their tables, then the hole, in one go.
-    bool fetchForHoles(SceneGame* day)
+    // artifacts), clicked on their tables, then the hole.
+    void fetchForHoles(SceneGame* day, std::vector<Plan>& plans)
     {
         Hannah* hannah = day->hannah;
         if (!hannah || hannah->state == KavrinCharacter::StateWalking || hannah->getCarriedItemCount() > 0 ||
             hannah->taskQueue.size() > 0 || hannah->currentTarget)
-            return false;
+            return;
         std::vector<KavrinItem*> items = tableItems(day, "TABLE_HANNAH");
         for (KavrinItem* item : tableItems(day, "TABLE_COOKIE"))
             items.push_back(item);
@@ -206,38 +358,32 @@ private:
             }
             if (chosen.empty())
                 continue;
-            for (KavrinItem* item : chosen) {
-                const PointF p = centreOf(item);
-                clickAt(window(), p.x, p.y);
-            }
-            const PointF p = holePoint(hole);
-            clickAt(window(), p.x, p.y);
-            return true;
+            Plan plan{"fetch for " + hole->name, {}};
+            for (KavrinItem* item : chosen)
+                plan.steps.push_back({centreOf(item)});
+            plan.steps.push_back({holePoint(hole)});
+            plans.push_back(std::move(plan));
         }
-        return false;
     }
 
     // Surveys and artifacts: the hole clicked for Lucy once, then left to her queue.
-    bool sendLucy(SceneGame* day)
+    void sendLucy(SceneGame* day, std::vector<Plan>& plans)
     {
         Lucy* lucy = day->lucy;
         if (!lucy)
-            return false;
+            return;
         for (int n = 1; n <= 8; ++n) {
             KavrinHole* hole = day->getHole(n, false);
             if (!hole || !hole->waitsForLucy() || lucy->currentHole.get() == hole || lucy->currentTarget.get() == hole ||
                 lucy->hasHoleQueued(hole))
                 continue;
-            const PointF p = holePoint(hole);
-            clickAt(window(), p.x, p.y);
-            return true;
+            plans.push_back(clickPlan("Lucy to " + hole->name, holePoint(hole)));
         }
-        return false;
     }
 
     // Waiting diggers to holes with dirt, waiting pickers to rocks: empty holes first,
     // then a second digger beside a first.
-    bool placeWorkers(SceneGame* day)
+    void placeWorkers(SceneGame* day, std::vector<Plan>& plans)
     {
         for (int pass = 0; pass < 2; ++pass) {
             for (int n = 1; n <= 8; ++n) {
@@ -248,27 +394,23 @@ private:
                 KavrinWorker* worker = kind ? waitingWorker(day, kind) : nullptr;
                 if (!worker || !day->holeAcceptsWorker(hole, worker))
                     continue;
-                const PointF from = centreOf(worker);
-                pressAt(window(), from.x, from.y);
-                release = holePoint(hole);
-                releasePending = true;
-                return true;
+                plans.push_back(Plan{std::string(1, kind) + " to " + hole->name + " beside " + std::to_string(pass),
+                                     {Step{centreOf(worker), true, holePoint(hole)}}});
             }
         }
-        return false;
     }
 
     // Hannah standing idle with items in her hands: to a hole that takes one (an item
     // clicked on a table to give her the order, then the hole), else into the bin
-    // after a while.
-    bool emptyHands(SceneGame* day)
+    // after a while (about 2.4 s).
+    void emptyHands(SceneGame* day, std::vector<Plan>& plans)
     {
         Hannah* hannah = day->hannah;
         const bool idle = hannah && hannah->getCarriedItemCount() > 0 && hannah->state != KavrinCharacter::StateWalking &&
                           !hannah->currentTarget && hannah->taskQueue.size() == 0;
         idleCarrying = idle ? idleCarrying + 1 : 0;
         if (!idle)
-            return false;
+            return;
         for (int n = 1; n <= 8; ++n) {
             KavrinHole* hole = day->getHole(n, false);
             for (const auto& carried : hannah->carriedItems) {
@@ -280,35 +422,27 @@ private:
                                                                 : "TABLE_COOKIE")) {
                     if (!item->visible)
                         continue;
-                    const PointF from = centreOf(item);
-                    clickAt(window(), from.x, from.y);
-                    const PointF to = holePoint(hole);
-                    clickAt(window(), to.x, to.y);
-                    return true;
+                    plans.push_back(Plan{"hands to " + hole->name, {Step{centreOf(item)}, Step{holePoint(hole)}}});
+                    return;
                 }
             }
         }
-        if (idleCarrying < 10)
-            return false;
+        // Looks: every few frames at once, every frame at a human's pace.
+        if (idleCarrying < (human ? 10 * kThinkFrames : 10))
+            return;
         Sprite* bin = day->findComponent("ITEM_BIN_COOKIE");
         if (!bin || !bin->visible)
-            return false;
-        const PointF p = centreOf(bin);
-        clickAt(window(), p.x, p.y);
-        idleCarrying = 0;
-        return true;
+            return;
+        plans.push_back(clickPlan("the bin", centreOf(bin)));
+        if (!human)
+            idleCarrying = 0;
     }
 
-    // The cards as the preview showed them: a pair at a time, each card turned once
-    // the board has settled from the turn before.
-    void playCards(SceneGame* day, Dialog* dialog)
+    // The cards as the preview showed them: a pair at a time; when no pair is left,
+    // odd cards to use up the tries.
+    std::optional<PointF> cardToTurn(SceneGame* day, DialogMiniGame* game)
     {
-        auto* game = dynamic_cast<DialogMiniGame*>(dialog);
-        if (!game || game->mode != DialogMiniGame::Playing || game->animating) {
-            pause = 5;
-            return;
-        }
-        const std::vector<Sprite*> cards = miniGameCards(dialog);
+        const std::vector<Sprite*> cards = miniGameCards(game);
         const int columns =
             BasicProperties::instance->getInt("MINIGAME_" + worldNameUpper(day->world) + "_NUM_CARDS_X");
         const int first = game->picks[0];
@@ -317,21 +451,12 @@ private:
             if (cells.size() < 2 || (first >= 0 && !hasFirst))
                 continue;
             const int pick = first < 0 ? cells[0] : (cells[0] == first ? cells[1] : cells[0]);
-            const PointF p = centreOf(cards[size_t(pick)]);
-            clickAt(window(), p.x, p.y);
-            pause = 10;
-            return;
+            return centreOf(cards[size_t(pick)]);
         }
-        // No pair left on the board: two odd cards turned to use up the tries.
-        for (int k = 0; k < int(cards.size()); ++k) {
-            if (!cards[size_t(k)]->visible || k == first)
-                continue;
-            const PointF p = centreOf(cards[size_t(k)]);
-            clickAt(window(), p.x, p.y);
-            pause = 10;
-            return;
-        }
-        pause = 5;
+        for (int k = 0; k < int(cards.size()); ++k)
+            if (cards[size_t(k)]->visible && k != first)
+                return centreOf(cards[size_t(k)]);
+        return std::nullopt;
     }
 
     static std::string worldNameUpper(int world)
@@ -349,6 +474,9 @@ private:
     int idleCarrying = 0;
     int frames = 0;
     int thiefSeenAt = -1;
+    std::optional<HumanPace> human;
+    std::vector<Step> planned; // the human hand's clicks still to come
+    int misses = 0;
 };
 
 // --- the careless player -----------------------------------------------------------------
@@ -619,6 +747,7 @@ struct Result {
     int deeds = 0;
     int bonks = 0;
     int broken = 0; // rules the day broke (the careless player's checks)
+    int missed = 0; // the human-paced player's clicks that landed off their aim
     [[nodiscard]] bool won() const { return ended && finished && funds >= goal; }
 };
 
@@ -627,15 +756,16 @@ struct Options {
     std::vector<unsigned> seeds;
     bool check = false;
     bool careless = false;
+    bool human = false;
     std::string pictures;
 };
 
 void printRow(const Result& r)
 {
-    std::printf("%-10s %6u  %-4s %6d %6d %6d  %5.0f%%  %4d/%4d s  %2d  %d/%d\n", r.level.c_str(), r.seed,
+    std::printf("%-10s %6u  %-4s %6d %6d %6d  %5.0f%%  %4d/%4d s  %2d  %d/%d  %d\n", r.level.c_str(), r.seed,
                 r.left ? "LEFT" : !r.ended ? "STUCK" : r.broken > 0 ? "BROKE" : r.won() ? "won" : "lost", r.funds, r.goal, r.expert,
                 r.expert > 0 ? 100.0 * r.funds / r.expert : 0.0, (r.usedMs + 500) / 1000, (r.limitMs + 500) / 1000,
-                r.artifacts, r.deeds, r.bonks);
+                r.artifacts, r.deeds, r.bonks, r.missed);
     std::fflush(stdout);
 }
 
@@ -768,7 +898,10 @@ private:
         day = static_cast<SceneGame*>(built.get());
         SceneManager::instance->addScene(level, day.get());
         switchToScene(level);
-        player.reset();
+        if (options.human)
+            player.resetHuman(seed * 1000003u + unsigned(world * 100 + dayNumber));
+        else
+            player.reset();
         careless.reset(seed, world, dayNumber);
         watch.reset();
         reported.clear();
@@ -825,6 +958,7 @@ private:
             current.goal = level->goal;
             current.expert = level->expertMark;
             current.artifacts = level->artifactsFoundToday;
+            current.missed = player.missedClicks();
             results.push_back(current);
             printRow(current);
             ++next;
@@ -1030,12 +1164,14 @@ int main(int argc, char** argv)
             options.check = true;
         else if (arg == "--random")
             options.careless = true;
+        else if (arg == "--human")
+            options.human = true;
         else if (arg == "--pictures" && i + 1 < argc)
             options.pictures = argv[++i];
         else if (arg.rfind("LEVEL", 0) == 0)
             options.levels.push_back(arg);
         else {
-            std::cerr << "usage: kv_daybot [--seeds N] [--first-seed S] [--check] [--random] [--pictures DIR] "
+            std::cerr << "usage: kv_daybot [--seeds N] [--first-seed S] [--check] [--random | --human] [--pictures DIR] "
                          "[LEVELw_d ...]\n";
             return 2;
         }
@@ -1057,8 +1193,8 @@ int main(int argc, char** argv)
         g_bot->recorded = &device;
         g_bot->drawEvery = drawEvery;
     }
-    std::printf("%-10s %6s  %-4s %6s %6s %6s  %6s  %11s  %2s  %s\n", "day", "seed", "end", "funds", "goal", "expert",
-                "expert", "time/clock", "ar", "deeds/chased");
+    std::printf("%-10s %6s  %-4s %6s %6s %6s  %6s  %11s  %2s  %s  %s\n", "day", "seed", "end", "funds", "goal", "expert",
+                "expert", "time/clock", "ar", "deeds/chased", "missed");
     kvtools::runGame(clock, {kvtools::builtDataFolder().string()}, &makeBot);
     if (options.pictures.empty())
         kv::gpu::setLibraryLoader({});
