@@ -176,8 +176,13 @@ TEST_F(ApplicationTest, TaskManagerPeriodAndTasks)
     struct Case {
         const char* fps;
         int64_t period;
+        bool refused;
     };
-    for (const Case c : {Case{nullptr, 16}, Case{"30", 33}, Case{"0", 16}, Case{"-4", 16}, Case{"sixty", 16}}) {
+    const Case cases[] = {
+        {nullptr, 16, false}, {"30", 33, false}, {"0x3C", 16, false}, {"0", 16, true},      {"-4", 16, true},
+        {"sixty", 16, true},  {"6o", 16, true},  {"30fps", 16, true}, {" 30", 16, true},    {"1e2", 16, true},
+    };
+    for (const Case& c : cases) {
         Manifest m;
         if (c.fps)
             m.command("taskmanager", {{"max_fps", c.fps}});
@@ -189,13 +194,10 @@ TEST_F(ApplicationTest, TaskManagerPeriodAndTasks)
         kv::host::setDebugSink(previous);
         ASSERT_NE(TaskManager::instance, nullptr);
         EXPECT_EQ(TaskManager::instance->period, c.period) << (c.fps ? c.fps : "absent");
-        // A rate that gives no frame period is refused, naming the file, the key and the value.
-        const bool refused = c.fps && c.period == 16 && std::string(c.fps) != "60";
-        EXPECT_EQ(said.find("max_fps=\"" + std::string(c.fps ? c.fps : "") + "\"") != std::string::npos, refused)
+        // A rate that is no whole number above 0 is refused, naming the file, the key and the value.
+        EXPECT_EQ(said.find("max_fps=\"" + std::string(c.fps ? c.fps : "") + "\"") != std::string::npos, c.refused)
             << said;
-        if (refused) {
-            EXPECT_NE(said.find(app->manifestPath), std::string::npos) << said;
-        }
+        EXPECT_EQ(said.find(app->manifestPath) != std::string::npos, c.refused) << said;
         app->shutdown();
     }
 
