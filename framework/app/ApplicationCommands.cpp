@@ -101,14 +101,10 @@ void startLog(Application& app, const PropertyNode& entry)
     Log::getInstance(output + 1, priority, entry.getString("name"));
 }
 
-void fileArchive(Application&, const PropertyNode& entry)
+void fileArchive(Application& app, const PropertyNode& entry)
 {
-    FileMode mode = FILEMODE_FILE;
-    if (entry.hasProperty("type")) {
-        const std::string type = entry.getString("type");
-        mode = type.empty() ? FILEMODE_DEFAULT
-                            : wordIndex(type, {"", "file", "zip", "encryptfile", "encryptzip"}, FILEMODE_FILE);
-    }
+    // "" asks for the default mode; an unknown word gives loose files, as no "type" does.
+    const FileMode mode = wordKey(app, entry, "type", {"", "file", "zip", "encryptfile", "encryptzip"}, FILEMODE_FILE);
     FileArchive::createInstance(entry.getString("file"), mode);
 }
 

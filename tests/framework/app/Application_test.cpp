@@ -216,15 +216,23 @@ TEST_F(ApplicationTest, LogAndArchiveCommandsReadTheirWords)
     EXPECT_EQ(log->getOutput(), 3);
     EXPECT_EQ(log->getPriority(), 2);
     // A word the command does not know is refused by name, with the file.
-    for (const auto& [key, word] : {std::pair{"priority", "loud"}, std::pair{"output", "printer"}}) {
+    struct Refused {
+        const char* command;
+        const char* key;
+        const char* word;
+    };
+    for (const auto& [command, key, word] :
+         {Refused{"log", "priority", "loud"}, Refused{"log", "output", "printer"}, Refused{"filearchive", "type", "rar"}}) {
         std::string said;
         const auto previous = kv::host::setDebugSink([&said](std::string_view text) { said += text; });
-        app->runCommands(Manifest().command("log", {{key, word}}).root());
+        app->runCommands(Manifest().command(command, {{key, word}}).root());
         kv::host::setDebugSink(previous);
         EXPECT_NE(said.find(std::string(key) + "=\"" + word + "\""), std::string::npos) << said;
         EXPECT_NE(said.find(app->manifestPath), std::string::npos) << said;
     }
 
+    // The archive's unknown word fell back to loose files.
+    EXPECT_EQ(globalFileMode.load(), FILEMODE_FILE);
     app->runCommands(Manifest().command("filearchive").root());
     EXPECT_NE(FileArchive::instance, nullptr);
     EXPECT_EQ(globalFileMode.load(), FILEMODE_FILE);
