@@ -76,6 +76,7 @@ PropertyNode::~PropertyNode()
 AbstractProperty* PropertyNode::clone() const
 {
     auto* copy = new PropertyNode(m_name, m_typeName);
+    copy->m_source = m_source;
     for (const SmartPtr<AbstractProperty>& child : m_ordered)
         copy->add(child->clone());
     return copy;

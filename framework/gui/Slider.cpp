@@ -39,8 +39,9 @@ Slider::Slider(const PropertyNode* node) : Sprite(node)
                 target = read;
                 return;
             }
-            Platform::debugLog(std::string(), "Slider '" + node->name() + "': \"" + key + "\" " +
-                                                  node->getString(key) + " is no number; refused.\n");
+            Platform::debugLog(std::string(), "Slider '" + node->name() + "'" +
+                                                  inSourceFile(node->getProperty(key), node) + ": \"" + key +
+                                                  "\" " + node->getString(key) + " is no number; refused.\n");
         };
         if (has("enabled"))
             setEnabled(node->getValue("enabled")->getBool());
