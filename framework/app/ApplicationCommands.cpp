@@ -24,9 +24,20 @@ namespace QZ2 {
 
 namespace {
 
-int intKey(const PropertyNode& entry, const char* key, int fallback)
+// A whole number from `low` up; a value that is no such number ("sixty", "6o",
+// "0") is refused by name and gives `fallback`, as an absent key does.
+int numberKey(const Application& app, const PropertyNode& entry, const char* key, int low, int fallback)
 {
-    return entry.hasProperty(key) ? parseInt(entry.getString(key)) : fallback;
+    if (!entry.hasProperty(key))
+        return fallback;
+    const std::string text = entry.getString(key);
+    int value = 0;
+    if (parseWholeNumber(text, value) && value >= low)
+        return value;
+    Platform::debugLog("", "Warning: " + app.manifestPath + ": the command \"" + entry.getString("name") + "\" has " +
+                               key + "=\"" + text + "\", which is no whole number from " + intToString(low) + "; " +
+                               intToString(fallback) + " is used.\n");
+    return fallback;
 }
 
 int wordIndex(const std::string& word, std::initializer_list<std::string_view> words, int fallback)
@@ -90,14 +101,10 @@ void startLog(Application& app, const PropertyNode& entry)
     Log::getInstance(output + 1, priority, entry.getString("name"));
 }
 
-void fileArchive(Application&, const PropertyNode& entry)
+void fileArchive(Application& app, const PropertyNode& entry)
 {
-    FileMode mode = FILEMODE_FILE;
-    if (entry.hasProperty("type")) {
-        const std::string type = entry.getString("type");
-        mode = type.empty() ? FILEMODE_DEFAULT
-                            : wordIndex(type, {"", "file", "zip", "encryptfile", "encryptzip"}, FILEMODE_FILE);
-    }
+    // "" asks for the default mode; an unknown word gives loose files, as no "type" does.
+    const FileMode mode = wordKey(app, entry, "type", {"", "file", "zip", "encryptfile", "encryptzip"}, FILEMODE_FILE);
     FileArchive::createInstance(entry.getString("file"), mode);
 }
 
@@ -122,7 +129,7 @@ void gameWindow(Application& app, const PropertyNode& entry)
         Application::fail("the game window could not be opened");
         return;
     }
-    const int icon = intKey(entry, "icon", 0);
+    const int icon = numberKey(app, entry, "icon", 0, 0);
 
     const bool available = Platform::isDisplayModeAvailable(width, height);
     int screenWidth = 0;
@@ -160,11 +167,7 @@ void gameWindow(Application& app, const PropertyNode& entry)
 void taskManager(Application& app, const PropertyNode& entry)
 {
     TaskmanagerTimed* manager = TaskmanagerTimed::createInstance();
-    const int fps = intKey(entry, "max_fps", 60);
-    if (fps <= 0)
-        Platform::debugLog("", "Warning: " + app.manifestPath + ": the command \"taskmanager\" has max_fps=\"" +
-                                   entry.getString("max_fps") + "\", which gives no frame period; 60 are used.\n");
-    manager->period = TaskmanagerTimed::periodForFps(fps);
+    manager->period = TaskmanagerTimed::periodForFps(numberKey(app, entry, "max_fps", 1, 60));
     app.createTasks();
 }
 

@@ -58,6 +58,12 @@ public:
     [[nodiscard]] const std::string& typeName() const { return m_typeName; }
     [[nodiscard]] const std::string& name() const { return m_name; }
 
+    // The file this entry was read from, for messages about it; empty for an entry
+    // made in memory. Clones and copies keep it.
+    [[nodiscard]] std::string sourceFile() const;
+    // Marks this entry and everything below it as read from `file`.
+    void setSourceFile(const std::string& file);
+
     // Value reads; any other kind of entry reads as the shared empty value.
     void getString(std::string& out) const;
     [[nodiscard]] int getInt() const;     // parseInt: decimal, "#..." or "0x..." hexadecimal
@@ -73,8 +79,15 @@ public:
 
 protected:
     PropertyKind m_kind = PropertyKind::None;
+    // An index into a process-wide list of file names (0: none), so that an entry
+    // pays no string of its own for knowing its file.
+    uint32_t m_source = 0;
     std::string m_typeName;
     std::string m_name;
 };
+
+// " in '<file>'" for a message about `entry`: its own file, else the file of
+// `owner` (the node that holds it); empty when neither was read from a file.
+[[nodiscard]] std::string inSourceFile(const AbstractProperty* entry, const AbstractProperty* owner = nullptr);
 
 } // namespace QZ2

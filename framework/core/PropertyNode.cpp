@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "framework/core/BasicProperties.h"
+#include "framework/core/Platform.h"
+#include "framework/core/PropertyReads.h"
 #include "framework/core/PropertyValue.h"
 #include "framework/core/PropertyVector.h"
 
@@ -41,6 +43,8 @@ bool onTrail(const SetupTrail& trail, const AbstractProperty* entry)
     return std::find(trail.begin(), trail.end(), entry) != trail.end();
 }
 
+// A word that is not in the table is data the code cannot follow: said by name,
+// so a typo does not pass for the default.
 template <class Text>
 int findEnum(const PropertyNode& node, const std::string& name, const Text* table, int count, int defaultValue)
 {
@@ -50,6 +54,8 @@ int findEnum(const PropertyNode& node, const std::string& name, const Text* tabl
     for (int i = 0; i < count; ++i)
         if (table[i] == text)
             return i;
+    Platform::debugLog(std::string(), describeDataElement(node, name) + ": \"" + name + "\" \"" + text +
+                                          "\" is a word it does not know; its default is used.\n");
     return defaultValue;
 }
 
@@ -76,6 +82,7 @@ PropertyNode::~PropertyNode()
 AbstractProperty* PropertyNode::clone() const
 {
     auto* copy = new PropertyNode(m_name, m_typeName);
+    copy->m_source = m_source;
     for (const SmartPtr<AbstractProperty>& child : m_ordered)
         copy->add(child->clone());
     return copy;

@@ -65,6 +65,7 @@ AbstractProperty* PropertyValue::clone() const
 {
     auto* copy = new PropertyValue(m_name, m_typeName, m_text);
     copy->m_kind = m_kind; // a cloned comment stays a comment
+    copy->m_source = m_source;
     return copy;
 }
 

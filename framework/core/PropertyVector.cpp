@@ -38,6 +38,7 @@ PropertyVector::~PropertyVector() { m_items.clear(); }
 AbstractProperty* PropertyVector::clone() const
 {
     auto* copy = new PropertyVector(m_name);
+    copy->m_source = m_source;
     for (const SmartPtr<AbstractProperty>& item : m_items)
         copy->add(item ? item->clone() : nullptr);
     return copy;

@@ -25,6 +25,17 @@ int parseInt(const std::string& text)
     return std::atoi(text.c_str());
 }
 
+bool parseWholeNumber(const std::string& text, int& value)
+{
+    const bool hex = text.starts_with("0x") || text.starts_with("0X") || text.starts_with("#");
+    const std::string digits = text.substr(hex ? (text[0] == '#' ? 1 : 2) : 0);
+    const bool whole = !digits.empty() && digits.size() <= 8 &&
+                       digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") == std::string::npos;
+    if (whole)
+        value = parseInt(text);
+    return whole;
+}
+
 std::string intToString(int value)
 {
     char buffer[256];

@@ -10,6 +10,10 @@ namespace QZ2 {
 // 0 for ""; "#..." and "0x..."/"0X..." read hexadecimal (wrapping into 32 bits);
 // anything else reads decimal from the leading digits like atoi.
 int parseInt(const std::string& text);
+// The strict reading of a whole number that data must give whole: decimal digits,
+// or hexadecimal after "0x" or "#", at most 8 of them, nothing before or after.
+// False (value untouched) for anything else: "", "6o", " 60", "-4", "1e2".
+bool parseWholeNumber(const std::string& text, int& value);
 std::string intToString(int value);
 std::string intToHexString(int value);
 // Two decimals, always with a '.' whatever the process locale.

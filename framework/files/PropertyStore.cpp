@@ -54,6 +54,7 @@ PropertyStore::~PropertyStore() = default;
 AbstractProperty* PropertyStore::clone() const
 {
     auto* copy = new PropertyStore();
+    copy->m_source = m_source;
     copy->fileNames = fileNames;
     copy->fileName = fileName;
     copy->fileMode = fileMode;
@@ -142,7 +143,7 @@ bool PropertyStore::loadFile(const std::string& name)
         Platform::debugLog(std::string(), "The file '" + name + "' could not be read: " + error + ".\n");
         return setFault(Fault::Damaged, error);
     }
-    readDocument(document);
+    readDocument(document, name);
     return true;
 }
 
@@ -152,7 +153,7 @@ bool PropertyStore::loadFromMemory(const std::string& text)
     std::string error;
     if (!parse(text, document, error))
         return false;
-    readDocument(document);
+    readDocument(document, std::string());
     return true;
 }
 
@@ -192,12 +193,14 @@ bool PropertyStore::parse(const std::string& bytes, TiXmlDocument& document, std
     return true;
 }
 
-void PropertyStore::readDocument(const TiXmlDocument& document)
+void PropertyStore::readDocument(const TiXmlDocument& document, const std::string& file)
 {
     for (const TiXmlElement* top = document.FirstChildElement(); top; top = top->NextSiblingElement())
         for (const TiXmlNode* child = top->FirstChild(); child; child = child->NextSibling())
-            if (AbstractProperty* entry = readNode(child))
+            if (AbstractProperty* entry = readNode(child)) {
+                entry->setSourceFile(file);
                 add(entry);
+            }
 }
 
 AbstractProperty* PropertyStore::readNode(const TiXmlNode* node)

@@ -18,7 +18,8 @@
 // temporary file renamed over the stored name, so a failed save leaves the old
 // file as it was. Files are UTF-8 (a file declared ISO-8859-1 is converted on
 // reading); a text that would not read back is never written. Failed reads and
-// saves are logged with the file name and the reason.
+// saves are logged with the file name and the reason. Every entry read knows the
+// file it came from (sourceFile), so data refused later can be named by file.
 //
 // Owned like every property tree (usually on the stack, or held by a SmartPtr).
 // One thread at a time per store; stores on different threads may parse at once.
@@ -105,7 +106,8 @@ private:
     // Checks and parses file bytes with the store's white-space setting; the reason
     // on failure.
     bool parse(const std::string& bytes, TiXmlDocument& document, std::string& error) const;
-    void readDocument(const TiXmlDocument& document);
+    // Adds the document's entries, each marked as read from `file`.
+    void readDocument(const TiXmlDocument& document, const std::string& file);
     AbstractProperty* readNode(const TiXmlNode* node);
     AbstractProperty* readElement(const TiXmlElement* element);
     // Reads a file in the store's mode into text; false when it cannot be read.

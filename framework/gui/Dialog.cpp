@@ -141,7 +141,8 @@ bool Dialog::readFrameSize(const PropertyNode& node, const char* key, float& siz
     // The frame is painted into a picture of that size: it must be one.
     if (std::isfinite(size) && size >= 0.0f && size <= float(Renderer::kMinimumTextureSize))
         return true;
-    Platform::debugLog(std::string(), "Dialog '" + node.name() + "': \"" + key + "\" " + text +
+    Platform::debugLog(std::string(), "Dialog '" + node.name() + "'" + inSourceFile(node.getProperty(key), &node) +
+                                          ": \"" + key + "\" " + text +
                                           " is no frame size (0 to " + std::to_string(Renderer::kMinimumTextureSize) +
                                           "); refused, the dialog keeps its size.\n");
     return false;

@@ -8,6 +8,7 @@
 #include "framework/core/BasicProperties.h"
 #include "framework/core/ObjectFactory.h"
 #include "framework/core/PropertyNode.h"
+#include "framework/core/PropertyReads.h"
 #include "framework/core/PropertyValue.h"
 #include "framework/core/StringUtils.h"
 #include "framework/gui/ModifierMethodParamRef.h"
@@ -97,10 +98,9 @@ void Label::readProperties(const PropertyNode& node)
         setAlignH(node.getEnum("alignh", kAlignNames, 3, -1));
     if (node.hasProperty("autofitheight"))
         autoFitHeight = node.getValue("autofitheight")->getBool();
-    if (node.hasProperty("lineheight"))
-        lineHeight = node.getValue("lineheight")->getFloat();
-    if (node.hasProperty("charspacing"))
-        textBlock.charSpacing = node.getValue("charspacing")->getFloat();
+    // Layout adds and multiplies by these: "nan" or "inf" would spread to every glyph.
+    readFiniteFloat(node, "lineheight", lineHeight);
+    readFiniteFloat(node, "charspacing", textBlock.charSpacing);
     if (!node.getString("textid").empty() && BasicProperties::instance)
         setText(BasicProperties::instance->getString(node.getString("textid")));
     else if (!node.getString("text").empty())

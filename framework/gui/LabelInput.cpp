@@ -7,6 +7,7 @@
 #include "framework/core/ObjectFactory.h"
 #include "framework/core/Platform.h"
 #include "framework/core/PropertyNode.h"
+#include "framework/core/PropertyReads.h"
 #include "framework/core/PropertyValue.h"
 #include "framework/gui/Label.h"
 #include "framework/platform/Message.h"
@@ -95,21 +96,19 @@ LabelInput::~LabelInput()
 void LabelInput::readKeys(const PropertyNode& node)
 {
     auto has = [&node](const char* key) { return node.hasProperty(key); };
-    auto number = [&node](const char* key) { return node.getValue(key)->getFloat(); };
     auto integer = [&node](const char* key) { return node.getValue(key)->getInt(); };
-
-    if (has("width"))
-        setWidth(number("width"));
-    if (has("height"))
-        setHeight(number("height"));
+    // Sizes and offsets place the text and the cursor: one that is no number is refused.
+    float size = 0.0f;
+    if (readFiniteFloat(node, "width", size))
+        setWidth(size);
+    if (readFiniteFloat(node, "height", size))
+        setHeight(size);
     if (has("maxlength"))
         maxLength = integer("maxlength");
     if (has("text"))
         text = node.getString("text");
-    if (has("cursorx"))
-        cursorOffsetX = number("cursorx");
-    if (has("cursory"))
-        cursorOffsetY = number("cursory");
+    readFiniteFloat(node, "cursorx", cursorOffsetX);
+    readFiniteFloat(node, "cursory", cursorOffsetY);
     if (has("maxwidth"))
         maxWidth = integer("maxwidth");
     if (has("selcolor"))
@@ -120,10 +119,8 @@ void LabelInput::readKeys(const PropertyNode& node)
         selAlpha = integer("selalpha");
     if (has("selborderalpha"))
         selBorderAlpha = integer("selborderalpha");
-    if (has("topoffset"))
-        topOffset = number("topoffset");
-    if (has("bottomoffset"))
-        bottomOffset = number("bottomoffset");
+    readFiniteFloat(node, "topoffset", topOffset);
+    readFiniteFloat(node, "bottomoffset", bottomOffset);
     if (has("cursorimage") && has("section")) {
         Image* picture = nullptr;
         if (ResourceManager* resources = ResourceManager::instance)

@@ -6,6 +6,7 @@
 #include "framework/core/ObjectFactory.h"
 #include "framework/core/Platform.h"
 #include "framework/core/PropertyNode.h"
+#include "framework/core/PropertyReads.h"
 #include "framework/core/PropertyValue.h"
 #include "framework/gui/Button.h"
 #include "framework/platform/Message.h"
@@ -33,15 +34,7 @@ Slider::Slider(const PropertyNode* node) : Sprite(node)
         auto has = [node](const char* key) { return node->hasProperty(key); };
         // The value mapping multiplies and divides by these: a key that is no
         // number is refused and keeps the default.
-        auto number = [node](const char* key, float& target) {
-            const float read = node->getValue(key)->getFloat();
-            if (std::isfinite(read)) {
-                target = read;
-                return;
-            }
-            Platform::debugLog(std::string(), "Slider '" + node->name() + "': \"" + key + "\" " +
-                                                  node->getString(key) + " is no number; refused.\n");
-        };
+        auto number = [node](const char* key, float& target) { readFiniteFloat(*node, key, target); };
         if (has("enabled"))
             setEnabled(node->getValue("enabled")->getBool());
         if (has("minvalue")) {

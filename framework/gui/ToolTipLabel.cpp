@@ -2,6 +2,7 @@
 
 #include "framework/core/ObjectFactory.h"
 #include "framework/core/PropertyNode.h"
+#include "framework/core/PropertyReads.h"
 #include "framework/core/PropertyValue.h"
 #include "framework/render/Graphics.h"
 
@@ -21,10 +22,8 @@ ToolTipLabel::ToolTipLabel(const PropertyNode* node) : Label(node)
             backgroundColor = node->getValue("backgroundcolor")->getInt();
         if (node->hasProperty("bordercolor"))
             borderColor = node->getValue("bordercolor")->getInt();
-        if (node->hasProperty("padding"))
-            padding = node->getValue("padding")->getFloat();
-        if (node->hasProperty("maxwidth"))
-            maxWidth = node->getValue("maxwidth")->getFloat();
+        readFiniteFloat(*node, "padding", padding);
+        readFiniteFloat(*node, "maxwidth", maxWidth);
     }
     if (areaWidth > 0.0f && maxWidth != 0.0f)
         setWrapStyle(WordWrap);

@@ -67,12 +67,8 @@ bool readWholeNumberKey(const PropertyNode& entry, const char* key, const std::s
                         const std::string& unit, int& value)
 {
     const std::string text = entry.getString(key);
-    // Decimal, or hexadecimal after "0x" or "#", as every integer of the data is read.
-    const bool hex = text.starts_with("0x") || text.starts_with("#");
-    const std::string digits = text.substr(hex ? (text[0] == '#' ? 1 : 2) : 0);
-    const bool whole = !digits.empty() && digits.size() <= 8 &&
-                       digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") == std::string::npos;
-    value = whole ? parseInt(text) : 0;
+    value = 0;
+    const bool whole = parseWholeNumber(text, value);
     if (whole && value >= low && value <= high)
         return true;
     Platform::debugLog("", "Error: " + source + ": \"" + key + "\" is \"" + text + "\"; it must be a whole number " +

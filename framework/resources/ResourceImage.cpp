@@ -1,9 +1,12 @@
 #include "framework/resources/ResourceImage.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "framework/core/ObjectFactory.h"
+#include "framework/core/Platform.h"
 #include "framework/core/PropertyNode.h"
 #include "framework/core/PropertyValue.h"
 #include "framework/core/PropertyVector.h"
@@ -26,6 +29,27 @@ bool isSet(const PropertyNode& node, const char* key)
 {
     const std::string text = node.getString(key);
     return !text.empty() && text != "false";
+}
+
+// The first frame of the image that reaches past a picture of that size, or null.
+// A negative size runs the other way from its corner.
+const ImageFrame* frameOutside(const Image& image, int width, int height)
+{
+    for (const SmartPtr<ImageFrame>& frame : image.frames) {
+        const int64_t x0 = std::min<int64_t>(frame->x, int64_t{frame->x} + frame->width);
+        const int64_t x1 = std::max<int64_t>(frame->x, int64_t{frame->x} + frame->width);
+        const int64_t y0 = std::min<int64_t>(frame->y, int64_t{frame->y} + frame->height);
+        const int64_t y1 = std::max<int64_t>(frame->y, int64_t{frame->y} + frame->height);
+        if (x0 < 0 || y0 < 0 || x1 > width || y1 > height)
+            return frame.get();
+    }
+    return nullptr;
+}
+
+std::string describeRect(const ImageFrame& frame)
+{
+    return "x " + std::to_string(frame.x) + ", y " + std::to_string(frame.y) + ", width " +
+           std::to_string(frame.width) + ", height " + std::to_string(frame.height);
 }
 
 } // namespace
@@ -183,12 +207,23 @@ void ResourceImage::load()
                     data->useAlpha = useAlphaChannel == kAlphaOn;
             }
             if (sheets && produced.count > 0) {
+                const ImageData& picture = *produced.items[0];
                 for (const auto& item : sheets->items()) {
                     PropertyNode* element = item->nodeOrEmpty();
                     SmartPtr<Image> image(new Image(*element, produced.items[0]));
                     // An element whose grid does not fit its rectangle has no frames.
                     if (image->frames.count == 0)
                         setError(kErrorInvalidFormat);
+                    // A frame past the picture's edge would be drawn from texture memory the
+                    // picture never filled: the element is refused whole.
+                    if (const ImageFrame* outside = frameOutside(*image, picture.width, picture.height)) {
+                        Platform::debugLog("", "Error: the sprite sheet \"" + sheetFile + "\" cuts its element \"" +
+                                                   element->getString("name") + "\" at (" + describeRect(*outside) +
+                                                   "), outside its picture of " + std::to_string(picture.width) +
+                                                   " x " + std::to_string(picture.height) + "; refused\n");
+                        setError(kErrorInvalidFormat);
+                        continue;
+                    }
                     images.set(element->getString("name"), image);
                 }
             } else if (produced.count == 1) {

@@ -17,6 +17,9 @@ namespace {
 // Blend mode names; the empty name (mode 6) ends the list.
 const std::string_view blendModeNames[] = {"blend", "additive", "multiply", "copy", "copy_color", "buffer", ""};
 
+// The flip words: both bits, the horizontal one, the vertical one.
+const std::string_view flipNames[] = {"both", "horizontal", "vertical"};
+
 // The image a sprite's "image", "section" and "sheetid" keys name, or null.
 Image* imageFromKeys(const PropertyNode& node)
 {
@@ -67,10 +70,10 @@ void Sprite::readSpriteKeys(const PropertyNode& node)
             setScaleY(number("scaley"));
     }
     if (has("flip")) {
-        const std::string flip = node.getString("flip");
-        if (flip == "both" || flip == "horizontal")
+        const int flip = node.getEnum("flip", flipNames, 3, -1);
+        if (flip == 0 || flip == 1)
             setFlipHorizontal(true);
-        if (flip == "both" || flip == "vertical")
+        if (flip == 0 || flip == 2)
             setFlipVertical(true);
     }
     if (has("blendmode"))

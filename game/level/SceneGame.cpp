@@ -24,7 +24,7 @@ int constantInt(const std::string& key)
 
 // Level variables are looked up by exact name; an item that is not a plain value
 // reads as the empty value, so as 0. A count or length the camp cannot take
-// (a negative depth, thousands of workers) is refused with a line naming the level,
+// (a negative depth, thousands of workers) is refused with a line naming the level, its file,
 // the key and the value, and the member keeps what a missing key gives it.
 struct Range {
     int min = std::numeric_limits<int>::min();
@@ -74,8 +74,9 @@ private:
         item->getString(text);
         const std::string allowed = std::string(range.even ? "even, " : "") + std::to_string(range.min) + " to " +
                                     std::to_string(range.max);
-        QZ2::Platform::debugLog("", "Level data: " + level + ": \"" + key + "\" = \"" + text + "\" is refused (" +
-                                        allowed + "); " + std::to_string(missing) + " is used\n");
+        QZ2::Platform::debugLog("", "Level data: " + level + QZ2::inSourceFile(item, &variables) + ": \"" + key +
+                                        "\" = \"" + text + "\" is refused (" + allowed + "); " +
+                                        std::to_string(missing) + " is used\n");
         member = missing;
     }
 

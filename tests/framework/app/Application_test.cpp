@@ -176,8 +176,13 @@ TEST_F(ApplicationTest, TaskManagerPeriodAndTasks)
     struct Case {
         const char* fps;
         int64_t period;
+        bool refused;
     };
-    for (const Case c : {Case{nullptr, 16}, Case{"30", 33}, Case{"0", 16}, Case{"-4", 16}, Case{"sixty", 16}}) {
+    const Case cases[] = {
+        {nullptr, 16, false}, {"30", 33, false}, {"0x3C", 16, false}, {"0", 16, true},      {"-4", 16, true},
+        {"sixty", 16, true},  {"6o", 16, true},  {"30fps", 16, true}, {" 30", 16, true},    {"1e2", 16, true},
+    };
+    for (const Case& c : cases) {
         Manifest m;
         if (c.fps)
             m.command("taskmanager", {{"max_fps", c.fps}});
@@ -189,13 +194,10 @@ TEST_F(ApplicationTest, TaskManagerPeriodAndTasks)
         kv::host::setDebugSink(previous);
         ASSERT_NE(TaskManager::instance, nullptr);
         EXPECT_EQ(TaskManager::instance->period, c.period) << (c.fps ? c.fps : "absent");
-        // A rate that gives no frame period is refused, naming the file, the key and the value.
-        const bool refused = c.fps && c.period == 16 && std::string(c.fps) != "60";
-        EXPECT_EQ(said.find("max_fps=\"" + std::string(c.fps ? c.fps : "") + "\"") != std::string::npos, refused)
+        // A rate that is no whole number above 0 is refused, naming the file, the key and the value.
+        EXPECT_EQ(said.find("max_fps=\"" + std::string(c.fps ? c.fps : "") + "\"") != std::string::npos, c.refused)
             << said;
-        if (refused) {
-            EXPECT_NE(said.find(app->manifestPath), std::string::npos) << said;
-        }
+        EXPECT_EQ(said.find(app->manifestPath) != std::string::npos, c.refused) << said;
         app->shutdown();
     }
 
@@ -214,15 +216,23 @@ TEST_F(ApplicationTest, LogAndArchiveCommandsReadTheirWords)
     EXPECT_EQ(log->getOutput(), 3);
     EXPECT_EQ(log->getPriority(), 2);
     // A word the command does not know is refused by name, with the file.
-    for (const auto& [key, word] : {std::pair{"priority", "loud"}, std::pair{"output", "printer"}}) {
+    struct Refused {
+        const char* command;
+        const char* key;
+        const char* word;
+    };
+    for (const auto& [command, key, word] :
+         {Refused{"log", "priority", "loud"}, Refused{"log", "output", "printer"}, Refused{"filearchive", "type", "rar"}}) {
         std::string said;
         const auto previous = kv::host::setDebugSink([&said](std::string_view text) { said += text; });
-        app->runCommands(Manifest().command("log", {{key, word}}).root());
+        app->runCommands(Manifest().command(command, {{key, word}}).root());
         kv::host::setDebugSink(previous);
         EXPECT_NE(said.find(std::string(key) + "=\"" + word + "\""), std::string::npos) << said;
         EXPECT_NE(said.find(app->manifestPath), std::string::npos) << said;
     }
 
+    // The archive's unknown word fell back to loose files.
+    EXPECT_EQ(globalFileMode.load(), FILEMODE_FILE);
     app->runCommands(Manifest().command("filearchive").root());
     EXPECT_NE(FileArchive::instance, nullptr);
     EXPECT_EQ(globalFileMode.load(), FILEMODE_FILE);

@@ -20,6 +20,24 @@ TEST(StringUtils, ParseInt)
         EXPECT_EQ(QZ2::parseInt(c.text), c.value) << c.text;
 }
 
+TEST(StringUtils, AWholeNumberIsReadOnlyWhenTheTextIsNothingElse)
+{
+    const struct {
+        const char* text;
+        bool whole;
+        int value;
+    } cases[] = {
+        {"60", true, 60},  {"0x3C", true, 60}, {"#ff", true, 255}, {"00000007", true, 7}, {"6o", false, 0},
+        {"sixty", false, 0}, {"", false, 0},    {" 60", false, 0},  {"60 ", false, 0},     {"-4", false, 0},
+        {"1e2", false, 0},   {"0x", false, 0},  {"#", false, 0},    {"123456789", false, 0},
+    };
+    for (const auto& c : cases) {
+        int value = 0;
+        EXPECT_EQ(QZ2::parseWholeNumber(c.text, value), c.whole) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+    }
+}
+
 TEST(StringUtils, NumberTexts)
 {
     EXPECT_EQ(QZ2::intToString(-17), "-17");

@@ -159,6 +159,43 @@ TEST_F(PropertyStoreTest, LaterFileWinsNameByName)
     EXPECT_EQ(store.children().items[1]->name(), "x");
 }
 
+TEST_F(PropertyStoreTest, EveryEntryKnowsTheFileItWasReadFrom)
+{
+    writeBytes("a.xml", "<root><Dialog id=\"d\" minwidth=\"nan\"><Vector id=\"v\"><Integer value=\"1\"/>"
+                        "<Node><Float id=\"f\" value=\"2\"/></Node></Vector></Dialog></root>");
+    writeBytes("b.xml", "<root><Integer id=\"x\" value=\"3\"/></root>");
+    PropertyStore store("a.xml");
+    store.addFileName("b.xml");
+    ASSERT_TRUE(store.loadAll());
+    const PropertyNode* dialog = store.getNode("d");
+    const PropertyVector* vector = dialog->getVector("v");
+    ASSERT_EQ(vector->count(), 2);
+    const QZ2::AbstractProperty* deepest = vector->getItem(1)->nodeOrEmpty()->getProperty("f");
+    ASSERT_NE(deepest, nullptr);
+    const struct {
+        const QZ2::AbstractProperty* entry;
+        const char* file;
+    } cases[] = {
+        {dialog, "a.xml"}, {dialog->getProperty("minwidth"), "a.xml"}, {vector, "a.xml"}, {vector->getItem(0), "a.xml"},
+        {deepest, "a.xml"}, {store.getProperty("x"), "b.xml"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(c.entry, nullptr) << c.file;
+        EXPECT_EQ(c.entry->sourceFile(), c.file) << c.entry->name();
+    }
+    // Copies keep it; entries made in memory or read from text have none.
+    const QZ2::SmartPtr<QZ2::AbstractProperty> copy(dialog->clone());
+    EXPECT_EQ(copy->nodeOrEmpty()->getVector("v")->getItem(0)->sourceFile(), "a.xml");
+    EXPECT_EQ(QZ2::inSourceFile(deepest), " in 'a.xml'");
+    const QZ2::SmartPtr<PropertyValue> made(new PropertyValue("m", 1));
+    EXPECT_EQ(made->sourceFile(), "");
+    EXPECT_EQ(QZ2::inSourceFile(made.get()), "");
+    EXPECT_EQ(QZ2::inSourceFile(made.get(), dialog), " in 'a.xml'");
+    PropertyStore text;
+    ASSERT_TRUE(text.loadFromMemory("<root><Integer id=\"y\" value=\"1\"/></root>"));
+    EXPECT_EQ(text.getProperty("y")->sourceFile(), "");
+}
+
 TEST_F(PropertyStoreTest, BadFilesAddNothing)
 {
     writeBytes("broken.xml", "<root><Integer id=\"a\" value=\"1\"/>");

@@ -2,6 +2,7 @@
 // sizes, the closing hook and node names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -323,13 +324,15 @@ TEST_P(DialogBadSize, IsRefusedAndNamed)
                                     : std::string("minwidth=\"60\" minheight=\"") + c.value + "\"";
     const std::string xml = R"(<Dialog id="DLG" name="DLG" width="60" height="40" )" + sizes +
                             R"(><DialogPainter id="painter" name="painter"/></Dialog>)";
-    SmartPtr<Dialog> dialog(new Dialog(parseNode(xml).get()));
+    SmartPtr<Dialog> dialog(new Dialog(parseNode(xml, "dialogs-under-test.xml").get()));
     kv::host::setDebugSink(previous);
     EXPECT_FLOAT_EQ(dialog->getWidth(), 60);
     EXPECT_FLOAT_EQ(dialog->getHeight(), 40);
     EXPECT_NE(debug.find(std::string("\"") + c.key + "\""), std::string::npos) << debug;
     EXPECT_NE(debug.find(c.value), std::string::npos) << debug;
     EXPECT_NE(debug.find("DLG"), std::string::npos) << debug;
+    EXPECT_NE(debug.find("'dialogs-under-test.xml'"), std::string::npos) << debug;
+    EXPECT_EQ(std::count(debug.begin(), debug.end(), '\n'), 1) << debug;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DialogBadSize,

@@ -4,6 +4,7 @@
 // picture back.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,10 +22,20 @@
 namespace guitest {
 
 // The first entry of `<root>xml</root>` as a node (null when it does not parse).
-inline QZ2::SmartPtr<QZ2::PropertyNode> parseNode(const std::string& xml)
+// With a file name the text is written to that file (in the test's scratch
+// folder) and read from it, so the entries know their file.
+inline QZ2::SmartPtr<QZ2::PropertyNode> parseNode(const std::string& xml, const std::string& file = std::string())
 {
     QZ2::PropertyStore store;
-    if (!store.loadFromMemory("<root>" + xml + "</root>") || store.children().count == 0)
+    store.setMode(QZ2::FILEMODE_FILE);
+    if (!file.empty()) {
+        std::ofstream(file, std::ios::binary) << "<root>" + xml + "</root>";
+        if (!store.loadFile(file))
+            return nullptr;
+    } else if (!store.loadFromMemory("<root>" + xml + "</root>")) {
+        return nullptr;
+    }
+    if (store.children().count == 0)
         return nullptr;
     return store.children()[0]->nodeOrEmpty() == &QZ2::emptyPropertyNode() ? nullptr
                                                                           : store.children()[0]->nodeOrEmpty();

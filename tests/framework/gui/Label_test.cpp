@@ -5,13 +5,21 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
+#include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "framework/core/ObjectFactory.h"
 #include "framework/gui/Label.h"
+#include "framework/gui/LabelInput.h"
+#include "framework/gui/ToolTipLabel.h"
 #include "framework/gui/ModifierMethodParamRef.h"
 #include "framework/scene/Modifier.h"
 #include "framework/scene/ScriptAnimation.h"
+#include "host/DebugOutput.h"
 #include "tests/framework/gui/GuiTestSupport.h"
 #include "tests/support/MemoryFont.h"
 
@@ -188,6 +196,65 @@ TEST(Label, ReadsItsKeys)
     EXPECT_EQ(unknown->getAlignH(), -1);
     EXPECT_EQ(unknown->getText(), "v");
     EXPECT_EQ(unknown->getFont(), nullptr);
+}
+
+// Values a text element cannot use are refused with one line naming the element,
+// its file, the key and the value; the element keeps what it has without the key.
+TEST(Label, ValuesItCannotUseAreRefusedByNameWithTheirFile)
+{
+    struct Case {
+        const char* element;
+        const char* key;
+        const char* text;
+        std::function<float(BaseObject&)> read;
+        // Unknown layout words read as -1 ("none"); a refused number leaves what
+        // the element has without the key.
+        std::optional<float> kept = std::nullopt;
+    };
+    auto label = [](BaseObject& o) -> Label& { return static_cast<Label&>(static_cast<GameNode&>(o)); };
+    auto lineHeight = [label](BaseObject& o) { return label(o).lineHeight; };
+    auto charSpacing = [label](BaseObject& o) { return label(o).textBlock.charSpacing; };
+    auto wrap = [label](BaseObject& o) { return float(label(o).getWrapStyle()); };
+    auto alignH = [label](BaseObject& o) { return float(label(o).getAlignH()); };
+    auto pad = [label](BaseObject& o) { return float(label(o).padStyle); };
+    auto tip = [](BaseObject& o) -> ToolTipLabel& {
+        return static_cast<ToolTipLabel&>(static_cast<GameNode&>(o));
+    };
+    auto input = [](BaseObject& o) -> LabelInput& { return static_cast<LabelInput&>(static_cast<GameNode&>(o)); };
+    const Case cases[] = {
+        {"Label", "lineheight", "nan", lineHeight},
+        {"Label", "lineheight", "inf", lineHeight},
+        {"Label", "charspacing", "nan", charSpacing},
+        {"Label", "charspacing", "-inf", charSpacing},
+        {"Label", "charspacing", "1e99", charSpacing},
+        {"Label", "wrapstyle", "diagonal", wrap, -1.0f},
+        {"Label", "alignh", "middle", alignH, -1.0f},
+        {"Label", "padstyle", "sideways", pad, -1.0f},
+        {"ToolTipLabel", "padding", "nan", [tip](BaseObject& o) { return tip(o).padding; }},
+        {"ToolTipLabel", "maxwidth", "inf", [tip](BaseObject& o) { return tip(o).maxWidth; }},
+        {"LabelInput", "topoffset", "nan", [input](BaseObject& o) { return input(o).topOffset; }},
+        {"LabelInput", "cursorx", "inf", [input](BaseObject& o) { return input(o).cursorOffsetX; }},
+        {"LabelInput", "bottomoffset", "nan", [input](BaseObject& o) { return input(o).bottomOffset; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.element) + " " + c.key + " " + c.text);
+        const std::string start = std::string("<") + c.element + R"( id="TITLE" width="80" height="30" )";
+        const SmartPtr<PropertyNode> plain = parseNode(start + "/>");
+        const SmartPtr<PropertyNode> bad =
+            parseNode(start + c.key + "=\"" + c.text + "\"/>", "labels-under-test.xml");
+        ASSERT_TRUE(plain && bad);
+        const SmartPtr<BaseObject> without(ObjectFactory::get().createObject(plain.get()));
+        std::string said;
+        const auto previous = kv::host::setDebugSink([&said](std::string_view text) { said += text; });
+        const SmartPtr<BaseObject> with(ObjectFactory::get().createObject(bad.get()));
+        kv::host::setDebugSink(previous);
+        ASSERT_TRUE(with && without);
+        EXPECT_EQ(c.read(*with), c.kept.value_or(c.read(*without)));
+        EXPECT_NE(said.find("'TITLE' in 'labels-under-test.xml'"), std::string::npos) << said;
+        EXPECT_NE(said.find(std::string("\"") + c.key + "\""), std::string::npos) << said;
+        EXPECT_NE(said.find(c.text), std::string::npos) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    }
 }
 
 TEST(Label, ColourLayersGrowOnDemandWithinBounds)

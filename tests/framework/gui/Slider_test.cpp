@@ -2,6 +2,7 @@
 // the default layout and data that lacks parts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -226,7 +227,8 @@ TEST_P(SliderNotANumber, IsRefusedAndNamed)
     const auto previous = kv::host::setDebugSink([&](std::string_view text) { debug += text; });
     SmartPtr<Slider> slider(new Slider(parseNode(std::string(R"(<Slider id="VOL" name="VOL" width="220" height="20" )") +
                                                  c.key + "=\"" + c.value +
-                                                 R"("><Button id="button" width="10" height="10"/></Slider>)")
+                                                 R"("><Button id="button" width="10" height="10"/></Slider>)",
+                                             "sliders-under-test.xml")
                                            .get()));
     kv::host::setDebugSink(previous);
     EXPECT_TRUE(std::isfinite(slider->minValue) && std::isfinite(slider->maxValue));
@@ -237,6 +239,8 @@ TEST_P(SliderNotANumber, IsRefusedAndNamed)
     EXPECT_TRUE(std::isfinite(slider->value));
     EXPECT_NE(debug.find(std::string("\"") + c.key + "\" " + c.value), std::string::npos) << debug;
     EXPECT_NE(debug.find("VOL"), std::string::npos) << debug;
+    EXPECT_NE(debug.find("'sliders-under-test.xml'"), std::string::npos) << debug;
+    EXPECT_EQ(std::count(debug.begin(), debug.end(), '\n'), 1) << debug;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SliderNotANumber,

@@ -289,6 +289,49 @@ TEST_F(ResourceImageTest, SpriteSheetImagesShareOneTexture)
     EXPECT_EQ(alpha->frames.items[0]->imageData, sheet->getImage("zeta")->frames.items[0]->imageData);
 }
 
+// A sheet element whose frames reach past the picture is refused with the sheet,
+// the element and the rectangle named; the other elements stay usable.
+TEST_F(ResourceImageTest, SheetFramesOutsideThePictureAreRefusedByName)
+{
+    kv::test::writeFile("gfx/cutout.png", kv::test::coordinatePng(64, 32));
+    const struct {
+        const char* keys;
+        const char* rectangle; // as the message gives the first frame outside, or null when it fits
+    } cases[] = {
+        {R"(x="48" y="0" width="32" height="32")", "x 48, y 0, width 32, height 32"},
+        {R"(x="0" y="-1" width="16" height="16")", "x 0, y -1, width 16, height 16"},
+        {R"(maxx="70" width="16" height="16")", "x 54, y 0, width 16, height 16"},
+        {R"(x="8" y="0" width="-16" height="16")", "x 8, y 0, width -16, height 16"},
+        {R"(x="0" y="16" width="16" height="32")", "x 0, y 16, width 16, height 32"},
+        {R"(x="32" y="0" width="40" height="16" columncount="2")", "x 52, y 0, width 20, height 16"},
+        {R"(x="32" y="16" width="32" height="16" columncount="2")", nullptr},
+        {R"(x="16" y="0" width="-16" height="32")", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        std::ofstream("gfx/cutout.xml") << R"(<root><sheet id="sheet"><String id="image" value="cutout.png"/>
+<Vector id="sheets"><element name="keep" width="16" height="16"/><element name="cells" )"
+                                        << c.keys << R"(/></Vector></sheet></root>)";
+        SmartPtr<ResourceImage> sheet = new ResourceImage("gfx/cutout.xml", "", 1);
+        std::string said;
+        const auto previous = kv::host::setDebugSink([&said](std::string_view text) { said += text; });
+        sheet->load();
+        kv::host::setDebugSink(previous);
+        ASSERT_NE(sheet->getImage("keep"), nullptr);
+        EXPECT_EQ(sheet->getImage("keep")->frames.count, 1);
+        if (!c.rectangle) {
+            EXPECT_EQ(sheet->errorCode, ResourceObject::kErrorNone) << said;
+            EXPECT_NE(sheet->getImage("cells"), nullptr);
+            continue;
+        }
+        EXPECT_EQ(sheet->errorCode, ResourceObject::kErrorInvalidFormat);
+        EXPECT_EQ(sheet->getImage("cells"), nullptr);
+        EXPECT_NE(said.find("\"gfx/cutout.xml\" cuts its element \"cells\" at (" + std::string(c.rectangle) + ")"),
+                  std::string::npos)
+            << said;
+    }
+}
+
 TEST_F(ResourceImageTest, MaskResources)
 {
     writePng("gfx/rgba.png", 2, 1, PNG_COLOR_TYPE_RGBA, {10, 20, 30, 200, 0, 0, 0, 100});

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+
 #include "framework/core/ObjectFactory.h"
 #include "framework/core/PropertyNode.h"
 #include "framework/core/PropertyValue.h"
 #include "framework/core/SmartPtr.h"
 #include "framework/scene/ModifierFrame.h"
 #include "framework/scene/Sprite.h"
+#include "host/DebugOutput.h"
 
 namespace {
 
@@ -151,9 +155,16 @@ TEST(ModifierFrame, FromData)
     EXPECT_EQ(m->loopCount, 3);
     EXPECT_EQ(m->frameTime, 40);
     EXPECT_EQ(m->direction, ModifierFrame::Switch);
-    SmartPtr<PropertyNode> empty(new PropertyNode("", "ModifierFrame"));
+    SmartPtr<PropertyNode> empty(new PropertyNode("WALK", "ModifierFrame"));
     empty->add(new PropertyValue("framedirection", "", "sideways"));
+    empty->setSourceFile("modifiers-under-test.xml");
+    std::string said;
+    const auto previous = kv::host::setDebugSink([&said](std::string_view text) { said += text; });
     SmartPtr<BaseObject> defaults(ObjectFactory::get().createObject(empty));
+    kv::host::setDebugSink(previous);
+    // The unknown word is said with the modifier, its file, the key and the word.
+    EXPECT_EQ(said, "ModifierFrame 'WALK' in 'modifiers-under-test.xml': \"framedirection\" \"sideways\" is a word "
+                    "it does not know; its default is used.\n");
     auto* d = static_cast<ModifierFrame*>(defaults.get());
     EXPECT_EQ(d->loopCount, -1);
     EXPECT_EQ(d->frameTime, 100);

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
+#include <string_view>
 
 #include "framework/core/PolygonF.h"
 #include "framework/core/PropertyNode.h"
@@ -10,6 +14,7 @@
 #include "framework/scene/ModifierFrame.h"
 #include "framework/scene/ModifierLocation.h"
 #include "framework/scene/Sprite.h"
+#include "host/DebugOutput.h"
 #include "tests/framework/scene/SceneTestSupport.h"
 
 namespace {
@@ -106,6 +111,52 @@ TEST(Sprite, RenderStateKeys)
     EXPECT_EQ(fromData({{"blendmode", "alpha"}})->blendMode, 0);
     EXPECT_EQ(fromData({{"flip", "both"}})->flipFlags, 3u);
     EXPECT_EQ(fromData({{"flip", "sideways"}})->flipFlags, 0u);
+}
+
+// A word a key does not know is said with the sprite, its file, the key and the
+// word, and leaves what the sprite had; known words pass without a line.
+TEST(Sprite, UnknownWordsAreNamedWithTheirFileAndKeepTheDefault)
+{
+    struct Case {
+        const char* key;
+        const char* word;
+        bool known;
+        std::function<int(Sprite&)> read;
+        int expected;
+    };
+    auto direction = [](Sprite& s) {
+        return s.modifierQueue.empty() ? -1 : static_cast<ModifierFrame*>(s.modifierQueue.front())->direction;
+    };
+    const Case cases[] = {
+        {"anchorpoint", "middle", false, [](Sprite& s) { return s.anchor.kind; }, AnchorPoint::TopLeft},
+        {"anchorpoint", "center", true, [](Sprite& s) { return s.anchor.kind; }, AnchorPoint::Center},
+        {"pivotpoint", "middle", false, [](Sprite& s) { return s.pivot.kind; }, AnchorPoint::TopLeft},
+        {"blendmode", "alpha", false, [](Sprite& s) { return s.blendMode; }, 0},
+        {"blendmode", "", true, [](Sprite& s) { return s.blendMode; }, 6},
+        {"flip", "sideways", false, [](Sprite& s) { return int(s.flipFlags); }, 0},
+        {"flip", "horizontal", true, [](Sprite& s) { return int(s.flipFlags); }, 1},
+        {"framedirection", "sideways", false, direction, ModifierFrame::Forward},
+        {"framedirection", "backward", true, direction, ModifierFrame::Backward},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.word);
+        SmartPtr<PropertyNode> node(new PropertyNode("LOGO", "Sprite"));
+        node->add(new PropertyValue("frametime", "", "50"));
+        node->add(new PropertyValue(c.key, "", c.word));
+        node->setSourceFile("sprites-under-test.xml");
+        std::string said;
+        const auto previous = kv::host::setDebugSink([&said](std::string_view text) { said += text; });
+        SmartPtr<Sprite> sprite(new Sprite(node.get()));
+        kv::host::setDebugSink(previous);
+        EXPECT_EQ(c.read(*sprite), c.expected);
+        if (c.known) {
+            EXPECT_EQ(said, "");
+            continue;
+        }
+        EXPECT_NE(said.find("'LOGO' in 'sprites-under-test.xml'"), std::string::npos) << said;
+        EXPECT_NE(said.find(std::string("\"") + c.key + "\" \"" + c.word + "\""), std::string::npos) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    }
 }
 
 TEST(Sprite, FrameTimeKeyQueuesOneFrameAnimation)

@@ -206,7 +206,7 @@ TEST_F(SceneGameConstruction, LevelVariablesTable)
 }
 
 // Counts and lengths the camp cannot take are refused with a line naming the
-// level, the key and the value; the member keeps what a missing key gives it.
+// level, its file, the key and the value; the member keeps what a missing key gives it.
 TEST_F(SceneGameConstruction, UnusableCountsAreRefusedWithALine)
 {
     struct RefusalCase {
@@ -235,10 +235,12 @@ TEST_F(SceneGameConstruction, UnusableCountsAreRefusedWithALine)
         std::string log;
         const auto previous = kv::host::setDebugSink([&log](std::string_view line) { log += line; });
         const SmartPtr<QZ2::PropertyNode> node = blueprint("LEVEL4_6", Variables::Vector, {{c.key, c.text}});
+        node->setSourceFile("properties/levels.xml"); // as the data manager's store marks what it reads
         const SmartPtr<SceneGame> scene(new SceneGame(node.get()));
         kv::host::setDebugSink(previous);
         EXPECT_EQ(c.member(*scene), c.kept);
         EXPECT_NE(log.find("LEVEL4_6"), std::string::npos) << log;
+        EXPECT_NE(log.find("'properties/levels.xml'"), std::string::npos) << log;
         EXPECT_NE(log.find(std::string("\"") + c.key + "\""), std::string::npos) << log;
         EXPECT_NE(log.find(std::string("\"") + c.text + "\""), std::string::npos) << log;
     }

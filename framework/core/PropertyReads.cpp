@@ -1,0 +1,30 @@
+#include "framework/core/PropertyReads.h"
+
+#include <cmath>
+
+#include "framework/core/Platform.h"
+#include "framework/core/PropertyNode.h"
+#include "framework/core/PropertyValue.h"
+
+namespace QZ2 {
+
+std::string describeDataElement(const PropertyNode& node, const std::string& key)
+{
+    return node.typeName() + " '" + node.name() + "'" + inSourceFile(node.getProperty(key), &node);
+}
+
+bool readFiniteFloat(const PropertyNode& node, const std::string& key, float& target)
+{
+    if (!node.hasProperty(key))
+        return false;
+    const float read = node.getValue(key)->getFloat();
+    if (std::isfinite(read)) {
+        target = read;
+        return true;
+    }
+    Platform::debugLog(std::string(), describeDataElement(node, key) + ": \"" + key + "\" " + node.getString(key) +
+                                          " is no number; refused.\n");
+    return false;
+}
+
+} // namespace QZ2
