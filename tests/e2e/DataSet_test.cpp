@@ -696,4 +696,83 @@ TEST(DataSet, EveryResourceLoadsEveryBlueprintBuildsAndEveryFontShowsEveryText)
     EXPECT_EQ(g_report.levels, 60);
 }
 
+// The share of two pictures' ink lines (opaque pixels of the shared outline colour) that
+// only one of them has; -1 when they differ in size or either cannot be read. One drawing
+// tinted two ways keeps every line; two drawings of round things share little more than
+// their rims.
+double inkDifference(const fs::path& a, const fs::path& b)
+{
+    kv::test::Picture first;
+    kv::test::Picture second;
+    if (!kv::test::readPng(a, first) || !kv::test::readPng(b, second) || first.width != second.width ||
+        first.height != second.height)
+        return -1.0;
+    const auto isInk = [](uint32_t pixel) {
+        const auto near = [pixel](int shift, int ink) { return std::abs(int((pixel >> shift) & 0xFF) - ink) < 40; };
+        return (pixel >> 24) > 128 && near(16, 0x3A) && near(8, 0x24) && near(0, 0x10);
+    };
+    int either = 0;
+    int one = 0;
+    for (size_t i = 0; i < first.pixels.size(); ++i) {
+        const bool inFirst = isInk(first.pixels[i]);
+        const bool inSecond = isInk(second.pixels[i]);
+        either += inFirst || inSecond;
+        one += inFirst != inSecond;
+    }
+    return either > 0 ? double(one) / either : 0.0;
+}
+
+// Each country finds things of its own: a find and its card face are drawn apart from
+// the same picture number of every other country (not one drawing in other colours).
+TEST(DataSetPictures, EachCountryDrawsItsOwnFindsAndCardFaces)
+{
+    const fs::path data = buildRoot() / "data";
+    const char* const countries[] = {"greece", "egypt", "siam", "tahiti", "usa", "peru", "atlantis"};
+    struct Kind {
+        const char* folder;
+        const char* pattern; // country, then picture number
+    };
+    const Kind kinds[] = {{"site", "%s_artifact%d.png"}, {"cards", "minigame_%s_face_%d.png"}};
+    constexpr double kLeast = 0.2;
+    for (const Kind& kind : kinds)
+        for (int n = 1; n <= 10; ++n)
+            for (size_t a = 0; a < std::size(countries); ++a)
+                for (size_t b = a + 1; b < std::size(countries); ++b) {
+                    char first[64];
+                    char second[64];
+                    std::snprintf(first, sizeof first, kind.pattern, countries[a], n);
+                    std::snprintf(second, sizeof second, kind.pattern, countries[b], n);
+                    const double differ = inkDifference(data / kind.folder / first, data / kind.folder / second);
+                    EXPECT_GE(differ, kLeast) << kind.folder << "/" << first << " and " << second
+                                              << " share their lines (-1: unreadable or of other sizes)";
+                }
+}
+
+// The dig meter's rock and artifact symbols are read during play: in every frame (square
+// cells side by side) the body inside its outline is 16 px across and high at least.
+TEST(DataSetPictures, TheDigMetersSymbolsAreAtLeast16PxAcross)
+{
+    const fs::path camp = buildRoot() / "data" / "camp";
+    constexpr int kOutlines = 2; // a pixel of ink on either side
+    for (const char* file : {"meter_rock.png", "meter_artifact_bronze.png", "meter_artifact_silver.png",
+                             "meter_artifact_gold.png"}) {
+        kv::test::Picture sheet;
+        ASSERT_TRUE(kv::test::readPng(camp / file, sheet)) << file;
+        const int side = sheet.height;
+        ASSERT_GT(side, 0) << file;
+        for (int frame = 0; frame * side < sheet.width; ++frame) {
+            kv::test::Picture cell;
+            cell.width = side;
+            cell.height = side;
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x)
+                    cell.pixels.push_back(sheet.pixels[size_t(y) * size_t(sheet.width) + size_t(frame * side + x)]);
+            Opaque box;
+            ASSERT_TRUE(opaqueBox(cell, box)) << file << " frame " << frame;
+            EXPECT_GE(box.right - box.left, 16 + kOutlines) << file << " frame " << frame;
+            EXPECT_GE(box.bottom - box.top, 16 + kOutlines) << file << " frame " << frame;
+        }
+    }
+}
+
 } // namespace
