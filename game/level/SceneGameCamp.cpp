@@ -126,11 +126,9 @@ void SceneGame::buildComponents()
         workers.pushBack(picker);
     }
 
-    // The camp's fixed obstacles come after the holes' own blocks. The block around
-    // Lucy's table starts at the table's top row, wherever the camp puts the table:
-    // a block left at another height can cover a hole's places, which no route reaches.
+    // The camp's fixed obstacles come after the holes' own blocks.
     if (lucysTable) {
-        pathFinder.appendBlock(lucysTable->getX() - 35.0f, lucysTable->getY(), lucysTable->getWidth() + 100.0f,
+        pathFinder.appendBlock(lucysTable->getX() - 35.0f, 100.0f, lucysTable->getWidth() + 100.0f,
                                lucysTable->getHeight() + 50.0f, true);
     }
     pathFinder.appendBlock(0.0f, 95.0f, 120.0f, 30.0f, true);

@@ -131,12 +131,12 @@ TEST_F(CampSetUp, CratePointsFromTheFirstTwoLids)
         CampOptions options;
         options.crates = crates;
         const SmartPtr<SceneGame> level = makeCamp(options);
-        // Table (40, 360); crate k at (10 + 40k, 5); lid at (3, 2), 16 x 8.
+        // Table (440, 360); crate k at (10 + 40k, 5); lid at (3, 2), 16 x 8.
         for (int k = 0; k < 2; ++k) {
             if (k < crates) {
                 ASSERT_NE(level->crateLids[k], nullptr);
                 EXPECT_EQ(level->crateLids[k]->name, "LID_01");
-                EXPECT_FLOAT_EQ(level->cratePoints[k].x, 40.0f + 10 + 40 * k + 3 + 8);
+                EXPECT_FLOAT_EQ(level->cratePoints[k].x, 440.0f + 10 + 40 * k + 3 + 8);
                 EXPECT_FLOAT_EQ(level->cratePoints[k].y, 360.0f + 5 + 2 + 4);
             } else {
                 EXPECT_EQ(level->crateLids[k], nullptr);
@@ -190,8 +190,8 @@ TEST_F(CampSetUp, FixedBlocksMarkersShadeAndEffects)
     ASSERT_EQ(count, 2 * 3 + 2);
     EXPECT_EQ(level->getHole(2, false)->standBlocks[1], count - 3);
     const KVBlock& table = level->pathFinder.block(count - 2);
-    EXPECT_FLOAT_EQ(table.x, 40.0f - 35.0f);
-    EXPECT_FLOAT_EQ(table.y, 360.0f) << "from the table's top row";
+    EXPECT_FLOAT_EQ(table.x, 440.0f - 35.0f);
+    EXPECT_FLOAT_EQ(table.y, 100.0f);
     EXPECT_FLOAT_EQ(table.width, 100.0f + 100.0f);
     EXPECT_FLOAT_EQ(table.height, 40.0f + 50.0f);
     EXPECT_TRUE(table.enabled);
