@@ -101,6 +101,29 @@ TEST_F(PauseTest, ItsCloseResumesTheLevelUnderIt)
     EXPECT_FALSE(day->getContainer()->paused);
 }
 
+// The resume hands the level scene to the pause's close call-back, which runs once
+// the pause has faded out, and only once.
+TEST_F(PauseTest, TheResumeGivesTheCloseCallbackTheLevelUnderIt)
+{
+    SceneGame* day = startLevel(2, 3);
+    day->paused = true;
+    day->getContainer()->paused = true;
+    auto* pause = showOn<DialogPause>(day, "DIALOG_PAUSE");
+    ASSERT_NE(pause, nullptr);
+    EXPECT_EQ(pause->closeCallback().function, nullptr) << "empty until the resume";
+    run(420);
+    click(30, 30);
+    EXPECT_EQ(pause->closeCallback().object, static_cast<void*>(day));
+    EXPECT_NE(pause->closeCallback().function, nullptr);
+    EXPECT_TRUE(day->paused) << "not before the fade";
+    run(320);
+    EXPECT_FALSE(day->isDialogShown("DIALOG_PAUSE"));
+    EXPECT_FALSE(day->paused);
+    day->paused = true;
+    run(320);
+    EXPECT_TRUE(day->paused) << "it ran once";
+}
+
 TEST_F(PauseTest, AResumeBeforeTheMuteCancelsIt)
 {
     auto* pause = showOn<DialogPause>(scene, "DIALOG_PAUSE");
