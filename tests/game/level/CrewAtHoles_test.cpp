@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "CampFixture.h"
+#include "CampPointer.h"
 #include "CrewTestSupport.h"
 #include "HoleTestSupport.h"
 #include "framework/platform/Message.h"
-#include "framework/scene/InputHandler.h"
 #include "framework/scene/Modifier.h"
 #include "game/level/KavrinClock.h"
 #include "game/objects/Gneaugood.h"
@@ -28,7 +28,7 @@ namespace {
 using kv::test::CampOptions;
 using QZ2::SmartPtr;
 
-class CrewAtHoles : public kv::test::CampTest {
+class CrewAtHoles : public kv::test::CampTest, public kv::test::CampPointer {
 protected:
     void SetUp() override
     {
@@ -41,8 +41,7 @@ protected:
 
     void TearDown() override
     {
-        QZ2::InputHandler::instance = nullptr;
-        input = nullptr;
+        stopInput();
         level = nullptr;
         CampTest::TearDown();
     }
@@ -92,24 +91,7 @@ protected:
 
     bool waiting(KavrinWorker* w) { return !w->hole && w->state != KavrinCharacter::StateWalking && w->isInWaitArea(); }
 
-    void startInput()
-    {
-        level->setVisible(true);
-        level->enabled = true;
-        level->recurseChildren = true;
-        input = new QZ2::InputHandler(level.get());
-        QZ2::InputHandler::instance = input.get();
-    }
-    void mouse(float x, float y, int kind)
-    {
-        const bool down = kind == QZ2::MessageType::LeftDown;
-        QZ2::Message message(new QZ2::MouseMessageData(x, y, down ? 1 : 0, false), kind);
-        input->handleMessage(&message);
-        input->update(16);
-    }
-
     SmartPtr<SceneGame> level;
-    SmartPtr<QZ2::InputHandler> input;
 };
 
 TEST_F(CrewAtHoles, ADiggerCarriedByTheMouseStaysOnlyAtAHoleThatTakesIt)
@@ -123,7 +105,7 @@ TEST_F(CrewAtHoles, ADiggerCarriedByTheMouseStaysOnlyAtAHoleThatTakesIt)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         startDay(2, 0);
-        startInput();
+        startInput(*level);
         KavrinHole* target = hole(1);
         kv::test::setHoleSequence(*target, c.layers);
         KavrinWorker* second = worker(1);
@@ -152,8 +134,7 @@ TEST_F(CrewAtHoles, ADiggerCarriedByTheMouseStaysOnlyAtAHoleThatTakesIt)
             EXPECT_EQ(level->waitSlots, "XX");
             EXPECT_EQ(level->funds, 0);
         }
-        QZ2::InputHandler::instance = nullptr;
-        input = nullptr;
+        stopInput();
         level = nullptr;
     }
 }
@@ -306,7 +287,7 @@ TEST_F(CrewAtHoles, PressingAndReleasingTheMouseOnAWaitingDigger)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         startDay(2, 0);
-        startInput();
+        startInput(*level);
         ASSERT_NE(level->clickHandler, nullptr);
         if (c.timeUp) {
             level->clock->elapsedTime = level->clock->timeLimit;
@@ -333,8 +314,7 @@ TEST_F(CrewAtHoles, PressingAndReleasingTheMouseOnAWaitingDigger)
         EXPECT_EQ(second->waitSlot, 1);
         EXPECT_EQ(level->waitSlots, "XX");
         EXPECT_EQ(level->funds, 0);
-        QZ2::InputHandler::instance = nullptr;
-        input = nullptr;
+        stopInput();
         level = nullptr;
     }
 }
