@@ -4,6 +4,7 @@
 // work, and the thief's spell and theft on a running day.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -203,6 +204,28 @@ TEST_F(CrewAtHoles, APickerTakesOnePickPerStrokeAndLeavesWhenTheRockBreaks)
     EXPECT_GT(d->waitStart, diggerWaitStart) << "the waiting digger heard of the dirt";
     ASSERT_TRUE(runUntil([&] { return waiting(p); }));
     EXPECT_EQ(p->waitSlot, 1);
+}
+
+// Workers called off their holes walk to the waiting area by a few legs: each
+// route starts outside his own place's block.
+TEST_F(CrewAtHoles, TheWalksFromTheHolesToTheWaitingAreaAreShort)
+{
+    startDay(2, 1);
+    kv::test::setHoleSequence(*hole(1), "DDDDDDDDDDB");
+    kv::test::setHoleSequence(*hole(2), "RDB");
+    ASSERT_TRUE(place(worker(0), hole(1)));
+    ASSERT_TRUE(place(worker(1), hole(1)));
+    ASSERT_TRUE(place(worker(2), hole(2)));
+    frames(*level, 200);
+    level->recallWorkers(-1);
+    int longest = 0;
+    ASSERT_TRUE(runUntil([&] {
+        for (KavrinWorker* w : level->workers)
+            if (w->state == KavrinCharacter::StateWalking)
+                longest = std::max(longest, int(w->legLooks.size()));
+        return waiting(worker(0)) && waiting(worker(1)) && waiting(worker(2));
+    }));
+    EXPECT_LT(longest, 8);
 }
 
 TEST_F(CrewAtHoles, WhenTheTimeRunsOutTheCrewLeavesItsHolesAndWaits)
