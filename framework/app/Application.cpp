@@ -11,6 +11,7 @@
 #include "framework/files/Files.h"
 #include "framework/platform/GameWindow.h"
 #include "framework/platform/TaskManager.h"
+#include "framework/platform/SystemTime.h"
 #include "host/Clock.h"
 #include "host/System.h"
 #include "host/StartupTrace.h"
@@ -37,7 +38,7 @@ Application::Application(std::string manifestPath_) : manifestPath(std::move(man
     kv::host::traceTimeSinceStart("program-loading");
     // Before the data is read: the heap's blocks then come in large pages.
     kv::host::keepFreedMemoryInProcess();
-    std::srand(kv::host::milliseconds());
+    std::srand(timeGetTime());
 }
 
 Application::~Application()

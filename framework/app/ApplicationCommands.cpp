@@ -18,7 +18,7 @@
 #include "framework/files/FileArchive.h"
 #include "framework/scene/GameTree.h"
 #include "framework/scene/Modifier.h"
-#include "host/Clock.h"
+#include "framework/platform/SystemTime.h"
 
 namespace QZ2 {
 
@@ -67,7 +67,7 @@ void randomNumbers(Application&, const PropertyNode&)
 {
     // The system's clock: the time since our own start would give nearly the same
     // seed, and so the same game, every run.
-    auto* generator = new Random(kv::host::systemMilliseconds(), 0);
+    auto* generator = new Random(timeGetTime(), 0);
     Random::instance = generator;
     generator->addRef();
 }

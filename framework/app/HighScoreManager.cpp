@@ -6,6 +6,7 @@
 #include "framework/app/ApplicationServices.h"
 #include "framework/app/PropertyFields.h"
 #include "framework/core/BasicProperties.h"
+#include "framework/core/Platform.h"
 #include "framework/core/PropertyNode.h"
 #include "framework/files/PropertyStore.h"
 #include "framework/core/PropertyValue.h"
@@ -99,9 +100,27 @@ void HighScoreManager::load()
         moveAsideUnreadable(store->getMode(), path, "no score tables in it");
     else if (node->getString("version") != version)
         moveAsideUnreadable(store->getMode(), path, "version " + node->getString("version") + ", not " + version);
-    else
+    else {
         readTables(*node);
+        putTablesInOrder(makeStoredFileName(store->getMode(), path));
+    }
     save();
+}
+
+void HighScoreManager::putTablesInOrder(const std::string& fileName)
+{
+    std::string mended;
+    for (const auto& [name, table] : tables) {
+        const int rows = table->entries.count;
+        if (!table->putInOrder())
+            continue;
+        mended += std::string(mended.empty() ? "" : ", ") + "\"" + name + "\" (" + std::to_string(rows) + " rows, " +
+                  std::to_string(table->entries.count) + " kept)";
+    }
+    if (!mended.empty())
+        Platform::debugLog("", "Warning: " + fileName +
+                                   ": high-score rows out of order or past their table's maximum were sorted and the best "
+                                   "kept: " + mended + "\n");
 }
 
 bool HighScoreManager::save()

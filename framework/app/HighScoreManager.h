@@ -70,8 +70,14 @@ public:
 
     std::string version;
     HighScoreTables tables;
+
     bool scramble = false;
     int uid = 0; // installation number
+
+private:
+    // Sorts and bounds tables a hand-edited file left out of order or too long,
+    // telling once which, by the file's name.
+    void putTablesInOrder(const std::string& fileName);
 };
 
 } // namespace QZ2

@@ -1,6 +1,8 @@
 #include "framework/app/HighScoreTable.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "framework/app/PropertyFields.h"
 #include "framework/core/ObjectFactory.h"
@@ -72,6 +74,27 @@ int HighScoreTable::insert(SmartPtr<HighScoreEntry> entry)
     entries.pushBack(entry);
     lastScore = entries.count - 1;
     return lastScore;
+}
+
+bool HighScoreTable::putInOrder()
+{
+    std::vector<SmartPtr<HighScoreEntry>> rows(entries.begin(), entries.end());
+    const auto better = [this](const SmartPtr<HighScoreEntry>& a, const SmartPtr<HighScoreEntry>& b) {
+        return descending ? a->score > b->score : a->score < b->score;
+    };
+    bool changed = !std::is_sorted(rows.begin(), rows.end(), better);
+    if (changed)
+        std::stable_sort(rows.begin(), rows.end(), better);
+    if (maxEntries > 0 && static_cast<int>(rows.size()) > maxEntries) {
+        rows.resize(static_cast<size_t>(maxEntries));
+        changed = true;
+    }
+    if (!changed)
+        return false;
+    entries.clear();
+    for (SmartPtr<HighScoreEntry>& row : rows)
+        entries.pushBack(row);
+    return true;
 }
 
 } // namespace QZ2

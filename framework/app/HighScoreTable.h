@@ -35,6 +35,10 @@ public:
     // Puts the row in its place and returns that position, or -1 when a full table
     // has no place for it (the table is then unchanged). A null row is refused (-1).
     int insert(SmartPtr<HighScoreEntry> entry);
+    // Sorts rows that are out of order (equal scores keep their order) and drops
+    // the worst past the maximum, as a file edited by hand may hold them. True
+    // when anything changed.
+    bool putInOrder();
 
     QZVector<SmartPtr<HighScoreEntry>> entries; // best first
     bool descending = true;                     // higher scores are better

@@ -1,5 +1,6 @@
 #include "framework/platform/TaskManager.h"
 
+#include "framework/platform/SystemTime.h"
 #include "framework/platform/TaskmanagerTimed.h"
 #include "host/Clock.h"
 
@@ -26,7 +27,13 @@ int64_t TaskManager::frameTime()
     return manager ? manager->now.load() : 0;
 }
 
-int64_t TaskManager::readClock() { return static_cast<int64_t>(kv::host::milliseconds()); }
+int64_t TaskManager::readClock()
+{
+    timeBeginPeriod(1);
+    const uint32_t reading = timeGetTime();
+    timeEndPeriod(1);
+    return static_cast<int64_t>(reading);
+}
 
 void TaskManager::stampTime()
 {

@@ -195,8 +195,9 @@ void DialogKavrin::close()
     fade->options |= QZ2::Modifier::Blocking;
     QZ2::GameNode::queueModifier(this, fade);
     QZ2::GameNode::queueModifier(this, new QZ2::ModifierFunction(this, &closeInOwnScene));
-    if (function)
-        QZ2::GameNode::queueModifier(this, new QZ2::ModifierFunction(object, function));
+    const QZ2::iGuiMethod& callback = closeCallback();
+    if (callback.function)
+        QZ2::GameNode::queueModifier(this, new QZ2::ModifierFunction(callback.object, callback.function));
     if (playSounds)
         playGameSound("SOUND_UI_DIALOG_CLOSE", "default");
 }
@@ -216,8 +217,14 @@ void DialogKavrin::closeSelf(void* dialog, void*)
     if (!object || !object->isKindOf(kv::types::DialogKavrin))
         return;
     auto* self = static_cast<DialogKavrin*>(object);
-    self->object = self;
+    self->closeCallback().object = self;
     self->close();
+}
+
+void DialogKavrin::setCloseCallback(void* target, QZ2::iGuiMethod::Function call)
+{
+    closeCallback().object = target;
+    closeCallback().function = call;
 }
 
 // --- darkened background -----------------------------------------------------------

@@ -50,6 +50,14 @@ public:
     bool showFaded();
     void fadeIn();
     void burstIn();
+    // The call-back run with its object once the dialog has faded out and closed:
+    // the dialog's own call-back part, set by whoever opens or answers it. Empty
+    // until set; a direct close by the scene does not run it.
+    QZ2::iGuiMethod& closeCallback() { return *this; }
+    [[nodiscard]] const QZ2::iGuiMethod& closeCallback() const { return *this; }
+    // Sets both parts of the close call-back.
+    void setCloseCallback(void* target, QZ2::iGuiMethod::Function call);
+
     // Fades out, closes in the scene by name, then runs the close call-back once.
     // A second close while the first runs changes nothing.
     void close();

@@ -79,6 +79,12 @@ void SceneGame::walkWorkerToWaitArea(KavrinWorker* worker)
     const bool fromHoldArea = worker->isInHoldArea();
     if (!fromHoldArea && !worker->hole)
         return;
+    // Leaving his hole: his place's block goes off before the route is made, which
+    // would otherwise start inside it and wander to the router's leg limit.
+    if (KavrinHole* at = worker->hole.get()) {
+        if (const int place = at->placeOf(worker); place >= 0)
+            at->enableStandBlock(place, false);
+    }
     int x = 0;
     int y = 0;
     waitSlotPosition(reserveWaitSlot(worker), x, y);

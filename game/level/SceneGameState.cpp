@@ -349,8 +349,7 @@ void SceneGame::closeTutorialQuestion()
         return;
     }
     auto* dialog = static_cast<DialogKavrin*>(question);
-    dialog->object = this;
-    dialog->function = &callback<&SceneGame::onTutorialQuestionClosed>;
+    dialog->setCloseCallback(this, &callback<&SceneGame::onTutorialQuestionClosed>);
     dialog->close();
 }
 

@@ -60,8 +60,15 @@ DialogHighScore::DialogHighScore(const QZ2::PropertyNode* node) : DialogKavrin(n
             break;
         auto* sprite = static_cast<QZ2::Sprite*>(made.get());
         sprite->setY(y);
-        for (int column = 0; column < 3; ++column)
-            rowLabels[row][column] = labelIn(sprite, kColumnNames[column]);
+        for (int column = 0; column < 3; ++column) {
+            QZ2::Label* label = labelIn(sprite, kColumnNames[column]);
+            // A hand-edited score file can hold any length of text: a label that
+            // would grow with it is cut to its column instead (one without a
+            // width has no column and keeps growing).
+            if (label && label->getWrapStyle() == QZ2::Label::AutoWidth && label->getAreaWidth() > 0.0f)
+                label->setWrapStyle(QZ2::Label::Truncate);
+            rowLabels[row][column] = label;
+        }
         y += sprite->shape ? sprite->getHeight() : 0.0f;
         // Linking takes the tree's reference and clears the obsolete mark.
         QZ2::GameNode::addChild(sprite, componentContainer);

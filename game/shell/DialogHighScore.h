@@ -1,7 +1,8 @@
 #pragma once
 // The high-score table "default" as ten rows of name, extra text and score, each
 // row built from the dialog's "panel" template. Rows past the table's entries
-// show "-". The row labels are named the other way round from what they show:
+// show "-". Every row label is cut to its column with an ellipsis, whatever the
+// blueprint says of its wrapping. The row labels are named the other way round from what they show:
 // "LABEL_SCORE" carries the extra text and "LABEL_EXTRA" the score.
 //
 // Built from "DIALOG_HIGHSCORES" by the main menu; the rows are its components.

@@ -82,7 +82,6 @@ void DialogMenu::onResume(void* menu, void*)
     DialogMenu* self = menuOf(menu);
     if (!self)
         return;
-    self->object = activeScene();
-    self->function = &shell::onLevelScene<&SceneGame::onDialogClosedResume>;
+    self->setCloseCallback(activeScene(), &shell::onLevelScene<&SceneGame::onDialogClosedResume>);
     self->close();
 }

@@ -820,8 +820,7 @@ void DialogMiniGame::finish()
     setLevelCursor(false);
     SceneGame* scene = level();
     if (scene) {
-        object = scene;
-        function = [](void* levelScene, void*) { static_cast<SceneGame*>(levelScene)->onMiniGameClosed(); };
+        setCloseCallback(scene, [](void* levelScene, void*) { static_cast<SceneGame*>(levelScene)->onMiniGameClosed(); });
     }
     close();
     if (scene)

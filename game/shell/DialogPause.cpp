@@ -71,7 +71,6 @@ void DialogPause::resume()
     }
     playGameSound("SOUND_UI_RESUME", "scenegame");
     setAllSoundMuted(false);
-    object = activeScene();
-    function = &shell::onLevelScene<&SceneGame::onDialogClosedResume>;
+    setCloseCallback(activeScene(), &shell::onLevelScene<&SceneGame::onDialogClosedResume>);
     close();
 }

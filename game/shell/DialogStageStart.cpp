@@ -125,9 +125,8 @@ void DialogStageStart::onPlay()
     daydialog::resumeDay(*this, scene);
     const KavrinPlayer* player = KavrinPlayer::current();
     const bool firstDayQuestionDue = currentWorld == 1 && currentDay == 1 && !(player && player->tutorialAsked);
-    object = this;
     if (!firstDayQuestionDue) {
-        function = &shell::onActiveLevelScene<&SceneGame::onStageStartClosed>;
+        setCloseCallback(this, &shell::onActiveLevelScene<&SceneGame::onStageStartClosed>);
         close();
         if (scene) {
             scene->setState(SceneGame::StatePlaying);
@@ -135,6 +134,6 @@ void DialogStageStart::onPlay()
         }
         return;
     }
-    function = &shell::onActiveLevelScene<&SceneGame::onFirstDayStartClosed>;
+    setCloseCallback(this, &shell::onActiveLevelScene<&SceneGame::onFirstDayStartClosed>);
     close();
 }

@@ -123,8 +123,7 @@ void DialogUpgrade::choose(QZ2::BaseObject* upgrade)
     playGameSound("SOUND_UI_RESUME", "scenegame");
     setAllSoundMuted(false);
     cursor.setActive(false);
-    object = this;
-    function = &shell::onActiveLevelScene<&SceneGame::onUpgradeDialogClosed>;
+    setCloseCallback(this, &shell::onActiveLevelScene<&SceneGame::onUpgradeDialogClosed>);
     close();
     if (!upgrade || !upgrade->isKindOf(kv::types::KavrinUpgrade))
         return;

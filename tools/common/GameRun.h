@@ -16,6 +16,7 @@
 #include "framework/scenes/SceneManager.h"
 #include "framework/scenes/SceneTransition.h"
 #include "framework/platform/iTask.h"
+#include "game/level/SceneGame.h"
 #include "game/shell/KavrinMain.h"
 #include "host/Clock.h"
 
@@ -66,6 +67,13 @@ inline bool sceneIs(const std::string& name)
 {
     QZ2::Scene* scene = liveScene();
     return scene && scene->name == name && QZ2::SceneManager::instance->getScene(name) == scene;
+}
+
+// The scene on screen when it is a day's level scene, else null.
+inline SceneGame* liveLevel()
+{
+    QZ2::Scene* scene = liveScene();
+    return scene && scene->isKindOf(kv::types::SceneGame) ? static_cast<SceneGame*>(scene) : nullptr;
 }
 
 } // namespace kvtools

@@ -364,18 +364,12 @@ void clickSprite(Sprite* sprite)
     clickAt(centre.x, centre.y);
 }
 
+using kvtools::liveLevel;
 using kvtools::liveScene;
 using kvtools::sceneIs;
 
-// A shown dialog that takes input (a fading one ignores it).
-Dialog* readyDialog(const std::string& name)
-{
-    Scene* scene = liveScene();
-    if (!scene || !scene->isDialogShown(name))
-        return nullptr;
-    Dialog* dialog = scene->dialogCache[name];
-    return dialog->enabled && dialog->recurseChildren ? dialog : nullptr;
-}
+// A shown dialog of the live scene that takes input (a fading one ignores it).
+Dialog* readyDialog(const std::string& name) { return kv::daybot::readyDialog(liveScene(), name); }
 
 // Whether a dialog of the live scene takes input.
 bool anyDialogReady()
@@ -398,12 +392,6 @@ void clickIn(Panel* panel, const std::string& component)
         return;
     }
     clickSprite(found);
-}
-
-SceneGame* liveLevel()
-{
-    Scene* scene = liveScene();
-    return scene && scene->isKindOf(kv::types::SceneGame) ? static_cast<SceneGame*>(scene) : nullptr;
 }
 
 // The animations below a modifier, one a line, indented by depth.

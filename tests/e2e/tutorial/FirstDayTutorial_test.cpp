@@ -33,14 +33,9 @@ namespace fs = std::filesystem;
 
 kv::host::Window& window() { return static_cast<GameWindowWin32*>(GameWindow::instance)->hostWindow(); }
 
+using kvtools::liveLevel;
 using kvtools::liveScene;
 using kvtools::sceneIs;
-
-SceneGame* liveLevel()
-{
-    Scene* scene = liveScene();
-    return scene && scene->isKindOf(kv::types::SceneGame) ? static_cast<SceneGame*>(scene) : nullptr;
-}
 
 void clickComponent(Panel* panel, const std::string& name)
 {

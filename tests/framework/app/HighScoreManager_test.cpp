@@ -6,6 +6,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "AppServicesFixture.h"
 #include "framework/files/PropertyStore.h"
@@ -214,6 +216,73 @@ TEST_F(HighScoreManagerTest, HandEditedRowsOfForeignTypesAreSkipped)
     ASSERT_EQ(table->entries.count, 2);
     EXPECT_EQ(table->entries[0]->score, 90);
     EXPECT_EQ(table->entries[1]->score, 60);
+}
+
+// A file edited by hand may hold more rows than its table keeps, or rows out of
+// order: the load sorts them (equal scores keep their order) and keeps the best,
+// telling once by the file's name.
+TEST_F(HighScoreManagerTest, HandEditedTablesAreSortedAndCutToTheirMaximumOnLoad)
+{
+    struct Row {
+        const char* name;
+        int score;
+    };
+    const struct {
+        const char* label;
+        bool descending;
+        int maxEntries;
+        std::vector<Row> inFile;
+        std::vector<const char*> expected;
+        bool warned;
+    } cases[] = {
+        {"too many rows", true, 4, {{"a", 100}, {"b", 90}, {"c", 80}, {"d", 70}, {"e", 60}, {"f", 50}}, {"a", "b", "c", "d"}, true},
+        {"unsorted", true, 10, {{"a", 50}, {"b", 100}, {"c", 80}}, {"b", "c", "a"}, true},
+        {"equal scores in order", true, 10, {{"a", 100}, {"b", 80}, {"c", 80}, {"d", 50}}, {"a", "b", "c", "d"}, false},
+        {"equal scores out of order", true, 10, {{"a", 50}, {"b", 80}, {"c", 100}, {"d", 80}}, {"c", "b", "d", "a"}, true},
+        {"both", true, 3, {{"a", 20}, {"b", 90}, {"c", 40}, {"d", 70}, {"e", 40}, {"f", 100}}, {"f", "b", "d"}, true},
+        {"ascending, both", false, 3, {{"a", 30}, {"b", 10}, {"c", 20}, {"d", 5}}, {"d", "b", "c"}, true},
+        {"unlimited, unsorted", true, 0, {{"a", 1}, {"b", 3}, {"c", 2}}, {"b", "c", "a"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        wipe();
+        HighScoreManager* writer = make("1.0");
+        auto* edited = new HighScoreTable(c.descending, c.maxEntries);
+        writer->tables.set("default", edited);
+        for (const Row& row : c.inFile)
+            edited->entries.pushBack(SmartPtr<HighScoreEntry>(new HighScoreEntry(row.name, row.score)));
+        ASSERT_TRUE(writer->save());
+        const std::string path = writer->getScoresPath();
+
+        std::string log;
+        const auto previous = kv::host::setDebugSink([&log](std::string_view text) { log += text; });
+        HighScoreManager* reader = make("1.0");
+        reader->load();
+        kv::host::setDebugSink(previous);
+
+        const HighScoreTable* table = reader->tables.find("default");
+        ASSERT_NE(table, nullptr);
+        ASSERT_EQ(table->entries.count, static_cast<int>(c.expected.size()));
+        for (int i = 0; i < table->entries.count; ++i)
+            EXPECT_EQ(table->entries[i]->name, c.expected[static_cast<size_t>(i)]) << "row " << i;
+        if (c.warned) {
+            EXPECT_NE(log.find("Warning: " + path + ".!"), std::string::npos) << log;
+            EXPECT_NE(log.find("\"default\""), std::string::npos) << log;
+            EXPECT_EQ(log.find("Warning"), log.rfind("Warning")) << "told once: " << log;
+        } else {
+            EXPECT_EQ(log.find("Warning"), std::string::npos) << log;
+        }
+
+        // The file is rewritten in order, so the next start finds nothing to mend.
+        log.clear();
+        const auto again = kv::host::setDebugSink([&log](std::string_view text) { log += text; });
+        HighScoreManager* next = make("1.0");
+        next->load();
+        kv::host::setDebugSink(again);
+        ASSERT_NE(next->tables.find("default"), nullptr);
+        EXPECT_EQ(next->tables.find("default")->entries.count, static_cast<int>(c.expected.size()));
+        EXPECT_EQ(log.find("Warning"), std::string::npos) << log;
+    }
 }
 
 TEST_F(HighScoreManagerTest, InstallationNumberIsDrawnFromTheSharedRandomNumbers)

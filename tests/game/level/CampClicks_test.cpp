@@ -7,6 +7,7 @@
 #include <string>
 
 #include "CampFixture.h"
+#include "CampPointer.h"
 #include "CrewTestSupport.h"
 #include "HoleTestSupport.h"
 #include "game/level/KavrinClock.h"
@@ -21,7 +22,6 @@
 #include "game/objects/Lucy.h"
 #include "game/objects/SiteAssets.h"
 #include "framework/platform/Message.h"
-#include "framework/scene/InputHandler.h"
 #include "tools/daybot/DayPlayer.h"
 
 namespace {
@@ -35,7 +35,7 @@ struct Case {
     std::function<void(CampClicks&)> run;
 };
 
-class CampClicks : public kv::test::CampTest, public ::testing::WithParamInterface<Case> {
+class CampClicks : public kv::test::CampTest, public kv::test::CampPointer, public ::testing::WithParamInterface<Case> {
 public:
     void SetUp() override
     {
@@ -68,45 +68,10 @@ public:
     }
     void TearDown() override
     {
-        QZ2::InputHandler::instance = nullptr;
-        input = nullptr;
+        stopInput();
         lucy->currentHole = nullptr;
         level = nullptr;
         CampTest::TearDown();
-    }
-
-    // The pointer through the real dispatch: the level shown with its input on, the
-    // messages queued as the window delivers them and handed out by the frame's task.
-    void startInput()
-    {
-        level->setVisible(true);
-        level->enabled = true;
-        level->recurseChildren = true;
-        input = new QZ2::InputHandler(level.get());
-        QZ2::InputHandler::instance = input.get();
-    }
-    void queue(float x, float y, int kind)
-    {
-        const bool down = kind == QZ2::MessageType::LeftDown;
-        QZ2::Message message(new QZ2::MouseMessageData(x, y, down ? 1 : 0, false), kind);
-        input->handleMessage(&message);
-    }
-    void frame() { input->update(16); }
-    // A move there, a press and a release; in one frame, or each in a frame of its own.
-    void click(QZ2::PointF at, bool oneFrame = true)
-    {
-        for (int kind : {QZ2::MessageType::MouseMove, QZ2::MessageType::LeftDown, QZ2::MessageType::LeftUp}) {
-            queue(at.x, at.y, kind);
-            if (!oneFrame)
-                frame();
-        }
-        if (oneFrame)
-            frame();
-    }
-    void moveTo(QZ2::PointF at)
-    {
-        queue(at.x, at.y, QZ2::MessageType::MouseMove);
-        frame();
     }
 
     KVClickHandler& h() { return *level->clickHandler; }
@@ -134,7 +99,6 @@ public:
     }
 
     SmartPtr<SceneGame> level;
-    SmartPtr<QZ2::InputHandler> input;
     KavrinHole* h1 = nullptr;
     KavrinHole* h2 = nullptr;
     KavrinHole* h3 = nullptr;
@@ -221,7 +185,7 @@ const Case cases[] = {
      }},
     {"AClickOnAWaitingWorkerHoldsItUntilAClickOnAHole",
      [](CampClicks& t) {
-         t.startInput();
+         t.startInput(*t.level);
          const auto place = [&t](KavrinWorker* w, KavrinHole* hole, bool oneFrame) {
              SCOPED_TRACE(oneFrame ? "press and release in one frame" : "a frame each");
              ASSERT_TRUE(w->isAtHome());
@@ -245,7 +209,7 @@ const Case cases[] = {
          ASSERT_TRUE(t.h().handleClick(t.h1));
          ASSERT_EQ(w->activity, KavrinWorker::ActivityWalkingToHole);
          ASSERT_TRUE(w->isAtHome()) << "still on the wait line, where a press picks waiting workers up";
-         t.startInput();
+         t.startInput(*t.level);
          t.click(kv::daybot::centreOf(w));
          EXPECT_EQ(t.level->heldWorker, nullptr) << "a worker sent to a hole is no longer waiting";
          t.click(kv::daybot::holePoint(t.h2));
@@ -264,7 +228,7 @@ const Case cases[] = {
      }},
     {"AHeldWorkerClickedElsewhereOrOnAHoleThatRefusesItGoesBack",
      [](CampClicks& t) {
-         t.startInput();
+         t.startInput(*t.level);
          KavrinWorker* w = t.worker(2);
          const QZ2::PointF home = kv::daybot::centreOf(w);
          const float slotX = w->getX();
@@ -281,7 +245,7 @@ const Case cases[] = {
      }},
     {"AWorkerDraggedOntoAHoleIsPlaced",
      [](CampClicks& t) {
-         t.startInput();
+         t.startInput(*t.level);
          KavrinWorker* w = t.worker(3);
          const QZ2::PointF from = kv::daybot::centreOf(w);
          const QZ2::PointF to = kv::daybot::holePoint(t.h1);

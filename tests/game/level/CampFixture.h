@@ -450,7 +450,7 @@ protected:
                     hole->add(new QZ2::PropertyValue("startstate", "", "inactive"));
             }
         }
-        QZ2::PropertyNode* lucysTable = addNode(c, "Sprite", "TABLE_LUCY", 40, 360, "TABLE_IMAGE");
+        QZ2::PropertyNode* lucysTable = addNode(c, "Sprite", "TABLE_LUCY", 440, 360, "TABLE_IMAGE");
         for (int k = 0; k < o.crates; ++k) {
             QZ2::PropertyNode* crate = addNode(childrenOf(lucysTable), "Sprite", "BG_ARTIFACT_CRATE", 10.0f + 40 * k,
                                                5, "CRATE_IMAGE");

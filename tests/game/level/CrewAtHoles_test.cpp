@@ -4,15 +4,16 @@
 // work, and the thief's spell and theft on a running day.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "CampFixture.h"
+#include "CampPointer.h"
 #include "CrewTestSupport.h"
 #include "HoleTestSupport.h"
 #include "framework/platform/Message.h"
-#include "framework/scene/InputHandler.h"
 #include "framework/scene/Modifier.h"
 #include "game/level/KavrinClock.h"
 #include "game/objects/Gneaugood.h"
@@ -28,7 +29,7 @@ namespace {
 using kv::test::CampOptions;
 using QZ2::SmartPtr;
 
-class CrewAtHoles : public kv::test::CampTest {
+class CrewAtHoles : public kv::test::CampTest, public kv::test::CampPointer {
 protected:
     void SetUp() override
     {
@@ -41,8 +42,7 @@ protected:
 
     void TearDown() override
     {
-        QZ2::InputHandler::instance = nullptr;
-        input = nullptr;
+        stopInput();
         level = nullptr;
         CampTest::TearDown();
     }
@@ -92,24 +92,7 @@ protected:
 
     bool waiting(KavrinWorker* w) { return !w->hole && w->state != KavrinCharacter::StateWalking && w->isInWaitArea(); }
 
-    void startInput()
-    {
-        level->setVisible(true);
-        level->enabled = true;
-        level->recurseChildren = true;
-        input = new QZ2::InputHandler(level.get());
-        QZ2::InputHandler::instance = input.get();
-    }
-    void mouse(float x, float y, int kind)
-    {
-        const bool down = kind == QZ2::MessageType::LeftDown;
-        QZ2::Message message(new QZ2::MouseMessageData(x, y, down ? 1 : 0, false), kind);
-        input->handleMessage(&message);
-        input->update(16);
-    }
-
     SmartPtr<SceneGame> level;
-    SmartPtr<QZ2::InputHandler> input;
 };
 
 TEST_F(CrewAtHoles, ADiggerCarriedByTheMouseStaysOnlyAtAHoleThatTakesIt)
@@ -123,7 +106,7 @@ TEST_F(CrewAtHoles, ADiggerCarriedByTheMouseStaysOnlyAtAHoleThatTakesIt)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         startDay(2, 0);
-        startInput();
+        startInput(*level);
         KavrinHole* target = hole(1);
         kv::test::setHoleSequence(*target, c.layers);
         KavrinWorker* second = worker(1);
@@ -152,8 +135,7 @@ TEST_F(CrewAtHoles, ADiggerCarriedByTheMouseStaysOnlyAtAHoleThatTakesIt)
             EXPECT_EQ(level->waitSlots, "XX");
             EXPECT_EQ(level->funds, 0);
         }
-        QZ2::InputHandler::instance = nullptr;
-        input = nullptr;
+        stopInput();
         level = nullptr;
     }
 }
@@ -222,6 +204,28 @@ TEST_F(CrewAtHoles, APickerTakesOnePickPerStrokeAndLeavesWhenTheRockBreaks)
     EXPECT_GT(d->waitStart, diggerWaitStart) << "the waiting digger heard of the dirt";
     ASSERT_TRUE(runUntil([&] { return waiting(p); }));
     EXPECT_EQ(p->waitSlot, 1);
+}
+
+// Workers called off their holes walk to the waiting area by a few legs: each
+// route starts outside his own place's block.
+TEST_F(CrewAtHoles, TheWalksFromTheHolesToTheWaitingAreaAreShort)
+{
+    startDay(2, 1);
+    kv::test::setHoleSequence(*hole(1), "DDDDDDDDDDB");
+    kv::test::setHoleSequence(*hole(2), "RDB");
+    ASSERT_TRUE(place(worker(0), hole(1)));
+    ASSERT_TRUE(place(worker(1), hole(1)));
+    ASSERT_TRUE(place(worker(2), hole(2)));
+    frames(*level, 200);
+    level->recallWorkers(-1);
+    int longest = 0;
+    ASSERT_TRUE(runUntil([&] {
+        for (KavrinWorker* w : level->workers)
+            if (w->state == KavrinCharacter::StateWalking)
+                longest = std::max(longest, int(w->legLooks.size()));
+        return waiting(worker(0)) && waiting(worker(1)) && waiting(worker(2));
+    }));
+    EXPECT_LT(longest, 8);
 }
 
 TEST_F(CrewAtHoles, WhenTheTimeRunsOutTheCrewLeavesItsHolesAndWaits)
@@ -306,7 +310,7 @@ TEST_F(CrewAtHoles, PressingAndReleasingTheMouseOnAWaitingDigger)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         startDay(2, 0);
-        startInput();
+        startInput(*level);
         ASSERT_NE(level->clickHandler, nullptr);
         if (c.timeUp) {
             level->clock->elapsedTime = level->clock->timeLimit;
@@ -333,8 +337,7 @@ TEST_F(CrewAtHoles, PressingAndReleasingTheMouseOnAWaitingDigger)
         EXPECT_EQ(second->waitSlot, 1);
         EXPECT_EQ(level->waitSlots, "XX");
         EXPECT_EQ(level->funds, 0);
-        QZ2::InputHandler::instance = nullptr;
-        input = nullptr;
+        stopInput();
         level = nullptr;
     }
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CampFixture.h"
@@ -15,11 +16,13 @@
 #include "game/common/SceneKavrin.h"
 #include "game/objects/Gneaugood.h"
 #include "game/objects/Hannah.h"
+#include "game/objects/KVPathFinder.h"
 #include "game/objects/KavrinDigger.h"
 #include "game/objects/KavrinGenerator.h"
 #include "game/objects/KavrinHole.h"
 #include "game/objects/KavrinItem.h"
 #include "game/objects/KavrinPicker.h"
+#include "game/objects/KavrinWorker.h"
 #include "game/objects/Lucy.h"
 
 namespace {
@@ -128,17 +131,51 @@ TEST_F(CampSetUp, CratePointsFromTheFirstTwoLids)
         CampOptions options;
         options.crates = crates;
         const SmartPtr<SceneGame> level = makeCamp(options);
-        // Table (40, 360); crate k at (10 + 40k, 5); lid at (3, 2), 16 x 8.
+        // Table (440, 360); crate k at (10 + 40k, 5); lid at (3, 2), 16 x 8.
         for (int k = 0; k < 2; ++k) {
             if (k < crates) {
                 ASSERT_NE(level->crateLids[k], nullptr);
                 EXPECT_EQ(level->crateLids[k]->name, "LID_01");
-                EXPECT_FLOAT_EQ(level->cratePoints[k].x, 40.0f + 10 + 40 * k + 3 + 8);
+                EXPECT_FLOAT_EQ(level->cratePoints[k].x, 440.0f + 10 + 40 * k + 3 + 8);
                 EXPECT_FLOAT_EQ(level->cratePoints[k].y, 360.0f + 5 + 2 + 4);
             } else {
                 EXPECT_EQ(level->crateLids[k], nullptr);
                 EXPECT_FLOAT_EQ(level->cratePoints[k].x, 0.0f);
                 EXPECT_FLOAT_EQ(level->cratePoints[k].y, 0.0f);
+            }
+        }
+    }
+}
+
+// Every place a walker is sent to at a hole is reached from the crew's homes and
+// the waiting area by a short staircase: no such place lies inside an obstacle
+// (a route to one wanders until the router's leg limit).
+TEST_F(CampSetUp, EveryPlaceAtAHoleIsReachedByAShortRoute)
+{
+    const SmartPtr<SceneGame> level = makeCamp();
+    ASSERT_TRUE(level->lucy && level->hannah);
+    std::vector<std::pair<std::string, QZ2::Point_t<float>>> starts = {{"Lucy's home", level->lucy->getHomePoint()},
+                                                                     {"Hannah's home", level->hannah->getHomePoint()}};
+    for (KavrinWorker* worker : level->workers)
+        starts.emplace_back("a waiting worker", worker->getPoint());
+    for (int n = 1; n <= 2; ++n) {
+        KavrinHole* hole = level->getHole(n, false);
+        ASSERT_NE(hole, nullptr);
+        for (int kind = 0; kind <= 4; ++kind) {
+            const QZ2::Point_t<float> target = hole->getStandPoint(kind);
+            for (const auto& [name, start] : starts) {
+                for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{0, 1}}) {
+                    SCOPED_TRACE("HOLE" + std::to_string(n) + " place " + std::to_string(kind) + " from " + name +
+                                 (dx != 0 ? ", across first" : ", down first"));
+                    const SmartPtr<KVNode> path = level->pathFinder.findPath({start.x, start.y}, {target.x, target.y}, dx, dy);
+                    int legs = 0;
+                    const KVNode* last = path.get();
+                    for (; last->next; last = last->next.get())
+                        ++legs;
+                    EXPECT_EQ(last->x, target.x);
+                    EXPECT_EQ(last->y, target.y);
+                    EXPECT_LT(legs, 10);
+                }
             }
         }
     }
@@ -153,7 +190,7 @@ TEST_F(CampSetUp, FixedBlocksMarkersShadeAndEffects)
     ASSERT_EQ(count, 2 * 3 + 2);
     EXPECT_EQ(level->getHole(2, false)->standBlocks[1], count - 3);
     const KVBlock& table = level->pathFinder.block(count - 2);
-    EXPECT_FLOAT_EQ(table.x, 40.0f - 35.0f);
+    EXPECT_FLOAT_EQ(table.x, 440.0f - 35.0f);
     EXPECT_FLOAT_EQ(table.y, 100.0f);
     EXPECT_FLOAT_EQ(table.width, 100.0f + 100.0f);
     EXPECT_FLOAT_EQ(table.height, 40.0f + 50.0f);

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "CampFixture.h"
+#include "CampPointer.h"
 #include "framework/platform/Message.h"
-#include "framework/scene/InputHandler.h"
 #include "game/objects/KavrinHole.h"
 #include "game/objects/KavrinWorker.h"
 
@@ -34,12 +34,11 @@ public:
     std::vector<std::pair<bool, bool>> offers;
 };
 
-class Crew : public kv::test::CampTest {
+class Crew : public kv::test::CampTest, public kv::test::CampPointer {
 protected:
     void TearDown() override
     {
-        QZ2::InputHandler::instance = nullptr;
-        input = nullptr;
+        stopInput();
         CampTest::TearDown();
     }
 
@@ -76,26 +75,6 @@ protected:
         level.closeDialog("DIALOG_STAGESTART");
         level.setState(LevelSite::StatePlaying);
     }
-
-    void startInput(SceneGame& level)
-    {
-        // Shown with input on, as a resumed scene is (the level's own resume would
-        // start the day over).
-        level.setVisible(true);
-        level.enabled = true;
-        level.recurseChildren = true;
-        input = new QZ2::InputHandler(&level);
-        QZ2::InputHandler::instance = input.get();
-    }
-    void mouse(float x, float y, int kind)
-    {
-        const bool down = kind == QZ2::MessageType::LeftDown;
-        QZ2::Message message(new QZ2::MouseMessageData(x, y, down ? 1 : 0, false), kind);
-        input->handleMessage(&message);
-        input->update(16);
-    }
-
-    SmartPtr<QZ2::InputHandler> input;
 };
 
 TEST_F(Crew, SlotsStandRightToLeftCentredInTheWaitingArea)

@@ -3,7 +3,9 @@
 // and the settings dialog over the registry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@
 #include "game/shell/DialogSettings.h"
 #include "host/Clock.h"
 #include "tests/game/shell/ShellDialogsSupport.h"
+#include "tests/support/MemoryFont.h"
 
 namespace {
 
@@ -96,6 +99,29 @@ TEST_F(PauseTest, ItsCloseResumesTheLevelUnderIt)
     EXPECT_FALSE(day->isDialogShown("DIALOG_PAUSE"));
     EXPECT_FALSE(day->paused);
     EXPECT_FALSE(day->getContainer()->paused);
+}
+
+// The resume hands the level scene to the pause's close call-back, which runs once
+// the pause has faded out, and only once.
+TEST_F(PauseTest, TheResumeGivesTheCloseCallbackTheLevelUnderIt)
+{
+    SceneGame* day = startLevel(2, 3);
+    day->paused = true;
+    day->getContainer()->paused = true;
+    auto* pause = showOn<DialogPause>(day, "DIALOG_PAUSE");
+    ASSERT_NE(pause, nullptr);
+    EXPECT_EQ(pause->closeCallback().function, nullptr) << "empty until the resume";
+    run(420);
+    click(30, 30);
+    EXPECT_EQ(pause->closeCallback().object, static_cast<void*>(day));
+    EXPECT_NE(pause->closeCallback().function, nullptr);
+    EXPECT_TRUE(day->paused) << "not before the fade";
+    run(320);
+    EXPECT_FALSE(day->isDialogShown("DIALOG_PAUSE"));
+    EXPECT_FALSE(day->paused);
+    day->paused = true;
+    run(320);
+    EXPECT_TRUE(day->paused) << "it ran once";
 }
 
 TEST_F(PauseTest, AResumeBeforeTheMuteCancelsIt)
@@ -433,6 +459,67 @@ TEST_F(HighScoreTest, AHostileTotalFormatIsFilledSafely)
     const std::string text = dialog->rowLabels[0][DialogHighScore::ExtraColumn]->getText();
     EXPECT_NE(text.find("1000"), std::string::npos) << text;
     EXPECT_LT(text.size(), 300u);
+}
+
+// A hand-edited score file can hold a name or an extra text of any length: each
+// is cut to its column with an ellipsis and nothing is drawn past the column.
+TEST_F(HighScoreTest, LongNamesAndExtraTextsAreCutToTheirColumns)
+{
+    SmartPtr<FontBitmap> font = kv::test::monospaceFont(4, 6, true);
+    ASSERT_TRUE(kv::test::addSolidLayer(*font, *render->renderer, 0xFFFFFF));
+    const struct {
+        std::string name;
+        std::string extra;
+    } rows[] = {
+        {std::string(300, 'W'), "Greece Day 1"},
+        {"Ann-Marie " + std::string(30, 'a'), "Greece Day 1 " + std::string(200, 'x')},
+        {std::string(6, 'n'), std::string(6, 'e')}, // 24 px: one character past each column
+    };
+    SmartPtr<HighScoreTable> table(new HighScoreTable(true, 0));
+    for (const auto& row : rows) {
+        SmartPtr<KavrinScoreEntry> entry(new KavrinScoreEntry(7, row.extra));
+        entry->name = row.name;
+        table->entries.pushBack(SmartPtr<HighScoreEntry>(entry.get()));
+    }
+    HighScoreManager::instance->tables.set("default", table.get());
+    Dialog* made = scene->getDialog("DIALOG_HIGHSCORES");
+    ASSERT_TRUE(made && made->isKindOf(kv::types::DialogHighScore));
+    auto* dialog = static_cast<DialogHighScore*>(made);
+    // Each column in a colour of its own, so a letter drawn over the next column is told apart.
+    const uint32_t colours[3] = {0xFF0000, 0x00FF00, 0x0000FF};
+    for (int row = 0; row < DialogHighScore::kRows; ++row)
+        for (int column = 0; column < 3; ++column) {
+            ASSERT_NE(dialog->rowLabels[row][column], nullptr);
+            dialog->rowLabels[row][column]->setFont(font.get());
+            dialog->rowLabels[row][column]->setColor(colours[column], 0);
+        }
+    scene->showDialog(dialog);
+    run(400);
+
+    const kv::test::Picture picture = draw(0x000000);
+    ASSERT_GE(picture.height, 18 + 10 * int(std::size(rows))); // every row's letters
+    // Columns of the blueprint: the name 0..19, the extra text 20..39, the score 40..59.
+    for (int row = 0; row < int(std::size(rows)); ++row) {
+        SCOPED_TRACE(row);
+        int lastName = -1;
+        int firstExtra = picture.width, lastExtra = -1;
+        for (int y = 20 + 10 * row; y < 28 + 10 * row; ++y)
+            for (int x = 0; x < picture.width; ++x) {
+                const uint32_t rgb = rgbAt(picture, x, y);
+                if (rgb == colours[0]) {
+                    lastName = std::max(lastName, x);
+                } else if (rgb == colours[1]) {
+                    firstExtra = std::min(firstExtra, x);
+                    lastExtra = std::max(lastExtra, x);
+                }
+            }
+        EXPECT_LT(lastName, 20) << "the name past its column";
+        EXPECT_GE(firstExtra, 20) << "the extra text before its column";
+        EXPECT_LT(lastExtra, 40) << "the extra text past its column";
+        // Cut, not emptied: the letters and the ellipsis reach the column's last character.
+        EXPECT_GE(lastName, 12);
+        EXPECT_GE(lastExtra, 32);
+    }
 }
 
 TEST_F(HighScoreTest, SwitchedOnTheNewEntrysRowBlinks)

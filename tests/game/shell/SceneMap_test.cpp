@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -121,6 +122,20 @@ protected:
         currentWorld = cw;
         currentDay = cd;
     }
+    struct Played {
+        int world;
+        int dayNumber;
+        int total;
+    };
+    // The days played with their totals, the globals (pending, then current world
+    // and day), then the map shown.
+    void showMapAfter(std::initializer_list<Played> played, int pw, int pd, int cw, int cd)
+    {
+        for (const Played& p : played)
+            day(p.world, p.dayNumber, p.total);
+        globals(pw, pd, cw, cd);
+        showMap();
+    }
     void showMap()
     {
         manager->activateScene("SCENE_MAP");
@@ -162,10 +177,7 @@ TEST_F(MapTest, ANewProfileOpensAtTheLastUnlockedDayWithoutAnimation)
 {
     for (int d = 1; d <= 4; ++d)
         day(3, d, d < 4 ? 700 : 0);
-    day(1, 1, 500);
-    day(2, 1, 500);
-    globals(-1, -1, 1, 1);
-    showMap();
+    showMapAfter({{1, 1, 500}, {2, 1, 500}}, -1, -1, 1, 1);
     EXPECT_EQ(currentWorld, 3);
     EXPECT_EQ(currentDay, 4);
     EXPECT_EQ(pendingDay, 4);
@@ -181,22 +193,15 @@ TEST_F(MapTest, ANewProfileOpensAtTheLastUnlockedDayWithoutAnimation)
 
 TEST_F(MapTest, TheLastDayOfTheLastWorldWonOpensAtTheStart)
 {
-    day(1, 1, 500);
-    day(7, 1, 500);
-    day(7, 10, 900);
-    globals(-1, -1, 7, 10);
-    showMap();
+    showMapAfter({{1, 1, 500}, {7, 1, 500}, {7, 10, 900}}, -1, -1, 7, 10);
     EXPECT_EQ(currentWorld, 1);
     EXPECT_EQ(currentDay, 1);
 }
 
 TEST_F(MapTest, AWorldPastTheTablesMeansNoPendingDay)
 {
-    day(1, 1, 500);
-    day(7, 1, 500);
-    day(7, 10, 900);
-    globals(7, 10, 8, 1); // after the last day of the last world
-    showMap();
+    // After the last day of the last world.
+    showMapAfter({{1, 1, 500}, {7, 1, 500}, {7, 10, 900}}, 7, 10, 8, 1);
     EXPECT_FALSE(map->busy);
     EXPECT_EQ(currentWorld, 1);
     EXPECT_EQ(currentDay, 1);
@@ -373,12 +378,7 @@ TEST_F(MapTest, TheGlobeStepsOneFramePerFrameTime)
 
 TEST_F(MapTest, AnArrowTurnsTheGlobeAndMovesTheCircle)
 {
-    day(1, 1, 500);
-    day(4, 1, 500);
-    day(4, 2, 0);
-    day(5, 1, 0);
-    globals(-1, -1, 4, 1);
-    showMap();
+    showMapAfter({{1, 1, 500}, {4, 1, 500}, {4, 2, 0}, {5, 1, 0}}, -1, -1, 4, 1);
     ASSERT_EQ(currentWorld, 5);
     click(button("GLOBE_ARROW_BACK"));
     EXPECT_TRUE(map->busy);
@@ -413,11 +413,7 @@ TEST_F(MapTest, AnArrowTurnsTheGlobeAndMovesTheCircle)
 
 TEST_F(MapTest, ClickingADayMovesTheCircleAndClickingItAgainStartsIt)
 {
-    day(1, 1, 500);
-    day(1, 2, 500);
-    day(1, 3, 0);
-    globals(-1, -1, 1, 1);
-    showMap();
+    showMapAfter({{1, 1, 500}, {1, 2, 500}, {1, 3, 0}}, -1, -1, 1, 1);
     ASSERT_EQ(currentDay, 3);
     click(dayButton(2));
     EXPECT_FALSE(map->busy) << "a day click never makes the map busy";
@@ -438,10 +434,7 @@ TEST_F(MapTest, ClickingADayMovesTheCircleAndClickingItAgainStartsIt)
 // once, and the back button cannot override the start either.
 TEST_F(MapTest, ASecondClickBeforeTheSwitchStartsNothingMore)
 {
-    day(1, 1, 500);
-    day(1, 2, 0);
-    globals(-1, -1, 1, 1);
-    showMap();
+    showMapAfter({{1, 1, 500}, {1, 2, 0}}, -1, -1, 1, 1);
     ASSERT_EQ(currentDay, 2);
     click(dayButton(2));
     const SmartPtr<QZ2::Scene> first(manager->getScene("LEVEL1_2"));
