@@ -82,6 +82,7 @@
 #include "host/Event.h"
 #include "host/Keyboard.h"
 #include "host/gpu/GpuDevice.h"
+#include "tools/common/Contrast.h"
 #include "tools/common/GameRun.h"
 #include "tools/common/ScreenShot.h"
 #include "tools/common/StrictNames.h"
@@ -196,17 +197,8 @@ void checkLayout(const std::string& name)
     g_failures += static_cast<int>(problems.size());
 }
 
-// WCAG's relative luminance of an sRGB colour and the contrast ratio of two.
-double luminance(int r, int g, int b)
-{
-    const auto linear = [](int c) {
-        const double v = c / 255.0;
-        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
-}
-
-double contrastRatio(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+using kvtools::contrastRatio;
+using kvtools::luminance;
 
 // Text the player reads must stand out from what lies right behind its letters and,
 // while a day is played, be large enough to read at a glance.
