@@ -151,8 +151,9 @@ ScreenBox screenBox(Sprite& sprite)
     return box;
 }
 
-// The layout check of a day's pictures: the HUD stays on the screen and no two
-// live score pop-ups print over each other. Each finding fails the tour.
+// The layout check of a day's pictures: the HUD, the funds' pass and the verdict
+// stay on the screen and no two live score pop-ups print over each other. Each
+// finding fails the tour.
 void checkLayout(const std::string& name)
 {
     SceneManager* manager = SceneManager::instance;
@@ -167,6 +168,12 @@ void checkLayout(const std::string& name)
         if (auto found = kvtools::edgeFinding(piece, screenBox(*sprite)))
             problems.push_back(*found);
     }
+    // The funds' pass and the day's verdict, while they show.
+    for (const auto& [piece, sprite] : {std::pair{"the expert or goal pass", level->thresholdBling.get()},
+                                        std::pair{"the verdict", level->resultBling.get()}})
+        if (sprite && sprite->visible && !sprite->obsolete)
+            if (auto found = kvtools::edgeFinding(piece, screenBox(*sprite)))
+                problems.push_back(*found);
     // A pop-up is two labels in a row (its amount, then its caption).
     std::vector<kvtools::PopupLine> popups;
     for (int n = 0; n < static_cast<int>(level->scorePopupLabels.size()); ++n) {
