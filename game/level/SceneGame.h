@@ -265,6 +265,10 @@ public:
     QZ2::Button* hourglassButton = nullptr;
     bool menuRequested = false;
     int artifactsFoundToday = 0;
+    // The day's finds are shown larger than in the holes, so that they read as a reward.
+    static constexpr float kFoundArtifactScale = 1.5f;
+    // What the last artifact put into a crate earned, shown with it among the day's finds.
+    int lastCrateAmount = 0;
     int artifactsAtDayStart = 0;
     int newTrophy = 0;
     bool diggerWorkKnown = false;

@@ -59,9 +59,10 @@ constexpr int kBubbleFrameMs = 80;
 constexpr float kParkedY = 900.0f;
 // The artifact grid wraps to a new row past this x.
 constexpr float kGridRight = 600.0f;
-// A found artifact's name, under it in its grid cell.
-constexpr float kFoundNameWidth = 96.0f;
+// A found artifact's name and value, under it in its grid cell, in screen pixels.
+constexpr float kFoundNameWidth = 120.0f;
 constexpr float kFoundNameHeight = 40.0f;
+constexpr float kFoundValueHeight = 20.0f;
 constexpr float kFoundNameGap = 4.0f;
 constexpr int kAllHolesEndWait = 500;
 constexpr int kLastWorld = 7;
@@ -174,17 +175,32 @@ void SceneGame::addFoundArtifact(int artifactNumber)
     SmartPtr<Sprite> artifact = newPicture(name, float(siteInt("ANIMATION_END_DEST_X")),
                                            float(siteInt("ANIMATION_END_DEST_Y")), section);
     artifact->setVisible(false);
-    // Its name under it: the day's finds read as a list of what was found.
+    // Its name and what it earned under it: the day's finds read as a list. The lines
+    // keep their size on the screen while the picture is shown larger.
+    float lineTop = artifact->getHeight() + kFoundNameGap / SceneGame::kFoundArtifactScale;
+    const auto addLine = [&](const char* font, float height, const std::string& text) {
+        SmartPtr<QZ2::Label> line(new QZ2::Label(QZ2::findFontResource(font, kKavrinSection), 0.0f, 0.0f,
+                                                 kFoundNameWidth, height, QZ2::Label::WordWrap));
+        // Centred by its top anchor: a label shrinks to its text when drawn.
+        line->setAnchor(static_cast<int32_t>(QZ2::AnchorPoint::Top));
+        line->setAlignH(QZ2::Label::AlignCenter);
+        line->setText(text);
+        line->setScaleX(1.0f / SceneGame::kFoundArtifactScale);
+        line->setScaleY(1.0f / SceneGame::kFoundArtifactScale);
+        line->setPosition(artifact->getWidth() / 2, lineTop);
+        // The next line under the lines this one takes (a long name wraps to two).
+        const int lines = line->measureText(QZ2::UTF8String(text), -1) > kFoundNameWidth ? 2 : 1;
+        const float spacing = line->getLineSpacing(); // none without a font
+        lineTop += (spacing > 0 ? std::min(height, float(lines) * spacing) : height) / SceneGame::kFoundArtifactScale;
+        QZ2::GameNode::addChild(line.get(), artifact.get());
+    };
     char key[96];
     std::snprintf(key, sizeof key, "TEXT_ARTIFACT_%s_%02d", worldName.c_str(), artifactNumber);
-    if (QZ2::BasicProperties* texts = QZ2::BasicProperties::instance; texts && texts->hasString(key)) {
-        SmartPtr<QZ2::Label> caption(new QZ2::Label(QZ2::findFontResource("FONT_Artifacts", kKavrinSection), 0.0f, 0.0f,
-                                                    kFoundNameWidth, kFoundNameHeight, QZ2::Label::WordWrap));
-        caption->setAlignH(QZ2::Label::AlignCenter);
-        caption->setText(texts->getString(key));
-        caption->setPosition((artifact->getWidth() - kFoundNameWidth) / 2, artifact->getHeight() + kFoundNameGap);
-        QZ2::GameNode::addChild(caption.get(), artifact.get());
-    }
+    if (QZ2::BasicProperties* texts = QZ2::BasicProperties::instance; texts && texts->hasString(key))
+        addLine("FONT_Artifacts", kFoundNameHeight, texts->getString(key));
+    if (lastCrateAmount > 0)
+        addLine("Font_UI_2", kFoundValueHeight, "$" + std::to_string(lastCrateAmount));
+    lastCrateAmount = 0;
     QZ2::GameNode::addChild(artifact.get(), this);
     foundArtifacts.pushBack(artifact);
     ++artifactsFoundToday;
@@ -401,7 +417,7 @@ void SceneGame::showFoundArtifacts()
         QZ2::GameNode::addChild(artifact, this);
         attach(new QZ2::ModifierSound("SOUND_LEVEL_DONE_SHOW_ARTIFACTS", kKavrinSection, true), step);
         Modifier* flight = move(flightMs, fromX, fromY, cx, cy, artifact, step);
-        attach(new QZ2::ModifierScale(flightMs, startScale, 1.0f, false), step, artifact);
+        attach(new QZ2::ModifierScale(flightMs, startScale, SceneGame::kFoundArtifactScale, false), step, artifact);
         placedX.pushBack(cx);
         placedY.pushBack(cy);
         step = flight;
@@ -415,8 +431,9 @@ void SceneGame::showFoundArtifacts()
     Modifier* shown = delayed(siteInt("ANIMATION_END_DELAY"), step);
     for (const SmartPtr<Sprite>& artifact : foundArtifacts) {
         out = fade(flightMs, 255, 0, artifact.get(), shown);
-        if (auto* caption = dynamic_cast<QZ2::Label*>(artifact->firstChild))
-            fade(flightMs, 255, 0, caption, shown);
+        for (QZ2::GameNode* line = artifact->firstChild; line; line = line->nextSibling)
+            if (auto* caption = dynamic_cast<QZ2::Label*>(line))
+                fade(flightMs, 255, 0, caption, shown);
     }
     attach(new QZ2::ModifierMethod<SceneGame>(this, &SceneGame::onFoundArtifactsShown), out);
 }

@@ -156,6 +156,8 @@ int SceneGame::addScore(int kind, bool penalty, ClickObject* object, int crateIn
 int SceneGame::addSpriteScore(int kind, bool penalty, QZ2::Sprite* object, int crateIndex)
 {
     const int amount = scoreAmount(kind, penalty);
+    if (isCrateKind(kind))
+        lastCrateAmount = amount;
     showScorePopup(amount, kind, penalty, object, crateIndex);
     if (amount > 0)
         playSiteSound("SOUND_INGAME_EARN_FUNDS");

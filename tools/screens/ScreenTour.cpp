@@ -1,15 +1,18 @@
 // Screen tour: runs the game itself from the built data folder, headless on a
 // manual clock, and plays through its screens as a player would, saving what the
-// player sees into PNG files for people to look at: the opening, the loading
-// screen, the name entry, the menu and its dialogs (help pages, settings, high
-// scores, credits), the introduction story, the world map, the first story, and
+// player sees into PNG files for people to look at: the opening, the title
+// picture, the loading screen, the name entry, the menu and its dialogs (help
+// pages, settings, credits, high scores, the player selection, the trophy room
+// and a trophy pointed at), the introduction story, the world map, the first story, and
 // a day of each country played through: the crew at work (diggers, a picker at a
 // rock, Lucy surveying, cleaning and collecting, Hannah carrying, a worker's
 // need, the thief at a deed), each picture taken when its moment first comes,
 // then the clock run out and the day's end as the game plays it (the found
-// artifacts, the card game played, the verdict, the end dialog).
+// artifacts, the card game played, the verdict, the end dialog); the last day
+// also shows the pause dialog, and one day is given funds past its expert mark.
 //
-//   kv_screens <output folder> [--no-menu-dialogs] [--quick] [--tutorial-places] [LEVELw_d ...]
+//   kv_screens <output folder> [--no-menu-dialogs] [--quick] [--tutorial-places] [--expert LEVELw_d]
+//              [LEVELw_d ...]
 //   (default: a day of each country, LEVEL1_1 LEVEL2_4 LEVEL3_5 LEVEL4_4 LEVEL5_6
 //   LEVEL6_7 LEVEL7_10; LEVEL1_1 always leads in from the map; --quick plays each
 //   day only briefly)
@@ -63,6 +66,7 @@
 #include "game/level/SceneGame.h"
 #include "game/level/Tutorial.h"
 #include "game/shell/DialogMiniGame.h"
+#include "game/shell/SceneSplash.h"
 #include "game/shell/SceneTrophy.h"
 #include "game/objects/KVClickHandler.h"
 #include "game/objects/KavrinHole.h"
@@ -82,10 +86,10 @@
 #include "host/Event.h"
 #include "host/Keyboard.h"
 #include "host/gpu/GpuDevice.h"
-#include "tools/common/Contrast.h"
 #include "tools/common/GameRun.h"
 #include "tools/common/ScreenShot.h"
 #include "tools/common/StrictNames.h"
+#include "tools/screens/LayoutCheck.h"
 #include "tools/daybot/TutorialPlayer.h"
 
 namespace {
@@ -103,6 +107,9 @@ std::vector<std::string> g_logged;
 kv::host::ManualClock* g_clock = nullptr;
 // Frames a day is played for its moments before the tour moves on (--quick: a glance).
 int g_dayBudget = 3000;
+// --expert LEVELw_d: that day is given funds past its expert mark before its clock
+// runs out (by default the second country's day).
+std::set<std::string> g_expertDays;
 // --tutorial-places: on the first day, each tutorial popup is shown in turn where its
 // step puts it and pictured over the camp.
 bool g_tutorialPlaces = false;
@@ -110,7 +117,7 @@ bool g_tutorialPlaces = false;
 void collectLog(std::string_view text)
 {
     std::cerr << text;
-    for (const char* note : {"Selected working directory:", "First frame shown"})
+    for (const char* note : {"Selected working directory:", "First frame shown", "Main menu shown"})
         if (text.starts_with(note))
             return;
     std::string line(text);
@@ -123,19 +130,7 @@ void collectLog(std::string_view text)
 // Where a sprite shows on the screen; a label as wide as its area or its text,
 // whichever is wider, about the same middle, and as high as its lines less the
 // font's clear padding.
-struct ScreenBox {
-    float left = 0, top = 0, right = 0, bottom = 0;
-    [[nodiscard]] bool meets(const ScreenBox& o) const
-    {
-        // Boxes that rise along fractions of a pixel may touch by less than one.
-        return left + 1 < o.right && o.left + 1 < right && top + 1 < o.bottom && o.top + 1 < bottom;
-    }
-    [[nodiscard]] std::string text() const
-    {
-        return "(" + std::to_string(int(left)) + "," + std::to_string(int(top)) + ")-(" + std::to_string(int(right)) +
-               "," + std::to_string(int(bottom)) + ")";
-    }
-};
+using kvtools::ScreenBox;
 
 ScreenBox screenBox(Sprite& sprite)
 {
@@ -156,8 +151,9 @@ ScreenBox screenBox(Sprite& sprite)
     return box;
 }
 
-// The layout check of a day's pictures: the HUD stays on the screen and no two
-// live score pop-ups print over each other. Each finding fails the tour.
+// The layout check of a day's pictures: the HUD, the funds' pass and the verdict
+// stay on the screen and no two live score pop-ups print over each other. Each
+// finding fails the tour.
 void checkLayout(const std::string& name)
 {
     SceneManager* manager = SceneManager::instance;
@@ -165,86 +161,31 @@ void checkLayout(const std::string& name)
     if (!level)
         return;
     std::vector<std::string> problems;
-    const ScreenBox screen{0, 0, 800, 600};
     for (const char* piece : {"CLOCK", "HUD_PLATE", "DAY_TEXT", "FUNDS_GOAL_TEXT", "FUNDS_EARNED_TEXT", "Menu_Button"}) {
         Sprite* sprite = level->findComponent(piece);
         if (!sprite || !sprite->visible)
             continue;
-        const ScreenBox box = screenBox(*sprite);
-        if (box.left < screen.left || box.top < screen.top || box.right > screen.right || box.bottom > screen.bottom)
-            problems.push_back(std::string(piece) + " " + box.text() + " passes the screen's edge");
+        if (auto found = kvtools::edgeFinding(piece, screenBox(*sprite)))
+            problems.push_back(*found);
     }
-    // A pop-up is two labels in a row (its amount, then its caption); its own
-    // two lines may touch.
-    struct Shown {
-        ScreenBox box;
-        std::string text;
-        int popup = 0;
-    };
-    std::vector<Shown> popups;
+    // The funds' pass and the day's verdict, while they show.
+    for (const auto& [piece, sprite] : {std::pair{"the expert or goal pass", level->thresholdBling.get()},
+                                        std::pair{"the verdict", level->resultBling.get()}})
+        if (sprite && sprite->visible && !sprite->obsolete)
+            if (auto found = kvtools::edgeFinding(piece, screenBox(*sprite)))
+                problems.push_back(*found);
+    // A pop-up is two labels in a row (its amount, then its caption).
+    std::vector<kvtools::PopupLine> popups;
     for (int n = 0; n < static_cast<int>(level->scorePopupLabels.size()); ++n) {
         Label* label = level->scorePopupLabels[n].get();
         if (label && label->visible && !label->obsolete && !label->getText().empty())
             popups.push_back({screenBox(*label), label->getText(), n / 2});
     }
-    for (size_t a = 0; a < popups.size(); ++a)
-        for (size_t b = a + 1; b < popups.size(); ++b)
-            if (popups[a].popup != popups[b].popup && popups[a].box.meets(popups[b].box))
-                problems.push_back("the pop-ups \"" + popups[a].text + "\" " + popups[a].box.text() + " and \"" +
-                                   popups[b].text + "\" " + popups[b].box.text() + " print over each other");
+    for (std::string& found : kvtools::overlapFindings(popups))
+        problems.push_back(std::move(found));
     for (const std::string& problem : problems)
         std::cerr << name << ": " << problem << "\n";
     g_failures += static_cast<int>(problems.size());
-}
-
-using kvtools::contrastRatio;
-using kvtools::luminance;
-
-// Text the player reads must stand out from what lies right behind its letters and,
-// while a day is played, be large enough to read at a glance.
-constexpr double kMinContrast = 4.5;
-// The line height of our 16 px faces, 19 (a 15 px face's is 17, a 13 px one's 15).
-constexpr float kMinPlayLineHeight = 18.0f;
-
-// The pixels right behind a label's letters: two and three pixels above and to the
-// left of each pixel painted in the text's own colour, the one that stands out more
-// (a shadow falls to the lower right; one pixel off is the letters' smoothed edge),
-// where the letters themselves are not. An outlined face is so read against its outline, a shadowed or plain one
-// against the picture under it. Gives the contrast that half of those pixels
-// reach; 0 when the text is not found in its colour (covered, or tinted by an
-// animation), 1 when nothing but its own colour lies behind it.
-double textContrast(const kvtools::Picture& frame, const ScreenBox& box, int rgb)
-{
-    const int colour[3] = {(rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF};
-    const auto near = [&colour](const std::uint8_t* p, int tolerance) {
-        return std::abs(p[0] - colour[0]) <= tolerance && std::abs(p[1] - colour[1]) <= tolerance &&
-               std::abs(p[2] - colour[2]) <= tolerance;
-    };
-    const int left = std::max(3, int(box.left) - 2), top = std::max(3, int(box.top) - 2);
-    const int right = std::min(frame.width, int(box.right) + 2), bottom = std::min(frame.height, int(box.bottom) + 2);
-    const double text = luminance(colour[0], colour[1], colour[2]);
-    std::vector<double> ratios;
-    int painted = 0;
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x) {
-            if (!near(frame.at(x, y), 24))
-                continue;
-            ++painted;
-            for (const auto& [dx, dy] : {std::pair{-1, 0}, std::pair{0, -1}, std::pair{-1, -1}}) {
-                double best = 0;
-                for (int k = 2; k <= 3; ++k) {
-                    const std::uint8_t* behind = frame.at(x + dx * k, y + dy * k);
-                    if (!near(behind, 60))
-                        best = std::max(best, contrastRatio(text, luminance(behind[0], behind[1], behind[2])));
-                }
-                if (best > 0)
-                    ratios.push_back(best);
-            }
-        }
-    if (ratios.size() < 8)
-        return painted < 8 ? 0 : 1; // text on its own colour stands out from nothing
-    std::nth_element(ratios.begin(), ratios.begin() + std::ptrdiff_t(ratios.size() / 2), ratios.end());
-    return ratios[ratios.size() / 2];
 }
 
 // The colour the letters themselves are painted in: the font's front layer, or the
@@ -274,23 +215,11 @@ void checkText(const std::string& name, const kvtools::Picture& frame, GameNode*
         if (auto* sprite = dynamic_cast<Sprite*>(node))
             alpha = std::min(alpha, int(sprite->alpha));
         if (auto* label = dynamic_cast<Label*>(node); label && label->getFont() && alpha >= 250) {
-            std::string text = label->getText();
-            const bool blank = std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '-' || c == '\n'; });
-            if (!blank) {
-                const ScreenBox box = screenBox(*label);
-                const std::string what = "\"" + text + "\" " + box.text();
-                const double ratio = textContrast(frame, box, faceColour(*label));
-                if (ratio > 0 && ratio < kMinContrast) {
-                    char figure[32];
-                    std::snprintf(figure, sizeof figure, "%.1f:1", ratio);
-                    problems.push_back("the text " + what + " stands out only " + figure + " from what is behind it");
-                }
-                const float scale = label->localToGlobal(0, 1).y - label->localToGlobal(0, 0).y;
-                const float lineHeight = label->getFont()->getLineSpacing() * std::abs(scale);
-                if (playing && lineHeight < kMinPlayLineHeight)
-                    problems.push_back("the text " + what + " is read during play but its lines are " +
-                                       std::to_string(int(lineHeight)) + " px high");
-            }
+            const float scale = label->localToGlobal(0, 1).y - label->localToGlobal(0, 0).y;
+            const kvtools::ShownText shown{label->getText(), screenBox(*label), faceColour(*label),
+                                           float(label->getFont()->getLineSpacing()), scale};
+            for (std::string& found : kvtools::textFindings(frame, shown, playing))
+                problems.push_back(std::move(found));
         }
         for (GameNode* child = node->firstChild; child; child = child->nextSibling)
             visit(child, alpha);
@@ -422,6 +351,10 @@ public:
         lastElapsed = elapsedMs;
         ++waited;
         ++sinceProgress;
+        // Frames spent while the loader still works do not use up a step's patience:
+        // on a busy machine the sections take longer, in frames, than any fixed count.
+        if (!ResourceManager::instance || ResourceManager::instance->isLoadingDone())
+            ++idleWaited;
         // The days run at twice the speed: the moments come sooner, in as many pictures.
         if ((playing || ending) && g_clock)
             g_clock->advance(16);
@@ -434,6 +367,7 @@ public:
             steps[next].act();
             ++next;
             waited = 0;
+            idleWaited = 0;
             if (next == steps.size())
                 Application::running = false;
         } else if (stuckLook >= 0) {
@@ -475,7 +409,7 @@ public:
                 }
                 Application::running = false;
             }
-        } else if (next < steps.size() && (dayEnding() ? sinceProgress : waited) > steps[next].patience) {
+        } else if (next < steps.size() && (dayEnding() ? sinceProgress : idleWaited) > steps[next].patience) {
             std::cerr << "stuck before \"" << (next < steps.size() ? steps[next].title : "") << "\" in "
                       << (liveScene() ? liveScene()->name : "no scene") << "; dialogs shown:";
             if (Scene* scene = liveScene())
@@ -796,6 +730,9 @@ public:
         // Once its words have faded in whole (the text check reads only those).
         if (endState == LevelSite::StateNewTrophy && inState == 100)
             once("trophy");
+        // The crew's reaction while the stamp comes down, then the stamp whole.
+        if (endState == LevelSite::StateWinLose && inState == 40)
+            once("crew_reacts");
         if (endState == LevelSite::StateWinLose && inState == 90)
             once("verdict");
         auto* cards = dynamic_cast<DialogMiniGame*>(readyDialog("DIALOG_MINIGAME_" + std::to_string(currentWorld)));
@@ -850,6 +787,7 @@ public:
     std::vector<Step> steps;
     size_t next = 0;
     int waited = 0;
+    int idleWaited = 0; // frames waited with the loader idle
     bool playing = false;
     bool ending = false;
     bool menuAsked = false;
@@ -970,6 +908,13 @@ void addSteps(Tour& t, const std::vector<std::string>& levels, bool menuDialogs)
     auto& s = t.steps;
     s.push_back({"splash", [] { return sceneIs("SCENE_SPLASH"); }, [] {}});
     s.push_back(shot("splash", 40));
+    // The title picture, once the opening animation has given way to it and it has faded in.
+    s.push_back({"title picture", [] {
+                     auto* splash = dynamic_cast<SceneSplash*>(liveScene());
+                     return splash && splash->splashIndex >= 1;
+                 },
+                 [] {}});
+    s.push_back(shot("title", 50));
     s.push_back({"loading", [] { return sceneIs("SCENE_LOAD"); }, [] {}});
     s.push_back(shot("loading", 30));
     s.push_back({"name asked", [] { return sceneIs("SCENE_SELECTION") && readyDialog("DIALOG_NEWPLAYER"); },
@@ -1004,11 +949,18 @@ void addSteps(Tour& t, const std::vector<std::string>& levels, bool menuDialogs)
             s.push_back(dialogStep("help page " + std::to_string(page), "DIALOG_HELP", "help_" + std::to_string(page),
                                    page < 4 ? "BUTTON_NEXT" : "BUTTON_OK"));
         s.push_back(click("settings", "BUTTON_SETTINGS", 30));
-        s.push_back(dialogStep("settings shown", "DIALOG_SETTINGS", "settings", "BUTTON_CANCEL"));
+        s.push_back(dialogStep("settings shown", "DIALOG_SETTINGS", "settings", "BUTTON_CREDITS"));
+        s.push_back(dialogStep("credits shown", "DIALOG_CREDITS", "credits", "BUTTON_OK"));
+        // The settings take clicks again once the credits have gone.
+        s.push_back({"settings again",
+                     [] { return !liveScene()->isDialogShown("DIALOG_CREDITS") && readyDialog("DIALOG_SETTINGS"); },
+                     [] { clickIn(readyDialog("DIALOG_SETTINGS"), "BUTTON_CANCEL"); }, 20});
         s.push_back(click("high scores", "BUTTON_HIGHSCORES", 60));
         s.push_back(dialogStep("high scores shown", "DIALOG_HIGHSCORES", "high_scores", "BUTTON_OK"));
         s.push_back(click("quit", "BUTTON_QUIT", 30));
         s.push_back(dialogStep("quit asked", "CTEXT_QUESTION_QUIT", "quit_question", "BUTTON_NO"));
+        s.push_back(click("player selection", "BUTTON_CHANGENAME", 30));
+        s.push_back(dialogStep("players shown", "DIALOG_PLAYERSELECT", "player_selection", "BUTTON_OK"));
         s.push_back({"record of a later player", [] { return true; }, [] { stageArtifacts(60); }, 30});
         s.push_back(click("trophies", "BUTTON_TROPHIES"));
         // The room as a player sees it later in the game: the first four trophies
@@ -1145,6 +1097,43 @@ void addSteps(Tour& t, const std::vector<std::string>& levels, bool menuDialogs)
             s.push_back({tag + " back at work", [] { return liveLevel() && !readyDialog("DIALOG_MENU"); },
                          [&t] { t.playing = true; }, 30});
         }
+        if (i + 1 == levels.size()) {
+            // The pause dialog, which the game's data offers and its code opens by no
+            // name: opened here over the camp as a player would meet it.
+            s.push_back({tag + " pause", [] { return liveLevel() != nullptr; },
+                         [&t] {
+                             t.menuAsked = liveLevel()->state == LevelSite::StatePlaying && !anyDialogReady();
+                             if (t.menuAsked) {
+                                 t.playing = false;
+                                 if (Dialog* pause = liveLevel()->getDialog("DIALOG_PAUSE"))
+                                     liveLevel()->showDialog(pause);
+                             }
+                         }});
+            s.push_back({tag + " pause shown", [&t] { return !t.menuAsked || readyDialog("DIALOG_PAUSE"); },
+                         [&t, tag] {
+                             if (Dialog* pause = readyDialog("DIALOG_PAUSE")) {
+                                 save(t.inner.get(), tag + "_pause");
+                                 clickIn(pause, "BUTTON_RESUME");
+                             }
+                         },
+                         20});
+            s.push_back({tag + " resumed", [] { return liveLevel() && !liveLevel()->isDialogShown("DIALOG_PAUSE"); },
+                         [&t] { t.playing = true; }, 30});
+        }
+        if (g_expertDays.contains(level)) {
+            // Funds past the expert mark, as a good day gives them: the pass and, at
+            // the day's end, the expert stamp are pictured.
+            s.push_back({tag + " funds past the expert mark", [] { return liveLevel() != nullptr; },
+                         [] {
+                             SceneGame* day = liveLevel();
+                             if (day->state != LevelSite::StatePlaying || day->funds >= day->expertMark)
+                                 return;
+                             day->funds = day->expertMark + 10;
+                             day->refreshFundsLabels();
+                             day->onScoreThresholdPassed();
+                         }});
+            s.push_back(shot(tag + "_expert_pass", 20));
+        }
         // The clock runs out: the whistle, the found artifacts, the card game, the
         // day's verdict and its end dialog, as the game plays them.
         s.push_back({tag + " time runs out", [] { return liveLevel() && liveLevel()->clock; },
@@ -1169,7 +1158,8 @@ void addSteps(Tour& t, const std::vector<std::string>& levels, bool menuDialogs)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::cerr << "usage: kv_screens <output folder> [LEVELw_d ...]\n";
+        std::cerr << "usage: kv_screens <output folder> [--no-menu-dialogs] [--quick] [--tutorial-places] "
+                     "[--expert LEVELw_d] [LEVELw_d ...]\n";
         return 1;
     }
     std::cout << std::unitbuf;
@@ -1184,11 +1174,16 @@ int main(int argc, char** argv)
             g_dayBudget = 300;
         else if (std::string(argv[i]) == "--tutorial-places")
             g_tutorialPlaces = true;
+        else if (std::string(argv[i]) == "--expert" && i + 1 < argc)
+            g_expertDays.insert(argv[++i]);
         else
             levels.push_back(argv[i]);
     }
-    if (levels.empty())
+    if (levels.empty()) {
         levels = {"LEVEL1_1", "LEVEL2_4", "LEVEL3_5", "LEVEL4_4", "LEVEL5_6", "LEVEL6_7", "LEVEL7_10"};
+        if (g_expertDays.empty())
+            g_expertDays.insert("LEVEL2_4");
+    }
     if (levels.front() != "LEVEL1_1")
         levels.insert(levels.begin(), "LEVEL1_1"); // the map's first day leads in
     kv::host::setDebugSink(&collectLog);

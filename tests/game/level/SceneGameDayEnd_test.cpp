@@ -191,7 +191,7 @@ TEST_F(DayEnd, TheArtifactGridScrollsBeforeTheThirdRow)
         EXPECT_FLOAT_EQ(shown[i]->getX(), expected[i][0]);
         EXPECT_FLOAT_EQ(shown[i]->getY(), expected[i][1]);
         EXPECT_EQ(shown[i]->visible, i >= 2);
-        EXPECT_FLOAT_EQ(shown[i]->scaleX, 1.0f);
+        EXPECT_FLOAT_EQ(shown[i]->scaleX, SceneGame::kFoundArtifactScale);
     }
     EXPECT_EQ(level->state, LevelSite::StateMiniGame);
     EXPECT_TRUE(level->foundArtifacts.empty());
@@ -213,7 +213,8 @@ TEST_F(DayEnd, EachFoundArtifactShowsItsNameUnderItAndFadesWithIt)
     ASSERT_NE(caption, nullptr);
     EXPECT_EQ(caption->getText(), "Owl coin");
     EXPECT_GE(caption->getY(), named->getHeight()) << "below the picture";
-    EXPECT_NEAR(caption->getX() + caption->getAreaWidth() / 2, named->getWidth() / 2, 0.5f) << "centred under it";
+    const float captionMiddle = (caption->localToGlobal(0, 0).x + caption->localToGlobal(caption->getWidth(), 0).x) / 2;
+    EXPECT_NEAR(captionMiddle, named->localToGlobal(named->getWidth() / 2, 0).x, 0.5f) << "centred under it";
     EXPECT_EQ(level->foundArtifacts[1]->firstChild, nullptr);
 
     level->setState(LevelSite::StateFoundArtifacts);
@@ -221,6 +222,43 @@ TEST_F(DayEnd, EachFoundArtifactShowsItsNameUnderItAndFadesWithIt)
     EXPECT_GT(named->alpha, 0);
     EXPECT_LT(named->alpha, 255);
     EXPECT_NEAR(caption->alpha, named->alpha, 20) << "the name fades with its artifact";
+}
+
+TEST_F(DayEnd, EachFoundArtifactIsShownLargeWithWhatItEarned)
+{
+    SmartPtr<RecordingLevel> level = makeCamp<RecordingLevel>();
+    std::string world;
+    level->levelWorldName(world);
+    QZ2::BasicProperties::instance->setString("TEXT_ARTIFACT_" + world + "_01", "Owl coin");
+    QZ2::BasicProperties::instance->setInt("SCORE_ARTIFACT_IN_CRATE_GOLD_MIN", 40);
+    QZ2::BasicProperties::instance->setInt("SCORE_ARTIFACT_IN_CRATE_GOLD_MAX", 60);
+    // Put into the crate: scored, then recorded as found, as Lucy does it.
+    const int earned = level->addScore(SceneGame::ARTIFACT_IN_CRATE_GOLD, false, nullptr, 0);
+    ASSERT_GE(earned, 40);
+    level->addFoundArtifact(1);
+    level->addFoundArtifact(2); // recorded without a crate's score: no value
+    ASSERT_EQ(level->foundArtifacts.size(), 2);
+    SmartPtr<QZ2::Sprite> found = level->foundArtifacts[0];
+    auto* name = dynamic_cast<QZ2::Label*>(found->firstChild);
+    ASSERT_NE(name, nullptr);
+    auto* value = dynamic_cast<QZ2::Label*>(name->nextSibling);
+    ASSERT_NE(value, nullptr) << "a second line with the value";
+    EXPECT_EQ(value->getText(), "$" + std::to_string(earned));
+    EXPECT_EQ(level->foundArtifacts[1]->firstChild, nullptr);
+
+    level->setState(LevelSite::StateFoundArtifacts);
+    frames(*level, 150); // placed, before the fade
+    const float shownWidth = found->localToGlobal(found->getWidth(), 0).x - found->localToGlobal(0, 0).x;
+    EXPECT_FLOAT_EQ(shownWidth, SceneGame::kFoundArtifactScale * found->getWidth()) << "shown larger than drawn";
+    const auto screenTop = [](QZ2::Sprite* s) { return s->localToGlobal(0, 0).y; };
+    const auto screenBottom = [](QZ2::Sprite* s) { return s->localToGlobal(0, s->getHeight()).y; };
+    EXPECT_GE(screenTop(name), screenBottom(found.get()) - 0.5f) << "the name under the picture";
+    EXPECT_GT(screenTop(value), screenTop(name)) << "the value under the name";
+    // The lines keep their own size on the screen.
+    EXPECT_NEAR(screenBottom(value) - screenTop(value), value->getHeight(), 0.5f);
+    EXPECT_NEAR(value->localToGlobal(value->getWidth(), 0).x - value->localToGlobal(0, 0).x, value->getWidth(), 0.5f);
+    const float valueMiddle = (value->localToGlobal(0, 0).x + value->localToGlobal(value->getWidth(), 0).x) / 2;
+    EXPECT_NEAR(valueMiddle, found->localToGlobal(found->getWidth() / 2, 0).x, 0.5f) << "centred under the picture";
 }
 
 struct BlingCase {

@@ -1,0 +1,181 @@
+// The screen tour's checks on pictures and boxes made here: each passes what a
+// player can read and fails what the tour must catch.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/screens/LayoutCheck.h"
+
+namespace {
+
+using kvtools::Picture;
+using kvtools::ScreenBox;
+
+Picture filled(int width, int height, int rgb)
+{
+    Picture p(width, height, 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* px = p.at(x, y);
+            px[0] = std::uint8_t(rgb >> 16);
+            px[1] = std::uint8_t(rgb >> 8);
+            px[2] = std::uint8_t(rgb);
+            px[3] = 255;
+        }
+    return p;
+}
+
+void fill(Picture& p, int left, int top, int right, int bottom, int rgb)
+{
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            std::uint8_t* px = p.at(x, y);
+            px[0] = std::uint8_t(rgb >> 16);
+            px[1] = std::uint8_t(rgb >> 8);
+            px[2] = std::uint8_t(rgb);
+        }
+}
+
+// A word of strokes: bars 2 px wide and 12 high every 6 px inside (20,20)-(80,32),
+// each wrapped in an outline `outline` px thick when it has one.
+constexpr ScreenBox kWord{20, 20, 80, 32};
+Picture word(int background, int letters, int outlineColour = -1, int outline = 0)
+{
+    Picture p = filled(100, 50, background);
+    for (int x = 20; x + 2 <= 80; x += 6) {
+        if (outline > 0)
+            fill(p, x - outline, 20 - outline, x + 2 + outline, 32 + outline, outlineColour);
+        fill(p, x, 20, x + 2, 32, letters);
+    }
+    return p;
+}
+
+TEST(LayoutCheck, APieceIsFoundOnlyWhenItPassesAnEdgeOfTheScreen)
+{
+    struct Case {
+        ScreenBox box;
+        bool passes;
+    };
+    const Case cases[] = {
+        {{0, 0, 800, 600}, false},     // the whole screen, edge to edge
+        {{660, 8, 792, 40}, false},    // a button inside
+        {{660, 8, 828, 40}, true},     // 28 px past the right edge
+        {{-4, 100, 60, 140}, true},    // past the left
+        {{100, -1, 160, 30}, true},    // past the top
+        {{100, 570, 160, 601}, true},  // past the bottom
+    };
+    for (const Case& c : cases) {
+        const auto found = kvtools::edgeFinding("Menu_Button", c.box);
+        EXPECT_EQ(found.has_value(), c.passes) << c.box.text();
+        if (found) {
+            EXPECT_EQ(*found, "Menu_Button " + c.box.text() + " passes the screen's edge");
+        }
+    }
+}
+
+TEST(LayoutCheck, LinesOfTwoPopupsOverEachOtherAreFoundButAPopupsOwnLinesMayTouch)
+{
+    const ScreenBox amount{100, 100, 140, 130};
+    const ScreenBox caption{96, 126, 150, 146}; // under its amount, touching it
+    const ScreenBox sameSpot{110, 110, 150, 140};
+    const ScreenBox grazing{139.5f, 100, 180, 130}; // less than a pixel into the first
+    const ScreenBox apart{300, 100, 340, 130};
+
+    EXPECT_TRUE(kvtools::overlapFindings({{amount, "$15", 0}, {caption, "Dug", 0}}).empty());
+    EXPECT_TRUE(kvtools::overlapFindings({{amount, "$15", 0}, {apart, "$20", 1}}).empty());
+    EXPECT_TRUE(kvtools::overlapFindings({{amount, "$15", 0}, {grazing, "$20", 1}}).empty());
+
+    const std::vector<std::string> one = kvtools::overlapFindings({{amount, "$15", 0}, {sameSpot, "$20", 1}});
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0], "the pop-ups \"$15\" (100,100)-(140,130) and \"$20\" (110,110)-(150,140) print over each other");
+    // A second pop-up on the first's spot meets both of its lines.
+    EXPECT_EQ(kvtools::overlapFindings({{amount, "$15", 0}, {caption, "Dug", 0}, {{100, 110, 150, 140}, "$20", 1}}).size(),
+              2u);
+}
+
+TEST(LayoutCheck, ContrastFollowsWcagRelativeLuminance)
+{
+    EXPECT_NEAR(kvtools::luminance(255, 255, 255), 1.0, 1e-9);
+    EXPECT_NEAR(kvtools::luminance(0, 0, 0), 0.0, 1e-9);
+    EXPECT_NEAR(kvtools::luminance(0, 255, 0), 0.7152, 1e-9); // green weighs most
+    EXPECT_NEAR(kvtools::contrastRatio(1.0, 0.0), 21.0, 1e-9);
+    EXPECT_NEAR(kvtools::contrastRatio(0.0, 1.0), 21.0, 1e-9); // either order
+    // The greys either side of 4.5:1 on white.
+    EXPECT_NEAR(kvtools::contrastRatio(kvtools::luminance(0x76, 0x76, 0x76), 1.0), 4.54, 0.01);
+    EXPECT_NEAR(kvtools::contrastRatio(kvtools::luminance(0x77, 0x77, 0x77), 1.0), 4.48, 0.01);
+}
+
+TEST(LayoutCheck, TextIsReadAgainstThePixelsRightBehindItsLetters)
+{
+    struct Case {
+        const char* what;
+        Picture picture;
+        int letters;
+        double ratio;
+    };
+    const Case cases[] = {
+        {"white on black", word(0x000000, 0xFFFFFF), 0xFFFFFF, 21.0},
+        {"grey 76 on white", word(0xFFFFFF, 0x767676), 0x767676, 4.54},
+        {"grey 77 on white", word(0xFFFFFF, 0x777777), 0x777777, 4.48},
+        {"cream on sand", word(0xC8B080, 0xFFF4D8), 0xFFF4D8, 1.92},
+        // The same cream wrapped in a dark outline reads against the outline.
+        {"cream outlined on sand", word(0xC8B080, 0xFFF4D8, 0x3A2410, 3), 0xFFF4D8, 13.32},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(kvtools::textContrast(c.picture, kWord, c.letters), c.ratio, 0.05) << c.what;
+    // Sand within reach of the letters' own colour is taken for more letters: nothing
+    // else lies behind them.
+    EXPECT_EQ(kvtools::textContrast(word(0xE8D8B0, 0xFFF4D8), kWord, 0xFFF4D8), 1.0);
+    // Letters not found in their colour (covered, tinted) are not judged; letters on
+    // a plate of their own colour stand out from nothing.
+    EXPECT_EQ(kvtools::textContrast(filled(100, 50, 0x000000), kWord, 0xFFFFFF), 0.0);
+    EXPECT_EQ(kvtools::textContrast(filled(100, 50, 0xFFFFFF), kWord, 0xFFFFFF), 1.0);
+    // A box reaching the picture's edges is read without leaving it.
+    EXPECT_NEAR(kvtools::textContrast(word(0x000000, 0xFFFFFF), {-10, -10, 120, 60}, 0xFFFFFF), 21.0, 0.05);
+}
+
+kvtools::ShownText shown(const std::string& text, int colour, float lineSpacing, float scale = 1)
+{
+    return {text, kWord, colour, lineSpacing, scale};
+}
+
+TEST(LayoutCheck, TextUnder4Point5To1FailsAndSoDoesSmallTextDuringPlay)
+{
+    const Picture dark = word(0xFFFFFF, 0x767676);
+    const Picture pale = word(0xFFFFFF, 0x777777);
+    EXPECT_TRUE(kvtools::textFindings(dark, shown("Goal: 230", 0x767676, 19), true).empty());
+    const std::vector<std::string> faint = kvtools::textFindings(pale, shown("Goal: 230", 0x777777, 19), false);
+    ASSERT_EQ(faint.size(), 1u);
+    EXPECT_EQ(faint[0], "the text \"Goal: 230\" (20,20)-(80,32) stands out only 4.5:1 from what is behind it");
+    // The empty rows of a table are dashes: not read.
+    EXPECT_TRUE(kvtools::textFindings(pale, shown("- - -", 0x777777, 19), false).empty());
+
+    struct Case {
+        float lineSpacing;
+        float scale;
+        bool playing;
+        int tooSmall; // the line height reported, 0 when none
+    };
+    const Case cases[] = {
+        {19, 1, true, 0},       // a 16 px face
+        {17, 1, true, 17},      // a 15 px face
+        {15, 1, true, 15},      // a 13 px face
+        {15, 1.25f, true, 0},   // shown larger: 18.75 px
+        {19, 0.9f, true, 17},   // shown smaller
+        {19, -1, true, 0},      // flipped, as large
+        {15, 1, false, 0},      // not during play
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> found = kvtools::textFindings(dark, shown("Goal: 230", 0x767676, c.lineSpacing, c.scale), c.playing);
+        if (c.tooSmall == 0) {
+            EXPECT_TRUE(found.empty()) << c.lineSpacing << " x " << c.scale;
+        } else {
+            ASSERT_EQ(found.size(), 1u) << c.lineSpacing << " x " << c.scale;
+            EXPECT_EQ(found[0], "the text \"Goal: 230\" (20,20)-(80,32) is read during play but its lines are " +
+                                    std::to_string(c.tooSmall) + " px high");
+        }
+    }
+}
+
+} // namespace
