@@ -472,15 +472,15 @@ void GlDevice::bindBuffer(Buffer& buffer, bool indices)
     }
 }
 
-unsigned char* GlDevice::mapBuffer(Buffer& buffer, bool discard)
+unsigned char* GlDevice::mapBuffer(Buffer& buffer, bool)
 {
     const bool indices = dynamic_cast<IndexBuffer*>(&buffer) != nullptr;
     const GLenum target = indices ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER;
-    const bool made = buffer.glName != 0;
     bindBuffer(buffer, indices);
-    // New storage for a discard: a driver still drawing from the old one need not be waited for.
-    if (discard && made)
-        glBufferData(target, buffer.sizeInBytes(), nullptr, GL_STREAM_DRAW);
+    // The same storage for a discard too: fresh storage every frame (orphaning)
+    // cost the software rasteriser about one instruction for each byte of the
+    // buffer, and the map waits for nothing there, as a draw takes its vertices
+    // when it is issued.
     return static_cast<unsigned char*>(glMapBuffer(target, GL_READ_WRITE));
 }
 

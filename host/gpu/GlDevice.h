@@ -7,8 +7,8 @@
 //   the first upload and read back from GL if the texture is ever locked again
 //   (it then keeps them). Render-target textures are GL textures with a
 //   framebuffer object.
-// - Vertex and index buffers live in one GL buffer object each: a lock maps it
-//   (a discarding lock lets the old storage go first), so the caller writes
+// - Vertex and index buffers live in one GL buffer object each: a lock maps it,
+//   so the caller writes
 //   straight into what GL draws from. Indices are looked at once, when the lock
 //   that wrote them ends, not at every draw.
 // - Pre-transformed vertices use D3D-style pixel centres (integers); the
