@@ -425,8 +425,9 @@ private:
             i += 6;
             first = uint16_t(first + 4);
         }
-        pair.vertices->unlock();
-        pair.indices->unlock();
+        const int quads = passSprites(pass);
+        pair.vertices->unlock(quads * 4 * int(sizeof(kv::gpu::Vertex)));
+        pair.indices->unlock(quads * 6 * 2);
     }
 
     int finishDevice()

@@ -238,7 +238,7 @@ void Graphics::leaveOutRepeatedScreen(Renderer& renderer)
     if (!renderer.screenTarget || currentTarget() != renderer.screenTarget || stack.count != 1 || stack.back() != this ||
         !vb || !ib || !vb->getData() || !ib->getData())
         return;
-    if (sliceCount > ShownFrame::kMaxRecords) {
+    if (sliceCount > ShownFrame::kMaxRecords || unsigned(vb->used) > ShownFrame::kMaxVertices) {
         renderer.shownFrame.drawnWithoutCopy();
         return;
     }

@@ -48,9 +48,12 @@ public:
         known = false;
         kept = false;
     }
-    // Frames of more records than this are drawn without being compared: still
-    // pictures have few, and copying a busy frame's buffers costs its drawing about 3 %.
+    // Frames of more records or vertices than these are drawn without being
+    // compared: still pictures have few, and copying a busy frame's buffers costs
+    // its drawing about 3 % (quads of one picture share one record, so many
+    // sprites may come in a few records).
     static constexpr unsigned kMaxRecords = 512;
+    static constexpr unsigned kMaxVertices = 16384;
     // The screen was presented: it shows the kept pass when that was the only one.
     void presented();
 

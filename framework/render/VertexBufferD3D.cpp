@@ -28,7 +28,8 @@ bool unlockBuffer(Buffer& self, DeviceBuffer* buffer, void*& data)
         return false;
     self.locked = false;
     data = nullptr;
-    return buffer && buffer->unlock();
+    // The device looks only at what was handed out.
+    return buffer && buffer->unlock(self.used * self.stride);
 }
 
 } // namespace

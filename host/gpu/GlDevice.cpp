@@ -8,6 +8,10 @@
 #include <GL/glext.h>
 #include <SDL.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -17,6 +21,29 @@
 namespace kv::gpu {
 
 namespace {
+
+// The largest of `count` 16-bit indices, -1 for none.
+int largestIndexOf(const uint16_t* index, int count)
+{
+    int i = 0;
+    int largest = -1;
+#if defined(__SSE2__)
+    if (count >= 8) {
+        // max(a, b) of unsigned 16-bit lanes is b + (a -sat b).
+        __m128i best = _mm_setzero_si128();
+        for (; i + 8 <= count; i += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(index + i));
+            best = _mm_adds_epu16(_mm_subs_epu16(v, best), best);
+        }
+        alignas(16) uint16_t lanes[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), best);
+        largest = *std::max_element(std::begin(lanes), std::end(lanes));
+    }
+#endif
+    for (; i < count; ++i)
+        largest = std::max(largest, int(index[i]));
+    return largest;
+}
 
 GLenum glBlendFactor(uint32_t blend)
 {
@@ -121,11 +148,30 @@ public:
     const std::thread::id thread = std::this_thread::get_id();
 };
 
+// ---- GlBufferStorage ----
+
+class GlBufferStorage : public BufferStorage {
+public:
+    explicit GlBufferStorage(GlDevice* device) : device(device) {}
+
+    unsigned char* map(Buffer& buffer, bool discard) override
+    {
+        return device && std::this_thread::get_id() == thread ? device->mapBuffer(buffer, discard) : nullptr;
+    }
+    bool unmap(Buffer& buffer, int writtenEnd) override
+    {
+        return device && std::this_thread::get_id() == thread && device->unmapBuffer(buffer, writtenEnd);
+    }
+
+    GlDevice* device; // null once the device is gone
+    const std::thread::id thread = std::this_thread::get_id();
+};
+
 // ---- GlDevice ----
 
 GlDevice::GlDevice(const Caps& caps, const PresentParameters& parameters)
     : Device(caps, parameters), m_releaseQueue(std::make_shared<ReleaseQueue>()),
-      m_pixelSource(std::make_shared<GlPixelSource>())
+      m_pixelSource(std::make_shared<GlPixelSource>()), m_bufferStorage(std::make_shared<GlBufferStorage>(this))
 {
     kv::host::keepFreedMemoryInProcess();
     setupContext();
@@ -134,6 +180,7 @@ GlDevice::GlDevice(const Caps& caps, const PresentParameters& parameters)
 GlDevice::~GlDevice()
 {
     m_pixelSource->connected = false;
+    m_bufferStorage->device = nullptr;
     dropRenderTargets();
     deletePending();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -399,13 +446,21 @@ void GlDevice::applyStates()
     m_statesDirty = false;
 }
 
-void GlDevice::stream(Buffer& buffer, bool indices, int endBytes)
+std::shared_ptr<VertexBuffer> GlDevice::createVertexBuffer(int sizeInBytes, uint32_t usage)
+{
+    return makeBuffer<VertexBuffer>(sizeInBytes, usage, m_bufferStorage);
+}
+
+std::shared_ptr<IndexBuffer> GlDevice::createIndexBuffer(int sizeInBytes, uint32_t usage)
+{
+    return makeBuffer<IndexBuffer>(sizeInBytes, usage, m_bufferStorage);
+}
+
+void GlDevice::bindBuffer(Buffer& buffer, bool indices)
 {
     const GLenum target = indices ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER;
     unsigned& bound = indices ? m_boundElementBuffer : m_boundArrayBuffer;
     if (!buffer.glName) {
-        // One buffer object for the buffer's life: the driver allocates its
-        // storage once, not for every frame as it does for client arrays.
         buffer.releaseQueue = m_releaseQueue;
         glGenBuffers(1, &buffer.glName);
         glBindBuffer(target, buffer.glName);
@@ -415,12 +470,41 @@ void GlDevice::stream(Buffer& buffer, bool indices, int endBytes)
         glBindBuffer(target, buffer.glName);
         bound = buffer.glName;
     }
-    endBytes = std::min(endBytes, buffer.sizeInBytes());
-    if (endBytes > buffer.streamedBytes) {
-        glBufferSubData(target, buffer.streamedBytes, endBytes - buffer.streamedBytes,
-                        buffer.data() + buffer.streamedBytes);
-        buffer.streamedBytes = endBytes;
+}
+
+unsigned char* GlDevice::mapBuffer(Buffer& buffer, bool)
+{
+    const bool indices = dynamic_cast<IndexBuffer*>(&buffer) != nullptr;
+    const GLenum target = indices ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER;
+    bindBuffer(buffer, indices);
+    // The same storage for a discard too: fresh storage every frame (orphaning)
+    // cost the software rasteriser about one instruction for each byte of the
+    // buffer, and the map waits for nothing there, as a draw takes its vertices
+    // when it is issued.
+    return static_cast<unsigned char*>(glMapBuffer(target, GL_READ_WRITE));
+}
+
+bool GlDevice::unmapBuffer(Buffer& buffer, int writtenEnd)
+{
+    auto* indexBuffer = dynamic_cast<IndexBuffer*>(&buffer);
+    bindBuffer(buffer, indexBuffer != nullptr);
+    if (indexBuffer && writtenEnd > buffer.checkedBytes) {
+        // Every index must name a vertex of the buffer drawn from, or GL reads
+        // past it: what was written is looked at once, here, while it is at hand.
+        const auto* index = reinterpret_cast<const uint16_t*>(buffer.data());
+        const int first = buffer.checkedBytes / 2, end = writtenEnd / 2;
+        buffer.largestIndex = std::max(buffer.largestIndex, largestIndexOf(index + first, end - first));
+        buffer.checkedBytes = end * 2;
     }
+    return glUnmapBuffer(indexBuffer ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER) == GL_TRUE;
+}
+
+bool GlDevice::indicesWithin(IndexBuffer& buffer, int startIndex, int count, int vertices)
+{
+    std::vector<uint16_t> index(static_cast<size_t>(count));
+    bindBuffer(buffer, true);
+    glGetBufferSubData(GL_ELEMENT_ARRAY_BUFFER, GLintptr(startIndex) * 2, GLsizeiptr(count) * 2, index.data());
+    return std::all_of(index.begin(), index.end(), [&](uint16_t i) { return int(i) < vertices; });
 }
 
 void GlDevice::pointAtVertices(int firstVertex)
@@ -482,12 +566,14 @@ Result GlDevice::drawPrimitive(Primitive type, int startVertex, int primitiveCou
     if (checked != Result::Ok)
         return checked;
     const int count = verticesFor(type, primitiveCount);
-    const int available = streamSource()->sizeInBytes() / int(sizeof(Vertex));
-    if (startVertex + count > available)
+    VertexBuffer& vertexBuffer = *streamSource();
+    const int available = vertexBuffer.sizeInBytes() / int(sizeof(Vertex));
+    // GL draws nothing from a mapped buffer.
+    if (startVertex + count > available || vertexBuffer.isLocked() || !vertexBuffer.inDeviceStorage())
         return Result::InvalidCall;
     if (!prepareDraw())
         return Result::Ok; // a lost device draws nothing and says nothing
-    stream(*streamSource(), false, (startVertex + count) * int(sizeof(Vertex)));
+    bindBuffer(vertexBuffer, false);
     pointAtVertices(0);
     glDrawArrays(glPrimitive(type), startVertex, count);
     return Result::Ok;
@@ -500,27 +586,26 @@ Result GlDevice::drawIndexedPrimitive(Primitive type, int baseVertex, int minInd
     if (checked != Result::Ok)
         return checked;
     const int count = verticesFor(type, primitiveCount);
-    const int availableIndices = indices()->sizeInBytes() / 2;
-    const int availableVertices = streamSource()->sizeInBytes() / int(sizeof(Vertex));
-    if (startIndex + count > availableIndices || baseVertex < 0)
+    IndexBuffer& indexBuffer = *indices();
+    VertexBuffer& vertexBuffer = *streamSource();
+    const int availableIndices = indexBuffer.sizeInBytes() / 2;
+    const int availableVertices = vertexBuffer.sizeInBytes() / int(sizeof(Vertex));
+    const int endBytes = (startIndex + count) * 2;
+    if (startIndex + count > availableIndices || baseVertex < 0 || indexBuffer.isLocked() || vertexBuffer.isLocked() ||
+        !indexBuffer.inDeviceStorage() || !vertexBuffer.inDeviceStorage())
         return Result::InvalidCall;
     // Every index must name a vertex inside the buffer: GL would read past it.
-    // Indices are looked at once, when they are first streamed; only when some
-    // index streamed so far is too large are this draw's own looked at again.
-    IndexBuffer& indexBuffer = *indices();
-    const auto* index = reinterpret_cast<const uint16_t*>(indexBuffer.data());
-    for (int i = indexBuffer.streamedBytes / 2; i < startIndex + count; ++i)
-        indexBuffer.largestIndex = std::max(indexBuffer.largestIndex, int(index[i]));
-    if (baseVertex + indexBuffer.largestIndex >= availableVertices) {
-        for (int i = startIndex; i < startIndex + count; ++i)
-            if (baseVertex + index[i] >= availableVertices)
-                return Result::InvalidCall;
-    }
+    // The indices were looked at when they were written; only when some index of
+    // the buffer is too large, or these were not written through a lock, are the
+    // draw's own read back.
+    if ((baseVertex + indexBuffer.largestIndex >= availableVertices || endBytes > indexBuffer.checkedBytes) &&
+        !indicesWithin(indexBuffer, startIndex, count, availableVertices - baseVertex))
+        return Result::InvalidCall;
     if (!prepareDraw())
         return Result::Ok;
-    stream(indexBuffer, true, (startIndex + count) * 2);
-    const int lastVertex = baseVertex + std::max(minIndex + vertexCount, indexBuffer.largestIndex + 1);
-    stream(*streamSource(), false, lastVertex * int(sizeof(Vertex)));
+    bindBuffer(indexBuffer, true);
+    bindBuffer(vertexBuffer, false);
+    indexBuffer.drawnBytes = std::max(indexBuffer.drawnBytes, endBytes);
     pointAtVertices(baseVertex);
     glDrawRangeElements(glPrimitive(type), GLuint(std::max(minIndex, 0)),
                         GLuint(std::max(minIndex + vertexCount - 1, 0)), count, GL_UNSIGNED_SHORT,

@@ -7,8 +7,10 @@
 //   the first upload and read back from GL if the texture is ever locked again
 //   (it then keeps them). Render-target textures are GL textures with a
 //   framebuffer object.
-// - Vertex and index buffers are CPU bytes streamed into one GL buffer object
-//   each, as far as the draws of the frame reach.
+// - Vertex and index buffers live in one GL buffer object each: a lock maps it,
+//   so the caller writes
+//   straight into what GL draws from. Indices are looked at once, when the lock
+//   that wrote them ends, not at every draw.
 // - Pre-transformed vertices use D3D-style pixel centres (integers); the
 //   projection shifts them by half a pixel so that a quad from -0.5 to n - 0.5
 //   covers exactly n pixels. Render targets are drawn upside down so that their
@@ -24,12 +26,15 @@
 namespace kv::gpu {
 
 class GlPixelSource;
+class GlBufferStorage;
 
 class GlDevice : public Device {
 public:
     GlDevice(const Caps& caps, const PresentParameters& parameters);
     ~GlDevice() override;
 
+    std::shared_ptr<VertexBuffer> createVertexBuffer(int sizeInBytes, uint32_t usage) override;
+    std::shared_ptr<IndexBuffer> createIndexBuffer(int sizeInBytes, uint32_t usage) override;
     Result updateSurface(Surface& source, Surface& target) override;
     Result getRenderTargetData(Surface& source, Surface& target) override;
     void setRenderState(RenderState state, uint32_t value) override;
@@ -59,13 +64,19 @@ private:
     bool ensureUploaded(Texture& texture);
     void applyStates();
     bool prepareDraw();
-    // Streams the buffer's bytes up to `endBytes` into its buffer object and binds it.
-    void stream(Buffer& buffer, bool indices, int endBytes);
+    friend class GlBufferStorage;
+    // Binds the buffer's object (made at first use) to its target.
+    void bindBuffer(Buffer& buffer, bool indices);
+    unsigned char* mapBuffer(Buffer& buffer, bool discard);
+    bool unmapBuffer(Buffer& buffer, int writtenEnd);
+    // Whether each of the draw's indices names one of `vertices` vertices.
+    bool indicesWithin(IndexBuffer& buffer, int startIndex, int count, int vertices);
     void pointAtVertices(int firstVertex);
     void deletePending();
 
     std::shared_ptr<ReleaseQueue> m_releaseQueue;
     std::shared_ptr<GlPixelSource> m_pixelSource;
+    std::shared_ptr<GlBufferStorage> m_bufferStorage;
     bool m_statesDirty = true;
     unsigned m_boundArrayBuffer = 0;
     unsigned m_boundElementBuffer = 0;

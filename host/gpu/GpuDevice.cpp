@@ -147,20 +147,12 @@ std::shared_ptr<Surface> Device::createOffscreenPlainSurface(int width, int heig
 
 std::shared_ptr<VertexBuffer> Device::createVertexBuffer(int sizeInBytes, uint32_t usage)
 {
-    if (sizeInBytes <= 0)
-        return nullptr;
-    auto buffer = std::make_shared<VertexBuffer>(sizeInBytes, usage, Pool::Default);
-    track(buffer);
-    return buffer;
+    return makeBuffer<VertexBuffer>(sizeInBytes, usage);
 }
 
 std::shared_ptr<IndexBuffer> Device::createIndexBuffer(int sizeInBytes, uint32_t usage)
 {
-    if (sizeInBytes <= 0)
-        return nullptr;
-    auto buffer = std::make_shared<IndexBuffer>(sizeInBytes, usage, Pool::Default);
-    track(buffer);
-    return buffer;
+    return makeBuffer<IndexBuffer>(sizeInBytes, usage);
 }
 
 std::shared_ptr<VertexDeclaration> Device::createVertexDeclaration(const std::vector<VertexElement>& elements)

@@ -18,6 +18,7 @@
 // there); every other operation belongs to the main thread.
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "host/gpu/GpuResources.h"
@@ -101,6 +102,16 @@ protected:
     void track(const std::shared_ptr<Resource>& resource);
     void forEachDefaultPoolObject(const std::function<void(Resource&)>& visit);
     [[nodiscard]] bool validSize(int width, int height) const;
+    // A tracked buffer of the default pool; null for a size that is not positive.
+    template <class B>
+    std::shared_ptr<B> makeBuffer(int sizeInBytes, uint32_t usage, std::shared_ptr<BufferStorage> storage = nullptr)
+    {
+        if (sizeInBytes <= 0)
+            return nullptr;
+        auto buffer = std::make_shared<B>(sizeInBytes, usage, Pool::Default, std::move(storage));
+        track(buffer);
+        return buffer;
+    }
     [[nodiscard]] const std::shared_ptr<VertexBuffer>& streamSource() const { return m_stream; }
     [[nodiscard]] const std::shared_ptr<IndexBuffer>& indices() const { return m_indices; }
     [[nodiscard]] bool inScene() const { return m_inScene; }

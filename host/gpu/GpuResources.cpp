@@ -152,9 +152,11 @@ bool Surface::unlock()
 
 // ---- Buffer ----
 
-Buffer::Buffer(int sizeInBytes, uint32_t usage, Pool pool)
-    : Resource(pool), m_bytes(static_cast<size_t>(std::max(sizeInBytes, 0)), 0), m_usage(usage)
+Buffer::Buffer(int sizeInBytes, uint32_t usage, Pool pool, std::shared_ptr<BufferStorage> storage)
+    : Resource(pool), m_size(std::max(sizeInBytes, 0)), m_storage(std::move(storage)), m_usage(usage)
 {
+    if (!m_storage)
+        m_bytes.assign(size_t(m_size), 0);
 }
 
 Buffer::~Buffer()
@@ -165,24 +167,37 @@ Buffer::~Buffer()
 
 void* Buffer::lock(uint32_t flags)
 {
-    // Draws copy what they need when they are issued, so neither a discard nor
+    // Draws take what they need when they are issued, so neither a discard nor
     // a no-overwrite lock has to wait for anything.
     if (m_locked)
         return nullptr;
-    if (!(flags & LockNoOverwrite)) { // what was streamed may be written again
-        streamedBytes = 0;
+    if (flags & LockNoOverwrite) {
+        // What was drawn stays; anything after it may be written again.
+        checkedBytes = std::min(checkedBytes, drawnBytes);
+    } else {
+        drawnBytes = 0;
+        checkedBytes = 0;
         largestIndex = -1;
     }
+    if (m_storage) {
+        m_mapped = m_storage->map(*this, (flags & LockDiscard) != 0);
+        if (!m_mapped)
+            return nullptr;
+    }
     m_locked = true;
-    return m_bytes.data();
+    return m_storage ? m_mapped : m_bytes.data();
 }
 
-bool Buffer::unlock()
+bool Buffer::unlock(int writtenEnd)
 {
     if (!m_locked)
         return false;
     m_locked = false;
-    return true;
+    if (!m_storage)
+        return true;
+    const bool kept = m_storage->unmap(*this, writtenEnd < 0 ? m_size : std::min(writtenEnd, m_size));
+    m_mapped = nullptr;
+    return kept;
 }
 
 // ---- VertexDeclaration ----

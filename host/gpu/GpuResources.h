@@ -148,30 +148,54 @@ private:
     bool m_locked = false;
 };
 
-// A dynamic buffer in CPU memory; `Lock` hands out the whole buffer. A device
-// that draws from buffer objects streams the bytes a draw needs into its own
-// object at the draw; a lock starts that stream over, except a no-overwrite
-// lock, which promises to leave what was drawn alone.
+class Buffer;
+
+// Storage a device lends a buffer: a lock then hands out the device's own memory,
+// so what is written there is drawn without being copied again. Held by such
+// buffers; the device disconnects it when it goes (a lock then fails).
+class BufferStorage {
+public:
+    virtual ~BufferStorage() = default;
+    // The buffer's whole storage, to read and write until `unmap`; a discard lets
+    // the old contents go. Null when it cannot be had.
+    virtual unsigned char* map(Buffer& buffer, bool discard) = 0;
+    // The writes since the map end before byte `writtenEnd`. False when the
+    // contents were lost meanwhile.
+    virtual bool unmap(Buffer& buffer, int writtenEnd) = 0;
+};
+
+// A dynamic buffer; `Lock` hands out the whole buffer. Its bytes are CPU memory,
+// or the storage of the device that made it, which a lock maps and an unlock
+// lets go (the bytes are then out of reach until the next lock). A lock starts
+// over, except a no-overwrite lock, which promises to leave what was drawn alone.
 class Buffer : public Resource {
 public:
-    Buffer(int sizeInBytes, uint32_t usage, Pool pool);
+    Buffer(int sizeInBytes, uint32_t usage, Pool pool, std::shared_ptr<BufferStorage> storage = nullptr);
     ~Buffer() override;
 
-    [[nodiscard]] int sizeInBytes() const { return static_cast<int>(m_bytes.size()); }
-    // Null when already locked.
+    [[nodiscard]] int sizeInBytes() const { return m_size; }
+    // Null when already locked, or when the device's storage cannot be had.
     void* lock(uint32_t flags);
-    bool unlock();
+    // `writtenEnd`: where the writes since the lock end, in bytes (the whole buffer
+    // unless told); a device that looks at what was written reads only that far.
+    bool unlock(int writtenEnd = -1);
     [[nodiscard]] bool isLocked() const { return m_locked; }
-    [[nodiscard]] const unsigned char* data() const { return m_bytes.data(); }
+    // The bytes; those in a device's storage only while locked (null otherwise).
+    [[nodiscard]] const unsigned char* data() const { return m_storage ? m_mapped : m_bytes.data(); }
+    [[nodiscard]] bool inDeviceStorage() const { return m_storage != nullptr; }
 
     // ---- for the devices ----
-    unsigned glName = 0;   // the buffer object the bytes stream into
-    int streamedBytes = 0; // bytes [0, streamedBytes) are in it since the stream started
-    int largestIndex = -1; // of the 16-bit indices streamed since the stream started
+    unsigned glName = 0;   // the buffer object that holds the bytes
+    int drawnBytes = 0;    // bytes [0, drawnBytes) were drawn since the last lock that started over
+    int checkedBytes = 0;  // 16-bit indices in bytes [0, checkedBytes) were looked at ...
+    int largestIndex = -1; // ... and none is above this
     std::shared_ptr<ReleaseQueue> releaseQueue;
 
 private:
+    int m_size;
     std::vector<unsigned char> m_bytes;
+    std::shared_ptr<BufferStorage> m_storage;
+    unsigned char* m_mapped = nullptr;
     [[maybe_unused]] uint32_t m_usage; // kept as given; nothing here depends on it
     bool m_locked = false;
 };

@@ -305,6 +305,88 @@ TEST(GlDevice, IndexPastTheVertexBufferIsRefused)
     p.device->endScene();
 }
 
+TEST(GlDevice, IndicesAreLookedAtOnceWhenTheLockThatWroteThemEnds)
+{
+    KV_REQUIRE_GL();
+    // The largest index of what was written, however many there are and wherever
+    // the largest stands (past 32767 too: the indices are unsigned).
+    struct Case {
+        int count, at;
+        uint16_t largest;
+    };
+    for (const Case& c : {Case{1, 0, 5}, Case{7, 6, 300}, Case{8, 0, 40000}, Case{8, 7, 65535}, Case{9, 8, 9},
+                          Case{17, 3, 32768}, Case{24, 23, 1000}, Case{33, 16, 12}}) {
+        Pipeline p;
+        auto* i = static_cast<uint16_t*>(p.indices->lock(LockDiscard));
+        for (int k = 0; k < c.count; ++k)
+            i[k] = uint16_t(k == c.at ? c.largest : std::min(k, int(c.largest)));
+        i[c.count] = 65535; // past what the lock says it wrote
+        ASSERT_TRUE(p.indices->unlock(c.count * 2));
+        EXPECT_EQ(p.indices->largestIndex, int(c.largest)) << c.count << " " << c.at;
+        EXPECT_EQ(p.indices->checkedBytes, c.count * 2) << c.count;
+    }
+}
+
+TEST(GlDevice, ADrawTakesWhatTheLockWroteStraightFromTheBuffersOwnStorage)
+{
+    KV_REQUIRE_GL();
+    Pipeline p;
+    auto target = p.device->createTexture(8, 8, UsageRenderTarget, Format::ARGB8, Pool::Default);
+    p.target(target->surfaceLevel0());
+    p.flat();
+    p.device->clear(0);
+    EXPECT_TRUE(p.vertices->inDeviceStorage());
+    auto* v = static_cast<Vertex*>(p.vertices->lock(LockDiscard));
+    v[0] = {-0.5f, -0.5f, 0, 1, 0xFF00FF00, 0, 0};
+    v[1] = {3.5f, -0.5f, 0, 1, 0xFF00FF00, 0, 0};
+    v[2] = {3.5f, 3.5f, 0, 1, 0xFF00FF00, 0, 0};
+    v[3] = {-0.5f, 3.5f, 0, 1, 0xFF00FF00, 0, 0};
+    auto* i = static_cast<uint16_t*>(p.indices->lock(LockDiscard));
+    const uint16_t list[6] = {0, 1, 2, 0, 2, 3};
+    std::copy(std::begin(list), std::end(list), i);
+    ASSERT_TRUE(p.indices->unlock(6 * 2));
+    ASSERT_EQ(p.device->beginScene(), Result::Ok);
+    // GL draws nothing from a buffer while it is mapped.
+    EXPECT_EQ(p.device->drawIndexedPrimitive(Primitive::TriangleList, 0, 0, 4, 0, 2), Result::InvalidCall);
+    ASSERT_TRUE(p.vertices->unlock(4 * 28));
+    EXPECT_EQ(p.vertices->data(), nullptr); // no copy of the bytes is kept outside the lock
+    EXPECT_EQ(p.device->drawIndexedPrimitive(Primitive::TriangleList, 0, 0, 4, 0, 2), Result::Ok);
+    ASSERT_EQ(p.device->endScene(), Result::Ok);
+    const auto px = p.pixels(*target->surfaceLevel0());
+    EXPECT_EQ(px[size_t(1 * 8 + 1)], 0xFF00FF00u);
+    EXPECT_EQ(px[size_t(5 * 8 + 5)], 0u);
+}
+
+TEST(GlDevice, IndicesWrittenPastWhatTheLockToldAreStillJudgedAtTheDraw)
+{
+    KV_REQUIRE_GL();
+    Pipeline p;
+    for (uint16_t last : {uint16_t(2), uint16_t(300)}) { // the buffer holds 256 vertices
+        auto* i = static_cast<uint16_t*>(p.indices->lock(LockDiscard));
+        i[0] = 0;
+        i[1] = 1;
+        i[2] = last;
+        ASSERT_TRUE(p.indices->unlock(0));
+        ASSERT_EQ(p.device->beginScene(), Result::Ok);
+        EXPECT_EQ(p.device->drawIndexedPrimitive(Primitive::TriangleList, 0, 0, 3, 0, 1),
+                  last < 256 ? Result::Ok : Result::InvalidCall)
+            << last;
+        p.device->endScene();
+    }
+}
+
+TEST(GlDevice, ABufferOutlivingItsDeviceCannotBeLocked)
+{
+    KV_REQUIRE_GL();
+    auto device = GlTestContext::makeDevice();
+    auto vertices = device->createVertexBuffer(4 * 28, UsageDynamic);
+    ASSERT_NE(vertices->lock(LockDiscard), nullptr);
+    EXPECT_TRUE(vertices->unlock());
+    device.reset();
+    EXPECT_EQ(vertices->lock(LockDiscard), nullptr);
+    EXPECT_FALSE(vertices->isLocked());
+}
+
 TEST(GlDevice, BuffersRewrittenAfterADrawAreDrawnWithTheirNewContents)
 {
     KV_REQUIRE_GL();

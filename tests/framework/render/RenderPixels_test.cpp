@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "framework/render/Image.h"
+#include "framework/render/ShownFrame.h"
 #include "tests/framework/render/RenderTestSupport.h"
 #include "tests/host/GlTestContext.h"
 #include "host/WindowWatch.h"
@@ -231,6 +232,32 @@ TEST(RenderPixels, AScreenFrameLikeTheOneShownIsLeftOutUntilSomethingChanges)
     EXPECT_TRUE(show(11)) << "moved by a pixel";
     EXPECT_NE(screen(s), first);
     EXPECT_FALSE(show(11));
+}
+
+TEST(RenderPixels, AScreenFrameOfMoreVerticesThanAreWorthComparingIsAlwaysDrawn)
+{
+    KV_REQUIRE_GL();
+    GlServices s;
+    SmartPtr<ImageData> data = sixteenTexels(*s.renderer);
+    SmartPtr<ImageFrame> frame = new ImageFrame(data.get());
+    // Quads of one picture: a few records, however many quads.
+    const int most = int(ShownFrame::kMaxVertices / 4);
+    for (const int quads : {most, most + 1}) {
+        SCOPED_TRACE(quads);
+        auto show = [&] {
+            Graphics& g = *s.renderer->screenGraphics;
+            g.begin();
+            g.reset();
+            for (int k = 0; k < quads; ++k)
+                drawFrame(g, frame, float(k % 40), 5);
+            const bool drawn = g.end();
+            if (drawn)
+                s.renderer->present();
+            return drawn;
+        };
+        ASSERT_TRUE(show());
+        EXPECT_EQ(show(), quads > most) << "the same frame again";
+    }
 }
 
 TEST(RenderPixels, LinearFilteringClampsAtTheEdges)
