@@ -10,6 +10,9 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=cl
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVRIN_FUZZ=ON -DKAVRIN_TESTS=OFF \
   -DCMAKE_C_FLAGS="-fsanitize=address,fuzzer-no-link" \
   -DCMAKE_CXX_FLAGS="-fsanitize=address,fuzzer-no-link" >/dev/null
+# As in the test environment: the runtime does not guess dynamic TLS block sizes (its
+# guess can crash the leak check at exit).
+export ASAN_OPTIONS="${ASAN_OPTIONS:-intercept_tls_get_addr=0}"
 for corpus in fuzz/corpus/*/; do
   name=$(basename "$corpus")
   cmake --build "$build" --target "fuzz_$name" --parallel "$(nproc)" >/dev/null

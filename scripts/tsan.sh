@@ -17,8 +17,15 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=cl
   -DCMAKE_C_FLAGS="-fsanitize=thread" -DCMAKE_CXX_FLAGS="-fsanitize=thread" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
 programs=${*:-$(sed -n 's/^kv_test_folder(\([^ ]*\).*/\1/p' tests/CMakeLists.txt | tr / _ | sed 's/^/test_/')}
+# The end-to-end programs start the game's program and read the built data folder,
+# and the synthesiser's test measures the sounds in it: the game (which depends on
+# the data folder) is built with them.
+targets=$programs
+if [[ $programs =~ (^|[[:space:]])test_(e2e|tools_synth) ]]; then
+  targets="$targets Kavrin_Final"
+fi
 # shellcheck disable=SC2086
-cmake --build "$build" --parallel "$jobs" --target $programs >/dev/null
+cmake --build "$build" --parallel "$jobs" --target $targets >/dev/null
 
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1
 export KAVRIN_SOURCE_DIR=$PWD KAVRIN_BINARY_DIR=$PWD/$build

@@ -12,12 +12,10 @@
 // record.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "framework/platform/GameWindowWin32.h"
@@ -31,6 +29,7 @@
 #include "host/Memory.h"
 #include "host/gpu/RecordingDevice.h"
 #include "tests/e2e/FirstFrameRun.h"
+#include "tests/support/Patience.h"
 #include "tests/support/TestEnvironment.h"
 #include "tools/common/GameRun.h"
 #include "tools/daybot/DayPlayer.h"
@@ -81,12 +80,7 @@ public:
             inner->update(elapsedMs);
         if (device && *device)
             (*device)->clearLog(); // what was drawn is not kept
-        // The loader works in wall time, the frames do not: the loading screen is
-        // given time instead of frames (a loader that never ends meets the test's timeout).
-        Scene* current = SceneManager::instance ? SceneManager::instance->currentScene.get() : nullptr;
-        if (current && current->name == "SCENE_LOAD")
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        else if (++waited > kPatience) {
+        if (patience.runOut()) {
             Scene* scene = SceneManager::instance ? SceneManager::instance->currentScene.get() : nullptr;
             stuckIn = scene ? scene->name : "no scene";
             Application::running = false;
@@ -101,7 +95,7 @@ public:
             return;
         if (act(scene)) {
             pause = kPause;
-            waited = 0;
+            patience.reset();
         }
     }
 
@@ -112,7 +106,6 @@ public:
     std::string stuckIn;
 
 private:
-    static constexpr int kPatience = 6000;
     static constexpr int kPause = 4;
 
     bool act(Scene* scene)
@@ -171,7 +164,7 @@ private:
 
     static constexpr int kClockLeftMs = 200;
     int pause = 0;
-    int waited = 0;
+    kv::test::Patience patience{6000};
 };
 
 QZ2::SmartPtr<Player> g_player;

@@ -41,6 +41,7 @@
 #include "host/Keyboard.h"
 #include "host/Registry.h"
 #include "host/gpu/GpuDevice.h"
+#include "tests/support/Patience.h"
 #include "tests/support/PictureCompare.h"
 #include "tools/common/GameRun.h"
 #include "tools/common/StrictNames.h"
@@ -73,13 +74,17 @@ public:
             steps[next].act();
             ++next;
             waited = 0;
-        } else if (++waited > kPatience) {
+            patience.reset();
+            return;
+        }
+        ++waited;
+        if (patience.runOut()) {
             Scene* scene = SceneManager::instance ? SceneManager::instance->currentScene.get() : nullptr;
             stuckIn = scene ? scene->name : "no scene";
             Application::running = false; // stuck: end the run, the test reports where
         }
     }
-    static constexpr int kPatience = 3000;
+    kv::test::Patience patience{3000};
     SmartPtr<iTask> inner;
     std::vector<Step> steps;
     std::vector<std::string> reached;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sys/wait.h>
@@ -244,16 +245,41 @@ TEST_F(WindowTest, FullScreenAndCursorSwitches)
 }
 
 // Closing the terminal asks the game to quit, as SIGTERM does, instead of ending
-// it on the spot without a save.
-TEST_F(WindowTest, HangupBecomesAQuitEvent)
+// it on the spot without a save; started under nohup (hang-ups ignored), the game
+// keeps them ignored and plays on. The window decides when it opens, from the
+// disposition it finds, so each case sets it first: the test runs both ways
+// whether this program was started under nohup or not, and leaves it as it was.
+TEST(WindowHangup, BecomesAQuitEventUnlessIgnoredAtTheStart)
 {
-    ASSERT_EQ(raise(SIGHUP), 0);
-    Event e;
-    bool quit = false;
-    while (window.pollEvent(e))
-        quit = quit || e.type == EventType::Quit;
-    EXPECT_TRUE(quit);
-    signal(SIGHUP, SIG_DFL); // as the process had it; the next window watches again
+    struct sigaction started {};
+    ASSERT_EQ(sigaction(SIGHUP, nullptr, &started), 0);
+    std::printf("this program was started with hang-ups %s\n",
+                started.sa_handler == SIG_IGN ? "ignored (nohup)" : "at their default");
+    struct Case {
+        const char* name;
+        void (*disposition)(int);
+        bool quits;
+    };
+    for (const Case& c : {Case{"default", SIG_DFL, true}, Case{"ignored", SIG_IGN, false}}) {
+        SCOPED_TRACE(c.name);
+        signal(SIGHUP, c.disposition);
+        Window window;
+        Window::Settings settings;
+        settings.visible = false;
+        ASSERT_TRUE(window.open(settings)) << window.error();
+        Event e;
+        while (window.pollEvent(e)) {
+        }
+        ASSERT_EQ(raise(SIGHUP), 0); // ignored or caught: the test program goes on
+        bool quit = false;
+        while (window.pollEvent(e))
+            quit = quit || e.type == EventType::Quit;
+        EXPECT_EQ(quit, c.quits);
+        struct sigaction now {};
+        sigaction(SIGHUP, nullptr, &now);
+        EXPECT_EQ(now.sa_handler == SIG_IGN, c.disposition == SIG_IGN);
+    }
+    sigaction(SIGHUP, &started, nullptr);
 }
 
 // A window the window system destroyed (a window manager's destroy) ends the

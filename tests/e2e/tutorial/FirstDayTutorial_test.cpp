@@ -23,6 +23,7 @@
 #include "host/Clock.h"
 #include "host/Event.h"
 #include "host/Keyboard.h"
+#include "tests/support/Patience.h"
 #include "tools/common/GameRun.h"
 #include "tools/daybot/TutorialPlayer.h"
 
@@ -73,21 +74,20 @@ public:
                 const std::array<int, 3> now{popup ? popup->step : -1, popup ? popup->popupStatus : -1,
                                              popup ? popup->expectedAction : -1};
                 if (now != progress)
-                    waited = 0;
+                    patience.reset();
                 progress = now;
             }
         if (next < steps.size() && steps[next].ready()) {
             reached.push_back(steps[next].title);
             steps[next].act();
             ++next;
-            waited = 0;
+            patience.reset();
             if (next == steps.size())
                 Application::running = false;
-        } else if (++waited > kPatience) {
+        } else if (patience.runOut()) {
             Application::running = false;
         }
     }
-    static constexpr int kPatience = 6000;
     SmartPtr<iTask> inner;
     kv::host::ManualClock* clock = nullptr;
     std::vector<Step> steps;
@@ -97,7 +97,7 @@ public:
     bool playing = false;
     std::array<int, 3> progress{-1, -1, -1};
     size_t next = 0;
-    int waited = 0;
+    kv::test::Patience patience{6000};
 };
 
 SmartPtr<Driver> g_driver;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "framework/core/MissingNames.h"
@@ -156,16 +157,23 @@ TEST_F(BasicPropertiesTest, TextsFallBackToThePlatformEnding)
 
 TEST_F(BasicPropertiesTest, GameNameAndIdFillOnceKnown)
 {
-    // The caches live for the whole process: this test is their only user.
-    EXPECT_EQ(BasicProperties::getGameName(), "");
-    EXPECT_FALSE(table->hasString("GAME_NAME")); // asking inserts nothing
-    load(new PropertyValue("GAME_NAME", "String", "Dig Camp"));
-    load(new PropertyValue("GAME_ID", "String", "digcamp"));
-    EXPECT_EQ(BasicProperties::getGameName(), "Dig Camp");
-    EXPECT_EQ(BasicProperties::getGameId(), "digcamp");
-    BasicProperties::instance = nullptr;
-    table.reset();
-    EXPECT_EQ(BasicProperties::getGameName(), "Dig Camp"); // survives the release
+    // The caches live for the whole process (this test is their only user), so the
+    // checks run in a fresh process: a repeated run starts from empty caches too.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            EXPECT_EQ(BasicProperties::getGameName(), "");
+            EXPECT_FALSE(table->hasString("GAME_NAME")); // asking inserts nothing
+            load(new PropertyValue("GAME_NAME", "String", "Dig Camp"));
+            load(new PropertyValue("GAME_ID", "String", "digcamp"));
+            EXPECT_EQ(BasicProperties::getGameName(), "Dig Camp");
+            EXPECT_EQ(BasicProperties::getGameId(), "digcamp");
+            BasicProperties::instance = nullptr;
+            table.reset();
+            EXPECT_EQ(BasicProperties::getGameName(), "Dig Camp"); // survives the release
+            std::exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -169,12 +169,20 @@ protected:
 
 TEST_F(WithGameTexts, SharedDataFolderIsTheSafeGameNameCreatedOnFirstUse)
 {
-    const std::string expected = std::string(std::getenv("XDG_DATA_HOME")) + "/Quillmoor/Games/#2EKavrin#3A Dig#3F";
-    EXPECT_FALSE(fs::exists(expected));
-    EXPECT_EQ(QZ2::getSharedDataFolder(), expected);
-    EXPECT_TRUE(fs::is_directory(expected));
-    properties->setString("GAME_NAME", "Other");
-    EXPECT_EQ(QZ2::getSharedDataFolder(), expected); // computed once
+    // The folder is computed once per process, so the checks run in a fresh process
+    // (with a home of its own): a repeated run starts from nothing too.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const std::string expected = std::string(std::getenv("XDG_DATA_HOME")) + "/Quillmoor/Games/#2EKavrin#3A Dig#3F";
+            EXPECT_FALSE(fs::exists(expected));
+            EXPECT_EQ(QZ2::getSharedDataFolder(), expected);
+            EXPECT_TRUE(fs::is_directory(expected));
+            properties->setString("GAME_NAME", "Other");
+            EXPECT_EQ(QZ2::getSharedDataFolder(), expected); // computed once
+            std::exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 
