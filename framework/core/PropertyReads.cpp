@@ -5,6 +5,7 @@
 #include "framework/core/Platform.h"
 #include "framework/core/PropertyNode.h"
 #include "framework/core/PropertyValue.h"
+#include "framework/core/StringUtils.h"
 
 namespace QZ2 {
 
@@ -24,6 +25,22 @@ bool readFiniteFloat(const PropertyNode& node, const std::string& key, float& ta
     }
     Platform::debugLog(std::string(), describeDataElement(node, key) + ": \"" + key + "\" " + node.getString(key) +
                                           " is no number; refused.\n");
+    return false;
+}
+
+bool readWholeNumber(const PropertyNode& node, const std::string& key, int low, int& target)
+{
+    if (!node.hasProperty(key))
+        return false;
+    const std::string text = node.getString(key);
+    int read = 0;
+    if (parseWholeNumber(text, read) && read >= low) {
+        target = read;
+        return true;
+    }
+    Platform::debugLog(std::string(), describeDataElement(node, key) + ": \"" + key + "\" " + text +
+                                          " is no whole number from " + intToString(low) + "; " +
+                                          intToString(target) + " is kept.\n");
     return false;
 }
 

@@ -16,4 +16,8 @@ class PropertyNode;
 // value past the float range is refused; true only when `target` was set.
 bool readFiniteFloat(const PropertyNode& node, const std::string& key, float& target);
 
+// The child's value as a whole number from `low` up when it is present and nothing
+// else ("6o" and "sixty" are refused by name); true only when `target` was set.
+bool readWholeNumber(const PropertyNode& node, const std::string& key, int low, int& target);
+
 } // namespace QZ2

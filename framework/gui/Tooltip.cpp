@@ -2,6 +2,7 @@
 
 #include "framework/core/ObjectFactory.h"
 #include "framework/core/PropertyNode.h"
+#include "framework/core/PropertyReads.h"
 #include "framework/core/PropertyValue.h"
 #include "framework/gui/Dialog.h"
 #include "framework/gui/Label.h"
@@ -33,10 +34,9 @@ Tooltip::Tooltip(const PropertyNode* node)
 {
     if (!node)
         return;
-    if (node->hasProperty("showdelay"))
-        showDelay = node->getValue("showdelay")->getInt();
-    if (node->hasProperty("removedelay"))
-        removeDelay = node->getValue("removedelay")->getInt();
+    // Milliseconds the countdowns run: "6o" read as 6 would flash every tooltip.
+    readWholeNumber(*node, "showdelay", 0, showDelay);
+    readWholeNumber(*node, "removedelay", 0, removeDelay);
     AbstractProperty* entry = node->getProperty("renderer");
     if (!entry || !entry->isKindOf(types::PropertyNode))
         return;

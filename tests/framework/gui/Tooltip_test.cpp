@@ -3,6 +3,7 @@
 // tooltip label's wrapping and box.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "framework/platform/Message.h"
 #include "framework/platform/TaskManager.h"
 #include "framework/scene/GameTree.h"
+#include "host/DebugOutput.h"
 #include "tests/framework/gui/GuiTestSupport.h"
 #include "tests/support/MemoryFont.h"
 
@@ -62,6 +64,47 @@ protected:
     std::unique_ptr<kv::test::RenderServices> services;
     SmartPtr<GameTree> tree{new GameTree()};
 };
+
+// The countdowns take whole milliseconds only: anything else is refused with one
+// line naming the tooltip, its file, the key and the text, and the default stays.
+TEST_F(TooltipTest, DelaysThatAreNoWholeNumberAreRefusedByNameAndTheDefaultKept)
+{
+    const SmartPtr<Tooltip> defaultsHeld(new Tooltip(nullptr));
+    const Tooltip& defaults = *defaultsHeld;
+    struct Case {
+        const char* keys;
+        int show;
+        int remove;
+        const char* refused; // the key named in the one warning, or none
+    };
+    const Case cases[] = {
+        {R"(showdelay="250" removedelay="4000")", 250, 4000, nullptr},
+        {R"(showdelay="0")", 0, defaults.removeDelay, nullptr},
+        {R"(showdelay="6o")", defaults.showDelay, defaults.removeDelay, "showdelay"},
+        {R"(showdelay="-5")", defaults.showDelay, defaults.removeDelay, "showdelay"},
+        {R"(removedelay="ten seconds")", defaults.showDelay, defaults.removeDelay, "removedelay"},
+        {R"(removedelay="1.5")", defaults.showDelay, defaults.removeDelay, "removedelay"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        const SmartPtr<PropertyNode> node =
+            parseNode(std::string(R"(<Tooltip id="TIP" )") + c.keys + "/>", "tooltip-under-test.xml");
+        ASSERT_TRUE(node);
+        std::string said;
+        const auto previous = kv::host::setDebugSink([&said](std::string_view text) { said += text; });
+        const SmartPtr<Tooltip> tip(new Tooltip(node.get()));
+        kv::host::setDebugSink(previous);
+        EXPECT_EQ(tip->showDelay, c.show);
+        EXPECT_EQ(tip->removeDelay, c.remove);
+        if (!c.refused) {
+            EXPECT_EQ(said, "");
+            continue;
+        }
+        EXPECT_NE(said.find("'TIP' in 'tooltip-under-test.xml'"), std::string::npos) << said;
+        EXPECT_NE(said.find(std::string("\"") + c.refused + "\""), std::string::npos) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    }
+}
 
 TEST_F(TooltipTest, ShownAfterTheDelayForAWhileAndAgainOnlyAfterLeaving)
 {
