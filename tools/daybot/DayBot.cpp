@@ -799,11 +799,15 @@ public:
         case Phase::Done: break;
         }
         // Loading runs on its own thread in wall time, however fast the frames go:
-        // until the menu the patience is wall time, from then on frames of play.
+        // until the menu the patience is wall time; the menu and a day's entry (whose
+        // sections load then) run out only when both their frames and a wall time
+        // have gone by, so a busy machine only makes the run slower.
         ++waited;
-        const bool outOfPatience = phase == Phase::Boot
-                                       ? std::chrono::steady_clock::now() - started > kLoadPatience
-                                       : phase != Phase::Done && phase != Phase::Playing && waited > kPatienceFrames;
+        const auto now = std::chrono::steady_clock::now();
+        const bool outOfPatience =
+            phase == Phase::Boot ? now - started > kLoadPatience
+                                 : phase != Phase::Done && phase != Phase::Playing && waited > kPatienceFrames &&
+                                       now - lastMove > kStepPatience;
         if (outOfPatience) {
             std::cerr << "stuck in phase " << int(phase) << "\n";
             restoreRandom();
@@ -823,7 +827,16 @@ private:
     enum class Phase { Boot, Menu, Entering, Playing, Done };
     static constexpr int kPatienceFrames = 60 * 50 * 15; // a quarter of an hour of game time
     static constexpr std::chrono::seconds kLoadPatience{600};
+    static constexpr std::chrono::seconds kStepPatience{300};
     const std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point lastMove = started;
+
+    // The run moved on to its next phase: the wait starts again.
+    void movedOn()
+    {
+        waited = 0;
+        lastMove = std::chrono::steady_clock::now();
+    }
 
     void boot()
     {
@@ -834,13 +847,13 @@ private:
         if (!readyDialog(scene, "DIALOG_NEWPLAYER")) {
             if (++menuFrames > 100) {
                 phase = Phase::Menu;
-                waited = 0;
+                movedOn();
             }
             return;
         }
         typeAndConfirm(window(), "Bot");
         phase = Phase::Menu;
-        waited = 0;
+        movedOn();
     }
 
     // The profile as a player who won every earlier day, then the day built the way
@@ -910,7 +923,7 @@ private:
         current = Result{level, seed};
         clockSeen = false;
         phase = Phase::Entering;
-        waited = 0;
+        movedOn();
     }
 
     void enter()
@@ -926,7 +939,7 @@ private:
         }
         previous = nullptr;
         phase = Phase::Playing;
-        waited = 0;
+        movedOn();
         playFrame = 0;
     }
 
