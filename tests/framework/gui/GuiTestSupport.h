@@ -4,7 +4,6 @@
 // picture back.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,23 +21,23 @@
 namespace guitest {
 
 // The first entry of `<root>xml</root>` as a node (null when it does not parse).
-// With a file name the text is written to that file (in the test's scratch
-// folder) and read from it, so the entries know their file.
+// With a file name the entries are marked as read from that file, as a load from
+// it marks them; nothing is written, so test processes running side by side in
+// one folder cannot meet in the file.
 inline QZ2::SmartPtr<QZ2::PropertyNode> parseNode(const std::string& xml, const std::string& file = std::string())
 {
     QZ2::PropertyStore store;
     store.setMode(QZ2::FILEMODE_FILE);
-    if (!file.empty()) {
-        std::ofstream(file, std::ios::binary) << "<root>" + xml + "</root>";
-        if (!store.loadFile(file))
-            return nullptr;
-    } else if (!store.loadFromMemory("<root>" + xml + "</root>")) {
+    if (!store.loadFromMemory("<root>" + xml + "</root>"))
         return nullptr;
-    }
     if (store.children().count == 0)
         return nullptr;
-    return store.children()[0]->nodeOrEmpty() == &QZ2::emptyPropertyNode() ? nullptr
-                                                                          : store.children()[0]->nodeOrEmpty();
+    QZ2::PropertyNode* node = store.children()[0]->nodeOrEmpty();
+    if (node == &QZ2::emptyPropertyNode())
+        return nullptr;
+    if (!file.empty())
+        node->setSourceFile(file);
+    return node;
 }
 
 inline QZ2::MouseMessageData mouse(float x, float y, bool leftHeld = false)
