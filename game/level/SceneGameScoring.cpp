@@ -329,6 +329,13 @@ void SceneGame::onScoreThresholdPassed()
     QZ2::GameNode* earned = findChild("FUNDS_EARNED_TEXT", false);
     if (!earned || !QZ2::GameNode::insertAfter(bling.get(), earned))
         QZ2::GameNode::addChild(bling.get(), this);
+    // Celebrated where the player reads the funds: centred under their label. The
+    // fixed corner of the bottom-right lies far from our funds at the top.
+    if (QZ2::Sprite* fundsLabel = findComponent("FUNDS_EARNED_TEXT"); fundsLabel && bling->parent) {
+        const auto under = fundsLabel->localToGlobal(fundsLabel->getWidth() / 2, fundsLabel->getHeight());
+        const auto local = bling->parent->globalToLocal(under.x, under.y);
+        bling->setPosition(local.x - bling->getWidth() / 2, local.y);
+    }
     if (QZ2::ModifierContainer* root = getContainer()) {
         auto* show = new QZ2::ModifierContainer(true);
         QZ2::Modifier::addChild(show, root);

@@ -162,6 +162,25 @@ void payBronzeCrate100(const char* caption)
     c.setString("TEXT_SCORE_ARTIFACT_IN_CRATE_BRONZE", caption);
 }
 
+// The pass is celebrated where the player reads the funds: centred under the
+// funds label, wherever the layout puts it.
+TEST_F(ScoringCamp, ThePassIsCelebratedUnderTheFundsLabel)
+{
+    SmartPtr<SceneGame> level = makeCamp();
+    QZ2::Sprite* funds = level->findComponent("FUNDS_EARNED_TEXT");
+    ASSERT_NE(funds, nullptr);
+    funds->setPosition(380, 24);
+    funds->setSize(200, 40);
+    level->onScoreThresholdPassed();
+    QZ2::Sprite* bling = level->thresholdBling.get();
+    ASSERT_NE(bling, nullptr);
+    const auto labelBottomMiddle = funds->localToGlobal(100, 40);
+    const auto blingTopLeft = bling->localToGlobal(0, 0);
+    const auto blingBottomRight = bling->localToGlobal(bling->getWidth(), bling->getHeight());
+    EXPECT_FLOAT_EQ((blingTopLeft.x + blingBottomRight.x) / 2, labelBottomMiddle.x);
+    EXPECT_FLOAT_EQ(blingTopLeft.y, labelBottomMiddle.y);
+}
+
 TEST_F(ScoringCamp, TheTwoItemBonusOnlyOnTheFirstDeliveryOfATrip)
 {
     QZ2::BasicProperties::instance->setString("TEXT_EARNED", "$%d");
