@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -126,7 +127,47 @@ void drawableSize(int fallbackWidth, int fallbackHeight, int& width, int& height
     }
 }
 
+// Slack allowed, in pixels or texels, where a coordinate should be whole.
+constexpr float kGridSlack = 1.0f / 1024;
+
+bool nearlyWhole(float v)
+{
+    return std::abs(v - std::nearbyint(v)) <= kGridSlack;
+}
+
+// Blending by these factors gives the source as it is, whatever its alpha.
+bool copiesAnySource(uint32_t src, uint32_t dst, uint32_t op)
+{
+    return op == BlendOpAdd && src == BlendOne && dst == BlendZero;
+}
+
+// Blending by these factors gives the source as it is when its alpha is full.
+bool copiesOpaqueSource(uint32_t src, uint32_t dst, uint32_t op)
+{
+    return op == BlendOpAdd && (src == BlendOne || src == BlendSrcAlpha) && (dst == BlendZero || dst == BlendInvSrcAlpha);
+}
+
+bool allTexelsOpaque(const std::vector<uint32_t>& pixels)
+{
+    constexpr size_t kStep = 4096; // looked at in runs, so that a translucent picture stops early
+    for (size_t i = 0; i < pixels.size(); i += kStep) {
+        uint32_t all = 0xFFFFFFFFu;
+        const size_t end = std::min(pixels.size(), i + kStep);
+        for (size_t j = i; j < end; ++j)
+            all &= pixels[j];
+        if ((all >> 24) != 0xFF)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+// What a draw's own vertices allow (see `GlDevice::Shortcuts`).
+struct GlDevice::Draw {
+    bool texelCentres = false;   // every pixel centre samples a texel centre
+    bool opaqueVertices = false; // every vertex's alpha is full
+};
 
 // ---- GlPixelSource ----
 
@@ -208,6 +249,8 @@ void GlDevice::setupContext()
     glDisable(GL_LIGHTING);
     glDisable(GL_ALPHA_TEST);
     glDisable(GL_DITHER);
+    glDisable(GL_BLEND);
+    m_blendOn = false;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glEnableClientState(GL_VERTEX_ARRAY);
@@ -300,6 +343,7 @@ bool GlDevice::ensureUploaded(Texture& texture)
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture.width(), texture.height(), GL_BGRA,
                         GL_UNSIGNED_INT_8_8_8_8_REV, texture.pixels().data());
     texture.dirty = false;
+    texture.opaqueTexels = texture.format() != Format::ARGB8 || allTexelsOpaque(texture.pixels());
     // Exact both ways for 8-bit RGBA; the driver's copy serves every later draw.
     if (texture.format() == Format::ARGB8)
         texture.releasePixels(m_pixelSource);
@@ -372,22 +416,11 @@ void GlDevice::setTextureStageState(StageState state, uint32_t value)
 
 void GlDevice::applyStates()
 {
-    // Blending.
-    if (getRenderState(RenderState::AlphaBlendEnable))
-        glEnable(GL_BLEND);
-    else
-        glDisable(GL_BLEND);
-    const GLenum src = glBlendFactor(getRenderState(RenderState::SrcBlend));
-    const GLenum dst = glBlendFactor(getRenderState(RenderState::DestBlend));
-    const GLenum op = glBlendOperation(getRenderState(RenderState::BlendOp));
-    if (getRenderState(RenderState::SeparateAlphaBlendEnable) && caps().separateAlphaBlend) {
-        glBlendFuncSeparate(src, dst, glBlendFactor(getRenderState(RenderState::SrcBlendAlpha)),
-                            glBlendFactor(getRenderState(RenderState::DestBlendAlpha)));
-        glBlendEquationSeparate(op, glBlendOperation(getRenderState(RenderState::BlendOpAlpha)));
-    } else {
-        glBlendFuncSeparate(src, dst, src, dst);
-        glBlendEquationSeparate(op, op);
-    }
+    // Blending (switched on and off at each draw).
+    const BlendFactors f = blendFactors();
+    glBlendFuncSeparate(glBlendFactor(f.src), glBlendFactor(f.dst), glBlendFactor(f.srcAlpha),
+                        glBlendFactor(f.dstAlpha));
+    glBlendEquationSeparate(glBlendOperation(f.op), glBlendOperation(f.opAlpha));
 
     // Texture stage 0 as a combiner.
     auto combine = [this](StageState opState, StageState arg1, StageState arg2, GLenum combineName, GLenum src0,
@@ -443,6 +476,18 @@ void GlDevice::applyStates()
     glLoadMatrixf(m.m.data());
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+
+    // Where that puts vertices in the window (GL's matrix is column-major).
+    const float halfWidth = float(m_viewport[2]) * 0.5f, halfHeight = float(m_viewport[3]) * 0.5f;
+    m_grid.scaleX = m.m[0] * halfWidth;
+    m_grid.offsetX = (m.m[12] + 1) * halfWidth + float(m_viewport[0]);
+    m_grid.scaleY = m.m[5] * halfHeight;
+    m_grid.offsetY = (m.m[13] + 1) * halfHeight + float(m_viewport[1]);
+    const bool flat = m.m[1] == 0 && m.m[4] == 0 && m.m[8] == 0 && m.m[9] == 0 && m.m[3] == 0 && m.m[7] == 0 &&
+                      m.m[11] == 0 && m.m[15] == 1;
+    auto unit = [](float scale) { return std::abs(std::abs(scale) - 1) <= 1e-6f; };
+    m_grid.unitGrid = flat && unit(m_grid.scaleX) && unit(m_grid.scaleY) && nearlyWhole(m_grid.offsetX - 0.5f) &&
+                      nearlyWhole(m_grid.offsetY - 0.5f);
     m_statesDirty = false;
 }
 
@@ -516,18 +561,151 @@ void GlDevice::pointAtVertices(int firstVertex)
     glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), base + offsetof(Vertex, u));
 }
 
-bool GlDevice::prepareDraw()
+bool GlDevice::readyToDraw()
 {
     if (isLost() || !renderTarget())
         return false;
     if (m_statesDirty)
         applyStates();
+    return true;
+}
+
+bool GlDevice::linearSampling() const
+{
+    return getSamplerState(SamplerState::MagFilter) == FilterLinear ||
+           getSamplerState(SamplerState::MinFilter) == FilterLinear;
+}
+
+GlDevice::BlendFactors GlDevice::blendFactors() const
+{
+    BlendFactors f;
+    f.src = getRenderState(RenderState::SrcBlend);
+    f.dst = getRenderState(RenderState::DestBlend);
+    f.op = getRenderState(RenderState::BlendOp);
+    const bool separate = getRenderState(RenderState::SeparateAlphaBlendEnable) && caps().separateAlphaBlend;
+    f.srcAlpha = separate ? getRenderState(RenderState::SrcBlendAlpha) : f.src;
+    f.dstAlpha = separate ? getRenderState(RenderState::DestBlendAlpha) : f.dst;
+    f.opAlpha = separate ? getRenderState(RenderState::BlendOpAlpha) : f.op;
+    return f;
+}
+
+bool GlDevice::blendCopiesSource(const Texture* texture, bool opaqueVertices) const
+{
+    if (!getRenderState(RenderState::AlphaBlendEnable))
+        return false;
+    const BlendFactors f = blendFactors();
+    if (!copiesOpaqueSource(f.src, f.dst, f.op) || !copiesOpaqueSource(f.srcAlpha, f.dstAlpha, f.opAlpha))
+        return false;
+    if (copiesAnySource(f.src, f.dst, f.op) && copiesAnySource(f.srcAlpha, f.dstAlpha, f.opAlpha))
+        return true;
+    // The source's alpha: the vertices' alone untextured, else the stage's.
+    if (!texture)
+        return opaqueVertices;
+    auto opaque = [&](StageState arg) {
+        return getTextureStageState(arg) == ArgTexture ? texture->opaqueTexels : opaqueVertices;
+    };
+    switch (getTextureStageState(StageState::AlphaOp)) {
+    case StageModulate: return opaque(StageState::AlphaArg1) && opaque(StageState::AlphaArg2);
+    case StageSelectArg2: return opaque(StageState::AlphaArg2);
+    case StageDisable: return opaqueVertices;
+    default: return opaque(StageState::AlphaArg1);
+    }
+}
+
+GlDevice::Draw GlDevice::lookAtDraw(Primitive type, int firstVertex, int vertexCount, IndexBuffer* indices,
+                                    int startIndex, int count, int lowestIndex)
+{
+    Draw draw;
+    // Larger draws (many sprites at once) are drawn as asked: reading them back
+    // would cost more than it could save.
+    constexpr int kLargestLook = 128;
+    const bool triangles =
+        type == Primitive::TriangleList || type == Primitive::TriangleStrip || type == Primitive::TriangleFan;
     Texture* texture = this->texture();
-    if (texture && ensureUploaded(*texture)) {
+    const bool sampling = texture && triangles && m_grid.unitGrid && linearSampling();
+    if (!m_shortcutsAllowed || vertexCount <= 0 || vertexCount > kLargestLook || count > kLargestLook * 2 ||
+        firstVertex < 0)
+        return draw;
+    // Read back only where opaque vertices could leave blending off: not for a
+    // picture with translucent texels (most sprites).
+    const bool vertexAlphaDecides = !blendCopiesSource(texture, false) && blendCopiesSource(texture, true);
+    if (!sampling && !vertexAlphaDecides)
+        return draw;
+    VertexBuffer& vertexBuffer = *streamSource();
+    if ((firstVertex + vertexCount) * int(sizeof(Vertex)) > vertexBuffer.sizeInBytes())
+        return draw;
+    Vertex vertex[kLargestLook];
+    bindBuffer(vertexBuffer, false);
+    glGetBufferSubData(GL_ARRAY_BUFFER, GLintptr(firstVertex) * GLintptr(sizeof(Vertex)),
+                       GLsizeiptr(vertexCount) * GLsizeiptr(sizeof(Vertex)), vertex);
+    draw.opaqueVertices = std::all_of(vertex, vertex + vertexCount, [](const Vertex& v) { return v.colour >> 24 == 0xFF; });
+    if (!sampling)
+        return draw;
+
+    // Each triangle must carry the screen onto the texture one to one, without
+    // turning, so that whole vertex coordinates (pixel centres) meet texel
+    // centres (texel coordinates whole plus a half).
+    const float width = float(texture->width()), height = float(texture->height());
+    auto shiftX = [&](const Vertex& v) { return v.u * width - v.x; };
+    auto shiftY = [&](const Vertex& v) { return v.v * height - v.y; };
+    auto sameShift = [&](const Vertex& a, const Vertex& b) {
+        return std::abs(shiftX(a) - shiftX(b)) <= kGridSlack && std::abs(shiftY(a) - shiftY(b)) <= kGridSlack;
+    };
+    auto onCentres = [&](const Vertex& v) { return nearlyWhole(shiftX(v) - 0.5f) && nearlyWhole(shiftY(v) - 0.5f); };
+    if (indices && type == Primitive::TriangleList) {
+        uint16_t index[kLargestLook * 2];
+        bindBuffer(*indices, true);
+        glGetBufferSubData(GL_ELEMENT_ARRAY_BUFFER, GLintptr(startIndex) * 2, GLsizeiptr(count) * 2, index);
+        for (int i = 0; i + 2 < count; i += 3) {
+            const Vertex* corner[3];
+            for (int k = 0; k < 3; ++k) {
+                const int at = int(index[i + k]) - lowestIndex;
+                if (at < 0 || at >= vertexCount)
+                    return draw;
+                corner[k] = &vertex[at];
+            }
+            if (!onCentres(*corner[0]) || !sameShift(*corner[0], *corner[1]) || !sameShift(*corner[0], *corner[2]))
+                return draw;
+        }
+    } else if (!indices && type == Primitive::TriangleList) {
+        for (int i = 0; i + 2 < vertexCount; i += 3)
+            if (!onCentres(vertex[i]) || !sameShift(vertex[i], vertex[i + 1]) || !sameShift(vertex[i], vertex[i + 2]))
+                return draw;
+    } else {
+        // Strips, fans and other indexed draws: one shift for every vertex.
+        for (int i = 0; i < vertexCount; ++i)
+            if (!onCentres(vertex[i]) || !sameShift(vertex[0], vertex[i]))
+                return draw;
+    }
+    draw.texelCentres = true;
+    return draw;
+}
+
+void GlDevice::prepareDraw(const Draw& draw)
+{
+    Texture* texture = this->texture();
+    const bool textured = texture && ensureUploaded(*texture);
+    bool blend = getRenderState(RenderState::AlphaBlendEnable) != 0;
+    if (blend && m_shortcutsAllowed && blendCopiesSource(textured ? texture : nullptr, draw.opaqueVertices)) {
+        blend = false;
+        ++m_shortcuts.unblended;
+    }
+    if (blend != m_blendOn) {
+        if (blend)
+            glEnable(GL_BLEND);
+        else
+            glDisable(GL_BLEND);
+        m_blendOn = blend;
+    }
+    if (textured) {
         glEnable(GL_TEXTURE_2D);
         glBindTexture(GL_TEXTURE_2D, texture->glName);
-        const uint32_t wanted[4] = {getSamplerState(SamplerState::MagFilter), getSamplerState(SamplerState::MinFilter),
-                                    getSamplerState(SamplerState::AddressU), getSamplerState(SamplerState::AddressV)};
+        uint32_t wanted[4] = {getSamplerState(SamplerState::MagFilter), getSamplerState(SamplerState::MinFilter),
+                              getSamplerState(SamplerState::AddressU), getSamplerState(SamplerState::AddressV)};
+        if (draw.texelCentres && linearSampling()) {
+            wanted[0] = wanted[1] = FilterPoint;
+            ++m_shortcuts.nearest;
+        }
         if (!std::equal(std::begin(wanted), std::end(wanted), std::begin(texture->appliedSampler))) {
             auto filter = [](uint32_t f) { return f == FilterLinear ? GL_LINEAR : GL_NEAREST; };
             auto address = [](uint32_t a) {
@@ -542,7 +720,6 @@ bool GlDevice::prepareDraw()
     } else {
         glDisable(GL_TEXTURE_2D);
     }
-    return true;
 }
 
 Result GlDevice::clear(uint32_t argb)
@@ -571,8 +748,9 @@ Result GlDevice::drawPrimitive(Primitive type, int startVertex, int primitiveCou
     // GL draws nothing from a mapped buffer.
     if (startVertex + count > available || vertexBuffer.isLocked() || !vertexBuffer.inDeviceStorage())
         return Result::InvalidCall;
-    if (!prepareDraw())
+    if (!readyToDraw())
         return Result::Ok; // a lost device draws nothing and says nothing
+    prepareDraw(lookAtDraw(type, startVertex, count, nullptr, 0, count, 0));
     bindBuffer(vertexBuffer, false);
     pointAtVertices(0);
     glDrawArrays(glPrimitive(type), startVertex, count);
@@ -601,8 +779,11 @@ Result GlDevice::drawIndexedPrimitive(Primitive type, int baseVertex, int minInd
     if ((baseVertex + indexBuffer.largestIndex >= availableVertices || endBytes > indexBuffer.checkedBytes) &&
         !indicesWithin(indexBuffer, startIndex, count, availableVertices - baseVertex))
         return Result::InvalidCall;
-    if (!prepareDraw())
+    if (!readyToDraw())
         return Result::Ok;
+    prepareDraw(minIndex < 0 ? Draw{}
+                             : lookAtDraw(type, baseVertex + minIndex, vertexCount, &indexBuffer, startIndex, count,
+                                          minIndex));
     bindBuffer(indexBuffer, true);
     bindBuffer(vertexBuffer, false);
     indexBuffer.drawnBytes = std::max(indexBuffer.drawnBytes, endBytes);

@@ -52,6 +52,18 @@ public:
     // The capabilities of the current GL context; false without a usable one.
     static bool queryCaps(Caps& out);
 
+    // Draws that asked the driver for less than their states say, for the same
+    // pixels: linear sampling where each pixel centre falls on a texel centre
+    // (the filter could only weigh that one texel) taken as nearest, and blending
+    // that could only copy an opaque source left off. Counted since the device
+    // was made; `allowShortcuts(false)` draws everything as asked (to compare).
+    struct Shortcuts {
+        int nearest = 0;
+        int unblended = 0;
+    };
+    [[nodiscard]] const Shortcuts& shortcuts() const { return m_shortcuts; }
+    void allowShortcuts(bool allowed) { m_shortcutsAllowed = allowed; }
+
 protected:
     void onDeviceLost() override;
     void onReset() override;
@@ -63,7 +75,24 @@ private:
     bool ensureRenderTarget(Texture& texture);
     bool ensureUploaded(Texture& texture);
     void applyStates();
-    bool prepareDraw();
+    // States applied; false when nothing can be drawn.
+    bool readyToDraw();
+    // `Draw` says what the draw's own vertices allow (see `Shortcuts`).
+    struct Draw;
+    void prepareDraw(const Draw& draw);
+    // What a small draw's vertices allow (the `vertexCount` from `firstVertex`,
+    // which an index of `lowestIndex` names); nothing for a large draw or one
+    // whose states gain nothing from it.
+    Draw lookAtDraw(Primitive type, int firstVertex, int vertexCount, IndexBuffer* indices, int startIndex, int count,
+                    int lowestIndex);
+    [[nodiscard]] bool linearSampling() const;
+    struct BlendFactors {
+        uint32_t src, dst, op, srcAlpha, dstAlpha, opAlpha; // alpha's own, or colour's where not separate
+    };
+    [[nodiscard]] BlendFactors blendFactors() const;
+    // Whether blending, as set, gives the source as it is for this texture (null:
+    // untextured) and these vertices.
+    [[nodiscard]] bool blendCopiesSource(const Texture* texture, bool opaqueVertices) const;
     friend class GlBufferStorage;
     // Binds the buffer's object (made at first use) to its target.
     void bindBuffer(Buffer& buffer, bool indices);
@@ -81,6 +110,16 @@ private:
     unsigned m_boundArrayBuffer = 0;
     unsigned m_boundElementBuffer = 0;
     int m_viewport[4] = {0, 0, 0, 0};
+    // Where the projection puts vertex coordinates in the window: x * scaleX +
+    // offsetX (likewise y); `unitGrid` when both scales are 1 or -1 and whole
+    // vertex coordinates land on pixel centres.
+    struct PixelGrid {
+        bool unitGrid = false;
+        float scaleX = 0, offsetX = 0, scaleY = 0, offsetY = 0;
+    } m_grid;
+    bool m_blendOn = false; // what GL was last told
+    bool m_shortcutsAllowed = true;
+    Shortcuts m_shortcuts;
     // A window took the last present; the window events counted then.
     bool m_shownInWindow = false;
     unsigned long m_shownDamage = 0;

@@ -99,6 +99,9 @@ public:
     // The CPU copy is kept for good (the texture is locked again after its upload).
     [[nodiscard]] bool keepsPixels() const { return m_keepPixels; }
     bool dirty = true;
+    // Every texel of the last upload has full alpha (a device's note; false when
+    // not known, as for render targets).
+    bool opaqueTexels = false;
     unsigned glName = 0;
     unsigned glFramebuffer = 0;
     uint32_t appliedSampler[4] = {0, 0, 0, 0};

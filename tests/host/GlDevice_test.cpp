@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
+#include <random>
 #include <thread>
 
 #include "host/Memory.h"
@@ -64,14 +66,18 @@ struct Pipeline {
     }
 
     // A quad covering pixels [x, x + w) x [y, y + h), drawn as an indexed list.
-    void quad(float x, float y, float w, float h, uint32_t colour)
+    void quad(float x, float y, float w, float h, uint32_t colour) { quad(x, y, w, h, colour, {0, 0, 1, 1}); }
+
+    // The same with texture coordinates from (u0, v0) at its top left corner to
+    // (u1, v1) at its bottom right.
+    void quad(float x, float y, float w, float h, uint32_t colour, std::array<float, 4> uv)
     {
         auto* v = static_cast<Vertex*>(vertices->lock(LockNoOverwrite)) + used;
         const float x0 = x - 0.5f, y0 = y - 0.5f, x1 = x + w - 0.5f, y1 = y + h - 0.5f;
-        v[0] = {x0, y0, 0, 1, colour, 0, 0};
-        v[1] = {x1, y0, 0, 1, colour, 1, 0};
-        v[2] = {x1, y1, 0, 1, colour, 1, 1};
-        v[3] = {x0, y1, 0, 1, colour, 0, 1};
+        v[0] = {x0, y0, 0, 1, colour, uv[0], uv[1]};
+        v[1] = {x1, y0, 0, 1, colour, uv[2], uv[1]};
+        v[2] = {x1, y1, 0, 1, colour, uv[2], uv[3]};
+        v[3] = {x0, y1, 0, 1, colour, uv[0], uv[3]};
         vertices->unlock();
         auto* i = static_cast<uint16_t*>(indices->lock(LockNoOverwrite)) + usedIndices;
         const auto f = uint16_t(used);
@@ -168,6 +174,187 @@ INSTANTIATE_TEST_SUITE_P(
         // separate alpha with MAX: colour blends, alpha is the larger one
         BlendCase{"SeparateAlphaMax", BlendSrcAlpha, BlendInvSrcAlpha, BlendOpAdd, true, 0x807F007F}),
     [](const ::testing::TestParamInfo<BlendCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+std::vector<uint32_t> randomTexels(int count, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::vector<uint32_t> texels(size_t(count), 0);
+    for (uint32_t& t : texels)
+        t = uint32_t(random());
+    return texels;
+}
+
+GlDevice& glDevice(Pipeline& p)
+{
+    return dynamic_cast<GlDevice&>(*p.device);
+}
+
+struct SamplingCase {
+    const char* name;
+    bool onTarget;         // drawn into a render target (drawn upside down) instead of the screen
+    float x, y, w, h;      // the quad on the screen, in pixels
+    float tu, tv, tw, th;  // the texels it shows, from a 40 x 30 picture
+    uint32_t colour;
+    bool nearest;          // each pixel centre falls on a texel centre
+};
+
+void PrintTo(const SamplingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class GlDeviceSampling : public ::testing::TestWithParam<SamplingCase> {};
+
+} // namespace
+
+// Linear sampling whose pixel centres all fall on texel centres is drawn as
+// nearest, with the same pixels; anything else is drawn as asked.
+TEST_P(GlDeviceSampling, LinearSamplingIsDrawnAsNearestOnlyWhereEachPixelMeetsATexelCentre)
+{
+    KV_REQUIRE_GL();
+    const SamplingCase& c = GetParam();
+    Pipeline p;
+    std::shared_ptr<Texture> target;
+    if (c.onTarget) {
+        target = p.device->createTexture(GlTestContext::kWidth, GlTestContext::kHeight, UsageRenderTarget,
+                                         Format::ARGB8, Pool::Default);
+        p.target(target->surfaceLevel0());
+    }
+    const std::shared_ptr<Surface> surface = c.onTarget ? target->surfaceLevel0() : p.device->getBackBuffer();
+    constexpr int kWidth = 40, kHeight = 30;
+    p.device->setTexture(makeTexture(*p.device, kWidth, kHeight, randomTexels(kWidth * kHeight, 43)));
+    // Coordinates as the drawing code makes them: texel positions over the size, in floats.
+    const std::array<float, 4> uv = {c.tu / float(kWidth), c.tv / float(kHeight), (c.tu + c.tw) / float(kWidth),
+                                     (c.tv + c.th) / float(kHeight)};
+    auto draw = [&](bool shortcuts, uint32_t filter) {
+        glDevice(p).allowShortcuts(shortcuts);
+        p.device->setSamplerState(SamplerState::MagFilter, filter);
+        p.device->setSamplerState(SamplerState::MinFilter, filter);
+        p.device->clear(0xFF204060);
+        p.quad(c.x, c.y, c.w, c.h, c.colour, uv);
+        return p.pixels(*surface);
+    };
+    const auto asked = draw(false, FilterLinear);
+    const auto nearestBefore = glDevice(p).shortcuts().nearest;
+    const auto drawn = draw(true, FilterLinear);
+    EXPECT_EQ(glDevice(p).shortcuts().nearest - nearestBefore, c.nearest ? 1 : 0);
+    EXPECT_TRUE(drawn == asked) << "the pixels changed";
+    const auto nearest = draw(false, FilterPoint);
+    if (c.nearest)
+        EXPECT_TRUE(nearest == asked) << "linear sampling here is nearest sampling";
+    else
+        EXPECT_FALSE(nearest == asked) << "a case that nearest sampling would draw the same proves nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GlDeviceSampling,
+    ::testing::Values(
+        SamplingCase{"WholePicture", false, 5, 7, 40, 30, 0, 0, 40, 30, 0xFFFFFFFF, true},
+        SamplingCase{"PartOfAPicture", false, 3, 2, 17, 11, 13, 9, 17, 11, 0xFFFFFFFF, true},
+        SamplingCase{"TintedAndTranslucent", false, 30, 20, 9, 21, 31, 0, 9, 21, 0x80C0A0FF, true},
+        SamplingCase{"OnARenderTarget", true, 11, 4, 23, 19, 2, 7, 23, 19, 0xFFFFFFFF, true},
+        SamplingCase{"PastThePicturesEdge", false, 0, 0, 40, 30, 20, 10, 40, 30, 0xFFFFFFFF, true},
+        SamplingCase{"HalfAPixelAside", false, 5.5f, 7, 20, 10, 0, 0, 20, 10, 0xFFFFFFFF, false},
+        SamplingCase{"AThirdOfATexelAside", false, 5, 7, 20, 10, 0.33f, 0, 20, 10, 0xFFFFFFFF, false},
+        SamplingCase{"Stretched", false, 2, 2, 40, 20, 0, 0, 20, 10, 0xFFFFFFFF, false},
+        SamplingCase{"Shrunk", false, 2, 2, 20, 15, 0, 0, 40, 30, 0xFFFFFFFF, false}),
+    [](const ::testing::TestParamInfo<SamplingCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+struct BlendingCase {
+    const char* name;
+    bool textured;
+    bool oneTranslucentTexel;  // one texel of the opaque black picture has alpha 0xFE
+    uint32_t colour;           // of the vertices
+    uint32_t src, dst, op;
+    uint32_t alphaOp, alphaArg1;
+    bool separateKeeps;        // alpha blended on its own, keeping the target's
+    bool leftOff;              // blending could only copy the source
+};
+
+void PrintTo(const BlendingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class GlDeviceBlending : public ::testing::TestWithParam<BlendingCase> {};
+
+} // namespace
+
+// Blending is left off only where it could only copy the source, with the same
+// pixels; a translucent texel or vertex, or factors that keep the target, blend.
+TEST_P(GlDeviceBlending, BlendingIsLeftOffOnlyWhereItCouldOnlyCopyAnOpaqueSource)
+{
+    KV_REQUIRE_GL();
+    const BlendingCase& c = GetParam();
+    Pipeline p;
+    auto target = p.device->createTexture(8, 8, UsageRenderTarget, Format::ARGB8, Pool::Default);
+    p.target(target->surfaceLevel0());
+    p.device->setRenderState(RenderState::SrcBlend, c.src);
+    p.device->setRenderState(RenderState::DestBlend, c.dst);
+    p.device->setRenderState(RenderState::BlendOp, c.op);
+    p.device->setRenderState(RenderState::SeparateAlphaBlendEnable, c.separateKeeps ? 1 : 0);
+    p.device->setRenderState(RenderState::SrcBlendAlpha, BlendZero);
+    p.device->setRenderState(RenderState::DestBlendAlpha, BlendOne);
+    p.device->setRenderState(RenderState::BlendOpAlpha, BlendOpAdd);
+    if (c.textured) {
+        std::vector<uint32_t> texels(16, 0xFF000000);
+        if (c.oneTranslucentTexel)
+            texels[5] = 0xFE000000;
+        p.device->setTexture(makeTexture(*p.device, 4, 4, texels));
+        p.device->setTextureStageState(StageState::ColorOp, StageModulate);
+        p.device->setTextureStageState(StageState::ColorArg1, ArgTexture);
+        p.device->setTextureStageState(StageState::AlphaOp, c.alphaOp);
+        p.device->setTextureStageState(StageState::AlphaArg1, c.alphaArg1);
+    } else {
+        p.flat();
+    }
+    auto draw = [&](bool shortcuts, bool blend) {
+        glDevice(p).allowShortcuts(shortcuts);
+        p.device->setRenderState(RenderState::AlphaBlendEnable, blend ? 1 : 0);
+        p.device->clear(0x80FFFFFF);
+        p.quad(2, 2, 4, 4, c.colour);
+        return p.pixels(*target->surfaceLevel0());
+    };
+    const auto asked = draw(false, true);
+    const auto unblendedBefore = glDevice(p).shortcuts().unblended;
+    const auto drawn = draw(true, true);
+    EXPECT_EQ(glDevice(p).shortcuts().unblended - unblendedBefore, c.leftOff ? 1 : 0);
+    EXPECT_TRUE(drawn == asked) << "the pixels changed";
+    const auto unblended = draw(false, false);
+    if (c.leftOff)
+        EXPECT_TRUE(unblended == asked) << "blending here copies the source";
+    else
+        EXPECT_FALSE(unblended == asked) << "a case that unblended drawing would draw the same proves nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GlDeviceBlending,
+    ::testing::Values(
+        BlendingCase{"OpaquePicture", true, false, 0xFFFFFFFF, BlendSrcAlpha, BlendInvSrcAlpha, BlendOpAdd,
+                     StageModulate, ArgTexture, false, true},
+        BlendingCase{"OpaqueFlatColour", false, false, 0xFF208040, BlendSrcAlpha, BlendInvSrcAlpha, BlendOpAdd,
+                     StageModulate, ArgTexture, false, true},
+        BlendingCase{"ReplacingFactors", true, true, 0x80FFFFFF, BlendOne, BlendZero, BlendOpAdd, StageModulate,
+                     ArgTexture, false, true},
+        BlendingCase{"AlphaFromTheVerticesAlone", true, true, 0xFFFFFFFF, BlendSrcAlpha, BlendInvSrcAlpha,
+                     BlendOpAdd, StageSelectArg1, ArgDiffuse, false, true},
+        BlendingCase{"OneTranslucentTexel", true, true, 0xFFFFFFFF, BlendSrcAlpha, BlendInvSrcAlpha, BlendOpAdd,
+                     StageModulate, ArgTexture, false, false},
+        BlendingCase{"VertexAlphaJustBelowFull", true, false, 0xFEFFFFFF, BlendSrcAlpha, BlendInvSrcAlpha,
+                     BlendOpAdd, StageModulate, ArgTexture, false, false},
+        BlendingCase{"TranslucentFlatColour", false, false, 0x80208040, BlendSrcAlpha, BlendInvSrcAlpha, BlendOpAdd,
+                     StageModulate, ArgTexture, false, false},
+        BlendingCase{"AddingFactors", true, false, 0xFFFFFFFF, BlendSrcAlpha, BlendOne, BlendOpAdd, StageModulate,
+                     ArgTexture, false, false},
+        BlendingCase{"SubtractingFactors", true, false, 0xFFFFFFFF, BlendSrcAlpha, BlendInvSrcAlpha,
+                     BlendOpRevSubtract, StageModulate, ArgTexture, false, false},
+        BlendingCase{"AlphaKeptOnItsOwn", true, false, 0xFFFFFFFF, BlendSrcAlpha, BlendInvSrcAlpha, BlendOpAdd,
+                     StageModulate, ArgTexture, true, false}),
+    [](const ::testing::TestParamInfo<BlendingCase>& info) { return std::string(info.param.name); });
 
 TEST(GlDevice, StageModesCombineTextureAndVertexColour)
 {
