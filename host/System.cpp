@@ -186,6 +186,12 @@ void keepFreedMemoryInProcess()
     (void)done;
 }
 
+void returnFreedMemory()
+{
+    if (kSystemAllocator)
+        malloc_trim(0);
+}
+
 bool largePageHeapSupported() { return kSystemAllocator; }
 
 bool heapUsesLargePages(const void* block)

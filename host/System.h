@@ -58,6 +58,11 @@ void pinLoadedLibraries();
 // starts and when the graphics device is made; calling it again changes nothing.
 // Does nothing under a sanitizer's allocator (see largePageHeapSupported).
 void keepFreedMemoryInProcess();
+// Hands the heap's free pages back to the kernel once, after a large release (the
+// pictures of a screen no longer shown): kept in the process they still count as its
+// resident memory. The heap's later growth faults those pages in again. Does nothing
+// under a sanitizer's allocator.
+void returnFreedMemory();
 // False when a sanitizer's allocator stands in for glibc's.
 [[nodiscard]] bool largePageHeapSupported();
 // Whether the mapping that holds `block` is marked for transparent large pages.

@@ -318,6 +318,21 @@ void ResourceImage::unload()
     clearLoaderData();
 }
 
+bool ResourceImage::isHeldOutside() const
+{
+    if (hasModifiedTexture())
+        return true;
+    for (const auto& [name, image] : images) {
+        if (image->refCount() > 1)
+            return true;
+        for (const SmartPtr<ImageFrame>& frame : image->frames) {
+            if (frame->refCount() > 1)
+                return true;
+        }
+    }
+    return false;
+}
+
 bool ResourceImage::isSameResource(const ResourceObject* other) const
 {
     if (!other || !other->isKindOf(types::ResourceImage))

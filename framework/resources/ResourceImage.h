@@ -39,6 +39,7 @@ public:
     BaseObject* getData() override { return this; }
     void unload() override;
     bool isSameResource(const ResourceObject* other) const override;
+    [[nodiscard]] bool isHeldOutside() const override;
     void describe(std::string& out) const override;
 
     void registerLoaders();

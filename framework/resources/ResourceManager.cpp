@@ -207,7 +207,11 @@ Image* ResourceManager::getImage(const std::string& resourceName, const std::str
     return static_cast<ResourceImage*>(resource)->getFirstImage();
 }
 
-void ResourceManager::unloadSection(const std::string& name)
+void ResourceManager::unloadSection(const std::string& name) { unloadResources(name, false); }
+
+void ResourceManager::unloadUnheldResources(const std::string& name) { unloadResources(name, true); }
+
+void ResourceManager::unloadResources(const std::string& name, bool onlyUnheld)
 {
     MutexLock global(globalLock);
     MutexLock lock(managerLock);
@@ -215,7 +219,7 @@ void ResourceManager::unloadSection(const std::string& name)
     if (!section)
         return;
     for (auto& [id, resource] : section->resources) {
-        if (resource->isLoaded())
+        if (resource->isLoaded() && !(onlyUnheld && resource->isHeldOutside()))
             resource->unload();
     }
 }

@@ -66,6 +66,10 @@ public:
     // The first image of an image resource; null when there is none.
     Image* getImage(const std::string& resourceName, const std::string& sectionName);
     void unloadSection(const std::string& name);
+    // Unloads the section's loaded resources that nothing outside it holds, so their
+    // memory goes while what is on show (or kept by a hidden scene) stays, and queueing
+    // the section again reloads only what went. Unknown names do nothing.
+    void unloadUnheldResources(const std::string& name);
     void removeSection(const std::string& name, bool unloadResources);
 
     ResourceSection* getSection(const std::string& name);
@@ -97,6 +101,7 @@ public:
     static inline std::atomic<bool> reportMissing{false};
 
 private:
+    void unloadResources(const std::string& name, bool onlyUnheld);
     // Counts the loader's loads, so that a waiter wakes when one ends.
     void noteResourceLoaded();
 

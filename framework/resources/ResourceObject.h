@@ -42,6 +42,10 @@ public:
     virtual BaseObject* getData() = 0;
     // Back to unloaded (error -1); wakes the loader so a queued section refills.
     virtual void unload();
+    // Whether something besides its section holds what the resource made (a sprite its
+    // image, a painter a frame): unloading it then frees nothing, and a later load would
+    // make a second copy. Kinds that do not tell answer true.
+    [[nodiscard]] virtual bool isHeldOutside() const { return true; }
     // True when the file name is not empty and equals the other's.
     virtual bool isSameResource(const ResourceObject* other) const;
     // "\"file\"", then " Loaded." when loaded, then " Error: <text> [<code>]" when in error.

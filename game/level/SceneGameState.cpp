@@ -30,6 +30,7 @@
 #include "game/objects/KavrinReqBalloon.h"
 #include "game/objects/KavrinWorker.h"
 #include "game/objects/Lucy.h"
+#include "host/System.h"
 
 namespace {
 
@@ -42,6 +43,24 @@ void queueAndWait(const std::string& section)
         resources->queueSection(section);
         resources->waitForSections();
     }
+}
+
+// The shell's sections, whose pictures a day does not show: what the hidden shell
+// scenes do not hold goes while a day is played.
+constexpr const char* kShellSections[] = {"sceneselection", "scenemap", "sceneancientmap", "trophy_room", "help",
+                                          "story", "story_intro", "story_1", "story_2", "story_3",
+                                          "story_4", "story_5", "story_6", "story_7"};
+// The screens a day goes back to, loaded again behind the way there.
+constexpr const char* kReturnSections[] = {"scenemap", "sceneselection"};
+
+void letShellPicturesGo()
+{
+    QZ2::ResourceManager* resources = QZ2::ResourceManager::instance;
+    if (!resources)
+        return;
+    for (const char* section : kShellSections)
+        resources->unloadUnheldResources(section);
+    kv::host::returnFreedMemory();
 }
 
 // The tutorial question is cached under its message key.
@@ -235,6 +254,7 @@ bool SceneGame::show()
         QZ2::GameWindow::instance->messageHandler.addListener(this);
     paused = false;
     resetDay();
+    letShellPicturesGo();
     return shown;
 }
 
@@ -419,8 +439,11 @@ void SceneGame::openStageEndDialog()
 
 void SceneGame::leaveLevel()
 {
-    if (QZ2::ResourceManager* resources = QZ2::ResourceManager::instance)
+    if (QZ2::ResourceManager* resources = QZ2::ResourceManager::instance) {
         resources->clearLoadQueue();
+        for (const char* section : kReturnSections)
+            resources->queueSection(section);
+    }
     pendingWorld = currentWorld;
     pendingDay = currentDay;
     suspended = true;

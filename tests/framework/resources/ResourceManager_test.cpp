@@ -12,7 +12,7 @@
 #include "framework/core/PropertyVector.h"
 #include "framework/resources/ResourceManagerWin32.h"
 #include "tests/support/TestEnvironment.h"
-#include "host/DebugOutput.h"
+#include "tests/support/DebugCapture.h"
 
 #include <fstream>
 
@@ -45,6 +45,7 @@ public:
         setLoaded();
     }
     QZ2::BaseObject* getData() override { return this; }
+    bool isHeldOutside() const override { return heldOutside; }
 
     void hold()
     {
@@ -64,6 +65,7 @@ public:
     }
 
     int failWith;
+    bool heldOutside = false;
     std::atomic<int> loads{0};
     std::atomic<int> active{0};
     std::atomic<bool> overlapped{false};
@@ -198,18 +200,17 @@ TEST_F(ResourceManagerTest, MissingNamesAreLoggedWhenAsked)
 {
     addSection("later", 2);
     manager->setIndexLoaded();
-    std::string log;
-    const auto previous = kv::host::setDebugSink([&log](std::string_view text) { log += text; });
+    kv::test::DebugCapture debug;
     EXPECT_EQ(manager->getResource("nothing", "later"), nullptr);
-    EXPECT_EQ(log, "");
+    EXPECT_EQ(debug.text(), "");
     ResourceManager::reportMissing = true;
     EXPECT_EQ(manager->getResource("nothing", "later"), nullptr);
     EXPECT_EQ(manager->getResource("r1", "nowhere"), nullptr);
     EXPECT_NE(manager->getResource("r1", "later"), nullptr);
     ResourceManager::reportMissing = false;
-    kv::host::setDebugSink(previous);
-    EXPECT_EQ(log, "Error: no resource \"nothing\" in section \"later\"\n"
-                   "Error: no resource \"r1\" in section \"nowhere\"\n");
+    debug.end();
+    EXPECT_EQ(debug.text(), "Error: no resource \"nothing\" in section \"later\"\n"
+                            "Error: no resource \"r1\" in section \"nowhere\"\n");
 }
 
 TEST_F(ResourceManagerTest, FailedResourceCompletesItsSectionButIsNotHandedOut)
@@ -308,6 +309,28 @@ TEST_F(ResourceManagerTest, UnloadAndRemoveSections)
     EXPECT_EQ(manager->getSection("scene"), nullptr);
     EXPECT_TRUE(kept->isLoaded()); // removed without unloading; a holder keeps it alive
     EXPECT_EQ(manager->loadQueue.count, 0);
+}
+
+TEST_F(ResourceManagerTest, UnloadingWhatIsNotHeldKeepsWhatIsAndReloadsOnlyWhatWent)
+{
+    addSection("map", 3);
+    manager->setIndexLoaded();
+    manager->queueSection("map");
+    manager->waitForSections();
+    resource("map", 1)->heldOutside = true;
+    manager->unloadUnheldResources("map");
+    manager->unloadUnheldResources("nowhere"); // unknown: nothing happens
+    EXPECT_FALSE(resource("map", 0)->isLoaded());
+    EXPECT_TRUE(resource("map", 1)->isLoaded());
+    EXPECT_FALSE(resource("map", 2)->isLoaded());
+    EXPECT_NE(manager->getSection("map"), nullptr);
+
+    EXPECT_TRUE(manager->queueSection("map"));
+    manager->waitForSections();
+    EXPECT_TRUE(manager->getSection("map")->isLoaded());
+    EXPECT_EQ(resource("map", 0)->loads, 2);
+    EXPECT_EQ(resource("map", 1)->loads, 1); // never a second copy of what is held
+    EXPECT_EQ(resource("map", 2)->loads, 2);
 }
 
 TEST_F(ResourceManagerTest, SectionDescription)

@@ -10,6 +10,7 @@
 #include "framework/gui/Button.h"
 #include "framework/gui/Label.h"
 #include "framework/platform/Message.h"
+#include "framework/render/Image.h"
 #include "framework/resources/ResourceImage.h"
 #include "framework/resources/ResourceManagerWin32.h"
 #include "framework/resources/ResourceSection.h"
@@ -38,6 +39,25 @@ public:
 private:
     std::filesystem::path previous;
 };
+
+// A 16 x 16 picture in `file`.
+void writeSmallPicture(const char* file)
+{
+    kv::test::PngSpec spec;
+    spec.width = 16;
+    spec.height = 16;
+    spec.colorType = PNG_COLOR_TYPE_RGBA;
+    spec.pixels.assign(16 * 16 * 4, 200);
+    kv::test::writeFile(file, kv::test::encodePng(spec));
+}
+
+// An image resource declared over `file`.
+QZ2::ResourceImage* pictureResource(const char* id, const char* file)
+{
+    const SmartPtr<QZ2::PropertyNode> node(new QZ2::PropertyNode(id, "Image"));
+    node->add(new QZ2::PropertyValue("file", "", file));
+    return new QZ2::ResourceImage(node.get());
+}
 
 class LevelState : public kv::test::LevelTest {
 protected:
@@ -248,12 +268,7 @@ TEST_F(LevelState, ASectionWaitEndsWhileTheLoaderWorks)
 {
     InTempDir folder;
     kv::test::RenderServices services(true);
-    kv::test::PngSpec spec;
-    spec.width = 16;
-    spec.height = 16;
-    spec.colorType = PNG_COLOR_TYPE_RGBA;
-    spec.pixels.assign(16 * 16 * 4, 200);
-    kv::test::writeFile("card.png", kv::test::encodePng(spec));
+    writeSmallPicture("card.png");
     QZ2::ResourceManagerWin32* resources = QZ2::ResourceManagerWin32::createInstance();
     resources->setIndexLoaded();
     QZ2::ResourceObject* cards[3] = {};
@@ -261,9 +276,7 @@ TEST_F(LevelState, ASectionWaitEndsWhileTheLoaderWorks)
     // The mini-game's cards show the backs of the world's own section.
     for (const char* sectionName : {"upgrades", "minigame", "minigame_egypt"}) {
         auto* section = new QZ2::ResourceSection(sectionName, false);
-        const SmartPtr<QZ2::PropertyNode> node(new QZ2::PropertyNode("CARD", "Image"));
-        node->add(new QZ2::PropertyValue("file", "", "card.png"));
-        cards[n++] = new QZ2::ResourceImage(node.get());
+        cards[n++] = pictureResource("CARD", "card.png");
         section->addResource("MINIGAME_CARD_BACK_EGYPT", cards[n - 1]);
         resources->registerSection(section);
     }
@@ -281,6 +294,57 @@ TEST_F(LevelState, ASectionWaitEndsWhileTheLoaderWorks)
     level->onMiniGameClosed();
     EXPECT_FALSE(level->isDialogShown("DIALOG_MINIGAME_2"));
     EXPECT_EQ(level->state, LevelSite::StateWinLose);
+    QZ2::ResourceManagerWin32::destroyInstance();
+}
+
+// The shell's pictures nothing holds go while a day is played; leaving the day queues the
+// screens it goes back to, so their pictures are loaded again before they show.
+TEST_F(LevelState, ADayLetsTheShellsUnheldPicturesGoAndLeavingLoadsThemAgain)
+{
+    InTempDir folder;
+    kv::test::RenderServices services(true);
+    writeSmallPicture("picture.png");
+    QZ2::ResourceManagerWin32* resources = QZ2::ResourceManagerWin32::createInstance();
+    resources->setIndexLoaded();
+    struct Declared {
+        const char* section;
+        const char* id;
+    };
+    const Declared declared[] = {{"scenemap", "MAP_BACKGROUND"}, {"scenemap", "GLOBE_SPOT"},
+                                 {"sceneselection", "MENU_BACKGROUND"}, {"story_3", "STORY_PHOTO"},
+                                 {"kavrin", "CAMP_PROP"}};
+    for (const char* name : {"scenemap", "sceneselection", "story_3", "kavrin"})
+        resources->registerSection(new QZ2::ResourceSection(name, false));
+    for (const Declared& d : declared)
+        resources->getSection(d.section)->addResource(d.id, pictureResource(d.id, "picture.png"));
+    for (const char* name : {"scenemap", "sceneselection", "story_3", "kavrin"})
+        resources->queueSection(name);
+    resources->waitForSections();
+    auto loaded = [&](const Declared& d) { return resources->getSection(d.section)->findResource(d.id)->isLoaded(); };
+    // The hidden map keeps the sprite of its background.
+    const SmartPtr<QZ2::Image> heldByTheMap = resources->getImage("MAP_BACKGROUND", "scenemap");
+    ASSERT_NE(heldByTheMap, nullptr);
+
+    const SmartPtr<QZ2::Scene> map(new QZ2::Scene(nullptr));
+    manager->addScene("SCENE_MAP", map);
+    returnSceneName = "SCENE_MAP";
+    const SmartPtr<SceneGame> level = makeLevel("LEVEL3_1");
+    level->show();
+    EXPECT_TRUE(loaded(declared[0])); // held: stays, no second copy later
+    EXPECT_FALSE(loaded(declared[1]));
+    EXPECT_FALSE(loaded(declared[2]));
+    EXPECT_FALSE(loaded(declared[3]));
+    EXPECT_TRUE(loaded(declared[4])); // the day's own
+
+    level->resume();
+    level->leaveLevel();
+    EXPECT_EQ(manager->nextScene.get(), map.get());
+    resources->waitForSections();
+    EXPECT_TRUE(loaded(declared[1]));
+    EXPECT_TRUE(loaded(declared[2]));
+    EXPECT_FALSE(loaded(declared[3])); // a story queues its own section when it comes
+    EXPECT_EQ(resources->getImage("MAP_BACKGROUND", "scenemap"), heldByTheMap.get());
+    level->hide();
     QZ2::ResourceManagerWin32::destroyInstance();
 }
 

@@ -18,7 +18,7 @@
 #include "framework/scene/GameNode.h"
 #include "framework/scene/Modifier.h"
 #include "game/level/SceneGame.h"
-#include "host/DebugOutput.h"
+#include "tests/support/DebugCapture.h"
 
 namespace {
 
@@ -232,28 +232,25 @@ TEST_F(SceneGameConstruction, UnusableCountsAreRefusedWithALine)
     };
     for (const RefusalCase& c : table) {
         SCOPED_TRACE(c.key);
-        std::string log;
-        const auto previous = kv::host::setDebugSink([&log](std::string_view line) { log += line; });
+        kv::test::DebugCapture debug;
         const SmartPtr<QZ2::PropertyNode> node = blueprint("LEVEL4_6", Variables::Vector, {{c.key, c.text}});
         node->setSourceFile("properties/levels.xml"); // as the data manager's store marks what it reads
         const SmartPtr<SceneGame> scene(new SceneGame(node.get()));
-        kv::host::setDebugSink(previous);
+        debug.end();
         EXPECT_EQ(c.member(*scene), c.kept);
-        EXPECT_NE(log.find("LEVEL4_6"), std::string::npos) << log;
-        EXPECT_NE(log.find("'properties/levels.xml'"), std::string::npos) << log;
-        EXPECT_NE(log.find(std::string("\"") + c.key + "\""), std::string::npos) << log;
-        EXPECT_NE(log.find(std::string("\"") + c.text + "\""), std::string::npos) << log;
+        EXPECT_TRUE(debug.said({"LEVEL4_6", "'properties/levels.xml'", std::string("\"") + c.key + "\"",
+                                std::string("\"") + c.text + "\""}))
+            << debug.text();
     }
     // The edges of each range are taken without a word.
-    std::string log;
-    const auto previous = kv::host::setDebugSink([&log](std::string_view line) { log += line; });
+    kv::test::DebugCapture debug;
     const SmartPtr<QZ2::PropertyNode> node = blueprint(
         "LEVEL4_6", Variables::Vector,
         {{"num_diggers_male", "0"}, {"num_pickers", "10"}, {"num_holes_with_8_artifacts", "8"},
          {"min_excavation_depth", "0"}, {"max_excavation_depth", "999"}, {"minigame_cards_of_each_type", "40"}});
     const SmartPtr<SceneGame> scene(new SceneGame(node.get()));
-    kv::host::setDebugSink(previous);
-    EXPECT_EQ(log, "");
+    debug.end();
+    EXPECT_EQ(debug.text(), "");
     EXPECT_EQ(scene->numDiggersMale, 0);
     EXPECT_EQ(scene->numPickers, 10);
     EXPECT_EQ(scene->numHolesWithArtifacts[7], 8);
