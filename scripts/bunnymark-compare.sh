@@ -11,6 +11,9 @@
 # frames at 10,000 and above) divided by the extra frames and sprites gives the
 # instructions a sprite and frame, warm-up and set-up cancelling out; each mode's
 # count divided by the device mode's is the steady ratio on a shared machine.
+# A program with the raw-GL mode has it counted too (the device mode's floor:
+# its row's ratio is raw / device, and the device / raw ratio is printed below
+# the table).
 # Mesa's disk shader cache is off for every run, timed or counted: a run that
 # compiles its shaders and one that finds them cached would otherwise differ by
 # thousands of instructions a sprite. A process forked under callgrind (SDL forks
@@ -98,6 +101,11 @@ count_run() { # side program count mode frames
     echo "$1 $3 $4 $5 $total" >"$base.count"
 }
 
+# Whether a program has the raw-GL mode (older ones draw nothing for it).
+has_raw() {
+    "$1" --sprites 1 --frames 1 --warmup 0 --rounds 1 --modes raw 2>/dev/null | grep -q '^ *1 raw '
+}
+
 if [[ "$callgrind" != 0 ]]; then
     echo "counting instructions with callgrind ($jobs at a time) ..." >&2
     running=0
@@ -106,10 +114,12 @@ if [[ "$callgrind" != 0 ]]; then
     for side in old new; do
         program=$old
         [[ $side == new ]] && program=$new
+        modes="context tree device"
+        has_raw "$program" && modes="$modes raw"
         for n in "${counts[@]}"; do
             short=10 long=20
             ((n >= 10000)) && short=3 long=6
-            for mode in context tree device; do
+            for mode in $modes; do
                 for f in $short $long; do
                     count_run "$side" "$program" "$n" "$mode" "$f" &
                     running=$((running + 1))
@@ -184,6 +194,14 @@ awk -v passes="$passes" '
                     (n == "" || nd <= 0) ? "-" : sprintf("%.3f", n / nd)
             }
             printf "\n"
+        }
+        for (r = 1; r <= rows; r++) {
+            split(order[r], k, " ")
+            if (k[2] != "raw") continue
+            o = perSprite("old", k[1], "raw"); n = perSprite("new", k[1], "raw")
+            od = perSprite("old", k[1], "device"); nd = perSprite("new", k[1], "device")
+            printf "device / raw instructions at %s sprites: %s / %s\n", grouped(k[1]),
+                (o == "" || o <= 0) ? "-" : sprintf("%.3f", od / o), (n == "" || n <= 0) ? "-" : sprintf("%.3f", nd / n)
         }
         if (passes == 0) exit
         printf "\nCPU / device of each pass (old | new):\n"

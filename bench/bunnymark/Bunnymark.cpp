@@ -1,19 +1,24 @@
 // The bunnymark: N sprites of one 32 x 32 soft-alpha picture move and bounce in
-// an 800 x 600 window; every frame clears, draws them all and presents. Three
+// an 800 x 600 window; every frame clears, draws them all and presents. Four
 // ways of drawing the same frames run alternately in one process, so that a
 // shared or noisy machine slows them alike and their ratios stay meaningful:
 //
-//   context  the drawing context: settings copied and the image drawn per sprite
+//   context  the drawing context: each sprite's settings handed over and its image
+//            drawn, as a drawable does
 //   tree     sprites in the game tree, ticked (each moves in its own update) and
 //            drawn by the render walk
 //   device   the quads written straight into the device's buffers, one draw call
 //            per buffer pair
+//   raw      no framework at all: the same quads written into a plain GL buffer
+//            object (indices written once) and drawn with one glDrawElements
+//            into the window, the floor the device mode is measured against
 //
 // Indices are 16-bit, so one pass's buffers hold a limited number of quads
 // (16,383 with the renderer's largest buffers). Above that the context and tree
 // modes draw in several passes a frame (the earlier passes' ends then count as
 // submission) and the device mode fills further buffer pairs of its own, one draw
-// call each; up to kMaxSprites sprites.
+// call each; up to kMaxSprites sprites. The raw mode takes them all in one draw
+// (32-bit indices past 16-bit ones' reach).
 //
 // Per mode and sprite count it reports main-thread CPU per frame, split into the
 // submission part (moving the sprites and filling the buffers, up to the end of
@@ -22,7 +27,7 @@
 // main-thread page faults per frame, and the peak resident memory of the mode's run.
 //
 //   bench_bunnymark [--sprites 1000,10000] [--frames 60] [--warmup 10] [--rounds 3]
-//                   [--modes context,tree,device] [--malloc-tuned]
+//                   [--modes context,tree,device,raw] [--malloc-tuned]
 //
 // --sprites takes counts from 1 to 50,000; any other is an error (exit 2).
 // --modes runs only the named modes (for a profiler; ratios then mean nothing);
@@ -31,7 +36,9 @@
 //
 // Run it under SDL's offscreen driver (SDL_VIDEODRIVER=offscreen) or a virtual X
 // server; it draws with whatever GL the context gets (Mesa llvmpipe here).
+#define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <SDL.h>
 #include <malloc.h>
 #include <sys/resource.h>
@@ -173,6 +180,26 @@ public:
     Motion motion;
 };
 
+// The device's vertex layout, spelled out here so that the raw mode hands GL the same bytes.
+struct RawVertex {
+    float x, y, z, rhw;
+    uint32_t colour; // ARGB, read by GL as BGRA bytes
+    float u, v;
+};
+static_assert(sizeof(RawVertex) == 28);
+
+// A sprite's quad at its motion's point: four vertices, texel centres on pixel centres.
+template <class V>
+void putQuad(V* v, const Motion& m)
+{
+    const uint32_t white = 0xFFFFFFFF;
+    const float x = m.x - 0.5f, y = m.y - 0.5f;
+    v[0] = {x, y, 0, 1, white, 0, 0};
+    v[1] = {x + kSide, y, 0, 1, white, 1, 0};
+    v[2] = {x + kSide, y + kSide, 0, 1, white, 1, 1};
+    v[3] = {x, y + kSide, 0, 1, white, 0, 1};
+}
+
 struct Figures {
     double cpuSubmit = 0, cpuDevice = 0, wall = 0, peakMiB = 0, faults = 0;
     int drawCalls = 0;
@@ -181,7 +208,9 @@ struct Figures {
 
 class Bench {
 public:
-    bool open(bool mallocTuned)
+    // `withRaw`: make the raw mode's context and objects (left out when the mode
+    // is not run, so that the other modes' counts meet no second context).
+    bool open(bool mallocTuned, bool withRaw)
     {
         if (mallocTuned) {
             // Freed blocks stay with the process: no mmap/munmap or trim per frame.
@@ -195,6 +224,10 @@ public:
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
         window = SDL_CreateWindow("bunnymark", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL);
         if (!window || !(context = SDL_GL_CreateContext(window)))
+            return false;
+        // The raw mode's own context on the same window: its GL state never
+        // meets the device's, so neither sets up anything for the other per frame.
+        if (withRaw && (!(rawContext = SDL_GL_CreateContext(window)) || SDL_GL_MakeCurrent(window, context) != 0))
             return false;
         tasks = new TaskManager();
         TaskManager::instance = tasks.get();
@@ -218,6 +251,10 @@ public:
 
     void close()
     {
+        if (rawContext && SDL_GL_MakeCurrent(window, rawContext) == 0) {
+            dropRawObjects();
+            SDL_GL_MakeCurrent(window, context);
+        }
         image = nullptr;
         extraBuffers.clear();
         if (renderer)
@@ -227,6 +264,8 @@ public:
         ImageManager::destroyInstance();
         TaskManager::instance = nullptr;
         tasks = nullptr;
+        if (rawContext)
+            SDL_GL_DeleteContext(rawContext);
         if (context)
             SDL_GL_DeleteContext(context);
         if (window)
@@ -264,6 +303,9 @@ public:
         tick = new TaskTickUpdate(root.get(), nullptr);
         purge = new TaskPurge(root.get(), nullptr);
         raw = motions;
+        bare = motions;
+        if (rawContext)
+            makeRawObjects(count);
     }
 
     Figures run(const std::string& mode, int warmup, int frames)
@@ -279,10 +321,12 @@ public:
                 submitContext();
             else if (mode == "tree")
                 submitTree();
+            else if (mode == "raw")
+                submitRaw();
             else
                 submitDevice();
             const double c1 = threadCpuMs();
-            const int calls = mode == "device" ? finishDevice() : finishContext();
+            const int calls = mode == "device" ? finishDevice() : mode == "raw" ? finishRaw() : finishContext();
             glFinish(); // the frame is on screen only when the rasteriser is done
             const double c2 = threadCpuMs(), w2 = wallMs();
             if (i < warmup)
@@ -302,6 +346,15 @@ public:
     }
 
 private:
+    // ARGB of the picture at (x, y): a disc whose alpha falls off to its rim.
+    static uint32_t softDiscTexel(int x, int y)
+    {
+        const float dx = float(x) - 15.5f, dy = float(y) - 15.5f;
+        const float r = std::sqrt(dx * dx + dy * dy) / 16.0f;
+        const auto a = uint32_t(std::clamp(1.0f - r, 0.0f, 1.0f) * 255.0f);
+        return (a << 24) | 0xF0D0B0u;
+    }
+
     static bool paintSoftDisc(ImageData& data)
     {
         if (!data.beginAccess(false))
@@ -309,12 +362,8 @@ private:
         auto* bits = static_cast<unsigned char*>(data.getBits());
         for (int y = 0; bits && y < kSide; ++y) {
             auto* row = reinterpret_cast<uint32_t*>(bits + size_t(y) * size_t(data.pitch));
-            for (int x = 0; x < kSide; ++x) {
-                const float dx = float(x) - 15.5f, dy = float(y) - 15.5f;
-                const float r = std::sqrt(dx * dx + dy * dy) / 16.0f;
-                const auto a = uint32_t(std::clamp(1.0f - r, 0.0f, 1.0f) * 255.0f);
-                row[x] = (a << 24) | 0xF0D0B0u;
-            }
+            for (int x = 0; x < kSide; ++x)
+                row[x] = softDiscTexel(x, y);
         }
         data.endAccess();
         return bits != nullptr;
@@ -349,8 +398,7 @@ private:
             ++k;
             p->motion.step();
             p->transformDirty = true; // the owner moved
-            g.copyFrom(*p);
-            g.drawImage();
+            g.drawImageOf(*p, p->motion.x, p->motion.y);
         }
     }
 
@@ -407,17 +455,12 @@ private:
         const BufferPair pair = devicePair(pass);
         auto* v = static_cast<kv::gpu::Vertex*>(pair.vertices->lock(kv::gpu::LockDiscard));
         auto* i = static_cast<uint16_t*>(pair.indices->lock(kv::gpu::LockDiscard));
-        const uint32_t white = 0xFFFFFFFF;
         uint16_t first = 0;
         const auto begin = raw.begin() + std::ptrdiff_t(pass) * perPass;
         for (auto it = begin; it != begin + passSprites(pass); ++it) {
             Motion& m = *it;
             m.step();
-            const float x = m.x - 0.5f, y = m.y - 0.5f;
-            v[0] = {x, y, 0, 1, white, 0, 0};
-            v[1] = {x + kSide, y, 0, 1, white, 1, 0};
-            v[2] = {x + kSide, y + kSide, 0, 1, white, 1, 1};
-            v[3] = {x, y + kSide, 0, 1, white, 0, 1};
+            putQuad(v, m);
             const uint16_t quad[6] = {first, uint16_t(first + 1), uint16_t(first + 2),
                                       first, uint16_t(first + 2), uint16_t(first + 3)};
             std::memcpy(i, quad, sizeof quad);
@@ -462,8 +505,101 @@ private:
         return drawn;
     }
 
+    // The raw mode's own GL objects: a texture of the same picture, a vertex
+    // buffer the frame's quads are written into, and the indices, written once.
+    void makeRawObjects(int count)
+    {
+        SDL_GL_MakeCurrent(window, rawContext);
+        dropRawObjects();
+        wideIndices = count * 4 > 65536;
+        glGenTextures(1, &rawTexture);
+        glBindTexture(GL_TEXTURE_2D, rawTexture);
+        std::vector<uint32_t> disc(size_t(kSide) * kSide);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+                disc[size_t(y) * kSide + size_t(x)] = softDiscTexel(x, y);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kSide, kSide, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, disc.data());
+        GLuint names[2];
+        glGenBuffers(2, names);
+        rawVertices = names[0];
+        rawIndices = names[1];
+        glBindBuffer(GL_ARRAY_BUFFER, rawVertices);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(count) * 4 * GLsizeiptr(sizeof(RawVertex)), nullptr, GL_STREAM_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, rawIndices);
+        const size_t indexSize = wideIndices ? 4 : 2;
+        std::vector<unsigned char> indices(size_t(count) * 6 * indexSize);
+        for (uint32_t q = 0; q < uint32_t(count); ++q) {
+            const uint32_t quad[6] = {4 * q, 4 * q + 1, 4 * q + 2, 4 * q, 4 * q + 2, 4 * q + 3};
+            for (size_t k = 0; k < 6; ++k) {
+                const uint16_t narrow = uint16_t(quad[k]);
+                std::memcpy(&indices[(q * 6 + k) * indexSize], wideIndices ? static_cast<const void*>(&quad[k]) : &narrow,
+                            indexSize);
+            }
+        }
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size()), indices.data(), GL_STATIC_DRAW);
+        // State that holds for every frame.
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, kWidth, kHeight, 0, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glViewport(0, 0, kWidth, kHeight);
+        glClearColor(0x20 / 255.0f, 0x30 / 255.0f, 0x40 / 255.0f, 1.0f);
+        glEnable(GL_TEXTURE_2D);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glVertexPointer(3, GL_FLOAT, sizeof(RawVertex), reinterpret_cast<const void*>(offsetof(RawVertex, x)));
+        glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(RawVertex),
+                       reinterpret_cast<const void*>(offsetof(RawVertex, colour)));
+        glTexCoordPointer(2, GL_FLOAT, sizeof(RawVertex), reinterpret_cast<const void*>(offsetof(RawVertex, u)));
+        SDL_GL_MakeCurrent(window, context);
+    }
+
+    // (The raw context is current.)
+    void dropRawObjects()
+    {
+        if (rawTexture)
+            glDeleteTextures(1, &rawTexture);
+        const GLuint names[2] = {rawVertices, rawIndices};
+        if (rawVertices || rawIndices)
+            glDeleteBuffers(2, names);
+        rawTexture = rawVertices = rawIndices = 0;
+    }
+
+    void submitRaw()
+    {
+        SDL_GL_MakeCurrent(window, rawContext);
+        auto* v = static_cast<RawVertex*>(glMapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY));
+        if (!v)
+            return;
+        for (Motion& m : bare) {
+            m.step();
+            putQuad(v, m);
+            v += 4;
+        }
+        glUnmapBuffer(GL_ARRAY_BUFFER);
+    }
+
+    int finishRaw()
+    {
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDrawElements(GL_TRIANGLES, GLsizei(bare.size() * 6), wideIndices ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                       nullptr);
+        SDL_GL_SwapWindow(window);
+        glFinish(); // the caller's finish waits on the other context
+        SDL_GL_MakeCurrent(window, context);
+        return 1;
+    }
+
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
+    SDL_GLContext rawContext = nullptr;
     SmartPtr<TaskManager> tasks;
     SmartPtr<RendererD3D> renderer;
     SmartPtr<Image> image;
@@ -472,6 +608,9 @@ private:
     SmartPtr<TaskTickUpdate> tick;
     SmartPtr<TaskPurge> purge;
     std::vector<Motion> raw;
+    std::vector<Motion> bare; // the raw mode's
+    GLuint rawTexture = 0, rawVertices = 0, rawIndices = 0;
+    bool wideIndices = false;
     std::vector<SmartPtr<GameNode>> groups; // one per pass; the root itself when one pass takes all
     std::vector<BufferPair> extraBuffers;
     int perPass = 0;
@@ -514,7 +653,7 @@ int main(int argc, char** argv)
     std::vector<int> counts{1000, 10000};
     int frames = 60, warmup = 10, rounds = 3;
     bool mallocTuned = false;
-    std::string modeFilter = "context,tree,device";
+    std::string modeFilter = "context,tree,device,raw";
     for (int a = 1; a < argc; ++a) {
         const std::string arg = argv[a];
         const char* value = a + 1 < argc ? argv[a + 1] : "";
@@ -538,28 +677,29 @@ int main(int argc, char** argv)
             mallocTuned = true;
         else {
             std::fprintf(stderr, "usage: %s [--sprites 1000,10000] [--frames N] [--warmup N] [--rounds N] "
-                                 "[--modes context,tree,device] [--malloc-tuned]\n", argv[0]);
+                                 "[--modes context,tree,device,raw] [--malloc-tuned]\n", argv[0]);
             return 2;
         }
     }
     Bench bench;
-    if (!bench.open(mallocTuned)) {
+    if (!bench.open(mallocTuned, modeFilter.find("raw") != std::string::npos)) {
         std::fprintf(stderr, "no OpenGL window or device: %s\n", SDL_GetError());
         bench.close();
         return 1;
     }
-    const char* modes[3] = {"context", "tree", "device"};
+    constexpr int kModes = 4;
+    const char* modes[kModes] = {"context", "tree", "device", "raw"}; // ratios are to the device mode
     std::printf("%d rounds of %d frames after %d warm-up frames; medians of the rounds' means; CPU is the main "
                 "thread's\n", rounds, frames, warmup);
     std::printf("%7s %-8s %9s %9s %9s %9s %6s %8s %8s %9s %9s %9s\n", "sprites", "mode", "cpu ms", "submit",
                 "device", "frame ms", "calls", "faults", "peak MiB", "cpu/dev", "submit/dev", "frame/dev");
     for (int count : counts) {
         bench.build(count);
-        std::vector<double> cpu[3], submit[3], device[3], wall[3], peak[3], faults[3];
-        int calls[3] = {0, 0, 0};
+        std::vector<double> cpu[kModes], submit[kModes], device[kModes], wall[kModes], peak[kModes], faults[kModes];
+        int calls[kModes] = {};
         for (int r = 0; r < rounds; ++r) {
-            for (int k = 0; k < 3; ++k) {
-                const int m = (k + r) % 3; // rotate the order so no mode always follows another
+            for (int k = 0; k < kModes; ++k) {
+                const int m = (k + r) % kModes; // rotate the order so no mode always follows another
                 if (modeFilter.find(modes[m]) == std::string::npos) {
                     for (auto* list : {&cpu[m], &submit[m], &device[m], &wall[m], &peak[m], &faults[m]})
                         list->push_back(1.0);
@@ -576,7 +716,7 @@ int main(int argc, char** argv)
             }
         }
         // Ratios per round (the modes of one round ran side by side), then their median.
-        for (int m = 0; m < 3; ++m) {
+        for (int m = 0; m < kModes; ++m) {
             std::vector<double> cpuRatio, submitRatio, wallRatio;
             for (int r = 0; r < rounds; ++r) {
                 cpuRatio.push_back(cpu[m][size_t(r)] / cpu[2][size_t(r)]);

@@ -363,17 +363,18 @@ void Graphics::emitClipped(PolygonF& polygon, int relation, ImageFrame* frame, b
     }
 }
 
-inline Graphics::TextureMapping Graphics::textureMapping() const
+inline Graphics::TextureMapping Graphics::textureMapping(const GraphicsSettings& s)
 {
     TextureMapping t;
+    const ImageFrame* frame = s.frame;
     const ImageData* data = frame->imageData.get();
     const float us = data ? data->uScale : 1.0f, vs = data ? data->vScale : 1.0f;
     t.u0 = frame->u * us;
     t.v0 = frame->v * vs;
     t.du = frame->du * us;
     t.dv = frame->dv * vs;
-    t.flipH = (flipFlags & FlipHorizontal) != 0;
-    t.flipV = (flipFlags & FlipVertical) != 0;
+    t.flipH = (s.flipFlags & FlipHorizontal) != 0;
+    t.flipV = (s.flipFlags & FlipVertical) != 0;
     // Within 0.001 of the whole texture: four tests, made side by side.
     const float offsets[4] = {t.u0, t.v0, t.du - 1.0f, t.dv - 1.0f};
     int whole = 0;
@@ -383,14 +384,14 @@ inline Graphics::TextureMapping Graphics::textureMapping() const
     return t;
 }
 
-inline bool Graphics::imageBlends() const
+[[gnu::always_inline]] inline bool Graphics::imageBlends(const GraphicsSettings& s)
 {
-    const ImageData* data = frame->imageData.get();
-    if (blendMode == 0 || blendMode == 3)
-        return (data && data->useAlpha) || alpha < 255;
-    if (blendMode == 4)
-        return alpha < 255;
-    return useAlphaChannel || alpha < 255;
+    const ImageData* data = s.frame->imageData.get();
+    if (s.blendMode == 0 || s.blendMode == 3)
+        return (data && data->useAlpha) || s.alpha < 255;
+    if (s.blendMode == 4)
+        return s.alpha < 255;
+    return s.useAlphaChannel || s.alpha < 255;
 }
 
 void Graphics::lookAtQuadBuffers(Renderer* renderer, VertexBuffer* vertices, IndexBuffer* indices)
@@ -432,29 +433,31 @@ void Graphics::lookAtQuadBuffers(Renderer* renderer, VertexBuffer* vertices, Ind
            unsigned(ib->used) + 6 < unsigned(ib->capacity);
 }
 
-[[gnu::always_inline]] inline const Graphics::TextureMapping& Graphics::quadTextureMapping()
+[[gnu::always_inline]] inline const Graphics::TextureMapping& Graphics::quadTextureMapping(const GraphicsSettings& s)
 {
+    const ImageFrame* frame = s.frame;
     const ImageData* data = frame->imageData.get();
     // Compared bit for bit: equal bits give the same mapping.
     const uint64_t key[3] = {floatPairBits(frame->u, frame->v), floatPairBits(frame->du, frame->dv),
                              data ? floatPairBits(data->uScale, data->vScale) : floatPairBits(1.0f, 1.0f)};
     if (((key[0] ^ mappingMemo.key[0]) | (key[1] ^ mappingMemo.key[1]) | (key[2] ^ mappingMemo.key[2])) != 0 ||
-        flipFlags != mappingMemo.flips) [[unlikely]] {
+        s.flipFlags != mappingMemo.flips) [[unlikely]] {
         std::copy_n(key, 3, mappingMemo.key);
-        mappingMemo.flips = flipFlags;
-        mappingMemo.mapping = textureMapping();
+        mappingMemo.flips = s.flipFlags;
+        mappingMemo.mapping = textureMapping(s);
     }
     return mappingMemo.mapping;
 }
 
 
-[[gnu::always_inline]] inline bool Graphics::drawQuad()
+[[gnu::always_inline]] inline bool Graphics::drawQuad(const GraphicsSettings& s, PointF at, bool own)
 {
     QuadTarget out;
     if (!findQuadTarget(out))
         return false;
     // The steps of the general path on four points: place, cull, map the
     // texture, modulate, written straight into the buffers.
+    const AnchorPoint& anchor = s.anchor;
     const bool anchored = std::fabs(anchor.point.x) > 0.001f || std::fabs(anchor.point.y) > 0.001f;
     // A placement that only moves, and whose matrix waits to be rebuilt (each
     // copyFrom leaves it so): its translation is taken straight from the
@@ -462,16 +465,21 @@ void Graphics::lookAtQuadBuffers(Renderer* renderer, VertexBuffer* vertices, Ind
     // floats as the matrix), leaving the matrix to be built when someone asks.
     // The usual bits (zeros, ones) are told by one test; others (a negative zero)
     // by the float comparisons.
-    const uint64_t scales = floatPairBits(scaleY, scaleX) ^ 0x3F8000003F800000ull;
-    const bool plainBits = (scales | floatBits(rotation) | floatBits(skewX) | floatBits(skewY)) == 0;
-    const bool onlyMoved = transformDirty && (plainBits || (rotation == 0.0f && skewX == 0.0f && skewY == 0.0f &&
-                                                            scaleX == 1.0f && scaleY == 1.0f));
+    // (Settings handed over count as just copied: their matrix waits.)
+    const uint64_t scales = floatPairBits(s.scaleY, s.scaleX) ^ 0x3F8000003F800000ull;
+    const bool plainBits = (scales | floatBits(s.rotation) | floatBits(s.skewX) | floatBits(s.skewY)) == 0;
+    const bool onlyMoved =
+        (!own || transformDirty) && (plainBits || (s.rotation == 0.0f && s.skewX == 0.0f && s.skewY == 0.0f &&
+                                                   s.scaleX == 1.0f && s.scaleY == 1.0f));
+    PolygonF* shape = s.shape;
+    if (!own && (!onlyMoved || transformStack.count > 0 || !shape->testRectangle()))
+        return false; // placed through this context's own matrix: taken over first
     float tx = 0.0f, ty = 0.0f;
     if (onlyMoved) {
-        if (std::fabs(position.x) > 0.001f || std::fabs(position.y) > 0.001f) {
-            const float px = pivot.point.x - anchor.point.x, py = pivot.point.y - anchor.point.y;
-            tx = px + position.x - (1.0f * px + 0.0f * py);
-            ty = py + position.y - (0.0f * px + 1.0f * py);
+        if (std::fabs(at.x) > 0.001f || std::fabs(at.y) > 0.001f) {
+            const float px = s.pivot.point.x - anchor.point.x, py = s.pivot.point.y - anchor.point.y;
+            tx = px + at.x - (1.0f * px + 0.0f * py);
+            ty = py + at.y - (0.0f * px + 1.0f * py);
         }
     } else {
         // The general path's matrix, built the same way (so the same floats come
@@ -483,8 +491,8 @@ void Graphics::lookAtQuadBuffers(Renderer* renderer, VertexBuffer* vertices, Ind
         }
     }
     const PolygonPointF* from = shape->points.items;
-    if (transformStack.count > 0 || !(onlyMoved || !transformNeeded || transform.isTranslation()) ||
-        !shape->testRectangle())
+    if (own && (transformStack.count > 0 || !(onlyMoved || !transformNeeded || transform.isTranslation()) ||
+                !shape->testRectangle()))
         return drawPlacedQuad(out, onlyMoved, anchored);
     // A moved rectangle, the common sprite: the general matrix would be the
     // identity times the placement times the anchor's shift, whose sums give
@@ -496,7 +504,7 @@ void Graphics::lookAtQuadBuffers(Renderer* renderer, VertexBuffer* vertices, Ind
     const float x0 = from[0].x + dx, y0 = from[0].y + dy, x1 = from[2].x + dx, y1 = from[2].y + dy;
     if (!targetRect.intersects(x0, y0, x1 - x0, y1 - y0))
         return true;
-    writeQuad(out, from, RectangleCorners{x0, y0, x1, y1});
+    writeQuad(s, out, from, RectangleCorners{x0, y0, x1, y1});
     return true;
 }
 
@@ -539,18 +547,19 @@ bool Graphics::drawPlacedQuad(const QuadTarget& out, bool onlyMoved, bool anchor
     }
     if (!targetRect.intersects(minX, minY, maxX - minX, maxY - minY))
         return true;
-    writeQuad(out, q, ListedCorners{xs, ys});
+    writeQuad(*this, out, q, ListedCorners{xs, ys});
     return true;
 }
 
 template <class Corners>
-[[gnu::always_inline]] inline void Graphics::writeQuad(const QuadTarget& out, const PolygonPointF* points,
-                                                       const Corners& corners)
+[[gnu::always_inline]] inline void Graphics::writeQuad(const GraphicsSettings& s, const QuadTarget& out,
+                                                       const PolygonPointF* points, const Corners& corners)
 {
     VertexBuffer* vb = out.vertexBuffer;
     IndexBuffer* ib = out.indexBuffer;
-    ImageData* texture = frame->imageData.get();
-    const bool blend = imageBlends();
+    ImageData* texture = s.frame->imageData.get();
+    const int32_t blendMode = s.blendMode;
+    const bool blend = imageBlends(s);
     const unsigned firstVertex = unsigned(vb->used), firstIndex = unsigned(ib->used);
     VertexBufferSlice* slice = sliceCount > 0 ? &slices[int(sliceCount - 1)] : nullptr;
     // The previous record takes the quad when one draw call could take both.
@@ -570,8 +579,8 @@ template <class Corners>
         slice->kind = VertexBufferSlice::Triangles;
         slice->primitive = 0;
     }
-    const TextureMapping& t = quadTextureMapping();
-    const uint32_t tint = argb(colour, alpha);
+    const TextureMapping& t = quadTextureMapping(s);
+    const uint32_t tint = argb(s.colour, s.alpha);
     const bool modulate = PolygonF::modulates(tint);
     float* v = out.vertices + size_t(firstVertex) * 7;
     // Texel centres fall on pixel centres.
@@ -626,7 +635,7 @@ void Graphics::drawImage()
     }
     if (alpha <= 0 || !shape || !frame)
         return;
-    if (clipStack.empty() && shape->points.count == 4 && drawQuad())
+    if (clipStack.empty() && shape->points.count == 4 && drawQuad(*this, position, true))
         return;
     getTransformedShape(scratch);
     scratch.updateBounds();
@@ -636,11 +645,23 @@ void Graphics::drawImage()
     const int relation = clipRelation(scratch);
     if (relation == Disjoint)
         return;
-    const TextureMapping t = textureMapping();
+    const TextureMapping t = textureMapping(*this);
     if (t.needed)
         scratch.mapTextureCoordinates(t.flipV, t.u0, t.v0, t.du, t.dv, t.flipH);
     scratch.modulateColor(argb(colour, alpha));
-    emitClipped(scratch, relation, frame, imageBlends(), kMaskTextured);
+    emitClipped(scratch, relation, frame, imageBlends(*this), kMaskTextured);
+}
+
+void Graphics::drawImageOf(const GraphicsSettings& settings, float ownerX, float ownerY)
+{
+    if (!settings.solidFill) {
+        if (settings.alpha <= 0 || !settings.shape || !settings.frame)
+            return;
+        if (clipStack.empty() && settings.shape->points.count == 4 && drawQuad(settings, PointF(ownerX, ownerY), false))
+            return;
+    }
+    copyFromAt(settings, ownerX, ownerY);
+    drawImage();
 }
 
 void Graphics::drawImageOffset(float dx, float dy)

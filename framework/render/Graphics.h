@@ -62,6 +62,12 @@ public:
     // Ends the pass and draws it; true when records were drawn and the scene ended well.
     bool end();
     void drawImage();
+    // copyFromAt and drawImage in one, for a drawable that hands over its settings
+    // for one image: a moved four-point image, with no clip, pushed transform,
+    // turn or scale, is drawn straight from `settings` (this context's own
+    // settings are then left as they were, spared a copy per sprite); anything
+    // else is taken over and drawn by drawImage.
+    void drawImageOf(const GraphicsSettings& settings, float ownerX, float ownerY);
     // drawImage with the position moved by (dx, dy) for this call only.
     void drawImageOffset(float dx, float dy);
     void fillRect(float x, float y, float width, float height);
@@ -100,8 +106,8 @@ private:
     };
 
     iRenderTarget* currentTarget() const;
-    TextureMapping textureMapping() const;
-    bool imageBlends() const;
+    static TextureMapping textureMapping(const GraphicsSettings& s);
+    static bool imageBlends(const GraphicsSettings& s);
     // The locked shared buffers a quad goes into.
     struct QuadTarget {
         VertexBuffer* vertexBuffer;
@@ -132,19 +138,22 @@ private:
 
     // drawImage for a four-point shape without a clip, written straight into the
     // buffers (the previous record extended where it can be); false when the
-    // general path must take it.
-    bool drawQuad();
+    // general path must take it. `s` placed at `at`: this context's own settings
+    // (`own`), or a drawable's handed over as they are, which only a moved
+    // rectangle takes.
+    bool drawQuad(const GraphicsSettings& s, PointF at, bool own);
     // The buffers a quad goes into (false when there are none or they are not locked).
     bool findQuadTarget(QuadTarget& out);
     void lookAtQuadBuffers(Renderer* renderer, VertexBuffer* vertices, IndexBuffer* indices);
     // textureMapping, made again only when the frame's fields or the flips differ from the last quad's.
-    const TextureMapping& quadTextureMapping();
+    const TextureMapping& quadTextureMapping(const GraphicsSettings& s);
     // drawQuad for a shape that is turned, scaled, under a pushed transform or not a rectangle.
     bool drawPlacedQuad(const QuadTarget& out, bool onlyMoved, bool anchored);
     // The quad's record (the previous one extended when it can be), vertices at
     // the corners with the points' colours and texture coordinates, and indices.
     template <class Corners>
-    void writeQuad(const QuadTarget& out, const PolygonPointF* points, const Corners& corners);
+    [[gnu::always_inline]] void writeQuad(const GraphicsSettings& s, const QuadTarget& out, const PolygonPointF* points,
+                   const Corners& corners);
     void emitPolygon(PolygonF& polygon, ImageFrame* frame, bool alphaBlend);
     // The points' vertices and their fan's indices at the given places of the slice's buffers.
     void writeFan(VertexBufferSlice& slice, const PolygonPointF* points, int n, unsigned firstVertex,

@@ -60,6 +60,7 @@ void GameNode::update(int32_t) {}
 void GameNode::lookUpDrawParts()
 {
     m_drawParts.clippable = queryInterface<iClippable>();
+    m_drawParts.clipHolder = m_drawParts.clippable ? m_drawParts.clippable->clipHolder() : nullptr;
     m_drawParts.renderable = queryInterface<iRenderable>();
     m_drawParts.settings = queryInterface<GraphicsSettings>();
     m_drawParts.type = &typeid(*this);

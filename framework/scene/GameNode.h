@@ -23,6 +23,7 @@
 
 #include "framework/core/BaseObject.h"
 #include "framework/core/Point.h"
+#include "framework/core/SmartPtr.h"
 #include "framework/core/TypeRecords.h"
 
 struct lua_State;
@@ -35,6 +36,7 @@ class iClippable;
 class iRenderable;
 class Matrix3x3;
 class Modifier;
+class PolygonF;
 class PropertyNode;
 
 // An axis-aligned box given by its edges.
@@ -170,6 +172,7 @@ public:
     struct DrawParts {
         const std::type_info* type = nullptr;
         iClippable* clippable = nullptr;
+        SmartPtr<PolygonF>* clipHolder = nullptr; // the clippable part's, when it has one
         iRenderable* renderable = nullptr;
         GraphicsSettings* settings = nullptr;
     };

@@ -437,9 +437,8 @@ void Sprite::setPivotPoint(float px, float py)
 
 void Sprite::render(Graphics& graphics)
 {
-    graphics.copyFromAt(*this, getOwnerX(), getOwnerY());
     needsRedraw = false; // cleared first: the draw is then the last step, reached by a jump
-    graphics.drawImage();
+    graphics.drawImageOf(*this, getOwnerX(), getOwnerY());
 }
 
 } // namespace QZ2

@@ -48,6 +48,10 @@ public:
     using BaseObject::describe;
 
     // --- node operations -------------------------------------------------------
+    // Final: the position is the node's own, so reading it (as each draw does)
+    // needs no call through the table.
+    float getX() const final { return x; }
+    float getY() const final { return y; }
     void setX(float value) override;
     void setY(float value) override;
     Point_t<float> globalToLocal(float gx, float gy) override;
@@ -118,7 +122,9 @@ public:
 
     // --- interface parts ---------------------------------------------------------
     void render(Graphics& graphics) override;
-    PolygonF* getClipObject() override { return clip.get(); }
+    // Final, as the walk reads `clip` through clipHolder.
+    PolygonF* getClipObject() final { return clip.get(); }
+    SmartPtr<PolygonF>* clipHolder() final { return &clip; }
 
     bool needsRedraw = true;
     SmartPtr<PolygonF> clip;

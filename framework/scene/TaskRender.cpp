@@ -35,7 +35,7 @@ template <class Filter, class Draw>
     const DrawParts& parts = node->drawParts();
     bool clipped = false;
     if (iClippable* clippable = parts.clippable) {
-        if (PolygonF* clip = clippable->getClipObject()) {
+        if (PolygonF* clip = parts.clipHolder ? parts.clipHolder->get() : clippable->getClipObject()) {
             graphics.pushClip(*clip);
             clipped = true;
         }

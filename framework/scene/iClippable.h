@@ -5,6 +5,7 @@
 // implementing object, which hands it out through queryInterface.
 // Main thread only.
 #include "framework/core/BaseObject.h"
+#include "framework/core/SmartPtr.h"
 #include "framework/core/TypeRecords.h"
 
 namespace QZ2 {
@@ -16,6 +17,9 @@ class iClippable : public Interface {
 public:
     // The clip outline (not retained for the caller), or null for none.
     virtual PolygonF* getClipObject() = 0;
+    // Where the clip is kept, for an object whose getClipObject only reads it
+    // there: the draw walk then reads it without a call. Null: ask getClipObject.
+    virtual SmartPtr<PolygonF>* clipHolder() { return nullptr; }
 };
 
 } // namespace QZ2

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "framework/render/Image.h"
-#include "host/DebugOutput.h"
+#include "tests/support/DebugCapture.h"
 #include "tests/framework/render/RenderTestSupport.h"
 
 using namespace QZ2;
@@ -114,17 +114,16 @@ TEST(Graphics, RefusedRenderTargetDrawsNothing)
     ASSERT_NE(pass->target, nullptr);
     services.device->log.clear();
     services.device->refuseTextureTargets = kv::gpu::Result::InvalidCall;
-    std::string debug;
-    const auto previous = kv::host::setDebugSink([&debug](std::string_view text) { debug += text; });
+    kv::test::DebugCapture debug;
     pass->begin();
     draw(*pass, a, 4, 4);
     const bool drawn = pass->end();
-    kv::host::setDebugSink(previous);
+    debug.end();
     services.device->refuseTextureTargets = kv::gpu::Result::Ok;
     EXPECT_FALSE(drawn);
     EXPECT_EQ(count(services.device->log, "drawIndexedPrimitive"), 0);
     EXPECT_EQ(count(services.device->log, "beginScene"), 0);
-    EXPECT_NE(debug.find("refused a render target of 64 x 32"), std::string::npos) << debug;
+    EXPECT_TRUE(debug.said({"refused a render target of 64 x 32"})) << debug.text();
     EXPECT_TRUE(Graphics::passStack().empty());
 }
 
@@ -408,4 +407,139 @@ TEST(Graphics, ImageWithoutRenderTargetDrawsToTheScreen)
     EXPECT_TRUE(g->end());
     EXPECT_EQ(count(services.device->log, "drawIndexedPrimitive"), 1);
     EXPECT_EQ(count(services.device->log, "setRenderTarget texture"), 0);
+}
+
+namespace {
+
+// What one pass wrote: the vertex and index words and each record's draw state.
+struct Written {
+    std::vector<uint32_t> vertices; // as words: the colour's bits are no float
+    std::vector<uint16_t> indices;
+    std::vector<std::string> records;
+    bool operator==(const Written&) const = default;
+};
+
+Written written(Renderer& r, const Graphics& g)
+{
+    Written w;
+    const auto* v = static_cast<const uint32_t*>(r.vertexBuffer->getData());
+    const auto* i = static_cast<const uint16_t*>(r.indexBuffer->getData());
+    w.vertices.assign(v, v + r.vertexBuffer->used * 7);
+    w.indices.assign(i, i + r.indexBuffer->used);
+    for (unsigned k = 0; k < g.sliceCount; ++k) {
+        const VertexBufferSlice& s = g.slices[int(k)];
+        w.records.push_back(std::to_string(s.kind) + " " + std::to_string(s.firstVertex) + "+" +
+                            std::to_string(s.vertexCount) + " " + std::to_string(s.firstIndex) + "+" +
+                            std::to_string(s.indexCount) + " blend " + std::to_string(s.blendMode) + "/" +
+                            std::to_string(s.alphaBlend) + (s.texture ? " textured" : ""));
+    }
+    return w;
+}
+
+// Settings a drawable hands over, made ready by one case of the table below.
+struct HandedOver : GraphicsSettings {};
+
+struct HandOverCase {
+    const char* name;
+    void (*prepare)(HandedOver& s, Graphics& g);
+};
+
+} // namespace
+
+// A drawable's settings handed over draw exactly what copying them and drawing
+// the image draws, on the direct path (moved rectangles) and on every way
+// round it (turns, scales, fills, clips, pushed transforms).
+TEST(Graphics, SettingsHandedOverDrawWhatCopiedSettingsDraw)
+{
+    RenderServices services(true);
+    Graphics& g = *services.renderer->screenGraphics;
+    const Sprite whole = makeSprite(*services.renderer, 32, 16);
+    SmartPtr<ImageFrame> part = new ImageFrame(whole.data.get(), FrameRect{8, 4, 16, 8});
+    const HandOverCase cases[] = {
+        {"moved", [](HandedOver&, Graphics&) {}},
+        {"anchored at the centre", [](HandedOver& s, Graphics&) { s.setAnchorPoint(16, 8); }},
+        {"pivot apart from the anchor",
+         [](HandedOver& s, Graphics&) {
+             s.setAnchorPoint(3, 5);
+             s.setPivotPoint(11.75f, -2.5f);
+         }},
+        {"flipped both ways", [](HandedOver& s, Graphics&) { s.flipFlags = 3; }},
+        {"tinted and half seen",
+         [](HandedOver& s, Graphics&) {
+             s.setColor(0x336699);
+             s.setAlpha(128);
+         }},
+        {"blend mode 4, opaque", [](HandedOver& s, Graphics&) { s.setBlendMode(4); }},
+        {"turned", [](HandedOver& s, Graphics&) { s.setRotation(0.3f); }},
+        {"scaled", [](HandedOver& s, Graphics&) { s.setScaleX(2.0f); }},
+        {"a solid fill", [](HandedOver& s, Graphics&) { s.setSolidFill(true); }},
+        {"under a pushed move", [](HandedOver&, Graphics& c) { c.pushTransform(Matrix3x3(1, 0, 7, 0, 1, 3, 0, 0, 1)); }},
+        {"under a clip", [](HandedOver&, Graphics& c) { c.pushClip(PolygonF(RectF{0, 0, 110, 215})); }},
+        {"a shape that is no rectangle",
+         [](HandedOver& s, Graphics&) {
+             SmartPtr<PolygonF> kite = new PolygonF();
+             kite->addPoint(PolygonPointF(8, 0, 0xFFFFFFFF, 0.5f, 0.0f));
+             kite->addPoint(PolygonPointF(16, 8, 0xFFFFFFFF, 1.0f, 0.4f));
+             kite->addPoint(PolygonPointF(8, 20, 0xFFFFFFFF, 0.5f, 1.0f));
+             kite->addPoint(PolygonPointF(0, 8, 0xFFFFFFFF, 0.0f, 0.4f));
+             s.setShape(kite.get());
+         }},
+        {"unseen", [](HandedOver& s, Graphics&) { s.setAlpha(0); }},
+    };
+    for (ImageFrame* frame : {whole.frame.get(), part.get()}) {
+        for (const HandOverCase& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (frame == part.get() ? ", part of the picture" : ""));
+            HandedOver s;
+            s.setImageFrame(frame);
+            // Two sprites each pass: the second extends or follows the first's record.
+            auto pass = [&](bool handedOver) {
+                g.begin();
+                g.reset();
+                c.prepare(s, g);
+                for (const PointF& at : {PointF(100.25f, 200.5f), PointF(-3.0f, 40.0f)}) {
+                    s.transformDirty = true;
+                    if (handedOver) {
+                        g.drawImageOf(s, at.x, at.y);
+                    } else {
+                        g.copyFromAt(s, at.x, at.y);
+                        g.drawImage();
+                    }
+                }
+                Written w = written(*services.renderer, g);
+                while (!g.clipStack.empty())
+                    g.popClip();
+                while (!g.transformStack.empty())
+                    g.popTransform();
+                g.end();
+                return w;
+            };
+            const Written copied = pass(false);
+            const Written handed = pass(true);
+            EXPECT_EQ(handed.vertices, copied.vertices);
+            EXPECT_EQ(handed.indices, copied.indices);
+            EXPECT_EQ(handed.records, copied.records);
+            EXPECT_EQ(copied.vertices.empty(), std::string(c.name) == "unseen");
+        }
+    }
+}
+
+TEST(Graphics, AMovedImageHandedOverLeavesTheContextsOwnSettings)
+{
+    RenderServices services(true);
+    Graphics& g = *services.renderer->screenGraphics;
+    const Sprite a = makeSprite(*services.renderer, 8, 8);
+    HandedOver s;
+    s.setImageFrame(a.frame);
+    s.setColor(0xFF0000);
+    g.begin();
+    g.reset();
+    g.setColor(0x123456);
+    g.drawImageOf(s, 10, 20);
+    ASSERT_EQ(services.renderer->vertexBuffer->used, 4);
+    EXPECT_EQ(vertices(*services.renderer)[0].colour, 0xFFFF0000u);
+    EXPECT_FLOAT_EQ(vertices(*services.renderer)[0].x, 9.5f);
+    EXPECT_EQ(g.colour, 0x123456u);
+    EXPECT_EQ(g.frame, nullptr);
+    EXPECT_EQ(g.position, PointF(0, 0));
+    g.end();
 }

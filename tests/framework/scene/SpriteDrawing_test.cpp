@@ -123,6 +123,38 @@ TEST_F(SpriteDrawing, PlacementAnchorPivotRotationScaleFlipAndClip)
     }
 }
 
+// The walk reads a node's clip where the node keeps it, every frame: a clip
+// set, changed or taken away after the node was first drawn counts at once.
+TEST_F(SpriteDrawing, AClipSetChangedOrRemovedAfterTheFirstFrameCountsInTheNext)
+{
+    ASSERT_EQ(services->code, 0);
+    SmartPtr<Image> image = halves(*services->renderer);
+    SmartPtr<Sprite> root(new Sprite(0, 0, 0, 0));
+    GameNode::addChild(new Sprite(10, 10, image), root);
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        uint32_t red, blue; // at (12, 12) and (20, 12)
+    } frames[] = {
+        {"no clip", [] {}, kRed, kBlue},
+        {"a clip over the red half", [&] { root->setClipRect(0, 0, 14, 48); }, kRed, kBack},
+        {"the clip moved over the blue half", [&] { root->setClipRect(16, 0, 48, 48); }, kBack, kBlue},
+        {"the clip taken away", [&] { root->clip = nullptr; }, kRed, kBlue},
+    };
+    for (const auto& f : frames) {
+        SCOPED_TRACE(f.what);
+        f.change();
+        const std::vector<uint32_t> pixels = draw(root);
+        ASSERT_EQ(pixels.size(), size_t(kv::test::GlTestContext::kWidth * kv::test::GlTestContext::kHeight));
+        // Within 2 a channel: texels next to a clip's edge are sampled from interpolated coordinates.
+        for (const Probe& p : {Probe{12, 12, f.red}, Probe{20, 12, f.blue}}) {
+            const uint32_t got = pixels[size_t(p.y * kv::test::GlTestContext::kWidth + p.x)];
+            for (int shift = 0; shift < 32; shift += 8)
+                EXPECT_NEAR(int((got >> shift) & 0xFF), int((p.colour >> shift) & 0xFF), 2) << p.x << "," << p.y;
+        }
+    }
+}
+
 // A sprite whose constructor already draws it (as a buffered dialog may).
 class DrawnWhileBuilt : public Sprite {
 public:
