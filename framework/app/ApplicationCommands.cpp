@@ -9,6 +9,7 @@
 #include "framework/app/ApplicationServices.h"
 #include "framework/core/BasicProperties.h"
 #include "framework/files/DataManager.h"
+#include "framework/core/PropertyReads.h"
 #include "framework/core/PropertyVector.h"
 #include "framework/core/Rand.h"
 #include "framework/core/StringUtils.h"
@@ -28,16 +29,13 @@ namespace {
 // "0") is refused by name and gives `fallback`, as an absent key does.
 int numberKey(const Application& app, const PropertyNode& entry, const char* key, int low, int fallback)
 {
-    if (!entry.hasProperty(key))
-        return fallback;
-    const std::string text = entry.getString(key);
-    int value = 0;
-    if (parseWholeNumber(text, value) && value >= low)
-        return value;
-    Platform::debugLog("", "Warning: " + app.manifestPath + ": the command \"" + entry.getString("name") + "\" has " +
-                               key + "=\"" + text + "\", which is no whole number from " + intToString(low) + "; " +
-                               intToString(fallback) + " is used.\n");
-    return fallback;
+    int value = fallback;
+    readWholeNumber(entry, key, low, value, [&](const std::string& text) {
+        Platform::debugLog("", "Warning: " + app.manifestPath + ": the command \"" + entry.getString("name") +
+                                   "\" has " + key + "=\"" + text + "\", which is no whole number from " +
+                                   intToString(low) + "; " + intToString(fallback) + " is used.\n");
+    });
+    return value;
 }
 
 int wordIndex(const std::string& word, std::initializer_list<std::string_view> words, int fallback)

@@ -28,7 +28,8 @@ bool readFiniteFloat(const PropertyNode& node, const std::string& key, float& ta
     return false;
 }
 
-bool readWholeNumber(const PropertyNode& node, const std::string& key, int low, int& target)
+bool readWholeNumber(const PropertyNode& node, const std::string& key, int low, int& target,
+                     const std::function<void(const std::string& text)>& refused)
 {
     if (!node.hasProperty(key))
         return false;
@@ -38,10 +39,17 @@ bool readWholeNumber(const PropertyNode& node, const std::string& key, int low, 
         target = read;
         return true;
     }
-    Platform::debugLog(std::string(), describeDataElement(node, key) + ": \"" + key + "\" " + text +
-                                          " is no whole number from " + intToString(low) + "; " +
-                                          intToString(target) + " is kept.\n");
+    refused(text);
     return false;
+}
+
+bool readWholeNumber(const PropertyNode& node, const std::string& key, int low, int& target)
+{
+    return readWholeNumber(node, key, low, target, [&](const std::string& text) {
+        Platform::debugLog(std::string(), describeDataElement(node, key) + ": \"" + key + "\" " + text +
+                                              " is no whole number from " + intToString(low) + "; " +
+                                              intToString(target) + " is kept.\n");
+    });
 }
 
 } // namespace QZ2

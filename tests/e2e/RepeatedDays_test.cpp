@@ -1,6 +1,6 @@
 // A day played again and again leaves memory where the first left it: the game's own
-// application from the built data set, headless on a manual clock (the home folders
-// put back as they were afterwards), every frame drawn on the recording device (the
+// application from the built data set, headless on a manual clock (in an emptied
+// home, put back as it was afterwards), every frame drawn on the recording device (the
 // GL device's own memory over many frames is held by its tests; here the framework
 // and the game are watched). A new player starts the first day and loses it (the
 // day's clock is moved on to its last moments once the crew is at work), then "Try
@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -29,6 +28,7 @@
 #include "host/Memory.h"
 #include "host/gpu/RecordingDevice.h"
 #include "tests/e2e/FirstFrameRun.h"
+#include "tests/support/FreshHome.h"
 #include "tests/support/Patience.h"
 #include "tests/support/TestEnvironment.h"
 #include "tools/common/GameRun.h"
@@ -175,43 +175,6 @@ iTask* makePlayer()
     return g_player.get();
 }
 
-// Puts the home folders back as they were before the run (the player it makes,
-// its settings): the other end-to-end tests in this process expect a home without
-// players. The game reads where its files live once per process, so a home of its
-// own for this run alone would not be used.
-class HomeRestore {
-public:
-    HomeRestore()
-    {
-        backup = kv::test::makeTempDir("home-backup");
-        for (const char* var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "HOME"}) {
-            const char* dir = std::getenv(var);
-            if (!dir || !*dir || !fs::is_directory(dir))
-                continue;
-            const fs::path copy = backup / var;
-            std::error_code ignored;
-            fs::copy(dir, copy, fs::copy_options::recursive, ignored);
-            saved.push_back({dir, copy});
-        }
-    }
-    ~HomeRestore()
-    {
-        std::error_code ignored;
-        for (const auto& [dir, copy] : saved) {
-            for (const auto& entry : fs::directory_iterator(dir, ignored))
-                fs::remove_all(entry.path(), ignored);
-            fs::copy(copy, dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ignored);
-        }
-        fs::remove_all(backup, ignored);
-    }
-    HomeRestore(const HomeRestore&) = delete;
-    HomeRestore& operator=(const HomeRestore&) = delete;
-
-private:
-    fs::path backup;
-    std::vector<std::pair<fs::path, fs::path>> saved;
-};
-
 void expectFlat(const std::vector<Reading>& readings, const char* route)
 {
     ASSERT_EQ(readings.size(), size_t(kRounds) + 1) << route;
@@ -228,7 +191,7 @@ TEST(RepeatedDays, ALostDayPlayedAgainLeavesTheHeapFlat)
 {
     const fs::path bin = kv::test::buildRoot() / "bin";
     ASSERT_TRUE(fs::exists(bin / ".." / "data" / "properties" / "application.xml"));
-    HomeRestore home;
+    kv::test::FreshHome home; // a new player, put away again afterwards
     kv::host::ManualClock clock;
     std::shared_ptr<kv::gpu::RecordingDevice> device;
     kv::gpu::installRecordingLibrary(kv::gpu::RecordingOptions{}, &device);

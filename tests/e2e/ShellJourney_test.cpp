@@ -41,6 +41,7 @@
 #include "host/Keyboard.h"
 #include "host/Registry.h"
 #include "host/gpu/GpuDevice.h"
+#include "tests/support/FreshHome.h"
 #include "tests/support/Patience.h"
 #include "tests/support/PictureCompare.h"
 #include "tools/common/GameRun.h"
@@ -215,6 +216,7 @@ TEST(ShellJourney, FromTheSplashIntoTheFirstDayAndBackOut)
 {
     const fs::path bin = buildRoot() / "bin";
     ASSERT_TRUE(fs::exists(bin / ".." / "data" / "properties" / "application.xml"));
+    const kv::test::FreshHome home; // the new user meets no player of an earlier run
     kv::host::ManualClock clock;
     g_driver = new Driver();
     bool shellDeclared = true;

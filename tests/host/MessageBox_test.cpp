@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/DebugOutput.h"
+#include "tests/support/DebugCapture.h"
 
 namespace {
 
@@ -11,11 +11,10 @@ using namespace kv::host;
 TEST(MessageBox, HeadlessBoxesGoToTheDebugOutput)
 {
     ASSERT_FALSE(canShowDialogs()); // the tests run on the offscreen driver
-    std::string written;
-    const DebugSink previous = setDebugSink([&](std::string_view text) { written += text; });
+    kv::test::DebugCapture debug;
     EXPECT_EQ(showMessageBox("Keine Grafik \xE2\x80\x93 \xD0\xA4", "Fehler"), MessageBoxResult::Ok);
-    setDebugSink(previous);
-    EXPECT_EQ(written, "[Fehler] Keine Grafik \xE2\x80\x93 \xD0\xA4\n");
+    debug.end();
+    EXPECT_EQ(debug.text(), "[Fehler] Keine Grafik \xE2\x80\x93 \xD0\xA4\n");
 }
 
 TEST(MessageBox, SinkAnswersInsteadOfADialog)

@@ -30,14 +30,21 @@ std::filesystem::path scratchParent()
     return std::filesystem::temp_directory_path();
 }
 
+// The game learns where its files live once per process: a repetition of the
+// tests in the same process (--gtest_repeat) finds its home at the same place,
+// empty again (the home of the repetition before is removed at its end).
 class TemporaryHome : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        std::string pattern = (scratchParent() / "kavrin-test-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        root_ = pattern;
+        if (root_.empty()) {
+            std::string pattern = (scratchParent() / "kavrin-test-XXXXXX").string();
+            if (!mkdtemp(pattern.data()))
+                std::abort();
+            root_ = pattern;
+        }
+        std::filesystem::create_directories(root_);
+        std::filesystem::permissions(root_, std::filesystem::perms::owner_all);
         for (const char* var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "HOME"}) {
             const std::filesystem::path dir = root_ / var;
             std::filesystem::create_directories(dir);

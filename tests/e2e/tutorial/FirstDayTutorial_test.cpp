@@ -23,6 +23,7 @@
 #include "host/Clock.h"
 #include "host/Event.h"
 #include "host/Keyboard.h"
+#include "tests/support/FreshHome.h"
 #include "tests/support/Patience.h"
 #include "tools/common/GameRun.h"
 #include "tools/daybot/TutorialPlayer.h"
@@ -112,6 +113,7 @@ TEST(FirstDayTutorial, EveryStepIsAnsweredThroughThePointerAndTheDayRunsOn)
 {
     const fs::path bin = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin";
     ASSERT_TRUE(fs::exists(bin / ".." / "data" / "properties" / "application.xml"));
+    const kv::test::FreshHome home; // the new user meets no player of an earlier run
     kv::host::ManualClock clock;
     g_driver = new Driver();
     Driver& d = *g_driver;

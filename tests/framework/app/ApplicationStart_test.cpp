@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/DebugOutput.h"
+#include "tests/support/DebugCapture.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -22,13 +22,11 @@ protected:
     {
         Application::running = true;
         previousDirectory = fs::current_path();
-        previousSink = kv::host::setDebugSink([this](std::string_view text) { debug += text; });
         root = kv::test::makeTempDir("install");
         fs::create_directories(root / "game" / "bin");
     }
     void TearDown() override
     {
-        kv::host::setDebugSink(previousSink);
         fs::current_path(previousDirectory);
         Application::running = true;
         Application::failed = false;
@@ -41,8 +39,7 @@ protected:
 
     fs::path root;
     fs::path previousDirectory;
-    kv::host::DebugSink previousSink;
-    std::string debug;
+    kv::test::DebugCapture debug;
 };
 
 TEST_F(DataFolderSearch, FindsTheDataFolderBesideTheProgramsFolder)
@@ -54,7 +51,7 @@ TEST_F(DataFolderSearch, FindsTheDataFolderBesideTheProgramsFolder)
     EXPECT_TRUE(Application::running);
     EXPECT_EQ(app->workingFolder, "../data");
     EXPECT_EQ(fs::current_path(), fs::canonical(root / "game" / "data"));
-    EXPECT_NE(debug.find("Selected working directory: ../data\n"), std::string::npos) << debug;
+    EXPECT_NE(debug.text().find("Selected working directory: ../data\n"), std::string::npos) << debug.text();
 }
 
 TEST_F(DataFolderSearch, ReachesTheGrandparentAlsoWhenTheFirstChangeFails)
@@ -76,9 +73,9 @@ TEST_F(DataFolderSearch, MissingManifestClearsTheRunningFlag)
     app->run();
     EXPECT_FALSE(Application::running);
     EXPECT_TRUE(Application::failed);
-    EXPECT_NE(debug.find("Error: Couldn't find application manifest file properties/application.xml\n"),
+    EXPECT_NE(debug.text().find("Error: Couldn't find application manifest file properties/application.xml\n"),
               std::string::npos)
-        << debug;
+        << debug.text();
 }
 
 // A manifest that is there but malformed, empty or random is not reported as
@@ -103,12 +100,11 @@ TEST_F(DataFolderSearch, UnreadableManifestSaysWhatIsWrongAndWhere)
         app->dataFolderCandidates = {(root / "data").string()};
         app->run();
         EXPECT_TRUE(Application::failed);
-        EXPECT_EQ(debug.find("Couldn't find"), std::string::npos) << debug;
-        EXPECT_NE(debug.find("Error: the application manifest file " + (root / "data").string() +
-                             "/properties/application.xml could not be read"),
-                  std::string::npos)
-            << debug;
-        EXPECT_NE(debug.find(c.reason), std::string::npos) << debug;
+        EXPECT_FALSE(debug.said({"Couldn't find"})) << debug.text();
+        EXPECT_TRUE(debug.said({"Error: the application manifest file " + (root / "data").string() +
+                                "/properties/application.xml could not be read"}))
+            << debug.text();
+        EXPECT_TRUE(debug.said({c.reason})) << debug.text();
         Application::running = true;
     }
 }
@@ -121,8 +117,7 @@ TEST_F(DataFolderSearch, ManifestWithoutTaskManagerFails)
     app->dataFolderCandidates = {(root / "data").string()};
     app->run();
     EXPECT_TRUE(Application::failed);
-    EXPECT_NE(debug.find("Error: the manifest properties/application.xml created no task manager"), std::string::npos)
-        << debug;
+    EXPECT_TRUE(debug.said({"Error: the manifest properties/application.xml created no task manager"})) << debug.text();
 }
 
 } // namespace

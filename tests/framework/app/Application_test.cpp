@@ -19,7 +19,7 @@
 #include "framework/scene/GameTree.h"
 #include "framework/scene/Modifier.h"
 #include "host/Clock.h"
-#include "host/DebugOutput.h"
+#include "tests/support/DebugCapture.h"
 #include "host/InstanceLock.h"
 #include "host/System.h"
 #include "host/Window.h"
@@ -188,16 +188,14 @@ TEST_F(ApplicationTest, TaskManagerPeriodAndTasks)
             m.command("taskmanager", {{"max_fps", c.fps}});
         else
             m.command("taskmanager");
-        std::string said;
-        const auto previous = kv::host::setDebugSink([&said](std::string_view text) { said += text; });
+        kv::test::DebugCapture debug;
         app->runCommands(m.root());
-        kv::host::setDebugSink(previous);
+        debug.end();
         ASSERT_NE(TaskManager::instance, nullptr);
         EXPECT_EQ(TaskManager::instance->period, c.period) << (c.fps ? c.fps : "absent");
         // A rate that is no whole number above 0 is refused, naming the file, the key and the value.
-        EXPECT_EQ(said.find("max_fps=\"" + std::string(c.fps ? c.fps : "") + "\"") != std::string::npos, c.refused)
-            << said;
-        EXPECT_EQ(said.find(app->manifestPath) != std::string::npos, c.refused) << said;
+        EXPECT_EQ(debug.said({"max_fps=\"" + std::string(c.fps ? c.fps : "") + "\""}), c.refused) << debug.text();
+        EXPECT_EQ(debug.said({app->manifestPath}), c.refused) << debug.text();
         app->shutdown();
     }
 
@@ -223,12 +221,10 @@ TEST_F(ApplicationTest, LogAndArchiveCommandsReadTheirWords)
     };
     for (const auto& [command, key, word] :
          {Refused{"log", "priority", "loud"}, Refused{"log", "output", "printer"}, Refused{"filearchive", "type", "rar"}}) {
-        std::string said;
-        const auto previous = kv::host::setDebugSink([&said](std::string_view text) { said += text; });
+        kv::test::DebugCapture debug;
         app->runCommands(Manifest().command(command, {{key, word}}).root());
-        kv::host::setDebugSink(previous);
-        EXPECT_NE(said.find(std::string(key) + "=\"" + word + "\""), std::string::npos) << said;
-        EXPECT_NE(said.find(app->manifestPath), std::string::npos) << said;
+        debug.end();
+        EXPECT_TRUE(debug.said({std::string(key) + "=\"" + word + "\"", app->manifestPath})) << debug.text();
     }
 
     // The archive's unknown word fell back to loose files.
@@ -351,14 +347,12 @@ TEST_F(ApplicationTest, GameWindowRefusesASizeItCannotTake)
     for (const Case& c : cases) {
         nameTheGame();
         Application::running = true;
-        std::string log;
-        const auto previous = kv::host::setDebugSink([&log](std::string_view text) { log += text; });
+        kv::test::DebugCapture debug;
         app->runCommands(Manifest().command("gamewindow", {{"width", c.width}, {"height", c.height}}).root());
-        kv::host::setDebugSink(previous);
+        debug.end();
         EXPECT_FALSE(Application::running) << c.width << " x " << c.height;
         EXPECT_EQ(GameWindow::instance, nullptr) << c.width << " x " << c.height;
-        EXPECT_NE(log.find("properties/application.xml"), std::string::npos) << log;
-        EXPECT_NE(log.find(c.named), std::string::npos) << log;
+        EXPECT_TRUE(debug.said({"properties/application.xml", c.named})) << debug.text();
         app->shutdown();
     }
 }
@@ -368,13 +362,12 @@ TEST_F(ApplicationTest, SecondInstanceStopsTheStart)
     nameTheGame();
     kv::host::InstanceLock other;
     ASSERT_EQ(other.acquire("Kavrin Test"), kv::host::InstanceLock::Result::Acquired);
-    std::string said;
-    const auto previous = kv::host::setDebugSink([&said](std::string_view text) { said += text; });
+    kv::test::DebugCapture debug;
     app->runCommands(Manifest().command("checkinstance").command("test.record", {{"tag", "after"}}).root());
-    kv::host::setDebugSink(previous);
+    debug.end();
     EXPECT_FALSE(Application::running);
     EXPECT_TRUE(g_log.empty());
-    EXPECT_EQ(said, "Kavrin Test is already running for this user: its window is brought forward; this start ends.\n")
+    EXPECT_EQ(debug.text(), "Kavrin Test is already running for this user: its window is brought forward; this start ends.\n")
         << "the second start says why it ends";
     EXPECT_TRUE(other.takeRaiseRequest()); // the running game was asked to come forward
     other.release();

@@ -13,7 +13,7 @@
 #include "framework/files/PropertyStore.h"
 #include "framework/core/PropertyValue.h"
 #include "framework/core/PropertyVector.h"
-#include "host/DebugOutput.h"
+#include "tests/support/DebugCapture.h"
 
 namespace QZ2 {
 namespace {
@@ -155,15 +155,14 @@ TEST_F(HighScoreManagerTest, UnreadableFileIsKeptAsideBeforeTheNewOneIsWritten)
         const std::string before = stored(path + ".!");
         ASSERT_FALSE(before.empty());
 
-        std::string log;
-        const auto previous = kv::host::setDebugSink([&log](std::string_view text) { log += text; });
+        kv::test::DebugCapture debug;
         HighScoreManager* manager = make("1.0");
         addTable(*manager, "fresh", true, {7});
         manager->load();
-        kv::host::setDebugSink(previous);
+        debug.end();
 
         EXPECT_EQ(stored(path + ".!.bad1"), before);
-        EXPECT_NE(log.find(path + ".!.bad1"), std::string::npos) << log;
+        EXPECT_TRUE(debug.said({path + ".!.bad1"})) << debug.text();
         ASSERT_TRUE(manager->save()); // as at exit
         HighScoreManager* reader = make("1.0");
         reader->load();
@@ -254,34 +253,32 @@ TEST_F(HighScoreManagerTest, HandEditedTablesAreSortedAndCutToTheirMaximumOnLoad
         ASSERT_TRUE(writer->save());
         const std::string path = writer->getScoresPath();
 
-        std::string log;
-        const auto previous = kv::host::setDebugSink([&log](std::string_view text) { log += text; });
+        kv::test::DebugCapture debug;
         HighScoreManager* reader = make("1.0");
         reader->load();
-        kv::host::setDebugSink(previous);
+        debug.end();
 
         const HighScoreTable* table = reader->tables.find("default");
         ASSERT_NE(table, nullptr);
         ASSERT_EQ(table->entries.count, static_cast<int>(c.expected.size()));
         for (int i = 0; i < table->entries.count; ++i)
             EXPECT_EQ(table->entries[i]->name, c.expected[static_cast<size_t>(i)]) << "row " << i;
+        const std::string log = debug.text();
         if (c.warned) {
-            EXPECT_NE(log.find("Warning: " + path + ".!"), std::string::npos) << log;
-            EXPECT_NE(log.find("\"default\""), std::string::npos) << log;
+            EXPECT_TRUE(debug.said({"Warning: " + path + ".!", "\"default\""})) << log;
             EXPECT_EQ(log.find("Warning"), log.rfind("Warning")) << "told once: " << log;
         } else {
-            EXPECT_EQ(log.find("Warning"), std::string::npos) << log;
+            EXPECT_FALSE(debug.said({"Warning"})) << log;
         }
 
         // The file is rewritten in order, so the next start finds nothing to mend.
-        log.clear();
-        const auto again = kv::host::setDebugSink([&log](std::string_view text) { log += text; });
+        kv::test::DebugCapture again;
         HighScoreManager* next = make("1.0");
         next->load();
-        kv::host::setDebugSink(again);
+        again.end();
         ASSERT_NE(next->tables.find("default"), nullptr);
         EXPECT_EQ(next->tables.find("default")->entries.count, static_cast<int>(c.expected.size()));
-        EXPECT_EQ(log.find("Warning"), std::string::npos) << log;
+        EXPECT_FALSE(again.said({"Warning"})) << again.text();
     }
 }
 

@@ -91,7 +91,7 @@ TEST_F(SaveFaultsTest, AFailedProgressSaveIsToldOnceWithItsCause)
             EXPECT_FALSE(progressSaved("Ann"));
             EXPECT_FALSE(progressSaved("Ann")); // the next frame, the next attempt
         }
-        ASSERT_EQ(boxes.boxes.size(), 1u) << boxes.log;
+        ASSERT_EQ(boxes.boxes.size(), 1u) << boxes.log.text();
         EXPECT_NE(boxes.boxes[0].find("Saving failed: "), std::string::npos) << boxes.boxes[0];
         EXPECT_NE(boxes.boxes[0].find(c.cause), std::string::npos) << boxes.boxes[0];
         EXPECT_EQ(boxes.boxes[0].find(std::strerror(ENOENT)), std::string::npos) << boxes.boxes[0];
@@ -103,7 +103,7 @@ TEST_F(SaveFaultsTest, AFailedProgressSaveIsToldOnceWithItsCause)
             const std::shared_ptr<void> fault = c.fault();
             EXPECT_FALSE(progressSaved("Ann"));
         }
-        EXPECT_EQ(boxes.boxes.size(), 2u) << boxes.log;
+        EXPECT_EQ(boxes.boxes.size(), 2u) << boxes.log.text();
         EXPECT_TRUE(progressSaved("Ann"));
     }
 }
@@ -152,7 +152,7 @@ TEST_F(SaveFaultsTest, AFailedSettingsWriteIsToldOnceWithItsCause)
         manager->getSettings()->setSoundVolume(0.1f * float(step));
         manager->save();
     }
-    ASSERT_EQ(boxes.boxes.size(), 1u) << boxes.log;
+    ASSERT_EQ(boxes.boxes.size(), 1u) << boxes.log.text();
     EXPECT_NE(boxes.boxes[0].find("Saving failed: "), std::string::npos) << boxes.boxes[0];
     EXPECT_NE(boxes.boxes[0].find("settings"), std::string::npos) << boxes.boxes[0];
     EXPECT_NE(boxes.boxes[0].find(std::strerror(EISDIR)), std::string::npos) << boxes.boxes[0];
@@ -178,7 +178,7 @@ TEST_F(SaveFaultsTest, ManyFaultsOfOneLoadAreSummedUp)
         for (int i = 0; i < 500; ++i)
             Platform::reportFault("file " + std::to_string(i), "The file " + std::to_string(i) + " is bad.", "Caption");
     }
-    EXPECT_EQ(boxes.log, "The file 0 is bad.\nThe same happened to 499 more players' files.\n");
+    EXPECT_EQ(boxes.log.text(), "The file 0 is bad.\nThe same happened to 499 more players' files.\n");
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0], "Caption: The file 0 is bad.\n\nThe same happened to 499 more players' files.");
     Platform::faultMended("file 0");

@@ -8,7 +8,7 @@
 #include "framework/core/MissingNames.h"
 #include "framework/core/ObjectFactory.h"
 #include "framework/core/PropertyValue.h"
-#include "host/DebugOutput.h"
+#include "tests/support/DebugCapture.h"
 
 namespace QZ2 {
 namespace {
@@ -61,11 +61,10 @@ TEST_F(BasicPropertiesTest, MissingNamesAreLoggedOnceWhenAsked)
     load(new PropertyValue("HELD", "Integer", "3"));
     load(new PropertyValue("TEXT_HELD", "String", "here"));
     load(new PropertyNode("held_setup", "Node"));
-    std::string log;
-    const auto previous = kv::host::setDebugSink([&log](std::string_view text) { log += text; });
+    kv::test::DebugCapture debug;
     EXPECT_EQ(table->getInt("QUIET"), 0);
     EXPECT_EQ(table->getString("TEXT_QUIET"), "");
-    EXPECT_EQ(log, "");
+    EXPECT_EQ(debug.text(), "");
 
     MissingNames::report = true;
     for (int round = 0; round < 2; ++round) {
@@ -83,13 +82,13 @@ TEST_F(BasicPropertiesTest, MissingNamesAreLoggedOnceWhenAsked)
     MissingNames::report = false;
     MissingNames::note("blueprint", "OFF_AGAIN");
     MissingNames::forget();
-    kv::host::setDebugSink(previous);
-    EXPECT_EQ(log, "Missing constant: NO_INT\n"
-                   "Missing constant: NO_FLAG\n"
-                   "Missing text: TEXT_NONE\n"
-                   "Missing setup: no_setup\n"
-                   "Missing vector: NO_LIST\n"
-                   "Missing blueprint: NO_SCENE\n");
+    debug.end();
+    EXPECT_EQ(debug.text(), "Missing constant: NO_INT\n"
+                            "Missing constant: NO_FLAG\n"
+                            "Missing text: TEXT_NONE\n"
+                            "Missing setup: no_setup\n"
+                            "Missing vector: NO_LIST\n"
+                            "Missing blueprint: NO_SCENE\n");
 }
 
 TEST_F(BasicPropertiesTest, CreatorsKeepNodesAndVectorsByKind)

@@ -10,7 +10,7 @@
 
 #include "framework/core/PolygonF.h"
 #include "framework/core/SmartPtr.h"
-#include "host/DebugOutput.h"
+#include "tests/support/DebugCapture.h"
 #include "host/MessageBox.h"
 #include "tests/support/ScriptHost.h"
 #include "tests/support/TestEnvironment.h"
@@ -25,7 +25,6 @@ class Captured {
 public:
     Captured()
     {
-        m_debug = kv::host::setDebugSink([this](std::string_view text) { debug += text; });
         m_boxes = kv::host::setMessageBoxSink([this](const std::string& text, const std::string& caption) {
             boxes.push_back({caption, text});
             return kv::host::MessageBoxResult::Ok;
@@ -33,15 +32,13 @@ public:
     }
     ~Captured()
     {
-        kv::host::setDebugSink(m_debug);
         kv::host::setMessageBoxSink(m_boxes);
     }
 
-    std::string debug;
+    kv::test::DebugCapture debug;
     std::vector<std::pair<std::string, std::string>> boxes; // caption, text
 
 private:
-    kv::host::DebugSink m_debug;
     kv::host::MessageBoxSink m_boxes;
 };
 
@@ -95,9 +92,9 @@ TEST(Lua, AlertLogsTextAndNumbersAndIgnoresOtherValues)
     const ScriptHost host;
     Captured captured;
     EXPECT_EQ(host.run("_ALERT('first'); _ALERT(42); _ALERT({}); _ALERT()"), "");
-    EXPECT_NE(captured.debug.find("first"), std::string::npos);
-    EXPECT_NE(captured.debug.find("42"), std::string::npos);
-    EXPECT_EQ(captured.debug.find("table"), std::string::npos);
+    EXPECT_TRUE(captured.debug.said({"first"})) << captured.debug.text();
+    EXPECT_TRUE(captured.debug.said({"42"})) << captured.debug.text();
+    EXPECT_FALSE(captured.debug.said({"table"})) << captured.debug.text();
 }
 
 TEST(Lua, ErrorsInsideAProtectedCallUnwindOurFramesAndAreLogged)
@@ -119,7 +116,7 @@ TEST(Lua, ErrorsInsideAProtectedCallUnwindOurFramesAndAreLogged)
     EXPECT_FALSE(ok);
     EXPECT_EQ(destroyed, 1);
     EXPECT_EQ(lua_gettop(L), top);
-    EXPECT_NE(captured.debug.find("deliberate 5"), std::string::npos);
+    EXPECT_TRUE(captured.debug.said({"deliberate 5"})) << captured.debug.text();
     // The state goes on working.
     EXPECT_TRUE(host.host()->call("again", [](lua_State* S) { lua_pushnumber(S, 2); }));
 }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/DebugOutput.h"
+#include "tests/support/DebugCapture.h"
 #include "host/Keyboard.h"
 #include "host/MessageBox.h"
 #include "host/System.h"
@@ -62,28 +62,22 @@ TEST(Platform, VersionText)
 
 class PlatformDebug : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        previous = kv::host::setDebugSink([this](std::string_view t) { written += t; });
-    }
-    void TearDown() override { kv::host::setDebugSink(previous); }
-    std::string written;
-    kv::host::DebugSink previous;
+    kv::test::DebugCapture debug;
 };
 
 TEST_F(PlatformDebug, DebugLogJoinsTitleAndMessage)
 {
     Platform::debugLog("X", "Y");
-    EXPECT_EQ(written, "X\n\tY");
-    written.clear();
+    EXPECT_EQ(debug.text(), "X\n\tY");
+    debug.clear();
     Platform::debugLog("", "only");
-    EXPECT_EQ(written, "only");
-    written.clear();
+    EXPECT_EQ(debug.text(), "only");
+    debug.clear();
     Platform::debugLogFormat("Error: Couldn't find application manifest file %s\n", "a.xml");
-    EXPECT_EQ(written, "Error: Couldn't find application manifest file a.xml\n");
-    written.clear();
+    EXPECT_EQ(debug.text(), "Error: Couldn't find application manifest file a.xml\n");
+    debug.clear();
     Platform::debugLogFormat("%s", std::string(3000, 'z').c_str());
-    EXPECT_EQ(written.size(), 1023u);
+    EXPECT_EQ(debug.text().size(), 1023u);
 }
 
 TEST(Platform, MessageBoxPassesUtf8AndMapsTheAnswer)

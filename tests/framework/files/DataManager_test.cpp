@@ -11,7 +11,7 @@
 #include "framework/core/ObjectFactory.h"
 #include "framework/core/PropertyValue.h"
 #include "framework/files/FileArchive.h"
-#include "host/DebugOutput.h"
+#include "tests/support/DebugCapture.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace fs = std::filesystem;
@@ -137,18 +137,17 @@ TEST_F(DataManagerTest, MissingBlueprintIsNamedWhenAsked)
     writeText("a.xml", R"(<root><Node id="scenes"><DataTestScene id="HERE"/></Node></root>)");
     manager->addFileName("a.xml");
     manager->reload();
-    std::string log;
-    const auto previous = kv::host::setDebugSink([&log](std::string_view text) { log += text; });
+    kv::test::DebugCapture debug;
     QZ2::MissingNames::report = true;
     EXPECT_NE(builtValue("HERE", "x"), -1);
     EXPECT_EQ(builtValue("GONE", "x"), -1);
     EXPECT_EQ(builtValue("GONE", "x"), -1);
     QZ2::MissingNames::report = false;
     QZ2::MissingNames::forget();
-    kv::host::setDebugSink(previous);
-    EXPECT_EQ(log, "No scene named 'GONE' to build.\n"
-                   "Missing blueprint: GONE\n"
-                   "No scene named 'GONE' to build.\n");
+    debug.end();
+    EXPECT_EQ(debug.text(), "No scene named 'GONE' to build.\n"
+                            "Missing blueprint: GONE\n"
+                            "No scene named 'GONE' to build.\n");
 }
 
 TEST_F(DataManagerTest, ReloadStartsAfresh)

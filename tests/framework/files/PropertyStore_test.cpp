@@ -15,7 +15,7 @@
 #include "framework/files/Scrambler.h"
 #include "framework/files/XmlText.h"
 #include "tests/framework/files/FileFixtures.h"
-#include "host/DebugOutput.h"
+#include "tests/support/DebugCapture.h"
 
 namespace fs = std::filesystem;
 using QZ2::PropertyKind;
@@ -82,17 +82,6 @@ void expectFilled(const PropertyStore& store)
 }
 
 using PropertyStoreTest = kv::test::WorkingFolderTest;
-
-// Collects the debug output while it lives.
-class LogCapture {
-public:
-    LogCapture() : m_previous(kv::host::setDebugSink([this](std::string_view text) { log += text; })) {}
-    ~LogCapture() { kv::host::setDebugSink(m_previous); }
-    std::string log;
-
-private:
-    kv::host::DebugSink m_previous;
-};
 
 std::string nested(int depth)
 {
@@ -365,11 +354,10 @@ TEST_F(PropertyStoreTest, DeepNestingIsRefusedBeforeParsing)
     for (const int depth : {300, 40000}) {
         writeBytes("deep.xml", nested(depth));
         PropertyStore store;
-        LogCapture capture;
+        kv::test::DebugCapture capture;
         EXPECT_FALSE(store.loadFile("deep.xml")) << depth;
         EXPECT_FALSE(store.canLoad("deep.xml"));
-        EXPECT_NE(capture.log.find("'deep.xml'"), std::string::npos) << capture.log;
-        EXPECT_NE(capture.log.find("deeper than"), std::string::npos) << capture.log;
+        EXPECT_TRUE(capture.said({"'deep.xml'", "deeper than"})) << capture.text();
     }
 }
 
@@ -471,17 +459,16 @@ TEST_F(PropertyStoreTest, SaveThatWouldNotReadBackKeepsTheOldFile)
         node = child;
     }
     {
-        LogCapture capture;
+        kv::test::DebugCapture capture;
         EXPECT_FALSE(deep.save());
-        EXPECT_NE(capture.log.find("'save.xml' was not saved"), std::string::npos) << capture.log;
+        EXPECT_TRUE(capture.said({"'save.xml' was not saved"})) << capture.text();
     }
     EXPECT_EQ(readBytes("save.xml"), old);
 
-    LogCapture capture;
+    kv::test::DebugCapture capture;
     PropertyStore nowhere("missing/folder/save.xml");
     EXPECT_FALSE(nowhere.save());
-    EXPECT_NE(capture.log.find("'missing/folder/save.xml' could not be saved: cannot create"), std::string::npos)
-        << capture.log;
+    EXPECT_TRUE(capture.said({"'missing/folder/save.xml' could not be saved: cannot create"})) << capture.text();
 }
 
 // A DOCTYPE with an internal subset would make the parser drop the document
@@ -492,11 +479,9 @@ TEST_F(PropertyStoreTest, InternalDoctypeSubsetIsAnError)
                             "<root><String id=\"name\" value=\"x\"/></root>");
     writeBytes("plain.xml", "<!DOCTYPE root>\n<root><String id=\"name\" value=\"x\"/></root>");
     PropertyStore store;
-    LogCapture capture;
+    kv::test::DebugCapture capture;
     EXPECT_FALSE(store.loadFile("typed.xml"));
-    EXPECT_NE(capture.log.find("'typed.xml'"), std::string::npos) << capture.log;
-    EXPECT_NE(capture.log.find("DOCTYPE"), std::string::npos) << capture.log;
-    EXPECT_NE(capture.log.find("line 2"), std::string::npos) << capture.log;
+    EXPECT_TRUE(capture.said({"'typed.xml'", "DOCTYPE", "line 2"})) << capture.text();
     ASSERT_TRUE(store.loadFile("plain.xml"));
     EXPECT_EQ(store.getString("name"), "x");
 }
@@ -507,10 +492,10 @@ TEST_F(PropertyStoreTest, OversizedFileIsRefusedUnread)
     writeBytes("scores.xml", "<root>");
     fs::resize_file("scores.xml", 100 * 1024 * 1024); // sparse: costs no disk
     PropertyStore store;
-    LogCapture capture;
+    kv::test::DebugCapture capture;
     EXPECT_FALSE(store.loadFile("scores.xml"));
     EXPECT_FALSE(store.canLoad("scores.xml"));
-    EXPECT_NE(capture.log.find("'scores.xml' was not read: it is larger than"), std::string::npos) << capture.log;
+    EXPECT_TRUE(capture.said({"'scores.xml' was not read: it is larger than"})) << capture.text();
 }
 
 // "Not found" is said only of a file that is not there; one that is there but
@@ -531,9 +516,9 @@ TEST_F(PropertyStoreTest, OnlyAMissingFileIsCalledMissing)
         SCOPED_TRACE(c.file);
         PropertyStore store;
         store.setMode(3);
-        LogCapture capture;
+        kv::test::DebugCapture capture;
         EXPECT_FALSE(store.loadFile(c.file));
-        EXPECT_EQ(capture.log, std::string(c.said) + "\n");
+        EXPECT_EQ(capture.text(), std::string(c.said) + "\n");
     }
 }
 

@@ -13,7 +13,7 @@
 #include "framework/gui/Dialog.h"
 #include "framework/gui/DialogPainter.h"
 #include "framework/scene/InputHandler.h"
-#include "host/DebugOutput.h"
+#include "tests/support/DebugCapture.h"
 #include "tests/framework/gui/GuiTestSupport.h"
 #include "tests/framework/scene/SceneTestSupport.h"
 
@@ -306,41 +306,30 @@ TEST(Dialog, PainterFromDataOrFromTheBlueprintsAndOnlyWhenItIsOne)
 }
 
 // Frame sizes from data that no picture can take are refused with a message.
-struct BadSizeCase {
-    const char* name;
-    const char* key;
-    const char* value;
-};
-
-class DialogBadSize : public ::testing::TestWithParam<BadSizeCase> {};
+class DialogBadSize : public ::testing::TestWithParam<guitest::RefusedValue> {};
 
 TEST_P(DialogBadSize, IsRefusedAndNamed)
 {
-    const BadSizeCase& c = GetParam();
-    std::string debug;
-    const auto previous = kv::host::setDebugSink([&](std::string_view text) { debug += text; });
+    const guitest::RefusedValue& c = GetParam();
+    kv::test::DebugCapture debug;
     const bool width = std::string(c.key) == "minwidth";
     const std::string sizes = width ? std::string("minwidth=\"") + c.value + "\" minheight=\"40\""
                                     : std::string("minwidth=\"60\" minheight=\"") + c.value + "\"";
     const std::string xml = R"(<Dialog id="DLG" name="DLG" width="60" height="40" )" + sizes +
                             R"(><DialogPainter id="painter" name="painter"/></Dialog>)";
     SmartPtr<Dialog> dialog(new Dialog(parseNode(xml, "dialogs-under-test.xml").get()));
-    kv::host::setDebugSink(previous);
+    debug.end();
     EXPECT_FLOAT_EQ(dialog->getWidth(), 60);
     EXPECT_FLOAT_EQ(dialog->getHeight(), 40);
-    EXPECT_NE(debug.find(std::string("\"") + c.key + "\""), std::string::npos) << debug;
-    EXPECT_NE(debug.find(c.value), std::string::npos) << debug;
-    EXPECT_NE(debug.find("DLG"), std::string::npos) << debug;
-    EXPECT_NE(debug.find("'dialogs-under-test.xml'"), std::string::npos) << debug;
-    EXPECT_EQ(std::count(debug.begin(), debug.end(), '\n'), 1) << debug;
+    guitest::expectRefusedOnce(debug, "Dialog 'DLG'", "dialogs-under-test.xml", c);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DialogBadSize,
-                         ::testing::Values(BadSizeCase{"NotANumber", "minwidth", "nan"},
-                                           BadSizeCase{"Endless", "minheight", "inf"},
-                                           BadSizeCase{"PastAnyPicture", "minwidth", "1e12"},
-                                           BadSizeCase{"Negative", "minheight", "-5"}),
-                         [](const ::testing::TestParamInfo<BadSizeCase>& info) { return std::string(info.param.name); });
+                         ::testing::Values(guitest::RefusedValue{"NotANumber", "minwidth", "nan"},
+                                           guitest::RefusedValue{"Endless", "minheight", "inf"},
+                                           guitest::RefusedValue{"PastAnyPicture", "minwidth", "1e12"},
+                                           guitest::RefusedValue{"Negative", "minheight", "-5"}),
+                         guitest::refusedValueName);
 
 TEST(Dialog, RemovingAComponentMarksItObsoleteAndTheDialogChanged)
 {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "framework/scene/TaskRender.h"
 #include "tests/framework/render/RenderTestSupport.h"
 #include "tests/host/GlTestContext.h"
+#include "tests/support/DebugCapture.h"
 #include "tests/support/PictureCompare.h"
 
 namespace guitest {
@@ -38,6 +40,26 @@ inline QZ2::SmartPtr<QZ2::PropertyNode> parseNode(const std::string& xml, const 
     if (!file.empty())
         node->setSourceFile(file);
     return node;
+}
+
+// A value from data that an element refuses: the row's name, the key and its text.
+struct RefusedValue {
+    const char* name;
+    const char* key;
+    const char* value;
+};
+
+inline std::string refusedValueName(const ::testing::TestParamInfo<RefusedValue>& info) { return info.param.name; }
+inline void PrintTo(const RefusedValue& row, std::ostream* out) { *out << row.key << "=\"" << row.value << "\""; }
+
+// The refusal is one line, and the only one: it names the element ("Slider 'VOL'"),
+// the file it was read from, the key and the text refused.
+inline void expectRefusedOnce(const kv::test::DebugCapture& debug, const std::string& element,
+                              const std::string& file, const RefusedValue& row)
+{
+    EXPECT_TRUE(debug.said({element + " in '" + file + "'", "\"" + std::string(row.key) + "\" " + row.value}))
+        << debug.text();
+    EXPECT_EQ(debug.lines(), 1) << debug.text();
 }
 
 inline QZ2::MouseMessageData mouse(float x, float y, bool leftHeld = false)

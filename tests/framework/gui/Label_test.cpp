@@ -19,7 +19,7 @@
 #include "framework/gui/ModifierMethodParamRef.h"
 #include "framework/scene/Modifier.h"
 #include "framework/scene/ScriptAnimation.h"
-#include "host/DebugOutput.h"
+#include "tests/support/DebugCapture.h"
 #include "tests/framework/gui/GuiTestSupport.h"
 #include "tests/support/MemoryFont.h"
 
@@ -244,16 +244,14 @@ TEST(Label, ValuesItCannotUseAreRefusedByNameWithTheirFile)
             parseNode(start + c.key + "=\"" + c.text + "\"/>", "labels-under-test.xml");
         ASSERT_TRUE(plain && bad);
         const SmartPtr<BaseObject> without(ObjectFactory::get().createObject(plain.get()));
-        std::string said;
-        const auto previous = kv::host::setDebugSink([&said](std::string_view text) { said += text; });
+        kv::test::DebugCapture debug;
         const SmartPtr<BaseObject> with(ObjectFactory::get().createObject(bad.get()));
-        kv::host::setDebugSink(previous);
+        debug.end();
         ASSERT_TRUE(with && without);
         EXPECT_EQ(c.read(*with), c.kept.value_or(c.read(*without)));
-        EXPECT_NE(said.find("'TITLE' in 'labels-under-test.xml'"), std::string::npos) << said;
-        EXPECT_NE(said.find(std::string("\"") + c.key + "\""), std::string::npos) << said;
-        EXPECT_NE(said.find(c.text), std::string::npos) << said;
-        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_TRUE(debug.said({"'TITLE' in 'labels-under-test.xml'", std::string("\"") + c.key + "\"", c.text}))
+            << debug.text();
+        EXPECT_EQ(debug.lines(), 1) << debug.text();
     }
 }
 

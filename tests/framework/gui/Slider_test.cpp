@@ -9,7 +9,7 @@
 
 #include "framework/gui/Button.h"
 #include "framework/gui/Slider.h"
-#include "host/DebugOutput.h"
+#include "tests/support/DebugCapture.h"
 #include "tests/framework/gui/GuiTestSupport.h"
 
 namespace {
@@ -213,42 +213,33 @@ TEST(Slider, DegenerateTracksAndRangesGiveTheMinimum)
 
 // Range and track values from data that are no numbers are refused with a
 // message and leave the value finite.
-struct NotANumberCase {
-    const char* key;
-    const char* value;
-};
-
-class SliderNotANumber : public ::testing::TestWithParam<NotANumberCase> {};
+class SliderNotANumber : public ::testing::TestWithParam<guitest::RefusedValue> {};
 
 TEST_P(SliderNotANumber, IsRefusedAndNamed)
 {
-    const NotANumberCase& c = GetParam();
-    std::string debug;
-    const auto previous = kv::host::setDebugSink([&](std::string_view text) { debug += text; });
+    const guitest::RefusedValue& c = GetParam();
+    kv::test::DebugCapture debug;
     SmartPtr<Slider> slider(new Slider(parseNode(std::string(R"(<Slider id="VOL" name="VOL" width="220" height="20" )") +
                                                  c.key + "=\"" + c.value +
                                                  R"("><Button id="button" width="10" height="10"/></Slider>)",
                                              "sliders-under-test.xml")
                                            .get()));
-    kv::host::setDebugSink(previous);
+    debug.end();
     EXPECT_TRUE(std::isfinite(slider->minValue) && std::isfinite(slider->maxValue));
     EXPECT_TRUE(std::isfinite(slider->trackStart.x) && std::isfinite(slider->trackStart.y));
     EXPECT_TRUE(std::isfinite(slider->trackEnd.x) && std::isfinite(slider->trackEnd.y));
     auto press = mouse(100, 5);
     slider->onMouseDown(&press);
     EXPECT_TRUE(std::isfinite(slider->value));
-    EXPECT_NE(debug.find(std::string("\"") + c.key + "\" " + c.value), std::string::npos) << debug;
-    EXPECT_NE(debug.find("VOL"), std::string::npos) << debug;
-    EXPECT_NE(debug.find("'sliders-under-test.xml'"), std::string::npos) << debug;
-    EXPECT_EQ(std::count(debug.begin(), debug.end(), '\n'), 1) << debug;
+    guitest::expectRefusedOnce(debug, "Slider 'VOL'", "sliders-under-test.xml", c);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SliderNotANumber,
-                         ::testing::Values(NotANumberCase{"minvalue", "nan"}, NotANumberCase{"maxvalue", "inf"},
-                                           NotANumberCase{"minx", "nan"}, NotANumberCase{"maxy", "-inf"}),
-                         [](const ::testing::TestParamInfo<NotANumberCase>& info) {
-                             return std::string(info.param.key);
-                         });
+                         ::testing::Values(guitest::RefusedValue{"minvalue", "minvalue", "nan"},
+                                           guitest::RefusedValue{"maxvalue", "maxvalue", "inf"},
+                                           guitest::RefusedValue{"minx", "minx", "nan"},
+                                           guitest::RefusedValue{"maxy", "maxy", "-inf"}),
+                         guitest::refusedValueName);
 
 TEST(Slider, WithoutAThumbTheTrackStillWorks)
 {

@@ -16,7 +16,7 @@
 #include "framework/platform/Message.h"
 #include "framework/platform/TaskManager.h"
 #include "framework/scene/GameTree.h"
-#include "host/DebugOutput.h"
+#include "tests/support/DebugCapture.h"
 #include "tests/framework/gui/GuiTestSupport.h"
 #include "tests/support/MemoryFont.h"
 
@@ -90,19 +90,18 @@ TEST_F(TooltipTest, DelaysThatAreNoWholeNumberAreRefusedByNameAndTheDefaultKept)
         const SmartPtr<PropertyNode> node =
             parseNode(std::string(R"(<Tooltip id="TIP" )") + c.keys + "/>", "tooltip-under-test.xml");
         ASSERT_TRUE(node);
-        std::string said;
-        const auto previous = kv::host::setDebugSink([&said](std::string_view text) { said += text; });
+        kv::test::DebugCapture debug;
         const SmartPtr<Tooltip> tip(new Tooltip(node.get()));
-        kv::host::setDebugSink(previous);
+        debug.end();
         EXPECT_EQ(tip->showDelay, c.show);
         EXPECT_EQ(tip->removeDelay, c.remove);
         if (!c.refused) {
-            EXPECT_EQ(said, "");
+            EXPECT_EQ(debug.text(), "");
             continue;
         }
-        EXPECT_NE(said.find("'TIP' in 'tooltip-under-test.xml'"), std::string::npos) << said;
-        EXPECT_NE(said.find(std::string("\"") + c.refused + "\""), std::string::npos) << said;
-        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_TRUE(debug.said({"'TIP' in 'tooltip-under-test.xml'", std::string("\"") + c.refused + "\""}))
+            << debug.text();
+        EXPECT_EQ(debug.lines(), 1) << debug.text();
     }
 }
 

@@ -8,7 +8,7 @@
 #include "framework/core/PropertyNode.h"
 #include "framework/core/PropertyValue.h"
 #include "framework/platform/RunningFlag.h"
-#include "host/DebugOutput.h"
+#include "tests/support/DebugCapture.h"
 #include "host/Keyboard.h"
 
 namespace {
@@ -332,19 +332,18 @@ TEST(ScreenSide, AWholeNumberOfPixelsIsTakenAnythingElseIsRefusedByName)
         PropertyNode entry("gamewindow", "Command");
         if (c.text)
             entry.add(new PropertyValue("width", "Integer", c.text));
-        std::string log;
-        const auto previous = kv::host::setDebugSink([&log](std::string_view text) { log += text; });
+        kv::test::DebugCapture debug;
         int side = -1;
         const bool taken = readScreenSide(entry, "width", "setup/start.xml", side);
-        kv::host::setDebugSink(previous);
+        debug.end();
         const std::string text = c.text ? c.text : "";
         EXPECT_EQ(taken, c.side != 0) << text;
         if (taken) {
             EXPECT_EQ(side, c.side) << text;
-            EXPECT_EQ(log, "") << text;
+            EXPECT_EQ(debug.text(), "") << text;
         } else {
-            EXPECT_EQ(log, "Error: setup/start.xml: \"width\" is \"" + text +
-                               "\"; it must be a whole number of pixels from 1 to 16384\n")
+            EXPECT_EQ(debug.text(), "Error: setup/start.xml: \"width\" is \"" + text +
+                                    "\"; it must be a whole number of pixels from 1 to 16384\n")
                 << text;
         }
     }

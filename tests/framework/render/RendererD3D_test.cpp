@@ -6,7 +6,7 @@
 #include "framework/core/PropertyValue.h"
 #include "framework/platform/Message.h"
 #include "framework/render/Image.h"
-#include "host/DebugOutput.h"
+#include "tests/support/DebugCapture.h"
 #include "host/MessageBox.h"
 #include "tests/framework/render/RenderTestSupport.h"
 
@@ -393,18 +393,16 @@ TEST(Renderer, CommandRefusesAScreenSizeOrVertexCountItCannotTake)
     std::shared_ptr<kv::gpu::RecordingDevice> device;
     kv::gpu::installRecordingLibrary({}, &device);
     for (const Case& c : cases) {
-        std::string log;
-        const auto previous = kv::host::setDebugSink([&log](std::string_view text) { log += text; });
+        kv::test::DebugCapture debug;
         SmartPtr<PropertyNode> entry = new PropertyNode("renderer", "Command");
         entry->add(new PropertyValue("width", "Integer", c.width));
         entry->add(new PropertyValue("height", "Integer", c.height));
         if (c.vertices)
             entry->add(new PropertyValue("vertices", "Integer", c.vertices));
         EXPECT_FALSE(runRendererCommand(*entry, false, "setup/start.xml")) << c.width << " x " << c.height;
-        kv::host::setDebugSink(previous);
+        debug.end();
         EXPECT_EQ(Renderer::instance, nullptr) << c.width << " x " << c.height;
-        EXPECT_NE(log.find("setup/start.xml"), std::string::npos) << log;
-        EXPECT_NE(log.find(c.named), std::string::npos) << log;
+        EXPECT_TRUE(debug.said({"setup/start.xml", c.named})) << debug.text();
         destroyRenderer();
     }
     kv::gpu::setLibraryLoader({});

@@ -11,7 +11,7 @@
 #include "framework/render/ImageFrame.h"
 #include "framework/resources/Mask.h"
 #include "framework/resources/ResourceImage.h"
-#include "host/DebugOutput.h"
+#include "tests/support/DebugCapture.h"
 #include "tests/framework/render/RenderTestSupport.h"
 #include "tests/support/PictureFiles.h"
 #include "tests/support/TestEnvironment.h"
@@ -124,6 +124,25 @@ TEST_F(ResourceImageTest, PictureCutIntoFrames)
     EXPECT_NE(text.find("\"gfx/strip.png\" Loaded."), std::string::npos);
 }
 
+TEST_F(ResourceImageTest, HeldOutsideWhileASpriteHoldsAnImageOrAPainterAFrame)
+{
+    kv::test::writeFile("gfx/strip.png", kv::test::coordinatePng(300, 200));
+    SmartPtr<ResourceImage> image = new ResourceImage(declaration({{"file", "gfx/strip.png"}, {"framecount", "6"}, {"rowcount", "2"}}).get());
+    image->load();
+    ASSERT_NE(image->getFirstImage(), nullptr);
+    EXPECT_FALSE(image->isHeldOutside()); // only its resource holds it
+    {
+        SmartPtr<QZ2::Image> shown = image->getFirstImage();
+        EXPECT_TRUE(image->isHeldOutside());
+    }
+    EXPECT_FALSE(image->isHeldOutside());
+    {
+        SmartPtr<QZ2::ImageFrame> painted = image->getFirstImage()->frames.items[3];
+        EXPECT_TRUE(image->isHeldOutside());
+    }
+    EXPECT_FALSE(image->isHeldOutside());
+}
+
 TEST_F(ResourceImageTest, DeclaredCountsBeyondThePictureAreRefused)
 {
     kv::test::writeFile("gfx/small.png", kv::test::coordinatePng(8, 8));
@@ -204,18 +223,16 @@ TEST_F(ResourceImageTest, ErrorCodes)
     };
     for (const auto& c : cases) {
         SmartPtr<ResourceImage> image = new ResourceImage(c.file, "", 1);
-        std::string log;
-        const auto previous = kv::host::setDebugSink([&log](std::string_view text) { log += text; });
+        kv::test::DebugCapture debug;
         image->load();
-        kv::host::setDebugSink(previous);
+        debug.end();
         EXPECT_EQ(image->errorCode, c.error) << c.file;
         EXPECT_TRUE(image->isLoaded()) << c.file;
         EXPECT_EQ(image->getFirstImage(), nullptr) << c.file;
         // Every failure is logged with the file's name and what went wrong.
-        EXPECT_NE(log.find(std::string("the resource \"") + c.file + "\" did not load: " +
-                           ResourceObject::getErrorText(c.error)),
-                  std::string::npos)
-            << log;
+        EXPECT_TRUE(debug.said({std::string("the resource \"") + c.file + "\" did not load: " +
+                                ResourceObject::getErrorText(c.error)}))
+            << debug.text();
     }
 }
 
@@ -313,22 +330,20 @@ TEST_F(ResourceImageTest, SheetFramesOutsideThePictureAreRefusedByName)
 <Vector id="sheets"><element name="keep" width="16" height="16"/><element name="cells" )"
                                         << c.keys << R"(/></Vector></sheet></root>)";
         SmartPtr<ResourceImage> sheet = new ResourceImage("gfx/cutout.xml", "", 1);
-        std::string said;
-        const auto previous = kv::host::setDebugSink([&said](std::string_view text) { said += text; });
+        kv::test::DebugCapture debug;
         sheet->load();
-        kv::host::setDebugSink(previous);
+        debug.end();
         ASSERT_NE(sheet->getImage("keep"), nullptr);
         EXPECT_EQ(sheet->getImage("keep")->frames.count, 1);
         if (!c.rectangle) {
-            EXPECT_EQ(sheet->errorCode, ResourceObject::kErrorNone) << said;
+            EXPECT_EQ(sheet->errorCode, ResourceObject::kErrorNone) << debug.text();
             EXPECT_NE(sheet->getImage("cells"), nullptr);
             continue;
         }
         EXPECT_EQ(sheet->errorCode, ResourceObject::kErrorInvalidFormat);
         EXPECT_EQ(sheet->getImage("cells"), nullptr);
-        EXPECT_NE(said.find("\"gfx/cutout.xml\" cuts its element \"cells\" at (" + std::string(c.rectangle) + ")"),
-                  std::string::npos)
-            << said;
+        EXPECT_TRUE(debug.said({"\"gfx/cutout.xml\" cuts its element \"cells\" at (" + std::string(c.rectangle) + ")"}))
+            << debug.text();
     }
 }
 

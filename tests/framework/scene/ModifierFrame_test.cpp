@@ -9,7 +9,7 @@
 #include "framework/core/SmartPtr.h"
 #include "framework/scene/ModifierFrame.h"
 #include "framework/scene/Sprite.h"
-#include "host/DebugOutput.h"
+#include "tests/support/DebugCapture.h"
 
 namespace {
 
@@ -158,13 +158,12 @@ TEST(ModifierFrame, FromData)
     SmartPtr<PropertyNode> empty(new PropertyNode("WALK", "ModifierFrame"));
     empty->add(new PropertyValue("framedirection", "", "sideways"));
     empty->setSourceFile("modifiers-under-test.xml");
-    std::string said;
-    const auto previous = kv::host::setDebugSink([&said](std::string_view text) { said += text; });
+    kv::test::DebugCapture debug;
     SmartPtr<BaseObject> defaults(ObjectFactory::get().createObject(empty));
-    kv::host::setDebugSink(previous);
+    debug.end();
     // The unknown word is said with the modifier, its file, the key and the word.
-    EXPECT_EQ(said, "ModifierFrame 'WALK' in 'modifiers-under-test.xml': \"framedirection\" \"sideways\" is a word "
-                    "it does not know; its default is used.\n");
+    EXPECT_EQ(debug.text(), "ModifierFrame 'WALK' in 'modifiers-under-test.xml': \"framedirection\" \"sideways\" is a word "
+                            "it does not know; its default is used.\n");
     auto* d = static_cast<ModifierFrame*>(defaults.get());
     EXPECT_EQ(d->loopCount, -1);
     EXPECT_EQ(d->frameTime, 100);

@@ -17,7 +17,7 @@
 #include "framework/scene/ModifierScale.h"
 #include "framework/scene/ModifierVisible.h"
 #include "framework/scene/Sprite.h"
-#include "host/DebugOutput.h"
+#include "tests/support/DebugCapture.h"
 #include "tests/framework/scene/SceneTestSupport.h"
 #include "tests/framework/scene/ScriptTestSupport.h"
 
@@ -370,15 +370,14 @@ TEST_F(SpriteScript, CallAndCommandStepsReachScriptsAndNodes)
                        "s:addSequentialAnimation(0, {call = function() error('step failed') end})\n"
                        "s:addSequentialAnimation(0, {command = 42})"),
               "");
-    std::string debug;
-    const auto previous = kv::host::setDebugSink([&](std::string_view text) { debug += text; });
+    kv::test::DebugCapture debug;
     for (int i = 0; i < 5; ++i)
         frame(16);
-    kv::host::setDebugSink(previous);
+    debug.end();
     EXPECT_EQ(host.eval("called == s"), "true");
     EXPECT_EQ(target->commands, std::vector<std::string>{"open"});
     EXPECT_EQ(target->senders, std::vector<GameNode*>{sprite.get()});
-    EXPECT_NE(debug.find("step failed"), std::string::npos);
+    EXPECT_TRUE(debug.said({"step failed"})) << debug.text();
 }
 
 TEST_F(SpriteScript, DescriptionsOfTheScriptModifiers)

@@ -14,7 +14,7 @@
 #include "framework/scene/ModifierFrame.h"
 #include "framework/scene/ModifierLocation.h"
 #include "framework/scene/Sprite.h"
-#include "host/DebugOutput.h"
+#include "tests/support/DebugCapture.h"
 #include "tests/framework/scene/SceneTestSupport.h"
 
 namespace {
@@ -144,18 +144,18 @@ TEST(Sprite, UnknownWordsAreNamedWithTheirFileAndKeepTheDefault)
         node->add(new PropertyValue("frametime", "", "50"));
         node->add(new PropertyValue(c.key, "", c.word));
         node->setSourceFile("sprites-under-test.xml");
-        std::string said;
-        const auto previous = kv::host::setDebugSink([&said](std::string_view text) { said += text; });
+        kv::test::DebugCapture debug;
         SmartPtr<Sprite> sprite(new Sprite(node.get()));
-        kv::host::setDebugSink(previous);
+        debug.end();
         EXPECT_EQ(c.read(*sprite), c.expected);
         if (c.known) {
-            EXPECT_EQ(said, "");
+            EXPECT_EQ(debug.text(), "");
             continue;
         }
-        EXPECT_NE(said.find("'LOGO' in 'sprites-under-test.xml'"), std::string::npos) << said;
-        EXPECT_NE(said.find(std::string("\"") + c.key + "\" \"" + c.word + "\""), std::string::npos) << said;
-        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_TRUE(debug.said({"'LOGO' in 'sprites-under-test.xml'",
+                                std::string("\"") + c.key + "\" \"" + c.word + "\""}))
+            << debug.text();
+        EXPECT_EQ(debug.lines(), 1) << debug.text();
     }
 }
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "framework/platform/Message.h"
-#include "host/DebugOutput.h"
+#include "tests/support/DebugCapture.h"
 #include "tests/framework/sound/SoundFixture.h"
 
 namespace QZ2::test {
@@ -429,17 +429,15 @@ TEST_F(SoundManagerTest, ANegativeSyncPointIsRefusedByName)
                                                          "    <SyncPoint value=\"-5\"/>\n"
                                                          "    <SyncPoint value=\"0xFFFFFFFF\"/>\n"
                                                          "    <SyncPoint value=\"200\"/>\n");
-    std::string said;
-    const auto previous = kv::host::setDebugSink([&said](std::string_view text) { said += text; });
+    kv::test::DebugCapture debug;
     EXPECT_TRUE(SoundManager::loadSyncPoints(stream));
-    kv::host::setDebugSink(previous);
+    debug.end();
     ASSERT_EQ(stream->syncPoints.count, 2);
     EXPECT_EQ(stream->syncPoints.items[0], 100u);
     EXPECT_EQ(stream->syncPoints.items[1], 200u);
     for (const char* value : {"value=\"-5\"", "value=\"0xFFFFFFFF\""}) {
-        EXPECT_NE(said.find(value), std::string::npos) << said;
+        EXPECT_TRUE(debug.said({value, stream->syncPointsFile})) << debug.text();
     }
-    EXPECT_NE(said.find(stream->syncPointsFile), std::string::npos) << said;
 }
 
 TEST(SoundManagerOnTheBus, WindowMessagesMuteAndRestore)

@@ -18,7 +18,7 @@
 #include "framework/core/PropertyValue.h"
 #include "framework/files/PropertyStore.h"
 #include "game/common/KavrinPlayer.h"
-#include "host/DebugOutput.h"
+#include "tests/support/DebugCapture.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -422,19 +422,16 @@ TEST(UpgradesFile, AnEffectOutOfRangeIsRefusedWithALine)
         const std::string path = writeUpgradesFile(
             std::string("<KavrinUpgrade id=\"big\" type=\"hourglass\" effect=\"") + c.text +
             "\" country=\"greece\"/>\n<KavrinUpgrade id=\"sift1\" type=\"sift\" effect=\"3\"/>\n");
-        std::string log;
-        const auto previous = kv::host::setDebugSink([&log](std::string_view line) { log += line; });
+        kv::test::DebugCapture debug;
         KVUpgradeHandler* handler = loadUpgrades(path);
-        kv::host::setDebugSink(previous);
+        debug.end();
         ASSERT_EQ(handler->definedUpgrades.count, c.kept ? 2 : 1);
         EXPECT_EQ(handler->definedUpgrades[c.kept ? 1 : 0]->id, "sift1");
         if (c.kept) {
-            EXPECT_EQ(log, "");
+            EXPECT_EQ(debug.text(), "");
         } else {
-            EXPECT_NE(log.find(path), std::string::npos) << log;
-            EXPECT_NE(log.find("\"big\""), std::string::npos) << log;
-            EXPECT_NE(log.find("\"effect\""), std::string::npos) << log;
-            EXPECT_NE(log.find(std::string("\"") + c.text + "\""), std::string::npos) << log;
+            EXPECT_TRUE(debug.said({path, "\"big\"", "\"effect\"", std::string("\"") + c.text + "\""}))
+                << debug.text();
         }
         releaseUpgradeHandler();
     }

@@ -436,9 +436,9 @@ TEST_F(KavrinPlayerTest, ADamagedSaveIsKeptAsideAndTheSaveAfterItNeverReplacesIt
         EXPECT_EQ(loaded->level(1, 1).total, 0) << "nothing of it is read";
         EXPECT_TRUE(std::filesystem::exists(stored + ".bad1"));
         EXPECT_EQ(fileBytes(stored + ".bad1"), damaged);
-        ASSERT_EQ(told.boxes.size(), 1u) << told.log;
+        ASSERT_EQ(told.boxes.size(), 1u) << told.log.text();
         EXPECT_NE(told.boxes[0].find(stored + ".bad1"), std::string::npos) << told.boxes[0];
-        EXPECT_EQ(told.log.find("wasn't found"), std::string::npos) << told.log;
+        EXPECT_FALSE(told.log.said({"wasn't found"})) << told.log.text();
 
         PlayerManager::instance->savePlayers(); // as at exit
         EXPECT_EQ(fileBytes(stored + ".bad1"), damaged);
@@ -500,9 +500,9 @@ TEST_F(KavrinPlayerTest, ALargeListMakesNoFoldersAndASummaryOfItsFaults)
          std::filesystem::directory_iterator(QZ2::getSharedDataFolder() + "/savegames"))
         ++folders;
     EXPECT_EQ(folders, 2) << "only the players who saved have a folder";
-    EXPECT_LE(told.lines(), 6) << told.log;
-    EXPECT_NE(told.log.find("300 player entries are skipped"), std::string::npos) << told.log;
-    EXPECT_NE(told.log.find("1 more"), std::string::npos) << told.log;
+    EXPECT_LE(told.log.lines(), 6) << told.log.text();
+    EXPECT_TRUE(told.log.said({"300 player entries are skipped"})) << told.log.text();
+    EXPECT_TRUE(told.log.said({"1 more"})) << told.log.text();
     EXPECT_EQ(told.boxes.size(), 1u);
 }
 

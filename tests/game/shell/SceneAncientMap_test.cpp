@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "framework/core/MissingNames.h"
-#include "host/DebugOutput.h"
+#include "tests/support/DebugCapture.h"
 
 #include "game/common/KavrinGlobals.h"
 #include "game/shell/SceneStory.h"
@@ -134,8 +134,7 @@ TEST_F(SceneAncientMapTest, APendingWorldOutsideTheMapShowsWhatThereIsAtOnce)
     const std::tuple<int, std::string, std::string> cases[] = {
         {-1, "......", ""}, {0, "......", ""}, {7, "123456", "Country 7"}, {40, "123456", ""}};
     // No text is asked of the data for a world that has none.
-    std::string log;
-    const auto previous = kv::host::setDebugSink([&log](std::string_view line) { log += line; });
+    kv::test::DebugCapture debug;
     QZ2::MissingNames::report = true;
     for (const auto& [world, pieces, text] : cases) {
         pendingWorld = world;
@@ -150,8 +149,8 @@ TEST_F(SceneAncientMapTest, APendingWorldOutsideTheMapShowsWhatThereIsAtOnce)
     }
     QZ2::MissingNames::report = false;
     QZ2::MissingNames::forget();
-    kv::host::setDebugSink(previous);
-    EXPECT_EQ(log.find("Missing"), std::string::npos) << log;
+    debug.end();
+    EXPECT_FALSE(debug.said({"Missing"})) << debug.text();
 }
 
 TEST_F(SceneAncientMapTest, DiscardingTheMapMidRevealCallsNothing)
