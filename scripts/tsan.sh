@@ -16,7 +16,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=cl
   -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
   -DCMAKE_C_FLAGS="-fsanitize=thread" -DCMAKE_CXX_FLAGS="-fsanitize=thread" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
-programs=${*:-$(sed -n 's/^kv_test_folder(\([^ ]*\).*/\1/p' tests/CMakeLists.txt | tr / _ | sed 's/^/test_/')}
+programs=${*:-$(sed -n 's/^kv_test_folder(\([^ )]*\).*/\1/p' tests/CMakeLists.txt | tr / _ | sed 's/^/test_/')}
 # The end-to-end programs start the game's program and read the built data folder,
 # and the synthesiser's test measures the sounds in it: the game (which depends on
 # the data folder) is built with them.
