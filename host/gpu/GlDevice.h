@@ -5,8 +5,11 @@
 // - Managed textures are CPU pixels uploaded at their first use or after a
 //   change; the GL driver keeps its own copy, so the CPU pixels are let go after
 //   the first upload and read back from GL if the texture is ever locked again
-//   (it then keeps them). Render-target textures are GL textures with a
-//   framebuffer object.
+//   (it then keeps them). Pictures whose texels are all grey are handed over as
+//   luminance (and alpha), which the driver keeps smaller. Render-target textures
+//   are GL textures with a framebuffer object.
+// - A present waits for the frame before it, so the driver never holds more than
+//   one frame behind the one being drawn.
 // - Vertex and index buffers live in one GL buffer object each: a lock maps it,
 //   so the caller writes
 //   straight into what GL draws from. Indices are looked at once, when the lock
