@@ -70,6 +70,7 @@ constexpr int kLastDay = 10;
 // The high-score text's buffer.
 constexpr std::size_t kScoreTextBytes = 150;
 constexpr const char* kTrophySection = "trophy_ingame";
+constexpr const char* kDayResultSection = "day_result";
 constexpr const char* kHighScoreTable = "default";
 
 // A sprite of the first image of the resource; without it an empty one, so a
@@ -484,7 +485,7 @@ void SceneGame::playWinLoseAnimation()
                             : funds >= expertMark         ? "BLING_WON_EXPERT"
                             : funds < goal                ? "BLING_LOST_GAME"
                                                           : "BLING_WON_GAME";
-    resultBling = newPicture(blingName, kScreenWidth / 2, kScreenHeight / 2);
+    resultBling = newPicture(blingName, kScreenWidth / 2, kScreenHeight / 2, kDayResultSection);
     resultBling->setAnchor(static_cast<int32_t>(QZ2::AnchorPoint::Center));
     QZ2::GameNode::addChild(resultBling.get(), this);
     if (!show)

@@ -45,11 +45,12 @@ void queueAndWait(const std::string& section)
     }
 }
 
-// The shell's sections, whose pictures a day does not show: what the hidden shell
-// scenes do not hold goes while a day is played.
+// The shell's sections, whose pictures a day does not show, and the last day's
+// result (loaded when shown, never queued): what the hidden shell scenes do not hold
+// goes while a day is played.
 constexpr const char* kShellSections[] = {"sceneselection", "scenemap", "sceneancientmap", "trophy_room", "help",
                                           "story", "story_intro", "story_1", "story_2", "story_3",
-                                          "story_4", "story_5", "story_6", "story_7"};
+                                          "story_4", "story_5", "story_6", "story_7", "day_result"};
 // The screens a day goes back to, loaded again behind the way there.
 constexpr const char* kReturnSections[] = {"scenemap", "sceneselection"};
 

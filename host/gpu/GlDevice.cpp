@@ -23,6 +23,9 @@ namespace kv::gpu {
 
 namespace {
 
+// Longest a present waits for the frame before it to be drawn.
+constexpr GLuint64 kFrameWaitNanoseconds = 1'000'000'000;
+
 // The largest of `count` 16-bit indices, -1 for none.
 int largestIndexOf(const uint16_t* index, int count)
 {
@@ -161,6 +164,49 @@ bool allTexelsOpaque(const std::vector<uint32_t>& pixels)
     return true;
 }
 
+// How a managed texture's texels are handed to GL: grey texels (red, green and blue
+// alike) as luminance and alpha, and opaque ones as luminance alone, which the
+// driver stores in a half or a quarter of the space and samples as the same colours.
+enum class TexelLayout { Bgra, LuminanceAlpha, Luminance };
+
+TexelLayout texelLayoutOf(const std::vector<uint32_t>& pixels, bool opaque)
+{
+    for (const uint32_t texel : pixels) {
+        const uint32_t blue = texel & 0xFF;
+        if (((texel >> 8) & 0xFF) != blue || ((texel >> 16) & 0xFF) != blue)
+            return TexelLayout::Bgra;
+    }
+    return opaque ? TexelLayout::Luminance : TexelLayout::LuminanceAlpha;
+}
+
+// The texels in `layout`'s bytes: the grey (taken from blue) and, for luminance and
+// alpha, the alpha after it.
+std::vector<uint8_t> packedTexels(const std::vector<uint32_t>& pixels, TexelLayout layout)
+{
+    std::vector<uint8_t> bytes;
+    if (layout == TexelLayout::Luminance) {
+        bytes.resize(pixels.size());
+        std::transform(pixels.begin(), pixels.end(), bytes.begin(), [](uint32_t t) { return uint8_t(t); });
+    } else {
+        bytes.resize(pixels.size() * 2);
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            bytes[2 * i] = uint8_t(pixels[i]);
+            bytes[2 * i + 1] = uint8_t(pixels[i] >> 24);
+        }
+    }
+    return bytes;
+}
+
+// The texels `packedTexels` made, as 32-bit colour again.
+void unpackTexels(const std::vector<uint8_t>& bytes, TexelLayout layout, std::vector<uint32_t>& pixels)
+{
+    const bool alpha = layout == TexelLayout::LuminanceAlpha;
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        const uint32_t grey = alpha ? bytes[2 * i] : bytes[i];
+        pixels[i] = (alpha ? uint32_t{bytes[2 * i + 1]} << 24 : 0xFF000000u) | grey * 0x010101u;
+    }
+}
+
 } // namespace
 
 // What a draw's own vertices allow (see `GlDevice::Shortcuts`).
@@ -181,7 +227,18 @@ public:
             texture.pixels().size() != size_t(texture.width()) * size_t(texture.height()))
             return false;
         glBindTexture(GL_TEXTURE_2D, texture.glName);
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, texture.pixels().data());
+        const auto layout = static_cast<TexelLayout>(texture.glLayout);
+        if (layout == TexelLayout::Bgra) {
+            glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, texture.pixels().data());
+            return true;
+        }
+        // GL reads luminance back into red alone: fetch the bytes as they were given.
+        const bool alpha = layout == TexelLayout::LuminanceAlpha;
+        std::vector<uint8_t> bytes(texture.pixels().size() * (alpha ? 2 : 1));
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, alpha ? GL_LUMINANCE_ALPHA : GL_LUMINANCE, GL_UNSIGNED_BYTE, bytes.data());
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        unpackTexels(bytes, layout, texture.pixels());
         return true;
     }
 
@@ -214,12 +271,15 @@ GlDevice::GlDevice(const Caps& caps, const PresentParameters& parameters)
     : Device(caps, parameters), m_releaseQueue(std::make_shared<ReleaseQueue>()),
       m_pixelSource(std::make_shared<GlPixelSource>()), m_bufferStorage(std::make_shared<GlBufferStorage>(this))
 {
+    m_syncSupported = SDL_GL_ExtensionSupported("GL_ARB_sync");
     kv::host::keepFreedMemoryInProcess();
     setupContext();
 }
 
 GlDevice::~GlDevice()
 {
+    if (m_frameFence)
+        glDeleteSync(static_cast<GLsync>(m_frameFence));
     m_pixelSource->connected = false;
     m_bufferStorage->device = nullptr;
     dropRenderTargets();
@@ -335,15 +395,35 @@ bool GlDevice::ensureUploaded(Texture& texture)
         std::fill(std::begin(texture.appliedSampler), std::end(texture.appliedSampler), 0u);
     }
     glBindTexture(GL_TEXTURE_2D, texture.glName);
-    const GLint internal = texture.format() == Format::ARGB8 ? GL_RGBA8 : GL_RGB8;
-    if (fresh)
-        glTexImage2D(GL_TEXTURE_2D, 0, internal, texture.width(), texture.height(), 0, GL_BGRA,
-                     GL_UNSIGNED_INT_8_8_8_8_REV, texture.pixels().data());
-    else
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture.width(), texture.height(), GL_BGRA,
-                        GL_UNSIGNED_INT_8_8_8_8_REV, texture.pixels().data());
+    const bool argb = texture.format() == Format::ARGB8;
+    texture.opaqueTexels = !argb || allTexelsOpaque(texture.pixels());
+    const TexelLayout layout =
+        argb && m_compactTexelsAllowed ? texelLayoutOf(texture.pixels(), texture.opaqueTexels) : TexelLayout::Bgra;
+    const auto layoutCode = static_cast<uint8_t>(layout);
+    if (layout == TexelLayout::Bgra) {
+        const GLint internal = argb ? GL_RGBA8 : GL_RGB8;
+        if (fresh || texture.glLayout != layoutCode)
+            glTexImage2D(GL_TEXTURE_2D, 0, internal, texture.width(), texture.height(), 0, GL_BGRA,
+                         GL_UNSIGNED_INT_8_8_8_8_REV, texture.pixels().data());
+        else
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture.width(), texture.height(), GL_BGRA,
+                            GL_UNSIGNED_INT_8_8_8_8_REV, texture.pixels().data());
+    } else {
+        const bool alpha = layout == TexelLayout::LuminanceAlpha;
+        const GLenum format = alpha ? GL_LUMINANCE_ALPHA : GL_LUMINANCE;
+        const std::vector<uint8_t> bytes = packedTexels(texture.pixels(), layout);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1); // rows of 1 or 2 bytes a texel need not fill whole words
+        if (fresh || texture.glLayout != layoutCode)
+            glTexImage2D(GL_TEXTURE_2D, 0, alpha ? GL_LUMINANCE8_ALPHA8 : GL_LUMINANCE8, texture.width(),
+                         texture.height(), 0, format, GL_UNSIGNED_BYTE, bytes.data());
+        else
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture.width(), texture.height(), format, GL_UNSIGNED_BYTE,
+                            bytes.data());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        ++m_compactTextures;
+    }
+    texture.glLayout = layoutCode;
     texture.dirty = false;
-    texture.opaqueTexels = texture.format() != Format::ARGB8 || allTexelsOpaque(texture.pixels());
     // Exact both ways for 8-bit RGBA; the driver's copy serves every later draw.
     if (texture.format() == Format::ARGB8)
         texture.releasePixels(m_pixelSource);
@@ -799,6 +879,25 @@ bool GlDevice::keepsPresentedFrame() const
     return m_shownInWindow && !isLost() && !kv::host::windowGone() && m_shownDamage == kv::host::windowDamage();
 }
 
+void GlDevice::flushFrame()
+{
+    if (!m_syncSupported) {
+        glFlush();
+        return;
+    }
+    // The fence flushes the frame. Waiting for the one before keeps at most that frame
+    // queued while this one is drawn: with its rasteriser starved of time (a busy
+    // machine) the driver would otherwise take frame after frame, each holding its
+    // draws' memory, some hundreds of megabytes.
+    GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    if (m_frameFence) {
+        GLsync previous = static_cast<GLsync>(m_frameFence);
+        glClientWaitSync(previous, GL_SYNC_FLUSH_COMMANDS_BIT, kFrameWaitNanoseconds);
+        glDeleteSync(previous);
+    }
+    m_frameFence = fence;
+}
+
 Result GlDevice::present()
 {
     deletePending();
@@ -834,7 +933,7 @@ Result GlDevice::present()
     // A window the window system has destroyed takes no more pictures.
     const bool gone = kv::host::windowGone();
     if (!gone)
-        glFlush();
+        flushFrame();
     SDL_Window* window = gone ? nullptr : SDL_GL_GetCurrentWindow();
     m_shownInWindow = window != nullptr;
     m_shownDamage = kv::host::windowDamage();

@@ -5,8 +5,11 @@
 // - Managed textures are CPU pixels uploaded at their first use or after a
 //   change; the GL driver keeps its own copy, so the CPU pixels are let go after
 //   the first upload and read back from GL if the texture is ever locked again
-//   (it then keeps them). Render-target textures are GL textures with a
-//   framebuffer object.
+//   (it then keeps them). Pictures whose texels are all grey are handed over as
+//   luminance (and alpha), which the driver keeps smaller. Render-target textures
+//   are GL textures with a framebuffer object.
+// - A present waits for the frame before it, so the driver never holds more than
+//   one frame behind the one being drawn.
 // - Vertex and index buffers live in one GL buffer object each: a lock maps it,
 //   so the caller writes
 //   straight into what GL draws from. Indices are looked at once, when the lock
@@ -63,6 +66,12 @@ public:
     };
     [[nodiscard]] const Shortcuts& shortcuts() const { return m_shortcuts; }
     void allowShortcuts(bool allowed) { m_shortcutsAllowed = allowed; }
+    // Managed textures whose texels are all grey are handed to GL as luminance (and
+    // alpha), which llvmpipe keeps in 1 or 2 bytes a texel instead of 4 and samples
+    // as the same colours. Counted at each such upload since the device was made;
+    // `allowCompactTexels(false)` uploads every texture as 32-bit colour (to compare).
+    [[nodiscard]] int compactTextures() const { return m_compactTextures; }
+    void allowCompactTexels(bool allowed) { m_compactTexelsAllowed = allowed; }
 
 protected:
     void onDeviceLost() override;
@@ -102,6 +111,8 @@ private:
     bool indicesWithin(IndexBuffer& buffer, int startIndex, int count, int vertices);
     void pointAtVertices(int firstVertex);
     void deletePending();
+    // Hands the frame to the driver, and waits until the frame before it is drawn.
+    void flushFrame();
 
     std::shared_ptr<ReleaseQueue> m_releaseQueue;
     std::shared_ptr<GlPixelSource> m_pixelSource;
@@ -119,6 +130,10 @@ private:
     } m_grid;
     bool m_blendOn = false; // what GL was last told
     bool m_shortcutsAllowed = true;
+    bool m_compactTexelsAllowed = true;
+    int m_compactTextures = 0;
+    bool m_syncSupported = false;
+    void* m_frameFence = nullptr; // the last presented frame's fence (a GLsync)
     Shortcuts m_shortcuts;
     // A window took the last present; the window events counted then.
     bool m_shownInWindow = false;

@@ -103,6 +103,7 @@ public:
     // not known, as for render targets).
     bool opaqueTexels = false;
     unsigned glName = 0;
+    uint8_t glLayout = 0; // a device's note of the texel layout its copy was given
     unsigned glFramebuffer = 0;
     uint32_t appliedSampler[4] = {0, 0, 0, 0};
     std::shared_ptr<ReleaseQueue> releaseQueue;

@@ -660,6 +660,120 @@ TEST(GlDevice, AnUploadedTextureLetsItsPixelsGoAndReadsThemBackForALock)
     EXPECT_TRUE(texture->keepsPixels());
 }
 
+namespace {
+
+// Texels of a 24 x 20 picture: grey with varied alpha, opaque grey, a white mask, or
+// colour (which keeps 32 bits).
+enum class Texels { Grey, OpaqueGrey, WhiteMask, Colour };
+
+std::vector<uint32_t> texelsOf(Texels kind, int count)
+{
+    std::vector<uint32_t> texels = randomTexels(count, 47);
+    for (uint32_t& t : texels) {
+        const uint32_t grey = t & 0xFF, alpha = t >> 24;
+        switch (kind) {
+        case Texels::Grey: t = alpha << 24 | grey * 0x010101u; break;
+        case Texels::OpaqueGrey: t = 0xFF000000u | grey * 0x010101u; break;
+        case Texels::WhiteMask: t = alpha << 24 | 0xFFFFFFu; break;
+        case Texels::Colour: break;
+        }
+    }
+    return texels;
+}
+
+struct CompactCase {
+    const char* name;
+    Texels texels;
+    float x, y, w, h;  // the quad on the screen, in pixels, showing the whole picture
+    uint32_t filter;
+    uint32_t colour;   // of the vertices
+    bool alphaMask;    // colour from the vertices, alpha from the texture (as text is drawn)
+};
+
+void PrintTo(const CompactCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class GlDeviceCompactTexels : public ::testing::TestWithParam<CompactCase> {};
+
+} // namespace
+
+// A grey picture is handed to GL in 1 or 2 bytes a texel and drawn with the same
+// pixels as in 32 bits, at its size, scaled, between pixels, tinted and blended.
+TEST_P(GlDeviceCompactTexels, GreyPicturesAreDrawnAlikeInTheirSmallerLayout)
+{
+    KV_REQUIRE_GL();
+    const CompactCase& c = GetParam();
+    constexpr int kWidth = 24, kHeight = 20;
+    const std::vector<uint32_t> texels = texelsOf(c.texels, kWidth * kHeight);
+    Pipeline p;
+    p.device->setSamplerState(SamplerState::MagFilter, c.filter);
+    p.device->setSamplerState(SamplerState::MinFilter, c.filter);
+    if (c.alphaMask) {
+        p.device->setTextureStageState(StageState::ColorOp, StageSelectArg1);
+        p.device->setTextureStageState(StageState::ColorArg1, ArgDiffuse);
+    }
+    auto draw = [&](bool compact) {
+        glDevice(p).allowCompactTexels(compact);
+        p.device->clear(0xFF30A050);
+        p.device->setTexture(makeTexture(*p.device, kWidth, kHeight, texels));
+        p.quad(c.x, c.y, c.w, c.h, c.colour);
+        return p.pixels(*p.device->getBackBuffer());
+    };
+    const auto asked = draw(false);
+    EXPECT_EQ(glDevice(p).compactTextures(), 0);
+    const auto drawn = draw(true);
+    EXPECT_EQ(glDevice(p).compactTextures(), c.texels == Texels::Colour ? 0 : 1);
+    EXPECT_TRUE(drawn == asked) << "the pixels changed";
+    EXPECT_NE(std::count(asked.begin(), asked.end(), asked.back()), std::ptrdiff_t(asked.size())) << "nothing drawn";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GlDeviceCompactTexels,
+    ::testing::Values(
+        CompactCase{"GreyAtItsSize", Texels::Grey, 5, 7, 24, 20, FilterLinear, 0xFFFFFFFF, false},
+        CompactCase{"GreyStretched", Texels::Grey, 3, 2, 53, 37, FilterLinear, 0xFFFFFFFF, false},
+        CompactCase{"GreyShrunk", Texels::Grey, 3, 2, 15, 11, FilterLinear, 0xFFFFFFFF, false},
+        CompactCase{"GreyBetweenPixels", Texels::Grey, 5.37f, 7.61f, 24, 20, FilterLinear, 0xFFFFFFFF, false},
+        CompactCase{"GreyTintedAndTranslucent", Texels::Grey, 4.5f, 3, 40, 33, FilterLinear, 0x9C40C0E0, false},
+        CompactCase{"GreyNearest", Texels::Grey, 1, 1, 50, 41, FilterPoint, 0xFFFFFFFF, false},
+        CompactCase{"OpaqueGreyStretched", Texels::OpaqueGrey, 3.2f, 2, 61, 29, FilterLinear, 0xFFFFFFFF, false},
+        CompactCase{"OpaqueGreyTinted", Texels::OpaqueGrey, 3, 2, 24, 20, FilterLinear, 0xC0FF8040, false},
+        CompactCase{"WhiteMaskAsText", Texels::WhiteMask, 2.25f, 5, 31, 20, FilterLinear, 0xFF2080F0, true},
+        CompactCase{"WhiteMaskShrunk", Texels::WhiteMask, 2, 5, 17, 13, FilterLinear, 0xE0F0D020, true},
+        CompactCase{"ColourKeepsItsBits", Texels::Colour, 3, 2, 53, 37, FilterLinear, 0xFFFFFFFF, false}),
+    [](const ::testing::TestParamInfo<CompactCase>& info) { return std::string(info.param.name); });
+
+// A grey picture's copy comes back from its smaller layout texel for texel, and one
+// written with colour after its upload is handed to GL in 32 bits again.
+TEST(GlDevice, AGreyPictureReadsBackExactlyAndTakesColourWhenRewritten)
+{
+    KV_REQUIRE_GL();
+    for (const Texels kind : {Texels::Grey, Texels::OpaqueGrey, Texels::WhiteMask}) {
+        Pipeline p;
+        const std::vector<uint32_t> texels = texelsOf(kind, 13 * 7); // rows of odd byte counts
+        auto texture = makeTexture(*p.device, 13, 7, texels);
+        p.device->setTexture(texture);
+        p.quad(0, 0, 13, 7, 0xFFFFFFFF);
+        ASSERT_EQ(glDevice(p).compactTextures(), 1);
+        ASSERT_TRUE(texture->pixels().empty());
+        LockedRect rect;
+        ASSERT_TRUE(texture->lock(rect, LockNone));
+        auto* bits = static_cast<uint32_t*>(rect.bits);
+        EXPECT_EQ(std::vector<uint32_t>(bits, bits + texels.size()), texels);
+        bits[0] = 0xFF0080FF; // one coloured texel
+        texture->unlock();
+        p.device->setRenderState(RenderState::AlphaBlendEnable, 0);
+        p.device->setSamplerState(SamplerState::MagFilter, FilterPoint);
+        p.device->setSamplerState(SamplerState::MinFilter, FilterPoint);
+        p.device->clear(0xFF000000);
+        p.quad(0, 0, 13, 7, 0xFFFFFFFF);
+        EXPECT_EQ(glDevice(p).compactTextures(), 1);
+        EXPECT_EQ(p.pixels(*p.device->getBackBuffer())[0], 0xFF0080FFu);
+    }
+}
+
 // Reading back needs the device's context, which lives on the main thread: a lock on
 // another thread of a texture whose copy is gone fails, and changes nothing.
 TEST(GlDevice, ATextureWithoutItsCopyIsNotLockedOnAnotherThread)
@@ -725,6 +839,39 @@ TEST(GlDevice, PresentedFramesLeaveNothingQueuedInTheDriver)
         frame();
     const long long grown = (long long)settledHeap() - (long long)before;
     EXPECT_LT(grown, 10 << 20) << "bytes held after 1000 more frames of 40 draws";
+}
+
+// Frames that take the rasteriser far longer to fill than the main thread to draw do
+// not pile up in the driver: a present waits for the frame before it, so the heap holds
+// a frame or two of queued draws, not every frame the main thread got ahead by.
+TEST(GlDevice, APresentWaitsForTheFrameBeforeIt)
+{
+    KV_REQUIRE_GL();
+    Pipeline p;
+    constexpr int kSide = 1024;
+    auto target = p.device->createTexture(kSide, kSide, UsageRenderTarget, Format::ARGB8, Pool::Default);
+    p.target(target->surfaceLevel0());
+    p.flat();
+    const auto frame = [&p] {
+        p.used = p.usedIndices = 0;
+        p.vertices->lock(LockDiscard);
+        p.vertices->unlock();
+        p.indices->lock(LockDiscard);
+        p.indices->unlock();
+        for (int q = 0; q < 24; ++q) // each a blended quad over the whole target
+            p.quad(0, 0, kSide, kSide, 0x40000000u | uint32_t(q * 0x0A0B0C));
+        ASSERT_EQ(p.device->present(), Result::Ok);
+    };
+    frame();
+    frame();
+    const size_t start = kv::host::liveHeapBytes();
+    size_t most = start;
+    for (int f = 0; f < 30; ++f) {
+        frame();
+        most = std::max(most, kv::host::liveHeapBytes());
+    }
+    // Waiting, about 0.3 MB; presents that did not wait held some 7 MB here.
+    EXPECT_LT(most - start, size_t(2) << 20) << "bytes held while presenting 30 frames";
 }
 
 namespace {

@@ -296,6 +296,31 @@ TEST_F(DayEnd, TheBlingTellsLostWonAndExpert)
     }
 }
 
+// The three full-screen results are no part of the camp's section: only the one a
+// day ends with is loaded, when it shows, and the same picture is drawn.
+TEST_F(DayEnd, OnlyTheResultShownIsLoadedAndWhenItShows)
+{
+    SmartPtr<RecordingLevel> level = makeCamp<RecordingLevel>();
+    QZ2::ResourceSection* results = resources->getSection("day_result");
+    ASSERT_NE(results, nullptr);
+    const char* const names[] = {"BLING_LOST_GAME", "BLING_WON_GAME", "BLING_WON_EXPERT"};
+    auto loaded = [&](const char* name) { return results->findResource(name)->isLoaded(); };
+    for (const char* name : names)
+        EXPECT_FALSE(loaded(name)) << name << " before the day's end";
+    level->goal = 300;
+    level->expertMark = 600;
+    level->funds = 300;
+    level->setState(LevelSite::StateWinLose);
+    ASSERT_TRUE(level->resultBling);
+    EXPECT_TRUE(loaded("BLING_WON_GAME"));
+    EXPECT_FALSE(loaded("BLING_LOST_GAME"));
+    EXPECT_FALSE(loaded("BLING_WON_EXPERT"));
+    const QZ2::ImageFrame* frame = level->resultBling->getImage() ? level->resultBling->getImage()->getFirstFrame() : nullptr;
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame, resources->getImage("BLING_WON_GAME", "day_result")->getFirstFrame());
+    EXPECT_FLOAT_EQ(level->resultBling->getWidth(), 32);
+}
+
 TEST_F(DayEnd, ATrophyFollowsTheWinWhenTheArtifactsReachItsMark)
 {
     KavrinPlayer* player = makePlayer(2, 1);

@@ -297,8 +297,9 @@ TEST_F(LevelState, ASectionWaitEndsWhileTheLoaderWorks)
     QZ2::ResourceManagerWin32::destroyInstance();
 }
 
-// The shell's pictures nothing holds go while a day is played; leaving the day queues the
-// screens it goes back to, so their pictures are loaded again before they show.
+// The shell's pictures nothing holds go while a day is played, and so does the last day's
+// result; leaving the day queues the screens it goes back to, so their pictures are
+// loaded again before they show, while the result loads again only when asked for.
 TEST_F(LevelState, ADayLetsTheShellsUnheldPicturesGoAndLeavingLoadsThemAgain)
 {
     InTempDir folder;
@@ -312,8 +313,8 @@ TEST_F(LevelState, ADayLetsTheShellsUnheldPicturesGoAndLeavingLoadsThemAgain)
     };
     const Declared declared[] = {{"scenemap", "MAP_BACKGROUND"}, {"scenemap", "GLOBE_SPOT"},
                                  {"sceneselection", "MENU_BACKGROUND"}, {"story_3", "STORY_PHOTO"},
-                                 {"kavrin", "CAMP_PROP"}};
-    for (const char* name : {"scenemap", "sceneselection", "story_3", "kavrin"})
+                                 {"kavrin", "CAMP_PROP"}, {"day_result", "BLING_WON_GAME"}};
+    for (const char* name : {"scenemap", "sceneselection", "story_3", "kavrin", "day_result"})
         resources->registerSection(new QZ2::ResourceSection(name, false));
     for (const Declared& d : declared)
         resources->getSection(d.section)->addResource(d.id, pictureResource(d.id, "picture.png"));
@@ -324,6 +325,9 @@ TEST_F(LevelState, ADayLetsTheShellsUnheldPicturesGoAndLeavingLoadsThemAgain)
     // The hidden map keeps the sprite of its background.
     const SmartPtr<QZ2::Image> heldByTheMap = resources->getImage("MAP_BACKGROUND", "scenemap");
     ASSERT_NE(heldByTheMap, nullptr);
+    // The last day's result, shown and let go of again.
+    ASSERT_NE(resources->getImage("BLING_WON_GAME", "day_result"), nullptr);
+    EXPECT_TRUE(loaded(declared[5]));
 
     const SmartPtr<QZ2::Scene> map(new QZ2::Scene(nullptr));
     manager->addScene("SCENE_MAP", map);
@@ -335,6 +339,7 @@ TEST_F(LevelState, ADayLetsTheShellsUnheldPicturesGoAndLeavingLoadsThemAgain)
     EXPECT_FALSE(loaded(declared[2]));
     EXPECT_FALSE(loaded(declared[3]));
     EXPECT_TRUE(loaded(declared[4])); // the day's own
+    EXPECT_FALSE(loaded(declared[5]));
 
     level->resume();
     level->leaveLevel();
@@ -343,6 +348,9 @@ TEST_F(LevelState, ADayLetsTheShellsUnheldPicturesGoAndLeavingLoadsThemAgain)
     EXPECT_TRUE(loaded(declared[1]));
     EXPECT_TRUE(loaded(declared[2]));
     EXPECT_FALSE(loaded(declared[3])); // a story queues its own section when it comes
+    EXPECT_FALSE(loaded(declared[5]));
+    EXPECT_NE(resources->getImage("BLING_WON_GAME", "day_result"), nullptr) << "loaded again when asked for";
+    EXPECT_TRUE(loaded(declared[5]));
     EXPECT_EQ(resources->getImage("MAP_BACKGROUND", "scenemap"), heldByTheMap.get());
     level->hide();
     QZ2::ResourceManagerWin32::destroyInstance();
