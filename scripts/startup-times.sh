@@ -11,7 +11,11 @@
 # weigh a change: the same runs, the same load). STARTUP_MENU=1 lets each game run on
 # to its main menu (past the opening and the loading screen's ten seconds, so about
 # 18 s a start) and adds the rows "menu" (the menu's first show, from the launch) and
-# "menu-cpu" (the process's CPU time until then, all threads).
+# "menu-cpu" (the process's CPU time until then, all threads), and that CPU by thread
+# as read from /proc/<pid>/task when the script sees the menu line (within 0.1 s of
+# it, so the rows add up to a little more than "menu-cpu"): "cpu-main" (the main
+# thread), "cpu-raster" (the GL driver's rasteriser threads, llvmpipe-N), "cpu-audio"
+# (the window library's audio thread, the mixer) and "cpu-other" (the loader and the rest).
 #
 # Both programs count from the same moment: the launcher's clock read just before
 # it starts the program (KAVRIN_LAUNCH_TIME, from bash's $EPOCHREALTIME, taken in
@@ -47,6 +51,31 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# thread_cpu <pid>: "thread-cpu <group> <ms>" lines, the CPU each group of the
+# process's threads has used so far (user and system time from /proc).
+thread_cpu() {
+    local pid=$1 task stat name
+    local -A ms=()
+    local tick fields
+    tick=$(getconf CLK_TCK)
+    for task in /proc/"$pid"/task/*; do
+        stat=$(cat "$task/stat" 2>/dev/null) || continue
+        name=${stat#*(}
+        name=${name%)*}
+        if [[ "${task##*/}" == "$pid" ]]; then name=main
+        elif [[ "$name" == llvmpipe-* ]]; then name=raster
+        elif [[ "$name" == SDLAudio* ]]; then name=audio
+        else name=other
+        fi
+        # Fields after the name: state is the 1st, utime the 12th, stime the 13th.
+        read -r -a fields <<<"${stat##*) }"
+        ms[$name]=$(( ${ms[$name]:-0} + (fields[11] + fields[12]) * 1000 / tick ))
+    done
+    for name in main raster audio other; do
+        echo "thread-cpu $name ${ms[$name]:-0}"
+    done
+}
+
 # start_once <log> <program>: starts it, waits for its first frame (10 s at most),
 # stops the game, waits for the end.
 start_once() {
@@ -67,8 +96,11 @@ start_once() {
         sleep 0.1
         waited=$((waited + 1))
     done
+    local threads=
+    [[ "$until" == "^Main menu shown" ]] && threads=$(thread_cpu "$pid")
     kill -TERM "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
+    [[ -z "$threads" ]] || echo "$threads" >>"$log"
     grep -q "$until" "$log" || echo "$program did not reach \"$until\" (log: $(tail -n 3 "$log"))" >&2
 }
 
@@ -81,6 +113,7 @@ rows() {
         /^startup / { print $2, $3; until = $0; sub(/.*until /, "", until); last = until + 0 }
         /^First frame shown/ { print "first-present", $4 - last; print "first-frame", $4 }
         /^Main menu shown/ { print "menu", $4; print "menu-cpu", $8 }
+        /^thread-cpu / { print "cpu-" $2, $3 }
         /^start clock: / && $6 >= 0 { print "proc-before-stamp", $4 - $6 }
     ' "$@"
 }
