@@ -66,7 +66,8 @@ struct RectF {
 
     // The far edges are exclusive.
     [[nodiscard]] bool contains(float px, float py) const;
-    [[nodiscard]] bool intersects(float ox, float oy, float ow, float oh) const
+    // (Inlined everywhere: the drawing context culls every image with it.)
+    [[nodiscard, gnu::always_inline]] bool intersects(float ox, float oy, float ow, float oh) const
     {
         if (width <= 0 || height <= 0 || ow < 0 || oh < 0)
             return false;

@@ -26,7 +26,7 @@ enum Relation : int { NoClip = -1, Inside = 0, Disjoint = 1, Overlapping = 2, Cl
 
 // An alpha outside 0..255 (data, an easing that overshoots) counts as the nearest
 // end; shifted as it is it would wrap round to another opacity.
-uint32_t argb(uint32_t colour, int32_t alpha)
+[[gnu::always_inline]] inline uint32_t argb(uint32_t colour, int32_t alpha)
 {
     return (uint32_t(std::clamp(alpha, 0, 255)) << 24) + (colour & 0xFFFFFF);
 }
@@ -50,6 +50,27 @@ uint64_t floatPairBits(float low, float high)
 {
     return uint64_t(floatBits(high)) << 32 | floatBits(low);
 }
+
+// floatPairBits of two floats that lie side by side, read as one word.
+[[gnu::always_inline]] inline uint64_t pairBitsAt(const float* first)
+{
+    static_assert(std::endian::native == std::endian::little);
+    uint64_t bits;
+    std::memcpy(&bits, first, sizeof bits);
+    return bits;
+}
+
+// The float pairs read by pairBitsAt. (Not standard-layout classes: offsetof is
+// a compiler extension here, as for the settings' runs.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(offsetof(ImageFrame, v) == offsetof(ImageFrame, u) + 4 &&
+                  offsetof(ImageFrame, dv) == offsetof(ImageFrame, du) + 4 &&
+                  offsetof(ImageData, vScale) == offsetof(ImageData, uScale) + 4 &&
+                  offsetof(GraphicsSettings, skewY) == offsetof(GraphicsSettings, skewX) + 4 &&
+                  offsetof(GraphicsSettings, scaleY) == offsetof(GraphicsSettings, scaleX) + 4,
+              "float pairs must lie side by side");
+#pragma GCC diagnostic pop
 
 // A quad's corners: an axis-aligned rectangle's first and third corner, or four listed ones.
 // shifted() gives the corners moved by (d, d).
@@ -89,6 +110,24 @@ struct ListedCorners {
     v[6] = w;
 }
 
+// putVertex into the shared buffers by way of a copy, compared first with the
+// bytes it replaces while the screen frame may still be the one shown.
+inline void writeVertex(float* out, ShownFrame& shown, float x, float y, uint32_t color, float u, float w)
+{
+    float vertex[7];
+    putVertex(vertex, x, y, color, u, w);
+    if (shown.comparingWrites()) [[unlikely]]
+        shown.writtenOver(out, vertex, sizeof vertex);
+    std::memcpy(out, vertex, sizeof vertex);
+}
+
+// The renderer's shared buffers as the screen's comparison knows them.
+ShownFrame::Buffers sharedBuffersOf(Renderer& renderer)
+{
+    VertexBuffer* vb = renderer.vertexBuffer.get();
+    IndexBuffer* ib = renderer.indexBuffer.get();
+    return {vb, ib, sharedBufferGeneration, vb && ib && vb->keepsBytes() && ib->keepsBytes()};
+}
 
 bool adjacent(const VertexBufferSlice& a, const VertexBufferSlice& b)
 {
@@ -167,6 +206,8 @@ bool Graphics::begin()
         const bool indices = renderer->indexBuffer->lock(true);
         if (!vertices || !indices)
             renderer->setDeviceLost();
+        if (renderer->screenTarget && currentTarget() == renderer->screenTarget)
+            renderer->shownFrame.beginWriting(sharedBuffersOf(*renderer));
     }
     sliceCount = 0;
     passStack().pushBack(this);
@@ -184,8 +225,16 @@ bool Graphics::end()
 {
     inPass = false;
     Renderer* renderer = Renderer::instance;
+    const bool outermost = passStack().count == 1 && passStack().back() == this;
     if (renderer && sliceCount > 0)
         leaveOutRepeatedScreen(*renderer);
+    if (renderer && outermost) {
+        if (renderer->screenTarget && currentTarget() == renderer->screenTarget)
+            renderer->shownFrame.endWriting();
+        else if ((renderer->vertexBuffer && renderer->vertexBuffer->used > 0) ||
+                 (renderer->indexBuffer && renderer->indexBuffer->used > 0))
+            renderer->shownFrame.forgetBytes(); // written over the shown frame's bytes
+    }
     if (renderer && renderer->vertexBuffer && renderer->indexBuffer) {
         const bool vertices = renderer->vertexBuffer->unlock();
         const bool indices = renderer->indexBuffer->unlock();
@@ -245,10 +294,9 @@ void Graphics::leaveOutRepeatedScreen(Renderer& renderer)
     ShownFrame::Frame frame;
     frame.slices = slices.items;
     frame.count = sliceCount;
-    frame.vertices = vb->getData();
     frame.vertexBytes = size_t(vb->used) * size_t(vb->stride);
-    frame.indices = ib->getData();
     frame.indexBytes = size_t(ib->used) * size_t(ib->stride);
+    frame.buffers = sharedBuffersOf(renderer);
     frame.state = {ImageData::pixelChanges.load(std::memory_order_relaxed), renderer.screenChanges};
     ShownFrame& shown = renderer.shownFrame;
     if (shown.firstPass() && shown.matches(frame) && renderer.keepsPresentedFrame()) {
@@ -306,30 +354,26 @@ void Graphics::emitPolygon(PolygonF& polygon, ImageFrame* frame, bool alphaBlend
 void Graphics::writeFan(VertexBufferSlice& slice, const PolygonPointF* points, int n, unsigned firstVertex,
                         unsigned firstIndex)
 {
+    Renderer* renderer = Renderer::instance;
+    ShownFrame& shown = renderer->shownFrame;
     auto* out = static_cast<float*>(slice.vertexBuffer->getData()) + size_t(firstVertex) * 7;
     for (int i = 0; i < n; ++i) {
         const PolygonPointF& p = points[i];
         // Texel centres fall on pixel centres.
-        out[0] = p.x - 0.5f;
-        out[1] = p.y - 0.5f;
-        out[2] = 0.0f;
-        out[3] = 1.0f;
-        const uint32_t c = p.color;
-        std::memcpy(&out[4], &c, 4);
-        out[5] = p.u;
-        out[6] = p.v;
+        writeVertex(out, shown, p.x - 0.5f, p.y - 0.5f, p.color, p.u, p.v);
         out += 7;
     }
-    Renderer* renderer = Renderer::instance;
     renderer->onSliceWritten(&slice, currentTarget());
     if (renderer->isDeviceLost())
         return;
     auto* index = static_cast<uint16_t*>(slice.indexBuffer->getData()) + firstIndex;
     const auto first = uint16_t(firstVertex);
     for (int k = 0; k <= n - 3; ++k) {
-        *index++ = first;
-        *index++ = uint16_t(first + k + 1);
-        *index++ = uint16_t(first + k + 2);
+        const uint16_t triangle[3] = {first, uint16_t(first + k + 1), uint16_t(first + k + 2)};
+        if (shown.comparingWrites()) [[unlikely]]
+            shown.writtenOver(index, triangle, sizeof triangle);
+        std::memcpy(index, triangle, sizeof triangle);
+        index += 3;
     }
 }
 
@@ -438,8 +482,8 @@ void Graphics::lookAtQuadBuffers(Renderer* renderer, VertexBuffer* vertices, Ind
     const ImageFrame* frame = s.frame;
     const ImageData* data = frame->imageData.get();
     // Compared bit for bit: equal bits give the same mapping.
-    const uint64_t key[3] = {floatPairBits(frame->u, frame->v), floatPairBits(frame->du, frame->dv),
-                             data ? floatPairBits(data->uScale, data->vScale) : floatPairBits(1.0f, 1.0f)};
+    const uint64_t key[3] = {pairBitsAt(&frame->u), pairBitsAt(&frame->du),
+                             data ? pairBitsAt(&data->uScale) : floatPairBits(1.0f, 1.0f)};
     if (((key[0] ^ mappingMemo.key[0]) | (key[1] ^ mappingMemo.key[1]) | (key[2] ^ mappingMemo.key[2])) != 0 ||
         s.flipFlags != mappingMemo.flips) [[unlikely]] {
         std::copy_n(key, 3, mappingMemo.key);
@@ -466,8 +510,8 @@ void Graphics::lookAtQuadBuffers(Renderer* renderer, VertexBuffer* vertices, Ind
     // The usual bits (zeros, ones) are told by one test; others (a negative zero)
     // by the float comparisons.
     // (Settings handed over count as just copied: their matrix waits.)
-    const uint64_t scales = floatPairBits(s.scaleY, s.scaleX) ^ 0x3F8000003F800000ull;
-    const bool plainBits = (scales | floatBits(s.rotation) | floatBits(s.skewX) | floatBits(s.skewY)) == 0;
+    const uint64_t scales = pairBitsAt(&s.scaleX) ^ 0x3F8000003F800000ull;
+    const bool plainBits = (scales | floatBits(s.rotation) | pairBitsAt(&s.skewX)) == 0;
     const bool onlyMoved =
         (!own || transformDirty) && (plainBits || (s.rotation == 0.0f && s.skewX == 0.0f && s.skewY == 0.0f &&
                                                    s.scaleX == 1.0f && s.scaleY == 1.0f));
@@ -583,6 +627,16 @@ template <class Corners>
     const uint32_t tint = argb(s.colour, s.alpha);
     const bool modulate = PolygonF::modulates(tint);
     float* v = out.vertices + size_t(firstVertex) * 7;
+    uint16_t* x = out.indices + firstIndex;
+    // While the frame may still be the one the screen shows, the bytes written
+    // over are kept to compare (a moving picture's first quad ends that).
+    ShownFrame& shown = quadBuffers.renderer->shownFrame;
+    const bool compare = shown.comparingWrites();
+    unsigned char before[4 * 28 + 12];
+    if (compare) [[unlikely]] {
+        std::memcpy(before, v, 4 * 28);
+        std::memcpy(before + 4 * 28, x, 12);
+    }
     // Texel centres fall on pixel centres.
     float hx[4], hy[4];
     corners.shifted(-0.5f, hx, hy);
@@ -608,14 +662,18 @@ template <class Corners>
             putVertex(v + 7 * i, hx[i], hy[i], modulate ? PolygonF::modulated(p.color, tint) : p.color, pu, pv);
         }
     }
+    bool lost;
     if (RendererD3D* direct = quadBuffers.directRenderer) {
-        if (direct->deviceLost)
-            return;
+        lost = direct->deviceLost;
     } else {
         Renderer* renderer = quadBuffers.renderer;
         renderer->onSliceWritten(slice, currentTarget());
-        if (renderer->isDeviceLost())
-            return;
+        lost = renderer->isDeviceLost();
+    }
+    if (lost) [[unlikely]] {
+        if (compare)
+            shown.writtenOver(before, v, 4 * 28);
+        return;
     }
     // first, first+1, first+2, first, first+2, first+3 as 16-bit words in two
     // stores (the quad fit, so first + 3 < 65536 and no word carries).
@@ -623,8 +681,12 @@ template <class Corners>
     const uint64_t first = firstVertex;
     const uint64_t head = first * 0x0001000100010001ull + 0x0000000200010000ull;
     const auto tail = uint32_t(first * 0x00010001u + 0x00030002u);
-    std::memcpy(out.indices + firstIndex, &head, 8);
-    std::memcpy(out.indices + firstIndex + 4, &tail, 4);
+    std::memcpy(x, &head, 8);
+    std::memcpy(x + 4, &tail, 4);
+    if (compare) [[unlikely]] {
+        shown.writtenOver(before, v, 4 * 28);
+        shown.writtenOver(before + 4 * 28, x, 12);
+    }
 }
 
 void Graphics::drawImage()
@@ -719,15 +781,10 @@ void Graphics::drawPolygonOutline()
     slice->alphaBlend = true;
     auto* out = static_cast<float*>(slice->vertexBuffer->getData()) + size_t(slice->firstVertex) * 7;
     const uint32_t c = argb(colour, alpha);
+    ShownFrame& shown = Renderer::instance->shownFrame;
     for (unsigned i = 0; i < vertices; ++i) {
         const PolygonPointF& p = scratch.points[int(i % unsigned(n))];
-        out[0] = p.x;
-        out[1] = p.y;
-        out[2] = 0.0f;
-        out[3] = 1.0f;
-        std::memcpy(&out[4], &c, 4);
-        out[5] = p.u;
-        out[6] = p.v;
+        writeVertex(out, shown, p.x, p.y, c, p.u, p.v);
         out += 7;
     }
 }

@@ -1,7 +1,5 @@
 #include "framework/render/ShownFrame.h"
 
-#include <cstring>
-
 #include "framework/render/VertexBufferSlice.h"
 
 namespace QZ2 {
@@ -16,31 +14,31 @@ bool ShownFrame::matches(const Frame& frame) const
 {
     // Texture pointers are compared only while no texture was made, freed or
     // changed since (the state's count), so an equal pointer is the same picture.
-    if (!known || passes != 0 || !(frame.state == state) || frame.count != records.size() || frame.vertexBytes != vertices.size() ||
-        frame.indexBytes != indices.size())
+    // Every byte of the frame was written since beginWriting (the records hand
+    // out the used parts whole) and compared with the kept one it replaced.
+    if (!known || !comparing || passes != 0 || !(frame.state == state) || !(frame.buffers == keptBuffers) ||
+        frame.count != records.size() || frame.vertexBytes != vertexBytes || frame.indexBytes != indexBytes)
         return false;
     for (unsigned i = 0; i < frame.count; ++i) {
         if (!(recordOf(frame.slices[i]) == records[i]))
             return false;
     }
-    // Moving pictures differ early in their vertices, so this stops soon for them.
-    return (vertices.empty() || std::memcmp(frame.vertices, vertices.data(), vertices.size()) == 0) &&
-           (indices.empty() || std::memcmp(frame.indices, indices.data(), indices.size()) == 0);
+    return true;
 }
 
 void ShownFrame::drawn(const Frame& frame)
 {
     ++passes;
     known = false;
-    kept = true;
+    kept = frame.buffers.keepBytes;
+    comparing = false;
     state = frame.state;
+    keptBuffers = frame.buffers;
+    vertexBytes = frame.vertexBytes;
+    indexBytes = frame.indexBytes;
     records.clear();
     for (unsigned i = 0; i < frame.count; ++i)
         records.push_back(recordOf(frame.slices[i]));
-    const auto* v = static_cast<const unsigned char*>(frame.vertices);
-    const auto* x = static_cast<const unsigned char*>(frame.indices);
-    vertices.assign(v, v + frame.vertexBytes);
-    indices.assign(x, x + frame.indexBytes);
 }
 
 void ShownFrame::presented()

@@ -5,9 +5,18 @@
 // the device keeps the presented picture on screen: an idle menu or a held
 // picture then costs no rasterising at all.
 //
+// The bytes are not copied: the shared buffers keep them (when their storage
+// does), and the next screen frame is written over them. Every write of the
+// drawing contexts into the shared buffers while that frame is written compares
+// the bytes it replaces, until one differs (a moving picture's first write,
+// after which writing costs nothing more). So only the drawing contexts may
+// write into the shared buffers; an outermost pass into another target is
+// written over the shown bytes, which are then forgotten.
+//
 // Owned by the renderer. Main thread only.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace QZ2 {
@@ -23,23 +32,59 @@ public:
         uint64_t rendererChanges = 0; // the renderer's device, projection and target changes
         bool operator==(const State&) const = default;
     };
-    // A frame: its records and the whole used part of the shared buffers.
+    // The shared buffers a frame went into: which objects, and whether their
+    // storage keeps its bytes from one lock to the next.
+    struct Buffers {
+        const void* vertices = nullptr;
+        const void* indices = nullptr;
+        unsigned generation = 0; // sharedBufferGeneration
+        bool keepBytes = false;
+        bool operator==(const Buffers&) const = default;
+    };
+    // A frame: its records and the size of the used part of the shared buffers.
     struct Frame {
         const VertexBufferSlice* slices = nullptr;
         unsigned count = 0;
-        const void* vertices = nullptr;
         size_t vertexBytes = 0;
-        const void* indices = nullptr;
         size_t indexBytes = 0;
+        Buffers buffers;
         State state;
     };
 
-    // Whether the frame, the first screen pass since the last present, would draw
+    // An outermost screen pass begins writing into `buffers`: from here on the
+    // writes compare what they replace while the screen may show it.
+    void beginWriting(const Buffers& buffers)
+    {
+        comparing = known && passes == 0 && buffers.keepBytes && buffers == keptBuffers;
+    }
+    // Whether writes must still be compared: call writtenOver after them.
+    [[nodiscard]] bool comparingWrites() const { return comparing; }
+    // `bytes` were written where `before` (a copy of what was there) was.
+    void writtenOver(const void* before, const void* bytes, size_t n)
+    {
+        if (std::memcmp(before, bytes, n) != 0)
+            comparing = false;
+    }
+    // The outermost screen pass ended: nothing more is written over the shown bytes.
+    void endWriting() { comparing = false; }
+    // An outermost pass into another target wrote over the shown bytes.
+    void forgetBytes()
+    {
+        known = false;
+        comparing = false;
+    }
+
+    // Whether the frame, the first screen pass since the last present, drew
     // exactly what the screen shows: then it is left out.
     [[nodiscard]] bool matches(const Frame& frame) const;
-    void skipped() { passes = 0; }
-    // A screen pass that is drawn: kept (a copy), to be compared with the next
-    // frame once presented.
+    void skipped()
+    {
+        passes = 0;
+        comparing = false;
+    }
+    // A screen pass that is drawn: kept (its records; its bytes stay in the
+    // buffers when they keep them), to be compared with the next frame once
+    // presented.
     void drawn(const Frame& frame);
     // A screen pass that is drawn and not kept (too large to be worth comparing).
     void drawnWithoutCopy()
@@ -47,11 +92,11 @@ public:
         ++passes;
         known = false;
         kept = false;
+        comparing = false;
     }
     // Frames of more records or vertices than these are drawn without being
-    // compared: still pictures have few, and copying a busy frame's buffers costs
-    // its drawing about 3 % (quads of one picture share one record, so many
-    // sprites may come in a few records).
+    // compared: still pictures have few (quads of one picture share one record,
+    // so many sprites may come in a few records).
     static constexpr unsigned kMaxRecords = 512;
     static constexpr unsigned kMaxVertices = 16384;
     // The screen was presented: it shows the kept pass when that was the only one.
@@ -71,13 +116,15 @@ private:
     };
     static Record recordOf(const VertexBufferSlice& slice);
 
-    bool known = false; // the screen shows the kept pass
-    bool kept = false;  // the last pass drawn was kept
-    int passes = 0;     // screen passes drawn since the last present
+    bool known = false;     // the screen shows the kept pass
+    bool kept = false;      // the last pass drawn was kept
+    bool comparing = false; // what was written since beginWriting equals the kept bytes
+    int passes = 0;         // screen passes drawn since the last present
     State state;
+    Buffers keptBuffers;
+    size_t vertexBytes = 0;
+    size_t indexBytes = 0;
     std::vector<Record> records;
-    std::vector<unsigned char> vertices;
-    std::vector<unsigned char> indices;
 };
 
 } // namespace QZ2

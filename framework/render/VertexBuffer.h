@@ -24,6 +24,8 @@ public:
     virtual bool unlock() = 0;
     // The locked memory, null when not locked.
     virtual void* getData() = 0;
+    // Whether a lock, a discarding one too, finds the bytes written before it.
+    virtual bool keepsBytes() { return false; }
 
     int stride = 28;
     int sizeInBytes = 0;
@@ -40,6 +42,7 @@ public:
     virtual bool lock(bool discard) = 0;
     virtual bool unlock() = 0;
     virtual void* getData() = 0;
+    virtual bool keepsBytes() { return false; }
 
     int stride = 2;
     int sizeInBytes = 0;

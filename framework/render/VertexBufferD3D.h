@@ -19,6 +19,7 @@ public:
     bool lock(bool discard) override;
     bool unlock() override;
     void* getData() override { return data; }
+    bool keepsBytes() override { return buffer && buffer->keepsBytes(); }
 
     std::shared_ptr<kv::gpu::VertexBuffer> buffer;
     void* data = nullptr;
@@ -33,6 +34,7 @@ public:
     bool lock(bool discard) override;
     bool unlock() override;
     void* getData() override { return data; }
+    bool keepsBytes() override { return buffer && buffer->keepsBytes(); }
 
     std::shared_ptr<kv::gpu::IndexBuffer> buffer;
     void* data = nullptr;

@@ -260,6 +260,8 @@ public:
     {
         return device && std::this_thread::get_id() == thread && device->unmapBuffer(buffer, writtenEnd);
     }
+    // Every map is of the same buffer object's storage, read and write.
+    bool keepsBytes() const override { return device != nullptr; }
 
     GlDevice* device; // null once the device is gone
     const std::thread::id thread = std::this_thread::get_id();

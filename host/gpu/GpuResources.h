@@ -166,6 +166,9 @@ public:
     // The writes since the map end before byte `writtenEnd`. False when the
     // contents were lost meanwhile.
     virtual bool unmap(Buffer& buffer, int writtenEnd) = 0;
+    // Whether a map, a discarding one too, hands out the bytes last written
+    // (while the device keeps its contents).
+    [[nodiscard]] virtual bool keepsBytes() const { return false; }
 };
 
 // A dynamic buffer; `Lock` hands out the whole buffer. Its bytes are CPU memory,
@@ -187,6 +190,9 @@ public:
     // The bytes; those in a device's storage only while locked (null otherwise).
     [[nodiscard]] const unsigned char* data() const { return m_storage ? m_mapped : m_bytes.data(); }
     [[nodiscard]] bool inDeviceStorage() const { return m_storage != nullptr; }
+    // Whether the next lock, a discarding one too, finds the bytes written before
+    // it (CPU memory always does).
+    [[nodiscard]] bool keepsBytes() const { return !m_storage || m_storage->keepsBytes(); }
 
     // ---- for the devices ----
     unsigned glName = 0;   // the buffer object that holds the bytes

@@ -574,6 +574,31 @@ TEST(GlDevice, ABufferOutlivingItsDeviceCannotBeLocked)
     EXPECT_FALSE(vertices->isLocked());
 }
 
+// The drawing context compares a screen frame with the one shown by reading
+// the bytes each write replaces: a buffer that says it keeps its bytes must hand
+// them out again at the next lock, a discarding one and one after a draw too.
+TEST(GlDevice, ABufferThatKeepsItsBytesFindsThemAtEveryLock)
+{
+    KV_REQUIRE_GL();
+    Pipeline p;
+    const auto cpu = std::make_shared<VertexBuffer>(4 * 28, uint32_t(UsageDynamic), Pool::System);
+    EXPECT_TRUE(cpu->keepsBytes());
+    ASSERT_TRUE(p.vertices->inDeviceStorage());
+    ASSERT_TRUE(p.vertices->keepsBytes());
+    p.quad(0, 0, 4, 4, 0xFFFF0000); // written, unlocked and drawn
+    for (uint32_t flags : {uint32_t(LockDiscard), uint32_t(LockNone), uint32_t(LockNoOverwrite)}) {
+        SCOPED_TRACE(flags);
+        const auto* v = static_cast<const Vertex*>(p.vertices->lock(flags));
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v[0].colour, 0xFFFF0000u);
+        EXPECT_EQ(v[2].x, 3.5f);
+        EXPECT_EQ(v[2].y, 3.5f);
+        p.vertices->unlock();
+    }
+    p.device.reset(); // the storage goes with its device
+    EXPECT_FALSE(p.vertices->keepsBytes());
+}
+
 TEST(GlDevice, BuffersRewrittenAfterADrawAreDrawnWithTheirNewContents)
 {
     KV_REQUIRE_GL();

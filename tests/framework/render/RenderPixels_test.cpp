@@ -234,6 +234,90 @@ TEST(RenderPixels, AScreenFrameLikeTheOneShownIsLeftOutUntilSomethingChanges)
     EXPECT_FALSE(show(11));
 }
 
+// The comparison reads what each write replaces in the shared buffers, so a
+// difference is found in any kind of write, the last one of the frame too, and
+// an outermost pass into another target between two screen frames (which
+// writes over the shown frame's bytes) never lets a changed frame pass as the
+// one shown.
+TEST(RenderPixels, AScreenFrameThatDiffersInAnyWriteIsDrawn)
+{
+    KV_REQUIRE_GL();
+    GlServices s;
+    SmartPtr<ImageData> data = sixteenTexels(*s.renderer);
+    SmartPtr<ImageFrame> frame = new ImageFrame(data.get());
+    SmartPtr<Image> target = s.renderer->createRenderTargetImage(4, 4, true);
+    // What a frame draws: two moved quads, a turned one, a clipped one (a
+    // general polygon) and an outline; `change` names the write that differs.
+    struct Scene {
+        float first = 2, second = 20, turned = 0.5f, clipped = 30, outline = 40;
+    };
+    auto show = [&](const Scene& at) {
+        Graphics& g = *s.renderer->screenGraphics;
+        g.begin();
+        g.reset();
+        g.setColor(0x123456);
+        g.clear();
+        drawFrame(g, frame, at.first, 2);
+        drawFrame(g, frame, at.second, 2);
+        g.reset();
+        g.setImageFrame(frame);
+        g.setScale(2.0f);
+        g.setRotation(at.turned);
+        g.position = PointF(10, 12);
+        g.drawImage();
+        PolygonF clip(RectF{0, 0, 33, 64});
+        g.pushClip(clip);
+        drawFrame(g, frame, at.clipped, 2);
+        g.popClip();
+        g.reset();
+        g.setBounds(at.outline, 20, 6, 6);
+        g.setColor(0xFFFFFF);
+        g.drawPolygonOutline();
+        const bool drawn = g.end();
+        if (drawn)
+            s.renderer->present();
+        return drawn;
+    };
+    const Scene still;
+    ASSERT_TRUE(show(still));
+    const auto first = screen(s);
+    EXPECT_FALSE(show(still)) << "the same frame again";
+    struct Change {
+        const char* what;
+        Scene scene;
+    };
+    const Change changes[] = {
+        {"the first quad moved", {3, 20, 0.5f, 30, 40}},
+        {"the second quad moved", {2, 21, 0.5f, 30, 40}},
+        {"the turned quad turned further", {2, 20, 0.6f, 30, 40}},
+        {"the clipped quad moved", {2, 20, 0.5f, 31, 40}},
+        {"the outline moved (the last write)", {2, 20, 0.5f, 30, 41}},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(show(c.scene));
+        const auto changed = screen(s);
+        EXPECT_NE(changed, first);
+        EXPECT_FALSE(show(c.scene));
+        EXPECT_TRUE(show(still));
+        EXPECT_EQ(screen(s), first);
+        EXPECT_FALSE(show(still));
+    }
+    // A pass into a render target that writes, at the start of the shared
+    // buffers, the very bytes of the next screen frame's moved quad.
+    const Scene moved{3, 20, 0.5f, 30, 40};
+    SmartPtr<Graphics> into = target->createGraphics();
+    into->begin();
+    into->reset();
+    into->setColor(0x123456);
+    into->clear();
+    drawFrame(*into, frame, moved.first, 2);
+    into->end();
+    EXPECT_TRUE(show(moved)) << "after a pass into a render target";
+    EXPECT_NE(screen(s), first);
+    EXPECT_FALSE(show(moved));
+}
+
 TEST(RenderPixels, AScreenFrameOfMoreVerticesThanAreWorthComparingIsAlwaysDrawn)
 {
     KV_REQUIRE_GL();
