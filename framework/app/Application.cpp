@@ -109,9 +109,23 @@ void Application::runCommands()
 void Application::runCommands(const PropertyNode& manifest)
 {
     const PropertyVector* commands = manifest.getVector("commands");
-    for (int i = 0; i < commands->count(); ++i) {
+    const auto entryAt = [commands](int i) {
         const AbstractProperty* item = commands->getItem(i);
-        const PropertyNode* entry = item ? item->nodeOrEmpty() : &emptyPropertyNode();
+        return item ? item->nodeOrEmpty() : &emptyPropertyNode();
+    };
+    // What the later commands will read can be read meanwhile: the window and its
+    // context, early in the list, leave the processor mostly idle.
+    std::vector<ServiceFunction> stops;
+    for (int i = 0; i < commands->count(); ++i) {
+        const PropertyNode* entry = entryAt(i);
+        const CommandPrefetch prefetch = ApplicationServices::findPrefetch(entry->getString("name"));
+        if (prefetch.start && isEntryEnabled(entry)) {
+            prefetch.start(*this, *entry);
+            stops.push_back(prefetch.stop);
+        }
+    }
+    for (int i = 0; i < commands->count(); ++i) {
+        const PropertyNode* entry = entryAt(i);
         if (!isEntryEnabled(entry))
             continue;
         {
@@ -119,8 +133,11 @@ void Application::runCommands(const PropertyNode& manifest)
             executeCommand(*entry);
         }
         if (!running)
-            return;
+            break;
     }
+    for (const ServiceFunction stop : stops)
+        if (stop)
+            stop();
 }
 
 void Application::executeCommand(const PropertyNode& entry)

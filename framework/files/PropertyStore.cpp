@@ -1,6 +1,8 @@
 #include "framework/files/PropertyStore.h"
 
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <string_view>
 #include <tinyxml.h>
 
@@ -37,10 +39,44 @@ const TiXmlText* firstText(const TiXmlElement* element)
 
 } // namespace
 
-std::mutex& PropertyStore::xmlParserLock()
+namespace {
+
+struct ParserTurns {
+    std::mutex lock;
+    std::condition_variable ended;
+    int active = 0;        // turns now held; guarded by lock
+    bool condense = false; // their setting while active > 0
+};
+
+ParserTurns& parserTurns()
 {
-    static std::mutex lock;
-    return lock;
+    static ParserTurns turns;
+    return turns;
+}
+
+} // namespace
+
+PropertyStore::ParserTurn::ParserTurn(bool condenseWhiteSpace)
+{
+    ParserTurns& turns = parserTurns();
+    std::unique_lock hold(turns.lock);
+    turns.ended.wait(hold, [&] { return turns.active == 0 || turns.condense == condenseWhiteSpace; });
+    if (turns.active++ == 0) {
+        turns.condense = condenseWhiteSpace;
+        TiXmlBase::SetCondenseWhiteSpace(condenseWhiteSpace);
+    }
+}
+
+PropertyStore::ParserTurn::~ParserTurn()
+{
+    ParserTurns& turns = parserTurns();
+    bool last = false;
+    {
+        const std::lock_guard hold(turns.lock);
+        last = --turns.active == 0;
+    }
+    if (last)
+        turns.ended.notify_all();
 }
 
 PropertyStore::PropertyStore(const std::string& fileName) : PropertyNode(std::string(), "root"), fileName(fileName)
@@ -99,6 +135,12 @@ bool PropertyStore::setFault(Fault kind, std::string text)
     return kind == Fault::None;
 }
 
+void PropertyStore::logFault(const std::string& line) const
+{
+    if (logFaults)
+        Platform::debugLog(std::string(), line);
+}
+
 bool PropertyStore::readText(const std::string& name, std::string& text, FileMode resolved)
 {
     if (resolved == FILEMODE_FILE || resolved == FILEMODE_ENCRYPTFILE) {
@@ -107,7 +149,7 @@ bool PropertyStore::readText(const std::string& name, std::string& text, FileMod
         const auto size = std::filesystem::file_size(toHostPath(makeStoredFileName(resolved, name)), error);
         if (!error && size > std::uintmax_t(kMaxXmlFileBytes)) {
             setFault(Fault::Unreadable, "it is larger than " + std::to_string(kMaxXmlFileBytes / (1024 * 1024)) + " MB");
-            Platform::debugLog(std::string(), "The file '" + name + "' was not read: " + faultText + ".\n");
+            logFault("The file '" + name + "' was not read: " + faultText + ".\n");
             return false;
         }
     }
@@ -118,7 +160,7 @@ bool PropertyStore::readText(const std::string& name, std::string& text, FileMod
         if (failure.missing)
             return setFault(Fault::Missing, failure.cause);
         setFault(Fault::Unreadable, failure.cause);
-        Platform::debugLog(std::string(), "The file '" + name + "' could not be read: " + faultText + ".\n");
+        logFault("The file '" + name + "' could not be read: " + faultText + ".\n");
         return false;
     }
     text.assign(reinterpret_cast<const char*>(buffer.data()), size_t(buffer.size()));
@@ -131,8 +173,8 @@ bool PropertyStore::loadFile(const std::string& name)
     std::string text;
     if (!readText(name, text, resolved)) {
         if (fault == Fault::Missing && resolved == FILEMODE_FILE)
-            Platform::debugLog(std::string(), "The file '" + name + "' could not be found.\n");
-        else if (fault == Fault::Missing)
+            logFault("The file '" + name + "' could not be found.\n");
+        else if (fault == Fault::Missing && logFaults)
             Platform::debugLogFormat("The %s file '%s' wasn't found.\n",
                                      resolved == FILEMODE_ENCRYPTFILE ? "ENCRYPTED" : "ZIP", name.c_str());
         return false;
@@ -140,7 +182,7 @@ bool PropertyStore::loadFile(const std::string& name)
     TiXmlDocument document;
     std::string error;
     if (!parse(text, document, error)) {
-        Platform::debugLog(std::string(), "The file '" + name + "' could not be read: " + error + ".\n");
+        logFault("The file '" + name + "' could not be read: " + error + ".\n");
         return setFault(Fault::Damaged, error);
     }
     readDocument(document, name);
@@ -176,8 +218,7 @@ bool PropertyStore::parse(const std::string& bytes, TiXmlDocument& document, std
     if (!prepareXmlText(bytes, text, error))
         return false;
     {
-        std::lock_guard lock(xmlParserLock());
-        TiXmlBase::SetCondenseWhiteSpace(condenseWhiteSpace);
+        const ParserTurn turn(condenseWhiteSpace);
         // Our files are UTF-8; prepareXmlText made sure the text is.
         document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
     }

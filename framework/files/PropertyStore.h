@@ -23,7 +23,6 @@
 //
 // Owned like every property tree (usually on the stack, or held by a SmartPtr).
 // One thread at a time per store; stores on different threads may parse at once.
-#include <mutex>
 #include <string>
 
 #include "framework/core/PropertyNode.h"
@@ -82,6 +81,9 @@ public:
     [[nodiscard]] bool getCondenseWhiteSpace() const { return condenseWhiteSpace; }
     void setKeepComments(bool on) { keepComments = on; }
     [[nodiscard]] bool getKeepComments() const { return keepComments; }
+    // Off: failed reads and parses are not logged (a read ahead that is redone,
+    // and reported, where its result is needed). The fault is kept either way.
+    void setLogFaults(bool on) { logFaults = on; }
 
     // Why the last loadFile, canLoad or save failed; None after one that went well.
     enum class Fault {
@@ -95,9 +97,17 @@ public:
     // The cause in words: the system's error text, or what is wrong with the text.
     [[nodiscard]] const std::string& getFaultText() const { return faultText; }
 
-    // TinyXML's white-space switch is one process-wide flag read during a parse:
-    // whoever sets it and parses holds this lock across both.
-    static std::mutex& xmlParserLock();
+    // TinyXML's white-space switch is one process-wide flag read during a parse.
+    // A turn sets it and is held across the parse: turns that want the same
+    // setting run side by side (the data files parse on several threads at
+    // start-up), a turn that wants the other one waits until they have ended.
+    class ParserTurn {
+    public:
+        explicit ParserTurn(bool condenseWhiteSpace);
+        ~ParserTurn();
+        ParserTurn(const ParserTurn&) = delete;
+        ParserTurn& operator=(const ParserTurn&) = delete;
+    };
 
     // How the store's files are stored (0 default: resolved at each read and write).
     FileMode fileMode = FILEMODE_DEFAULT;
@@ -113,12 +123,15 @@ private:
     // Reads a file in the store's mode into text; false when it cannot be read.
     bool readText(const std::string& name, std::string& text, FileMode resolved);
     bool setFault(Fault kind, std::string text);
+    // A failed read's or parse's debug line, unless faults are not logged.
+    void logFault(const std::string& line) const;
 
     QZVector<std::string> fileNames;
     std::string fileName;
     bool structured = true;
     bool condenseWhiteSpace = true;
     bool keepComments = false;
+    bool logFaults = true;
     Fault fault = Fault::None;
     std::string faultText;
 };

@@ -332,13 +332,16 @@ TEST_F(PropertyStoreTest, WhiteSpaceSettingHoldsWhileOtherThreadsParse)
             ok = store.loadFromMemory(text) && store.getString("t") == expected && ok;
         }
     };
-    bool condensedOk = false, keptOk = false;
-    std::thread condensed([&] { run(true, "a b", condensedOk); });
-    std::thread kept([&] { run(false, "a   b", keptOk); });
-    condensed.join();
-    kept.join();
-    EXPECT_TRUE(condensedOk);
-    EXPECT_TRUE(keptOk);
+    // Two threads of each setting: turns of one setting run side by side.
+    bool ok[4] = {};
+    std::thread condensed([&] { run(true, "a b", ok[0]); });
+    std::thread kept([&] { run(false, "a   b", ok[1]); });
+    std::thread condensedToo([&] { run(true, "a b", ok[2]); });
+    std::thread keptToo([&] { run(false, "a   b", ok[3]); });
+    for (std::thread* thread : {&condensed, &kept, &condensedToo, &keptToo})
+        thread->join();
+    for (const bool each : ok)
+        EXPECT_TRUE(each);
 }
 
 } // namespace
