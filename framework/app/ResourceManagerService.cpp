@@ -20,7 +20,8 @@ void startResourceManager(Application& app, const PropertyNode& entry)
 }
 
 // The index files and the preloaded sections' pictures, read and decoded while the
-// commands before this one run.
+// hardware check opens the window and its GL context (begun earlier, the work
+// would only slow the data files' parse, which comes first).
 void prefetchResources(Application& app, const PropertyNode& entry)
 {
     std::vector<std::string> indexFiles;
@@ -35,7 +36,7 @@ void prefetchResources(Application& app, const PropertyNode& entry)
 }
 
 const ApplicationCommandRegistration kCommand("resourcemanager", &startResourceManager);
-const ApplicationPrefetchRegistration kPrefetch("resourcemanager", {&prefetchResources, &ResourcePrefetch::stop});
+const ApplicationPrefetchRegistration kPrefetch("resourcemanager", {&prefetchResources, &ResourcePrefetch::stop, "hardwarecheck"});
 const ApplicationShutdownRegistration kRelease(ShutdownSlot::ResourceManager, &ResourceManagerWin32::destroyInstance);
 
 } // namespace

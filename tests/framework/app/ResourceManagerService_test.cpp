@@ -4,8 +4,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "framework/app/Application.h"
+#include "framework/app/ApplicationServices.h"
 #include "framework/core/PropertyNode.h"
 #include "framework/core/PropertyValue.h"
 #include "framework/core/PropertyVector.h"
@@ -18,11 +21,17 @@
 namespace QZ2 {
 namespace {
 
-SmartPtr<PropertyNode> manifestWithIndex(const std::string& indexFile)
+// `readAhead`: a command "readahead" (which runs nothing) comes first.
+SmartPtr<PropertyNode> manifestWithIndex(const std::string& indexFile, bool readAhead = false)
 {
     SmartPtr<PropertyNode> root(new PropertyNode("", "root"));
     auto* commands = new PropertyVector("commands");
     root->add(commands);
+    if (readAhead) {
+        auto* turn = new PropertyNode("turn", "Command");
+        turn->add(new PropertyValue("name", "", "readahead"));
+        commands->add(turn);
+    }
     auto* command = new PropertyNode("command", "Command");
     command->add(new PropertyValue("name", "", "resourcemanager"));
     auto* files = new PropertyVector("files");
@@ -59,6 +68,64 @@ TEST(ResourceManagerService, CommandStartsTheManagerAndTheEndOfTheRunReleasesIt)
     EXPECT_EQ(ResourceManager::instance, nullptr);
 }
 
+// The resource manager reads ahead from the hardware check's turn on (the window
+// and GL context it makes leave the processor idle); the tests, which make no
+// window, let it start at a command "readahead" instead.
+class ReadAheadAtOwnCommand {
+public:
+    ReadAheadAtOwnCommand()
+    {
+        CommandPrefetch moved = saved;
+        moved.startAt = "readahead";
+        ApplicationServices::registerPrefetch("resourcemanager", moved);
+    }
+    ~ReadAheadAtOwnCommand() { ApplicationServices::registerPrefetch("resourcemanager", saved); }
+    ReadAheadAtOwnCommand(const ReadAheadAtOwnCommand&) = delete;
+    ReadAheadAtOwnCommand& operator=(const ReadAheadAtOwnCommand&) = delete;
+
+    const CommandPrefetch saved = ApplicationServices::findPrefetch("resourcemanager");
+};
+
+// The read-ahead's work starts at its turn (before the command whose turn it is
+// runs), only when that comes before its own command, and stops when the commands end.
+std::vector<std::string> g_order;
+void noteCommand(Application&, const PropertyNode& entry) { g_order.push_back(entry.getString("name")); }
+void noteStart(Application&, const PropertyNode& entry) { g_order.push_back("start " + entry.getString("name")); }
+void noteStop() { g_order.push_back("stop"); }
+const ApplicationCommandRegistration kFirst("order-first", &noteCommand);
+const ApplicationCommandRegistration kSecond("order-second", &noteCommand);
+const ApplicationCommandRegistration kReader("order-reader", &noteCommand);
+const ApplicationPrefetchRegistration kReaderAhead("order-reader", {&noteStart, &noteStop, "order-second"});
+
+TEST(ResourceManagerService, ReadingAheadStartsAtItsTurnAndStopsAtTheEnd)
+{
+    EXPECT_STREQ(ApplicationServices::findPrefetch("resourcemanager").startAt, "hardwarecheck");
+    const struct {
+        std::vector<std::string> commands;
+        std::vector<std::string> order;
+    } cases[] = {
+        {{"order-first", "order-second", "order-reader"},
+         {"order-first", "start order-reader", "order-second", "order-reader", "stop"}},
+        {{"order-first", "order-reader", "order-second"}, {"order-first", "order-reader", "order-second"}},
+        {{"order-first", "order-reader"}, {"order-first", "order-reader"}},
+    };
+    for (const auto& c : cases) {
+        SmartPtr<PropertyNode> root(new PropertyNode("", "root"));
+        auto* commands = new PropertyVector("commands");
+        root->add(commands);
+        for (const std::string& name : c.commands) {
+            auto* command = new PropertyNode("", "Command");
+            command->add(new PropertyValue("name", "", name));
+            commands->add(command);
+        }
+        g_order.clear();
+        Application::running = true;
+        SmartPtr<Application> app(new Application("properties/application.xml"));
+        app->runCommands(*root);
+        EXPECT_EQ(g_order, c.order);
+    }
+}
+
 // The index is parsed ahead when the manifest is read; the command takes that
 // parse, and a damaged index is still reported once, by the command.
 TEST(ResourceManagerService, TheIndexReadAheadIsUsedAndADamagedOneReportedOnce)
@@ -71,12 +138,13 @@ TEST(ResourceManagerService, TheIndexReadAheadIsUsedAndADamagedOneReportedOnce)
     const auto damaged = folder / "damaged.xml";
     std::ofstream(damaged) << R"(<root><Vector id="Sections">)";
 
+    const ReadAheadAtOwnCommand turn;
     const int indexesBefore = ResourcePrefetch::taken().indexes;
     for (const auto& index : {good, damaged}) {
         Application::running = true;
         SmartPtr<Application> app(new Application("properties/application.xml"));
         kv::test::DebugCapture debug;
-        app->runCommands(*manifestWithIndex(index.string()));
+        app->runCommands(*manifestWithIndex(index.string(), true));
         debug.end();
         const std::string all = debug.text();
         const std::string fault = "The file '" + index.string() + "' could not be read";
@@ -106,9 +174,13 @@ TEST(ResourceManagerService, AStartEndedEarlyLeavesNoReadingAheadThread)
     const auto index = folder / "resources.xml";
     std::ofstream(index) << R"(<root><Vector id="Sections"/></root>)";
     // A game window without a size ends the start before the resource manager.
+    const ReadAheadAtOwnCommand turn;
     SmartPtr<PropertyNode> manifest(new PropertyNode("", "root"));
     auto* commands = new PropertyVector("commands");
     manifest->add(commands);
+    auto* readAhead = new PropertyNode("turn", "Command");
+    readAhead->add(new PropertyValue("name", "", "readahead"));
+    commands->add(readAhead);
     auto* window = new PropertyNode("window", "Command");
     window->add(new PropertyValue("name", "", "gamewindow"));
     commands->add(window);
