@@ -1,14 +1,8 @@
 #include "framework/files/DataManager.h"
 
-#include <algorithm>
-#include <filesystem>
-#include <thread>
-#include <vector>
-
 #include "framework/core/MissingNames.h"
 #include "framework/core/ObjectFactory.h"
 #include "framework/core/Platform.h"
-#include "framework/files/Files.h"
 #include "framework/files/PropertyStore.h"
 
 namespace QZ2 {
@@ -97,9 +91,9 @@ void DataManager::loadFiles()
         store->setCondenseWhiteSpace(false);
         store->setKeepComments(keepComments);
         stores->add(store); // held from here on
+        store->loadAll();   // a file that fails contributes nothing
         loaded.pushBack(store);
     }
-    loadSideBySide(loaded);
 
     // Constants and plain objects of every file, in file order.
     for (PropertyStore* store : loaded)
@@ -123,43 +117,6 @@ void DataManager::loadFiles()
                                               std::pair{"scenes", scenes.get()}}) {
             PropertyNode* target = merged;
             forEachNamedChild(*store->getNode(section), [target](AbstractProperty* entry) { target->add(entry); });
-        }
-    }
-}
-
-void DataManager::loadSideBySide(const QZVector<PropertyStore*>& loaded)
-{
-    // Reading and parsing is nearly all of the work, and one file is most of the
-    // bytes: it loads on a helper thread while this one loads the rest. Both load
-    // without a word; a file that failed is loaded again here, in file order, so
-    // that its fault is told as by a plain load and where it was told before.
-    const int count = loaded.count;
-    std::vector<char> ok(size_t(std::max(count, 0)), 0);
-    if (count < 2) {
-        for (int i = 0; i < count; ++i)
-            ok[size_t(i)] = loaded.items[i]->loadAll();
-    } else {
-        int largest = 0;
-        std::uintmax_t largestSize = 0;
-        for (int i = 0; i < count; ++i) {
-            std::error_code error;
-            const std::uintmax_t size = std::filesystem::file_size(toHostPath(loaded.items[i]->getFileName()), error);
-            if (!error && size > largestSize) {
-                largest = i;
-                largestSize = size;
-            }
-        }
-        for (int i = 0; i < count; ++i)
-            loaded.items[i]->setLogFaults(false);
-        std::thread helper([&] { ok[size_t(largest)] = loaded.items[largest]->loadAll(); });
-        for (int i = 0; i < count; ++i)
-            if (i != largest)
-                ok[size_t(i)] = loaded.items[i]->loadAll();
-        helper.join();
-        for (int i = 0; i < count; ++i) {
-            loaded.items[i]->setLogFaults(true);
-            if (!ok[size_t(i)])
-                loaded.items[i]->loadAll(); // a failed load added nothing
         }
     }
 }

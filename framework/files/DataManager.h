@@ -19,8 +19,6 @@
 
 namespace QZ2 {
 
-class PropertyStore;
-
 class DataManager : public BaseObject, public iInstance<DataManager> {
 public:
     DataManager();
@@ -56,9 +54,6 @@ public:
     [[nodiscard]] PropertyVector* getStores() const { return stores.get(); }
 
 private:
-    // Loads every store's files; a fault is logged as a plain load logs it.
-    static void loadSideBySide(const QZVector<PropertyStore*>& loaded);
-
     QZVector<std::string> fileNames;
     SmartPtr<PropertyNode> blueprints;
     SmartPtr<PropertyNode> dialogs;

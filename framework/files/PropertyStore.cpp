@@ -1,8 +1,6 @@
 #include "framework/files/PropertyStore.h"
 
-#include <condition_variable>
 #include <filesystem>
-#include <mutex>
 #include <string_view>
 #include <tinyxml.h>
 
@@ -39,44 +37,10 @@ const TiXmlText* firstText(const TiXmlElement* element)
 
 } // namespace
 
-namespace {
-
-struct ParserTurns {
-    std::mutex lock;
-    std::condition_variable ended;
-    int active = 0;        // turns now held; guarded by lock
-    bool condense = false; // their setting while active > 0
-};
-
-ParserTurns& parserTurns()
+std::mutex& PropertyStore::xmlParserLock()
 {
-    static ParserTurns turns;
-    return turns;
-}
-
-} // namespace
-
-PropertyStore::ParserTurn::ParserTurn(bool condenseWhiteSpace)
-{
-    ParserTurns& turns = parserTurns();
-    std::unique_lock hold(turns.lock);
-    turns.ended.wait(hold, [&] { return turns.active == 0 || turns.condense == condenseWhiteSpace; });
-    if (turns.active++ == 0) {
-        turns.condense = condenseWhiteSpace;
-        TiXmlBase::SetCondenseWhiteSpace(condenseWhiteSpace);
-    }
-}
-
-PropertyStore::ParserTurn::~ParserTurn()
-{
-    ParserTurns& turns = parserTurns();
-    bool last = false;
-    {
-        const std::lock_guard hold(turns.lock);
-        last = --turns.active == 0;
-    }
-    if (last)
-        turns.ended.notify_all();
+    static std::mutex lock;
+    return lock;
 }
 
 PropertyStore::PropertyStore(const std::string& fileName) : PropertyNode(std::string(), "root"), fileName(fileName)
@@ -218,7 +182,8 @@ bool PropertyStore::parse(const std::string& bytes, TiXmlDocument& document, std
     if (!prepareXmlText(bytes, text, error))
         return false;
     {
-        const ParserTurn turn(condenseWhiteSpace);
+        std::lock_guard lock(xmlParserLock());
+        TiXmlBase::SetCondenseWhiteSpace(condenseWhiteSpace);
         // Our files are UTF-8; prepareXmlText made sure the text is.
         document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
     }

@@ -23,6 +23,7 @@
 //
 // Owned like every property tree (usually on the stack, or held by a SmartPtr).
 // One thread at a time per store; stores on different threads may parse at once.
+#include <mutex>
 #include <string>
 
 #include "framework/core/PropertyNode.h"
@@ -97,17 +98,9 @@ public:
     // The cause in words: the system's error text, or what is wrong with the text.
     [[nodiscard]] const std::string& getFaultText() const { return faultText; }
 
-    // TinyXML's white-space switch is one process-wide flag read during a parse.
-    // A turn sets it and is held across the parse: turns that want the same
-    // setting run side by side (the data files parse on several threads at
-    // start-up), a turn that wants the other one waits until they have ended.
-    class ParserTurn {
-    public:
-        explicit ParserTurn(bool condenseWhiteSpace);
-        ~ParserTurn();
-        ParserTurn(const ParserTurn&) = delete;
-        ParserTurn& operator=(const ParserTurn&) = delete;
-    };
+    // TinyXML's white-space switch is one process-wide flag read during a parse:
+    // whoever sets it and parses holds this lock across both.
+    static std::mutex& xmlParserLock();
 
     // How the store's files are stored (0 default: resolved at each read and write).
     FileMode fileMode = FILEMODE_DEFAULT;

@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
 
 #include "framework/core/BasicProperties.h"
 #include "framework/core/MissingNames.h"
@@ -161,57 +159,6 @@ TEST_F(DataManagerTest, ReloadStartsAfresh)
     manager->reload();
     EXPECT_FALSE(manager->getScenes()->hasProperty("S"));
     EXPECT_EQ(builtValue("T", "v"), 2);
-}
-
-// The largest file loads on a helper thread beside the others: its contents are
-// all there, and the faults of any file are told once each, in file order, as a
-// load of one file after the other tells them.
-TEST_F(DataManagerTest, FilesLoadSideBySideAndFaultsAreToldInFileOrder)
-{
-    std::string entries;
-    for (int i = 0; i < 3000; ++i)
-        entries += "<Integer id=\"N" + std::to_string(i) + "\" value=\"" + std::to_string(i * 3) + "\"/>\n";
-    writeText("large.xml", "<root>" + entries + R"(<Node id="scenes"><DataTestScene id="L" v="9"/></Node></root>)");
-    writeText("large-cut.xml", "<root>" + entries + "<Integer id=\"CUT\" ");
-    writeText("cut.xml", "<root><Integer id=\"A\" value=\"1\"/>");
-    writeText("small.xml", R"(<root><Integer id="SPEED" value="4"/></root>)");
-
-    const struct {
-        std::vector<std::string> files;
-        std::vector<std::string> told; // in this order, each once
-    } cases[] = {
-        {{"small.xml", "large.xml"}, {}},
-        {{"large.xml", "cut.xml", "small.xml"}, {"'cut.xml' could not be read"}},
-        {{"cut.xml", "large-cut.xml", "missing.xml", "small.xml"},
-         {"'cut.xml' could not be read", "'large-cut.xml' could not be read", "'missing.xml' could not be found"}},
-    };
-    for (const auto& c : cases) {
-        QZ2::DataManager::destroyInstance();
-        manager = QZ2::DataManager::createInstance();
-        properties->release();
-        properties = new QZ2::BasicProperties();
-        properties->addRef();
-        QZ2::BasicProperties::instance = properties;
-        for (const std::string& file : c.files)
-            manager->addFileName(file);
-        kv::test::DebugCapture debug;
-        manager->reload();
-        debug.end();
-        const std::string all = debug.text();
-        size_t from = 0;
-        for (const std::string& line : c.told) {
-            const size_t at = all.find(line, from);
-            ASSERT_NE(at, std::string::npos) << line << " in order in:\n" << all;
-            EXPECT_EQ(all.find(line, at + 1), std::string::npos) << line << " told twice:\n" << all;
-            from = at + line.size();
-        }
-        EXPECT_EQ(debug.lines(), int(c.told.size())) << all;
-        EXPECT_EQ(properties->getInt("SPEED"), 4);
-        if (std::find(c.files.begin(), c.files.end(), "large.xml") != c.files.end()) {
-            EXPECT_EQ(properties->getInt("N2999"), 8997);
-            EXPECT_EQ(builtValue("L", "v"), 9);
-        }
-    }
 }
 
 } // namespace

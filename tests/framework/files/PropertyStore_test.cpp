@@ -332,16 +332,13 @@ TEST_F(PropertyStoreTest, WhiteSpaceSettingHoldsWhileOtherThreadsParse)
             ok = store.loadFromMemory(text) && store.getString("t") == expected && ok;
         }
     };
-    // Two threads of each setting: turns of one setting run side by side.
-    bool ok[4] = {};
-    std::thread condensed([&] { run(true, "a b", ok[0]); });
-    std::thread kept([&] { run(false, "a   b", ok[1]); });
-    std::thread condensedToo([&] { run(true, "a b", ok[2]); });
-    std::thread keptToo([&] { run(false, "a   b", ok[3]); });
-    for (std::thread* thread : {&condensed, &kept, &condensedToo, &keptToo})
-        thread->join();
-    for (const bool each : ok)
-        EXPECT_TRUE(each);
+    bool condensedOk = false, keptOk = false;
+    std::thread condensed([&] { run(true, "a b", condensedOk); });
+    std::thread kept([&] { run(false, "a   b", keptOk); });
+    condensed.join();
+    kept.join();
+    EXPECT_TRUE(condensedOk);
+    EXPECT_TRUE(keptOk);
 }
 
 } // namespace
