@@ -21,17 +21,26 @@
 namespace QZ2 {
 namespace {
 
-// `readAhead`: a command "readahead" (which runs nothing) comes first.
-SmartPtr<PropertyNode> manifestWithIndex(const std::string& indexFile, bool readAhead = false)
+// A manifest of the commands named, in order.
+SmartPtr<PropertyNode> manifestOf(const std::vector<std::string>& names)
 {
     SmartPtr<PropertyNode> root(new PropertyNode("", "root"));
     auto* commands = new PropertyVector("commands");
     root->add(commands);
-    if (readAhead) {
-        auto* turn = new PropertyNode("turn", "Command");
-        turn->add(new PropertyValue("name", "", "readahead"));
-        commands->add(turn);
+    for (const std::string& name : names) {
+        auto* command = new PropertyNode("", "Command");
+        command->add(new PropertyValue("name", "", name));
+        commands->add(command);
     }
+    return root;
+}
+
+// The commands `before`, then "resourcemanager" with one index file and the
+// preload section "boot".
+SmartPtr<PropertyNode> manifestWithIndex(const std::string& indexFile, const std::vector<std::string>& before = {})
+{
+    SmartPtr<PropertyNode> root = manifestOf(before);
+    PropertyVector* commands = root->getVector("commands");
     auto* command = new PropertyNode("command", "Command");
     command->add(new PropertyValue("name", "", "resourcemanager"));
     auto* files = new PropertyVector("files");
@@ -48,13 +57,19 @@ SmartPtr<PropertyNode> manifestWithIndex(const std::string& indexFile, bool read
     return root;
 }
 
-TEST(ResourceManagerService, CommandStartsTheManagerAndTheEndOfTheRunReleasesIt)
+// An index of the one empty section "boot", in a fresh folder.
+std::filesystem::path writeBootIndex()
 {
-    const auto folder = kv::test::makeTempDir("resource-index");
-    const auto index = folder / "resources.xml";
+    const auto index = kv::test::makeTempDir("resource-index") / "resources.xml";
     std::ofstream(index) << R"(<root><Vector id="Sections">
   <Section><String id="name" value="boot"/></Section>
 </Vector></root>)";
+    return index;
+}
+
+TEST(ResourceManagerService, CommandStartsTheManagerAndTheEndOfTheRunReleasesIt)
+{
+    const auto index = writeBootIndex();
 
     Application::running = true;
     SmartPtr<Application> app(new Application("properties/application.xml"));
@@ -110,18 +125,10 @@ TEST(ResourceManagerService, ReadingAheadStartsAtItsTurnAndStopsAtTheEnd)
         {{"order-first", "order-reader"}, {"order-first", "order-reader"}},
     };
     for (const auto& c : cases) {
-        SmartPtr<PropertyNode> root(new PropertyNode("", "root"));
-        auto* commands = new PropertyVector("commands");
-        root->add(commands);
-        for (const std::string& name : c.commands) {
-            auto* command = new PropertyNode("", "Command");
-            command->add(new PropertyValue("name", "", name));
-            commands->add(command);
-        }
         g_order.clear();
         Application::running = true;
         SmartPtr<Application> app(new Application("properties/application.xml"));
-        app->runCommands(*root);
+        app->runCommands(*manifestOf(c.commands));
         EXPECT_EQ(g_order, c.order);
     }
 }
@@ -130,12 +137,8 @@ TEST(ResourceManagerService, ReadingAheadStartsAtItsTurnAndStopsAtTheEnd)
 // parse, and a damaged index is still reported once, by the command.
 TEST(ResourceManagerService, TheIndexReadAheadIsUsedAndADamagedOneReportedOnce)
 {
-    const auto folder = kv::test::makeTempDir("resource-index");
-    const auto good = folder / "resources.xml";
-    std::ofstream(good) << R"(<root><Vector id="Sections">
-  <Section><String id="name" value="boot"/></Section>
-</Vector></root>)";
-    const auto damaged = folder / "damaged.xml";
+    const auto good = writeBootIndex();
+    const auto damaged = good.parent_path() / "damaged.xml";
     std::ofstream(damaged) << R"(<root><Vector id="Sections">)";
 
     const ReadAheadAtOwnCommand turn;
@@ -144,7 +147,7 @@ TEST(ResourceManagerService, TheIndexReadAheadIsUsedAndADamagedOneReportedOnce)
         Application::running = true;
         SmartPtr<Application> app(new Application("properties/application.xml"));
         kv::test::DebugCapture debug;
-        app->runCommands(*manifestWithIndex(index.string(), true));
+        app->runCommands(*manifestWithIndex(index.string(), {"readahead"}));
         debug.end();
         const std::string all = debug.text();
         const std::string fault = "The file '" + index.string() + "' could not be read";
@@ -170,23 +173,10 @@ int threadCount()
 // thread behind once the commands have run.
 TEST(ResourceManagerService, AStartEndedEarlyLeavesNoReadingAheadThread)
 {
-    const auto folder = kv::test::makeTempDir("resource-index");
-    const auto index = folder / "resources.xml";
-    std::ofstream(index) << R"(<root><Vector id="Sections"/></root>)";
-    // A game window without a size ends the start before the resource manager.
+    const auto index = writeBootIndex();
     const ReadAheadAtOwnCommand turn;
-    SmartPtr<PropertyNode> manifest(new PropertyNode("", "root"));
-    auto* commands = new PropertyVector("commands");
-    manifest->add(commands);
-    auto* readAhead = new PropertyNode("turn", "Command");
-    readAhead->add(new PropertyValue("name", "", "readahead"));
-    commands->add(readAhead);
-    auto* window = new PropertyNode("window", "Command");
-    window->add(new PropertyValue("name", "", "gamewindow"));
-    commands->add(window);
-    const SmartPtr<PropertyNode> usual = manifestWithIndex(index.string());
-    for (const auto& item : usual->getVector("commands")->items())
-        commands->add(item.get());
+    // A game window without a size ends the start before the resource manager.
+    const SmartPtr<PropertyNode> manifest = manifestWithIndex(index.string(), {"readahead", "gamewindow"});
 
     const int threads = threadCount();
     Application::running = true;
