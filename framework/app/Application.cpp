@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 #include "framework/core/BasicProperties.h"
 #include "framework/files/PropertyStore.h"
@@ -109,18 +110,53 @@ void Application::runCommands()
 void Application::runCommands(const PropertyNode& manifest)
 {
     const PropertyVector* commands = manifest.getVector("commands");
-    for (int i = 0; i < commands->count(); ++i) {
+    const auto entryAt = [commands](int i) {
         const AbstractProperty* item = commands->getItem(i);
-        const PropertyNode* entry = item ? item->nodeOrEmpty() : &emptyPropertyNode();
+        return item ? item->nodeOrEmpty() : &emptyPropertyNode();
+    };
+    // What later commands will read can be read while earlier ones wait (the
+    // window and its GL context leave the processor mostly idle).
+    struct Pending {
+        int command;
+        const PropertyNode* entry;
+        CommandPrefetch prefetch;
+    };
+    std::vector<Pending> pending;
+    for (int i = 0; i < commands->count(); ++i) {
+        const PropertyNode* entry = entryAt(i);
+        const CommandPrefetch prefetch = ApplicationServices::findPrefetch(entry->getString("name"));
+        if (prefetch.start && isEntryEnabled(entry))
+            pending.push_back({i, entry, prefetch});
+    }
+    std::vector<ServiceFunction> stops;
+    // `name` null: the commands begin.
+    const auto startPrefetches = [&](int at, const char* name) {
+        for (Pending& work : pending) {
+            const char* startAt = work.prefetch.startAt;
+            const bool turn = name && startAt ? std::string_view(name) == startAt : name == startAt;
+            if (work.prefetch.start && turn && at < work.command) {
+                work.prefetch.start(*this, *work.entry);
+                stops.push_back(work.prefetch.stop);
+                work.prefetch.start = nullptr;
+            }
+        }
+    };
+    startPrefetches(-1, nullptr);
+    for (int i = 0; i < commands->count(); ++i) {
+        const PropertyNode* entry = entryAt(i);
         if (!isEntryEnabled(entry))
             continue;
+        startPrefetches(i, entry->getString("name").c_str());
         {
             const kv::host::StartupStep step(entry->getString("name"));
             executeCommand(*entry);
         }
         if (!running)
-            return;
+            break;
     }
+    for (const ServiceFunction stop : stops)
+        if (stop)
+            stop();
 }
 
 void Application::executeCommand(const PropertyNode& entry)

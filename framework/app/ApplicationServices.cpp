@@ -13,6 +13,11 @@ std::map<std::string, CommandFunction>& commands()
     static std::map<std::string, CommandFunction> table;
     return table;
 }
+std::map<std::string, CommandPrefetch>& prefetches()
+{
+    static std::map<std::string, CommandPrefetch> table;
+    return table;
+}
 std::array<TaskFunction, int(TaskSlot::Count)>& tasks()
 {
     static std::array<TaskFunction, int(TaskSlot::Count)> table{};
@@ -48,6 +53,14 @@ CommandFunction findCommand(const std::string& name)
 {
     const auto it = commands().find(name);
     return it == commands().end() ? nullptr : it->second;
+}
+
+void registerPrefetch(const std::string& name, CommandPrefetch prefetch) { prefetches()[name] = prefetch; }
+
+CommandPrefetch findPrefetch(const std::string& name)
+{
+    const auto it = prefetches().find(name);
+    return it == prefetches().end() ? CommandPrefetch{} : it->second;
 }
 
 void registerTask(TaskSlot slot, TaskFunction function)

@@ -7,6 +7,8 @@
 //   - its release:          static const ApplicationShutdownRegistration s(ShutdownSlot::SoundManager,
 //                                                                            &releaseInstance<SoundManager>);
 //   - saving at the end:    static const ApplicationSaveRegistration v(SaveSlot::Players, &savePlayers);
+//   - reading ahead:        static const ApplicationPrefetchRegistration p("resourcemanager",
+//                                                                              {&start, &stop, "hardwarecheck"});
 //
 // The slots fix the order in which tasks run, state is saved and services are
 // released, whoever registers first. Registrations happen at static
@@ -40,6 +42,19 @@ enum class ShutdownSlot : int {
     ImageManager, TaskManager, Tooltip, Renderer, CloseWindow, Count
 };
 
+// Work a command's service may begin on a thread of its own before the command's
+// turn (files it will read, pictures it will decode), so that it fills the
+// start-up's waits. `start` gets the command's entry and runs when the turn of
+// the command `startAt` comes (before it runs; null: when the commands begin),
+// if that is before the service's own; `stop` ends the work (joins its thread)
+// once the commands have run, however they ended, and may be called earlier by
+// the service itself. Nothing read ahead may be seen before the command uses it.
+struct CommandPrefetch {
+    CommandFunction start = nullptr;
+    ServiceFunction stop = nullptr;
+    const char* startAt = nullptr;
+};
+
 // Saving order after the main loop: the high scores, then the players.
 enum class SaveSlot : int { HighScores, Players, Count };
 
@@ -62,6 +77,8 @@ void registerShutdown(ShutdownSlot slot, ServiceFunction function);
 [[nodiscard]] ServiceFunction shutdownFunction(ShutdownSlot slot);
 void registerSave(SaveSlot slot, ServiceFunction function);
 [[nodiscard]] ServiceFunction saveFunction(SaveSlot slot);
+void registerPrefetch(const std::string& name, CommandPrefetch prefetch);
+[[nodiscard]] CommandPrefetch findPrefetch(const std::string& name);
 void setWindowSettingsHooks(const WindowSettingsHooks& hooks);
 [[nodiscard]] const WindowSettingsHooks& windowSettingsHooks();
 
@@ -71,6 +88,12 @@ struct ApplicationCommandRegistration {
     ApplicationCommandRegistration(const char* name, CommandFunction function)
     {
         ApplicationServices::registerCommand(name, function);
+    }
+};
+struct ApplicationPrefetchRegistration {
+    ApplicationPrefetchRegistration(const char* name, CommandPrefetch prefetch)
+    {
+        ApplicationServices::registerPrefetch(name, prefetch);
     }
 };
 struct ApplicationTaskRegistration {

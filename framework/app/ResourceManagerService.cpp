@@ -1,9 +1,14 @@
 // The resource manager's place in the application: the manifest's "resourcemanager"
 // command (index files, preload sections, background sections) and its release at
 // shutdown, which stops and joins the loader thread first.
+#include <string>
+#include <vector>
+
 #include "framework/app/Application.h"
 #include "framework/app/ApplicationServices.h"
+#include "framework/core/PropertyVector.h"
 #include "framework/resources/ResourceManagerWin32.h"
+#include "framework/resources/ResourcePrefetch.h"
 
 namespace QZ2 {
 
@@ -14,7 +19,24 @@ void startResourceManager(Application& app, const PropertyNode& entry)
     ResourceManagerWin32::runCommand(entry, [&app](AbstractProperty* item) { return app.isEntryEnabled(item); });
 }
 
+// The index files and the preloaded sections' pictures, read and decoded while the
+// hardware check opens the window and its GL context (begun earlier, the work
+// would only slow the data files' parse, which comes first).
+void prefetchResources(Application& app, const PropertyNode& entry)
+{
+    std::vector<std::string> indexFiles;
+    for (const auto& item : entry.getVector("files")->items())
+        if (app.isEntryEnabled(item.get()))
+            indexFiles.push_back(item->nodeOrEmpty()->getString("file"));
+    std::vector<std::string> sections;
+    for (const auto& item : entry.getVector("preloadsections")->items())
+        if (app.isEntryEnabled(item.get()))
+            sections.push_back(item->nodeOrEmpty()->getString("section"));
+    ResourcePrefetch::start(std::move(indexFiles), std::move(sections));
+}
+
 const ApplicationCommandRegistration kCommand("resourcemanager", &startResourceManager);
+const ApplicationPrefetchRegistration kPrefetch("resourcemanager", {&prefetchResources, &ResourcePrefetch::stop, "hardwarecheck"});
 const ApplicationShutdownRegistration kRelease(ShutdownSlot::ResourceManager, &ResourceManagerWin32::destroyInstance);
 
 } // namespace

@@ -99,6 +99,12 @@ bool PropertyStore::setFault(Fault kind, std::string text)
     return kind == Fault::None;
 }
 
+void PropertyStore::logFault(const std::string& line) const
+{
+    if (logFaults)
+        Platform::debugLog(std::string(), line);
+}
+
 bool PropertyStore::readText(const std::string& name, std::string& text, FileMode resolved)
 {
     if (resolved == FILEMODE_FILE || resolved == FILEMODE_ENCRYPTFILE) {
@@ -107,7 +113,7 @@ bool PropertyStore::readText(const std::string& name, std::string& text, FileMod
         const auto size = std::filesystem::file_size(toHostPath(makeStoredFileName(resolved, name)), error);
         if (!error && size > std::uintmax_t(kMaxXmlFileBytes)) {
             setFault(Fault::Unreadable, "it is larger than " + std::to_string(kMaxXmlFileBytes / (1024 * 1024)) + " MB");
-            Platform::debugLog(std::string(), "The file '" + name + "' was not read: " + faultText + ".\n");
+            logFault("The file '" + name + "' was not read: " + faultText + ".\n");
             return false;
         }
     }
@@ -118,7 +124,7 @@ bool PropertyStore::readText(const std::string& name, std::string& text, FileMod
         if (failure.missing)
             return setFault(Fault::Missing, failure.cause);
         setFault(Fault::Unreadable, failure.cause);
-        Platform::debugLog(std::string(), "The file '" + name + "' could not be read: " + faultText + ".\n");
+        logFault("The file '" + name + "' could not be read: " + faultText + ".\n");
         return false;
     }
     text.assign(reinterpret_cast<const char*>(buffer.data()), size_t(buffer.size()));
@@ -131,8 +137,8 @@ bool PropertyStore::loadFile(const std::string& name)
     std::string text;
     if (!readText(name, text, resolved)) {
         if (fault == Fault::Missing && resolved == FILEMODE_FILE)
-            Platform::debugLog(std::string(), "The file '" + name + "' could not be found.\n");
-        else if (fault == Fault::Missing)
+            logFault("The file '" + name + "' could not be found.\n");
+        else if (fault == Fault::Missing && logFaults)
             Platform::debugLogFormat("The %s file '%s' wasn't found.\n",
                                      resolved == FILEMODE_ENCRYPTFILE ? "ENCRYPTED" : "ZIP", name.c_str());
         return false;
@@ -140,7 +146,7 @@ bool PropertyStore::loadFile(const std::string& name)
     TiXmlDocument document;
     std::string error;
     if (!parse(text, document, error)) {
-        Platform::debugLog(std::string(), "The file '" + name + "' could not be read: " + error + ".\n");
+        logFault("The file '" + name + "' could not be read: " + error + ".\n");
         return setFault(Fault::Damaged, error);
     }
     readDocument(document, name);

@@ -82,6 +82,9 @@ public:
     [[nodiscard]] bool getCondenseWhiteSpace() const { return condenseWhiteSpace; }
     void setKeepComments(bool on) { keepComments = on; }
     [[nodiscard]] bool getKeepComments() const { return keepComments; }
+    // Off: failed reads and parses are not logged (a read ahead that is redone,
+    // and reported, where its result is needed). The fault is kept either way.
+    void setLogFaults(bool on) { logFaults = on; }
 
     // Why the last loadFile, canLoad or save failed; None after one that went well.
     enum class Fault {
@@ -113,12 +116,15 @@ private:
     // Reads a file in the store's mode into text; false when it cannot be read.
     bool readText(const std::string& name, std::string& text, FileMode resolved);
     bool setFault(Fault kind, std::string text);
+    // A failed read's or parse's debug line, unless faults are not logged.
+    void logFault(const std::string& line) const;
 
     QZVector<std::string> fileNames;
     std::string fileName;
     bool structured = true;
     bool condenseWhiteSpace = true;
     bool keepComments = false;
+    bool logFaults = true;
     Fault fault = Fault::None;
     std::string faultText;
 };

@@ -7,6 +7,7 @@
 #include "framework/render/Renderer.h"
 #include "framework/files/FileArchive.h"
 #include "framework/render/ImageData.h"
+#include "framework/resources/ResourcePrefetch.h"
 
 namespace QZ2 {
 
@@ -102,7 +103,9 @@ bool ImageLoaderPNG::load()
     if (!data && !checkSignature(fileName, nullptr))
         return false;
     DecodedPicture picture;
-    return decode(decodePng, picture) && makeTextures(picture, picture.layout == PixelLayout::ARGB32);
+    // A loose file may have been decoded ahead, while the start-up did other work.
+    const bool decoded = (!data && ResourcePrefetch::takePicture(fileName, picture)) || decode(decodePng, picture);
+    return decoded && makeTextures(picture, picture.layout == PixelLayout::ARGB32);
 }
 
 std::unique_ptr<MaskData> ImageLoaderPNG::loadMaskFromFile(const std::string& name, int kind)

@@ -8,6 +8,7 @@
 #include "framework/files/PropertyStore.h"
 #include "framework/core/PropertyVector.h"
 #include "framework/resources/ResourceImage.h"
+#include "framework/resources/ResourcePrefetch.h"
 
 namespace QZ2 {
 
@@ -34,9 +35,14 @@ void ResourceManager::readIndexFiles()
     MutexLock lock(managerLock);
     QZVector<SmartPtr<PropertyStore>> stores;
     for (const std::string& file : indexFiles) {
-        SmartPtr<PropertyStore> store = new PropertyStore(file);
-        store->setCondenseWhiteSpace(false);
-        store->loadAll();
+        // Parsed ahead only as a loose file, which it then must be here too.
+        SmartPtr<PropertyStore> store =
+            resolveFileMode(FILEMODE_DEFAULT) == FILEMODE_FILE ? ResourcePrefetch::takeIndex(file) : nullptr;
+        if (!store) {
+            store = new PropertyStore(file);
+            store->setCondenseWhiteSpace(false);
+            store->loadAll();
+        }
         stores.pushBack(store);
     }
     for (const auto& store : stores) {

@@ -3,6 +3,7 @@
 #include "framework/core/BasicProperties.h"
 #include "framework/core/PropertyNode.h"
 #include "framework/core/PropertyVector.h"
+#include "framework/resources/ResourcePrefetch.h"
 
 namespace QZ2 {
 
@@ -88,6 +89,8 @@ void ResourceManagerWin32::runCommand(const PropertyNode& entry,
             manager->queueSection(item->nodeOrEmpty()->getString("section"));
     }
     manager->waitForSections();
+    // The preloads have taken what was read ahead for them; the rest is dropped.
+    ResourcePrefetch::stop();
     manager->clearLoadQueue();
     for (const auto& item : entry.getVector("loadsections")->items()) {
         if (accepted(item.get()))

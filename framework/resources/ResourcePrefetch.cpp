@@ -1,0 +1,271 @@
+#include "framework/resources/ResourcePrefetch.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "framework/core/PropertyVector.h"
+#include "framework/files/Files.h"
+
+namespace QZ2::ResourcePrefetch {
+
+namespace {
+
+// What the worker saw of a file: a later size or time means it changed since.
+struct Stamp {
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type time;
+    bool operator==(const Stamp&) const = default;
+};
+
+std::optional<Stamp> stampOf(const std::string& hostPath)
+{
+    std::error_code error;
+    Stamp stamp;
+    stamp.size = std::filesystem::file_size(hostPath, error);
+    if (error)
+        return std::nullopt;
+    stamp.time = std::filesystem::last_write_time(hostPath, error);
+    if (error)
+        return std::nullopt;
+    return stamp;
+}
+
+struct Index {
+    std::string file;
+    SmartPtr<PropertyStore> store; // null when it did not load whole
+    std::optional<Stamp> stamp;
+};
+
+struct Picture {
+    enum class State { Pending, Decoding, Done, Claimed };
+    std::string file; // the resource's file name, as its loader is given it
+    State state = State::Pending;
+    bool decoded = false;
+    DecodedPicture picture;
+    std::optional<Stamp> stamp;
+};
+
+// One run of the worker. Shared by the worker, the takers and stop(), so that a
+// taker still waiting when stop() lets go is never left with freed state.
+struct Run {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<std::string> indexFiles;
+    std::vector<std::string> sections;
+    std::vector<Index> indexes;     // filled once; guarded by lock
+    bool indexesDone = false;       // guarded by lock
+    std::vector<Picture> pictures;  // listed with indexesDone; guarded by lock
+    bool stopping = false;          // guarded by lock
+    bool finished = false;          // the worker is through; guarded by lock
+    std::thread worker;
+};
+
+std::mutex g_lock; // guards g_run and g_counts
+std::shared_ptr<Run> g_run;
+Counts g_counts;
+
+std::shared_ptr<Run> currentRun()
+{
+    const std::lock_guard hold(g_lock);
+    return g_run;
+}
+
+// The file names of the PNG image resources of the sections, in index order.
+std::vector<std::string> picturesOf(const std::vector<Index>& indexes, const std::vector<std::string>& sections)
+{
+    std::vector<std::string> files;
+    for (const Index& index : indexes) {
+        if (!index.store)
+            continue;
+        for (const auto& item : index.store->getVector("Sections")->items()) {
+            const PropertyNode& section = *item->nodeOrEmpty();
+            if (std::find(sections.begin(), sections.end(), section.getString("name")) == sections.end())
+                continue;
+            for (const auto& child : section.children()) {
+                if (child->kind() != PropertyKind::Node || child->typeName() != "Image")
+                    continue;
+                const auto& node = static_cast<const PropertyNode&>(*child);
+                // An archive entry is read where it is loaded; a sheet names its picture inside.
+                if (node.hasProperty("archive"))
+                    continue;
+                const std::string file = makeResourcePath(node.getString("file"));
+                if (getExtension(file).find("png") == std::string::npos)
+                    continue;
+                if (std::find(files.begin(), files.end(), file) == files.end())
+                    files.push_back(file);
+            }
+        }
+    }
+    return files;
+}
+
+void work(Run& run)
+{
+    std::vector<Index> indexes;
+    for (const std::string& file : run.indexFiles) {
+        Index index{file, new PropertyStore(file), stampOf(toHostPath(file))};
+        index.store->setMode(FILEMODE_FILE);
+        index.store->setCondenseWhiteSpace(false);
+        index.store->setLogFaults(false);
+        if (!index.store->loadAll())
+            index.store = nullptr;
+        indexes.push_back(std::move(index));
+    }
+    const std::vector<std::string> files = picturesOf(indexes, run.sections);
+    {
+        const std::lock_guard hold(run.lock);
+        run.indexes = std::move(indexes);
+        for (const std::string& file : files) {
+            Picture& entry = run.pictures.emplace_back();
+            entry.file = file;
+        }
+        run.indexesDone = true;
+    }
+    run.changed.notify_all();
+
+    for (size_t i = 0;; ++i) {
+        std::string file;
+        {
+            const std::lock_guard hold(run.lock);
+            if (run.stopping || i >= run.pictures.size())
+                break;
+            if (run.pictures[i].state != Picture::State::Pending)
+                continue;
+            run.pictures[i].state = Picture::State::Decoding;
+            file = run.pictures[i].file;
+        }
+        const std::string path = toHostPath(file);
+        const std::optional<Stamp> stamp = stampOf(path);
+        DecodedPicture picture;
+        std::vector<unsigned char> storage;
+        const unsigned char* bytes = nullptr;
+        size_t size = 0;
+        const PictureSource source{nullptr, 0, path};
+        const bool decoded = stamp && source.bytes(storage, bytes, size) && decodePng(bytes, size, picture);
+        {
+            const std::lock_guard hold(run.lock);
+            Picture& entry = run.pictures[i];
+            entry.state = Picture::State::Done;
+            entry.decoded = decoded;
+            entry.picture = std::move(picture);
+            entry.stamp = stamp;
+        }
+        run.changed.notify_all();
+    }
+    {
+        const std::lock_guard hold(run.lock);
+        run.finished = true;
+    }
+    run.changed.notify_all();
+}
+
+void count(int Counts::*which)
+{
+    const std::lock_guard hold(g_lock);
+    ++(g_counts.*which);
+}
+
+} // namespace
+
+void start(std::vector<std::string> indexFiles, std::vector<std::string> sections)
+{
+    stop();
+    auto run = std::make_shared<Run>();
+    run->indexFiles = std::move(indexFiles);
+    run->sections = std::move(sections);
+    run->worker = std::thread([raw = run.get()] { work(*raw); });
+    const std::lock_guard hold(g_lock);
+    g_run = std::move(run);
+}
+
+void stop()
+{
+    std::shared_ptr<Run> run;
+    {
+        const std::lock_guard hold(g_lock);
+        run = std::move(g_run);
+    }
+    if (!run)
+        return;
+    {
+        const std::lock_guard hold(run->lock);
+        run->stopping = true;
+    }
+    if (run->worker.joinable())
+        run->worker.join();
+    // A taker still waiting sees the end of the run and gives up.
+    run->changed.notify_all();
+}
+
+SmartPtr<PropertyStore> takeIndex(const std::string& file)
+{
+    const std::shared_ptr<Run> run = currentRun();
+    if (!run)
+        return nullptr;
+    std::unique_lock hold(run->lock);
+    run->changed.wait(hold, [&] { return run->indexesDone; });
+    for (Index& index : run->indexes) {
+        if (index.file != file || !index.store)
+            continue;
+        SmartPtr<PropertyStore> store = std::move(index.store);
+        index.store = nullptr;
+        hold.unlock();
+        if (!index.stamp || stampOf(toHostPath(file)) != index.stamp)
+            return nullptr;
+        count(&Counts::indexes);
+        return store;
+    }
+    return nullptr;
+}
+
+bool takePicture(const std::string& file, DecodedPicture& out)
+{
+    const std::shared_ptr<Run> run = currentRun();
+    if (!run)
+        return false;
+    std::unique_lock hold(run->lock);
+    run->changed.wait(hold, [&] { return run->indexesDone || run->stopping; });
+    for (Picture& entry : run->pictures) {
+        if (entry.file != file)
+            continue;
+        if (entry.state == Picture::State::Pending || entry.state == Picture::State::Claimed) {
+            entry.state = Picture::State::Claimed; // the asker decodes it itself
+            return false;
+        }
+        run->changed.wait(hold, [&] { return entry.state == Picture::State::Done; });
+        entry.state = Picture::State::Claimed;
+        if (!entry.decoded)
+            return false;
+        DecodedPicture picture = std::move(entry.picture);
+        const std::optional<Stamp> stamp = entry.stamp;
+        hold.unlock();
+        if (stampOf(toHostPath(file)) != stamp)
+            return false;
+        out = std::move(picture);
+        count(&Counts::pictures);
+        return true;
+    }
+    return false;
+}
+
+void waitForWorker()
+{
+    const std::shared_ptr<Run> run = currentRun();
+    if (!run)
+        return;
+    std::unique_lock hold(run->lock);
+    run->changed.wait(hold, [&] { return run->finished; });
+}
+
+Counts taken()
+{
+    const std::lock_guard hold(g_lock);
+    return g_counts;
+}
+
+} // namespace QZ2::ResourcePrefetch
