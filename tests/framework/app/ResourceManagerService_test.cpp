@@ -189,7 +189,9 @@ TEST(ResourceManagerService, AStartEndedEarlyLeavesNoReadingAheadThread)
     EXPECT_EQ(threadCount(), threads);
     // Stopped, not only through: what it read is no longer offered.
     EXPECT_FALSE(ResourcePrefetch::takeIndex(index.string()));
+    // The failed start cleared the process's running flag: later tests start from a set one.
     Application::failed = false;
+    Application::running = true;
 }
 
 } // namespace
