@@ -36,14 +36,19 @@ std::string readText(const fs::path& path)
     return text.str();
 }
 
-int threadCount(pid_t pid)
+// Whether the process has a handler of its own for the signal (the SigCgt mask
+// of /proc/<pid>/status, one bit a signal from bit 0 for signal 1).
+bool catchesSignal(pid_t pid, int signal)
 {
-    std::error_code ec;
-    int n = 0;
-    for (auto it = fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec);
-         !ec && it != fs::directory_iterator(); ++it)
-        ++n;
-    return n;
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigCgt:", 0) != 0)
+            continue;
+        const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+        return (mask >> (signal - 1)) & 1u;
+    }
+    return false;
 }
 
 struct QuitAfterFrames : iTask {
@@ -98,11 +103,12 @@ TEST(Program, TheBinaryStartsAndEndsCleanlyOnAQuitSignal)
     ASSERT_EQ(posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ), 0);
     posix_spawn_file_actions_destroy(&actions);
 
-    // The window's GL driver starts its worker threads: from then on the program
-    // turns a termination signal into its quit request. Generous bound for slow machines.
+    // Once the window library has set its handler, the program turns a termination
+    // signal into its quit request; before that (a worker thread can start earlier)
+    // the signal's default action ends it. Generous bound for slow machines.
     int status = 0;
     bool exited = false;
-    for (int i = 0; i < 3000 && threadCount(pid) < 2; ++i) {
+    for (int i = 0; i < 3000 && !catchesSignal(pid, SIGTERM); ++i) {
         if (waitpid(pid, &status, WNOHANG) == pid) {
             exited = true;
             break;
