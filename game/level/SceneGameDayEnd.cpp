@@ -70,7 +70,6 @@ constexpr int kLastDay = 10;
 // The high-score text's buffer.
 constexpr std::size_t kScoreTextBytes = 150;
 constexpr const char* kTrophySection = "trophy_ingame";
-constexpr const char* kDayResultSection = "day_result";
 constexpr const char* kHighScoreTable = "default";
 
 // A sprite of the first image of the resource; without it an empty one, so a

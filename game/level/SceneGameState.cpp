@@ -30,6 +30,7 @@
 #include "game/objects/KavrinReqBalloon.h"
 #include "game/objects/KavrinWorker.h"
 #include "game/objects/Lucy.h"
+#include "game/objects/SiteAssets.h"
 #include "host/System.h"
 
 namespace {
@@ -50,7 +51,7 @@ void queueAndWait(const std::string& section)
 // goes while a day is played.
 constexpr const char* kShellSections[] = {"sceneselection", "scenemap", "sceneancientmap", "trophy_room", "help",
                                           "story", "story_intro", "story_1", "story_2", "story_3",
-                                          "story_4", "story_5", "story_6", "story_7", "day_result"};
+                                          "story_4", "story_5", "story_6", "story_7", kDayResultSection};
 // The screens a day goes back to, loaded again behind the way there.
 constexpr const char* kReturnSections[] = {"scenemap", "sceneselection"};
 

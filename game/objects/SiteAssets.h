@@ -20,6 +20,9 @@ class Sprite;
 } // namespace QZ2
 
 inline const std::string kKavrinSection = "kavrin";
+// The three full-screen end-of-day pictures: never queued, the one a day ends with
+// loads when it is shown.
+inline constexpr const char* kDayResultSection = "day_result";
 
 // The first image of the resource, or null.
 [[nodiscard]] QZ2::Image* siteImage(const std::string& name, const std::string& section = kKavrinSection);
