@@ -72,30 +72,20 @@ static_assert(offsetof(ImageFrame, v) == offsetof(ImageFrame, u) + 4 &&
               "float pairs must lie side by side");
 #pragma GCC diagnostic pop
 
-// A quad's corners: an axis-aligned rectangle's first and third corner, or four listed ones.
-// shifted() gives the corners moved by (d, d).
+// A quad's corners: an axis-aligned rectangle's first and third corner, or four
+// listed ones. x(i) and y(i) give corner i; read with constant indices they stay
+// in registers (no array written for the quick vertex path).
 struct RectangleCorners {
     float x0, y0, x1, y1;
-    void shifted(float d, float* xs, float* ys) const
-    {
-        const float a = x0 + d, b = x1 + d, c = y0 + d, e = y1 + d;
-        xs[0] = xs[3] = a;
-        xs[1] = xs[2] = b;
-        ys[0] = ys[1] = c;
-        ys[2] = ys[3] = e;
-    }
+    [[gnu::always_inline]] float x(int i) const { return i == 1 || i == 2 ? x1 : x0; }
+    [[gnu::always_inline]] float y(int i) const { return i < 2 ? y0 : y1; }
 };
 
 struct ListedCorners {
     const float* xs;
     const float* ys;
-    void shifted(float d, float* outX, float* outY) const
-    {
-        for (int i = 0; i < 4; ++i) {
-            outX[i] = xs[i] + d;
-            outY[i] = ys[i] + d;
-        }
-    }
+    [[gnu::always_inline]] float x(int i) const { return xs[i]; }
+    [[gnu::always_inline]] float y(int i) const { return ys[i]; }
 };
 
 // One vertex: position, z 0, rhw 1, colour, texture coordinates.
@@ -445,10 +435,8 @@ void Graphics::lookAtQuadBuffers(Renderer* renderer, VertexBuffer* vertices, Ind
     quadBuffers.indexBuffer = indices;
     quadBuffers.generation = sharedBufferGeneration;
     // Exactly these kinds, not something derived from them that may answer otherwise.
-    quadBuffers.directVertices =
-        vertices && typeid(*vertices) == typeid(VertexBufferD3D) ? static_cast<VertexBufferD3D*>(vertices) : nullptr;
-    quadBuffers.directIndices =
-        indices && typeid(*indices) == typeid(IndexBufferD3D) ? static_cast<IndexBufferD3D*>(indices) : nullptr;
+    quadBuffers.directBuffers = vertices && typeid(*vertices) == typeid(VertexBufferD3D) && indices &&
+                                typeid(*indices) == typeid(IndexBufferD3D);
     quadBuffers.directRenderer =
         renderer && typeid(*renderer) == typeid(RendererD3D) ? static_cast<RendererD3D*>(renderer) : nullptr;
 }
@@ -469,12 +457,17 @@ void Graphics::lookAtQuadBuffers(Renderer* renderer, VertexBuffer* vertices, Ind
     out.vertexBuffer = vb;
     out.indexBuffer = ib;
     // (The looked-at buffers are never null.)
-    out.vertices = static_cast<float*>(quadBuffers.directVertices ? quadBuffers.directVertices->data : vb->getData());
-    out.indices =
-        static_cast<uint16_t*>(quadBuffers.directIndices ? quadBuffers.directIndices->data : ib->getData());
+    if (quadBuffers.directBuffers) [[likely]] {
+        out.vertices = static_cast<float*>(static_cast<VertexBufferD3D*>(vb)->data);
+        out.indices = static_cast<uint16_t*>(static_cast<IndexBufferD3D*>(ib)->data);
+    } else {
+        out.vertices = static_cast<float*>(vb->getData());
+        out.indices = static_cast<uint16_t*>(ib->getData());
+    }
+    if (!out.vertices || !out.indices)
+        return false;
     // Whatever does not fit is left to the general path, which refuses it the same way.
-    return out.vertices && out.indices && unsigned(vb->used) + 4 <= unsigned(vb->capacity) &&
-           unsigned(ib->used) + 6 < unsigned(ib->capacity);
+    return unsigned(vb->used) + 4 <= unsigned(vb->capacity) && unsigned(ib->used) + 6 < unsigned(ib->capacity);
 }
 
 [[gnu::always_inline]] inline const Graphics::TextureMapping& Graphics::quadTextureMapping(const GraphicsSettings& s)
@@ -605,24 +598,6 @@ template <class Corners>
     const int32_t blendMode = s.blendMode;
     const bool blend = imageBlends(s);
     const unsigned firstVertex = unsigned(vb->used), firstIndex = unsigned(ib->used);
-    VertexBufferSlice* slice = sliceCount > 0 ? &slices[int(sliceCount - 1)] : nullptr;
-    // The previous record takes the quad when one draw call could take both.
-    if (slice && slice->kind == VertexBufferSlice::Triangles && slice->primitive == 0 && slice->vertexBuffer == vb &&
-        slice->indexBuffer == ib && slice->texture == texture && slice->blendMode == blendMode &&
-        slice->alphaBlend == blend && slice->firstVertex + slice->vertexCount == firstVertex &&
-        slice->firstIndex + slice->indexCount == firstIndex) {
-        slice->vertexCount += 4;
-        slice->indexCount += 6;
-        vb->used += 4;
-        ib->used += 6;
-    } else {
-        slice = reserveSlice(4, 6);
-        slice->texture = texture;
-        slice->blendMode = blendMode;
-        slice->alphaBlend = blend;
-        slice->kind = VertexBufferSlice::Triangles;
-        slice->primitive = 0;
-    }
     const TextureMapping& t = quadTextureMapping(s);
     const uint32_t tint = argb(s.colour, s.alpha);
     const bool modulate = PolygonF::modulates(tint);
@@ -638,14 +613,13 @@ template <class Corners>
         std::memcpy(before + 4 * 28, x, 12);
     }
     // Texel centres fall on pixel centres.
-    float hx[4], hy[4];
-    corners.shifted(-0.5f, hx, hy);
+    constexpr float d = -0.5f;
     if (!t.needed && !modulate) {
         // The points' own colours and texture coordinates, as they are.
-        putVertex(v, hx[0], hy[0], points[0].color, points[0].u, points[0].v);
-        putVertex(v + 7, hx[1], hy[1], points[1].color, points[1].u, points[1].v);
-        putVertex(v + 14, hx[2], hy[2], points[2].color, points[2].u, points[2].v);
-        putVertex(v + 21, hx[3], hy[3], points[3].color, points[3].u, points[3].v);
+        putVertex(v, corners.x(0) + d, corners.y(0) + d, points[0].color, points[0].u, points[0].v);
+        putVertex(v + 7, corners.x(1) + d, corners.y(1) + d, points[1].color, points[1].u, points[1].v);
+        putVertex(v + 14, corners.x(2) + d, corners.y(2) + d, points[2].color, points[2].u, points[2].v);
+        putVertex(v + 21, corners.x(3) + d, corners.y(3) + d, points[3].color, points[3].u, points[3].v);
     } else {
         for (int i = 0; i < 4; ++i) {
             const PolygonPointF& p = points[i];
@@ -659,8 +633,29 @@ template <class Corners>
                 pu = t.u0 + t.du * pu;
                 pv = t.v0 + t.dv * pv;
             }
-            putVertex(v + 7 * i, hx[i], hy[i], modulate ? PolygonF::modulated(p.color, tint) : p.color, pu, pv);
+            putVertex(v + 7 * i, corners.x(i) + d, corners.y(i) + d,
+                      modulate ? PolygonF::modulated(p.color, tint) : p.color, pu, pv);
         }
+    }
+    // The record comes after the vertices, when little else is still needed: the
+    // vertices lie past the buffer's used part until it takes them.
+    // The previous record takes the quad when one draw call could take both.
+    VertexBufferSlice* slice = sliceCount > 0 ? &slices[int(sliceCount - 1)] : nullptr;
+    if (slice && slice->kind == VertexBufferSlice::Triangles && slice->primitive == 0 && slice->vertexBuffer == vb &&
+        slice->indexBuffer == ib && slice->texture == texture && slice->blendMode == blendMode &&
+        slice->alphaBlend == blend && slice->firstVertex + slice->vertexCount == firstVertex &&
+        slice->firstIndex + slice->indexCount == firstIndex) {
+        slice->vertexCount += 4;
+        slice->indexCount += 6;
+        vb->used += 4;
+        ib->used += 6;
+    } else {
+        slice = reserveSlice(4, 6);
+        slice->texture = texture;
+        slice->blendMode = blendMode;
+        slice->alphaBlend = blend;
+        slice->kind = VertexBufferSlice::Triangles;
+        slice->primitive = 0;
     }
     bool lost;
     if (RendererD3D* direct = quadBuffers.directRenderer) {

@@ -26,10 +26,8 @@
 namespace QZ2 {
 
 class iRenderTarget;
-class IndexBufferD3D;
 class Renderer;
 class RendererD3D;
-class VertexBufferD3D;
 
 class Graphics final : public BaseObject, public GraphicsSettings {
     QZ2_OBJECT(types::Graphics)
@@ -125,8 +123,7 @@ private:
         VertexBuffer* vertexBuffer = nullptr;
         IndexBuffer* indexBuffer = nullptr;
         unsigned generation = 0;
-        VertexBufferD3D* directVertices = nullptr;
-        IndexBufferD3D* directIndices = nullptr;
+        bool directBuffers = false; // both buffers of the device's own kinds
         RendererD3D* directRenderer = nullptr;
     };
     // The last quad's texture mapping and the frame fields it was made from.

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "framework/render/Image.h"
+#include "framework/render/VertexBuffer.h"
 #include "tests/support/DebugCapture.h"
 #include "tests/framework/render/RenderTestSupport.h"
 
@@ -306,6 +308,75 @@ TEST(Graphics, QuadsGoToTheNewBuffersAfterAReset)
         EXPECT_FLOAT_EQ(vertices(*services.renderer)[0].x, 4.0f * float(pass) - 0.5f) << pass;
         EXPECT_TRUE(g.end()) << pass;
         ASSERT_EQ(services.renderer->resetDevice(), 0);
+    }
+}
+
+// Shared buffers of another kind than the device's own, in memory of their own.
+template <class Base, class Element>
+struct PlainBuffer : Base {
+    explicit PlainBuffer(int elements) : storage(size_t(elements))
+    {
+        this->capacity = elements;
+        this->sizeInBytes = int(storage.size() * sizeof(Element));
+    }
+    bool lock(bool) override { return true; }
+    bool unlock() override { return true; }
+    void* getData() override { return storage.data(); }
+    std::vector<Element> storage;
+};
+using PlainVertices = PlainBuffer<VertexBuffer, kv::gpu::Vertex>;
+using PlainIndices = PlainBuffer<IndexBuffer, uint16_t>;
+
+// The quick way reads the device's own buffers directly; when either buffer is of
+// another kind, quads go through its getData into its memory just the same, and
+// the previous record still takes the next quad.
+TEST(Graphics, QuadsGoIntoSharedBuffersOfAnotherKind)
+{
+    struct Case {
+        const char* name;
+        bool plainVertices, plainIndices;
+    };
+    const Case cases[] = {{"vertices", true, false}, {"indices", false, true}, {"both", true, true}};
+    for (const Case& c : cases) {
+        RenderServices services(true);
+        Renderer& r = *services.renderer;
+        Graphics& g = *r.screenGraphics;
+        const Sprite a = makeSprite(r, 8, 8);
+        g.begin();
+        const SmartPtr<VertexBuffer> ownVertices = r.vertexBuffer;
+        const SmartPtr<IndexBuffer> ownIndices = r.indexBuffer;
+        SmartPtr<PlainVertices> vertices(new PlainVertices(64));
+        SmartPtr<PlainIndices> indices(new PlainIndices(64));
+        if (c.plainVertices)
+            r.vertexBuffer = vertices.get();
+        if (c.plainIndices)
+            r.indexBuffer = indices.get();
+        draw(g, a, 0, 0);
+        draw(g, a, 10.25f, 3);
+        ASSERT_EQ(g.sliceCount, 1u) << c.name;
+        EXPECT_EQ(g.slices[0].vertexCount, 8u) << c.name;
+        EXPECT_EQ(g.slices[0].indexCount, 12u) << c.name;
+        EXPECT_EQ(g.slices[0].vertexBuffer, r.vertexBuffer.get()) << c.name;
+        EXPECT_EQ(g.slices[0].indexBuffer, r.indexBuffer.get()) << c.name;
+        EXPECT_EQ(r.vertexBuffer->used, 8) << c.name;
+        EXPECT_EQ(r.indexBuffer->used, 12) << c.name;
+        const auto* v = static_cast<const kv::gpu::Vertex*>(r.vertexBuffer->getData());
+        const float xs[8] = {-0.5f, 7.5f, 7.5f, -0.5f, 9.75f, 17.75f, 17.75f, 9.75f};
+        const float ys[8] = {-0.5f, -0.5f, 7.5f, 7.5f, 2.5f, 2.5f, 10.5f, 10.5f};
+        for (int i = 0; i < 8; ++i) {
+            EXPECT_FLOAT_EQ(v[i].x, xs[i]) << c.name << " " << i;
+            EXPECT_FLOAT_EQ(v[i].y, ys[i]) << c.name << " " << i;
+        }
+        const auto* index = static_cast<const uint16_t*>(r.indexBuffer->getData());
+        const std::vector<uint16_t> written(index, index + 12);
+        EXPECT_EQ(written, (std::vector<uint16_t>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7})) << c.name;
+        // The other kind's memory, or the device's own, took what was written.
+        EXPECT_EQ(vertices->storage[4].x == 9.75f, c.plainVertices) << c.name;
+        EXPECT_EQ(indices->storage[6] == 4, c.plainIndices) << c.name;
+        r.vertexBuffer = ownVertices;
+        r.indexBuffer = ownIndices;
+        g.sliceCount = 0; // the records name the plain buffers, which the device cannot draw
+        g.end();
     }
 }
 
