@@ -300,6 +300,7 @@ void Graphics::leaveOutRepeatedScreen(Renderer& renderer)
 
 VertexBufferSlice* Graphics::reserveSlice(unsigned vertices, unsigned indices)
 {
+    quadRun.records = QuadRun::kNone;
     if (sliceCount >= unsigned(slices.count))
         slices.resize(int(sliceCount) + kPoolGrowth);
     VertexBufferSlice& slice = slices[int(sliceCount)];
@@ -430,6 +431,7 @@ inline Graphics::TextureMapping Graphics::textureMapping(const GraphicsSettings&
 
 void Graphics::lookAtQuadBuffers(Renderer* renderer, VertexBuffer* vertices, IndexBuffer* indices)
 {
+    quadRun.records = QuadRun::kNone;
     quadBuffers.renderer = renderer;
     quadBuffers.vertexBuffer = vertices;
     quadBuffers.indexBuffer = indices;
@@ -640,11 +642,14 @@ template <class Corners>
     // The record comes after the vertices, when little else is still needed: the
     // vertices lie past the buffer's used part until it takes them.
     // The previous record takes the quad when one draw call could take both.
-    VertexBufferSlice* slice = sliceCount > 0 ? &slices[int(sliceCount - 1)] : nullptr;
-    if (slice && slice->kind == VertexBufferSlice::Triangles && slice->primitive == 0 && slice->vertexBuffer == vb &&
-        slice->indexBuffer == ib && slice->texture == texture && slice->blendMode == blendMode &&
-        slice->alphaBlend == blend && slice->firstVertex + slice->vertexCount == firstVertex &&
-        slice->firstIndex + slice->indexCount == firstIndex) {
+    // The last record is the run's own while the count of records is the run's
+    // (any other record, or a new pass, goes through reserveSlice, which ends the
+    // run) and the buffers are the same objects (looking at others ends it too):
+    // it is then a quad list in these buffers, and the run knows its states and end.
+    VertexBufferSlice* slice;
+    if (quadRun.records == sliceCount && quadRun.vertexEnd == firstVertex && quadRun.indexEnd == firstIndex &&
+        quadRun.texture == texture && quadRun.blendMode == blendMode && quadRun.blend == blend) {
+        slice = &slices[int(sliceCount - 1)];
         slice->vertexCount += 4;
         slice->indexCount += 6;
         vb->used += 4;
@@ -656,7 +661,13 @@ template <class Corners>
         slice->alphaBlend = blend;
         slice->kind = VertexBufferSlice::Triangles;
         slice->primitive = 0;
+        quadRun.records = sliceCount;
+        quadRun.texture = texture;
+        quadRun.blendMode = blendMode;
+        quadRun.blend = blend;
     }
+    quadRun.vertexEnd = firstVertex + 4;
+    quadRun.indexEnd = firstIndex + 6;
     bool lost;
     if (RendererD3D* direct = quadBuffers.directRenderer) {
         lost = direct->deviceLost;

@@ -126,6 +126,17 @@ private:
         bool directBuffers = false; // both buffers of the device's own kinds
         RendererD3D* directRenderer = nullptr;
     };
+    // The record the last quads went into, while it is the last one: the count of
+    // records it made, its states and the buffers' ends it reached (kNone: no run).
+    struct QuadRun {
+        static constexpr unsigned kNone = ~0u;
+        unsigned records = kNone;
+        unsigned vertexEnd = 0;
+        unsigned indexEnd = 0;
+        int32_t blendMode = 0;
+        ImageData* texture = nullptr;
+        bool blend = false;
+    };
     // The last quad's texture mapping and the frame fields it was made from.
     struct MappingMemo {
         uint64_t key[3] = {}; // the bits of the frame's u, v, du, dv and its texture's scales
@@ -164,6 +175,7 @@ private:
     void leaveOutRepeatedScreen(Renderer& renderer);
 
     QuadBuffers quadBuffers;
+    QuadRun quadRun;
     MappingMemo mappingMemo;
 };
 

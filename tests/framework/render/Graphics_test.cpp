@@ -46,6 +46,22 @@ int count(const std::vector<std::string>& log, const std::string& prefix)
     return int(std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
 }
 
+// Shared buffers of another kind than the device's own, in memory of their own.
+template <class Base, class Element>
+struct PlainBuffer : Base {
+    explicit PlainBuffer(int elements) : storage(size_t(elements))
+    {
+        this->capacity = elements;
+        this->sizeInBytes = int(storage.size() * sizeof(Element));
+    }
+    bool lock(bool) override { return true; }
+    bool unlock() override { return true; }
+    void* getData() override { return storage.data(); }
+    std::vector<Element> storage;
+};
+using PlainVertices = PlainBuffer<VertexBuffer, kv::gpu::Vertex>;
+using PlainIndices = PlainBuffer<IndexBuffer, uint16_t>;
+
 } // namespace
 
 TEST(Graphics, SpritesSharingTextureAndStatesGoOutInOneDrawCall)
@@ -67,6 +83,84 @@ TEST(Graphics, SpritesSharingTextureAndStatesGoOutInOneDrawCall)
     EXPECT_NE(std::find(log.begin(), log.end(), "drawIndexedPrimitive 4 0 0 8 0 4"), log.end());
     EXPECT_EQ(count(log, "drawIndexedPrimitive"), 3);
     EXPECT_EQ(count(log, "beginScene"), 1);
+}
+
+// A quad extends the record of the quads before it only while that record is
+// still the last one, in the same buffers, with the same texture and states, and
+// ends where the buffers' used parts end. Each case: a quad of `a`, something in
+// between, a second quad of `a`; the records, and the second quad's record's start.
+TEST(Graphics, AQuadExtendsOnlyTheRunOfQuadsJustBeforeIt)
+{
+    struct Case {
+        const char* name;
+        void (*between)(Graphics& g, Renderer& r, const Sprite& b);
+        unsigned records;
+        unsigned secondFirstVertex; // of the record the second quad is in
+    };
+    const Case cases[] = {
+        {"nothing", [](Graphics&, Renderer&, const Sprite&) {}, 1, 0},
+        {"a filled rectangle", [](Graphics& g, Renderer&, const Sprite&) { g.fillRect(0, 0, 4, 4); }, 3, 8},
+        {"a cleared target", [](Graphics& g, Renderer&, const Sprite&) { g.clear(); }, 3, 4},
+        {"another texture", [](Graphics& g, Renderer&, const Sprite& b) { draw(g, b, 30, 0); }, 3, 8},
+        {"a quad culled away", [](Graphics& g, Renderer&, const Sprite& b) { draw(g, b, -100, 0); }, 1, 0},
+        {"another blend mode", [](Graphics& g, Renderer&, const Sprite&) { g.setBlendMode(1); }, 2, 4},
+        {"vertices written by another", [](Graphics&, Renderer& r, const Sprite&) { r.vertexBuffer->used += 4; }, 2,
+         8},
+        {"indices written by another", [](Graphics&, Renderer& r, const Sprite&) { r.indexBuffer->used += 6; }, 2, 4},
+        {"the pass ended and another began",
+         [](Graphics& g, Renderer&, const Sprite&) {
+             g.end();
+             g.begin();
+         },
+         1, 0},
+    };
+    for (const Case& c : cases) {
+        RenderServices services(true);
+        Renderer& r = *services.renderer;
+        Graphics& g = *r.screenGraphics;
+        const Sprite a = makeSprite(r, 8, 8);
+        const Sprite b = makeSprite(r, 8, 8);
+        g.begin();
+        draw(g, a, 0, 0);
+        c.between(g, r, b);
+        draw(g, a, 10, 0);
+        ASSERT_EQ(g.sliceCount, c.records) << c.name;
+        const VertexBufferSlice& last = g.slices[int(g.sliceCount - 1)];
+        EXPECT_EQ(last.firstVertex, c.secondFirstVertex) << c.name;
+        EXPECT_EQ(last.firstVertex + last.vertexCount, unsigned(r.vertexBuffer->used)) << c.name;
+        EXPECT_EQ(last.firstIndex + last.indexCount, unsigned(r.indexBuffer->used)) << c.name;
+        EXPECT_EQ(last.texture, a.data.get()) << c.name;
+        g.end();
+    }
+}
+
+// Shared buffers swapped for others between two quads: the second quad starts a
+// record of its own in the new buffers, even where their used parts end alike.
+TEST(Graphics, AQuadInOtherBuffersStartsARecord)
+{
+    RenderServices services(true);
+    Renderer& r = *services.renderer;
+    Graphics& g = *r.screenGraphics;
+    const Sprite a = makeSprite(r, 8, 8);
+    g.begin();
+    draw(g, a, 0, 0);
+    const SmartPtr<VertexBuffer> ownVertices = r.vertexBuffer;
+    const SmartPtr<IndexBuffer> ownIndices = r.indexBuffer;
+    SmartPtr<PlainVertices> vertices(new PlainVertices(64));
+    SmartPtr<PlainIndices> indices(new PlainIndices(64));
+    vertices->used = 4;
+    indices->used = 6;
+    r.vertexBuffer = vertices.get();
+    r.indexBuffer = indices.get();
+    draw(g, a, 10, 0);
+    ASSERT_EQ(g.sliceCount, 2u);
+    EXPECT_EQ(g.slices[1].vertexBuffer, vertices.get());
+    EXPECT_EQ(g.slices[1].firstVertex, 4u);
+    EXPECT_EQ(g.slices[0].vertexCount, 4u);
+    r.vertexBuffer = ownVertices;
+    r.indexBuffer = ownIndices;
+    g.sliceCount = 0; // the plain buffers' record cannot be drawn by the device
+    g.end();
 }
 
 TEST(Graphics, NestedPassKeepsTheEnclosingRangesApart)
@@ -310,22 +404,6 @@ TEST(Graphics, QuadsGoToTheNewBuffersAfterAReset)
         ASSERT_EQ(services.renderer->resetDevice(), 0);
     }
 }
-
-// Shared buffers of another kind than the device's own, in memory of their own.
-template <class Base, class Element>
-struct PlainBuffer : Base {
-    explicit PlainBuffer(int elements) : storage(size_t(elements))
-    {
-        this->capacity = elements;
-        this->sizeInBytes = int(storage.size() * sizeof(Element));
-    }
-    bool lock(bool) override { return true; }
-    bool unlock() override { return true; }
-    void* getData() override { return storage.data(); }
-    std::vector<Element> storage;
-};
-using PlainVertices = PlainBuffer<VertexBuffer, kv::gpu::Vertex>;
-using PlainIndices = PlainBuffer<IndexBuffer, uint16_t>;
 
 // The quick way reads the device's own buffers directly; when either buffer is of
 // another kind, quads go through its getData into its memory just the same, and
