@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "framework/render/Image.h"
@@ -62,6 +63,34 @@ struct PlainBuffer : Base {
 using PlainVertices = PlainBuffer<VertexBuffer, kv::gpu::Vertex>;
 using PlainIndices = PlainBuffer<IndexBuffer, uint16_t>;
 
+// Plain buffers in the renderer's place (either or both) while this lives; the
+// pass's records are dropped with it, as they may name buffers the device cannot draw.
+struct PlainBuffersInPlace {
+    PlainBuffersInPlace(Renderer& renderer, Graphics& graphics, bool forVertices, bool forIndices)
+        : r(renderer), g(graphics), ownVertices(renderer.vertexBuffer), ownIndices(renderer.indexBuffer)
+    {
+        if (forVertices)
+            r.vertexBuffer = vertices.get();
+        if (forIndices)
+            r.indexBuffer = indices.get();
+    }
+    ~PlainBuffersInPlace()
+    {
+        r.vertexBuffer = ownVertices;
+        r.indexBuffer = ownIndices;
+        g.sliceCount = 0;
+    }
+    PlainBuffersInPlace(const PlainBuffersInPlace&) = delete;
+    PlainBuffersInPlace& operator=(const PlainBuffersInPlace&) = delete;
+
+    Renderer& r;
+    Graphics& g;
+    const SmartPtr<VertexBuffer> ownVertices;
+    const SmartPtr<IndexBuffer> ownIndices;
+    SmartPtr<PlainVertices> vertices{new PlainVertices(64)};
+    SmartPtr<PlainIndices> indices{new PlainIndices(64)};
+};
+
 } // namespace
 
 TEST(Graphics, SpritesSharingTextureAndStatesGoOutInOneDrawCall)
@@ -86,8 +115,8 @@ TEST(Graphics, SpritesSharingTextureAndStatesGoOutInOneDrawCall)
 }
 
 // A quad extends the record of the quads before it only while that record is
-// still the last one, in the same buffers, with the same texture and states, and
-// ends where the buffers' used parts end. Each case: a quad of `a`, something in
+// still the last one, in the same buffers (not others whose used parts end alike),
+// with the same texture and states, and ends where the buffers' used parts end. Each case: a quad of `a`, something in
 // between, a second quad of `a`; the records, and the second quad's record's start.
 TEST(Graphics, AQuadExtendsOnlyTheRunOfQuadsJustBeforeIt)
 {
@@ -96,6 +125,7 @@ TEST(Graphics, AQuadExtendsOnlyTheRunOfQuadsJustBeforeIt)
         void (*between)(Graphics& g, Renderer& r, const Sprite& b);
         unsigned records;
         unsigned secondFirstVertex; // of the record the second quad is in
+        bool otherBuffers = false;  // swapped for others whose used parts end alike
     };
     const Case cases[] = {
         {"nothing", [](Graphics&, Renderer&, const Sprite&) {}, 1, 0},
@@ -113,6 +143,7 @@ TEST(Graphics, AQuadExtendsOnlyTheRunOfQuadsJustBeforeIt)
              g.begin();
          },
          1, 0},
+        {"other buffers", [](Graphics&, Renderer&, const Sprite&) {}, 2, 4, true},
     };
     for (const Case& c : cases) {
         RenderServices services(true);
@@ -123,44 +154,23 @@ TEST(Graphics, AQuadExtendsOnlyTheRunOfQuadsJustBeforeIt)
         g.begin();
         draw(g, a, 0, 0);
         c.between(g, r, b);
+        std::optional<PlainBuffersInPlace> plain;
+        if (c.otherBuffers) {
+            plain.emplace(r, g, true, true);
+            plain->vertices->used = 4;
+            plain->indices->used = 6;
+        }
         draw(g, a, 10, 0);
         ASSERT_EQ(g.sliceCount, c.records) << c.name;
         const VertexBufferSlice& last = g.slices[int(g.sliceCount - 1)];
         EXPECT_EQ(last.firstVertex, c.secondFirstVertex) << c.name;
+        EXPECT_EQ(last.vertexBuffer, r.vertexBuffer.get()) << c.name;
         EXPECT_EQ(last.firstVertex + last.vertexCount, unsigned(r.vertexBuffer->used)) << c.name;
         EXPECT_EQ(last.firstIndex + last.indexCount, unsigned(r.indexBuffer->used)) << c.name;
         EXPECT_EQ(last.texture, a.data.get()) << c.name;
+        plain.reset();
         g.end();
     }
-}
-
-// Shared buffers swapped for others between two quads: the second quad starts a
-// record of its own in the new buffers, even where their used parts end alike.
-TEST(Graphics, AQuadInOtherBuffersStartsARecord)
-{
-    RenderServices services(true);
-    Renderer& r = *services.renderer;
-    Graphics& g = *r.screenGraphics;
-    const Sprite a = makeSprite(r, 8, 8);
-    g.begin();
-    draw(g, a, 0, 0);
-    const SmartPtr<VertexBuffer> ownVertices = r.vertexBuffer;
-    const SmartPtr<IndexBuffer> ownIndices = r.indexBuffer;
-    SmartPtr<PlainVertices> vertices(new PlainVertices(64));
-    SmartPtr<PlainIndices> indices(new PlainIndices(64));
-    vertices->used = 4;
-    indices->used = 6;
-    r.vertexBuffer = vertices.get();
-    r.indexBuffer = indices.get();
-    draw(g, a, 10, 0);
-    ASSERT_EQ(g.sliceCount, 2u);
-    EXPECT_EQ(g.slices[1].vertexBuffer, vertices.get());
-    EXPECT_EQ(g.slices[1].firstVertex, 4u);
-    EXPECT_EQ(g.slices[0].vertexCount, 4u);
-    r.vertexBuffer = ownVertices;
-    r.indexBuffer = ownIndices;
-    g.sliceCount = 0; // the plain buffers' record cannot be drawn by the device
-    g.end();
 }
 
 TEST(Graphics, NestedPassKeepsTheEnclosingRangesApart)
@@ -421,39 +431,31 @@ TEST(Graphics, QuadsGoIntoSharedBuffersOfAnotherKind)
         Graphics& g = *r.screenGraphics;
         const Sprite a = makeSprite(r, 8, 8);
         g.begin();
-        const SmartPtr<VertexBuffer> ownVertices = r.vertexBuffer;
-        const SmartPtr<IndexBuffer> ownIndices = r.indexBuffer;
-        SmartPtr<PlainVertices> vertices(new PlainVertices(64));
-        SmartPtr<PlainIndices> indices(new PlainIndices(64));
-        if (c.plainVertices)
-            r.vertexBuffer = vertices.get();
-        if (c.plainIndices)
-            r.indexBuffer = indices.get();
-        draw(g, a, 0, 0);
-        draw(g, a, 10.25f, 3);
-        ASSERT_EQ(g.sliceCount, 1u) << c.name;
-        EXPECT_EQ(g.slices[0].vertexCount, 8u) << c.name;
-        EXPECT_EQ(g.slices[0].indexCount, 12u) << c.name;
-        EXPECT_EQ(g.slices[0].vertexBuffer, r.vertexBuffer.get()) << c.name;
-        EXPECT_EQ(g.slices[0].indexBuffer, r.indexBuffer.get()) << c.name;
-        EXPECT_EQ(r.vertexBuffer->used, 8) << c.name;
-        EXPECT_EQ(r.indexBuffer->used, 12) << c.name;
-        const auto* v = static_cast<const kv::gpu::Vertex*>(r.vertexBuffer->getData());
-        const float xs[8] = {-0.5f, 7.5f, 7.5f, -0.5f, 9.75f, 17.75f, 17.75f, 9.75f};
-        const float ys[8] = {-0.5f, -0.5f, 7.5f, 7.5f, 2.5f, 2.5f, 10.5f, 10.5f};
-        for (int i = 0; i < 8; ++i) {
-            EXPECT_FLOAT_EQ(v[i].x, xs[i]) << c.name << " " << i;
-            EXPECT_FLOAT_EQ(v[i].y, ys[i]) << c.name << " " << i;
+        {
+            PlainBuffersInPlace plain(r, g, c.plainVertices, c.plainIndices);
+            draw(g, a, 0, 0);
+            draw(g, a, 10.25f, 3);
+            ASSERT_EQ(g.sliceCount, 1u) << c.name;
+            EXPECT_EQ(g.slices[0].vertexCount, 8u) << c.name;
+            EXPECT_EQ(g.slices[0].indexCount, 12u) << c.name;
+            EXPECT_EQ(g.slices[0].vertexBuffer, r.vertexBuffer.get()) << c.name;
+            EXPECT_EQ(g.slices[0].indexBuffer, r.indexBuffer.get()) << c.name;
+            EXPECT_EQ(r.vertexBuffer->used, 8) << c.name;
+            EXPECT_EQ(r.indexBuffer->used, 12) << c.name;
+            const auto* v = static_cast<const kv::gpu::Vertex*>(r.vertexBuffer->getData());
+            const float xs[8] = {-0.5f, 7.5f, 7.5f, -0.5f, 9.75f, 17.75f, 17.75f, 9.75f};
+            const float ys[8] = {-0.5f, -0.5f, 7.5f, 7.5f, 2.5f, 2.5f, 10.5f, 10.5f};
+            for (int i = 0; i < 8; ++i) {
+                EXPECT_FLOAT_EQ(v[i].x, xs[i]) << c.name << " " << i;
+                EXPECT_FLOAT_EQ(v[i].y, ys[i]) << c.name << " " << i;
+            }
+            const auto* index = static_cast<const uint16_t*>(r.indexBuffer->getData());
+            const std::vector<uint16_t> written(index, index + 12);
+            EXPECT_EQ(written, (std::vector<uint16_t>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7})) << c.name;
+            // The other kind's memory, or the device's own, took what was written.
+            EXPECT_EQ(plain.vertices->storage[4].x == 9.75f, c.plainVertices) << c.name;
+            EXPECT_EQ(plain.indices->storage[6] == 4, c.plainIndices) << c.name;
         }
-        const auto* index = static_cast<const uint16_t*>(r.indexBuffer->getData());
-        const std::vector<uint16_t> written(index, index + 12);
-        EXPECT_EQ(written, (std::vector<uint16_t>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7})) << c.name;
-        // The other kind's memory, or the device's own, took what was written.
-        EXPECT_EQ(vertices->storage[4].x == 9.75f, c.plainVertices) << c.name;
-        EXPECT_EQ(indices->storage[6] == 4, c.plainIndices) << c.name;
-        r.vertexBuffer = ownVertices;
-        r.indexBuffer = ownIndices;
-        g.sliceCount = 0; // the records name the plain buffers, which the device cannot draw
         g.end();
     }
 }
