@@ -11,6 +11,11 @@
 # frames at 10,000 and above) divided by the extra frames and sprites gives the
 # instructions a sprite and frame, warm-up and set-up cancelling out; each mode's
 # count divided by the device mode's is the steady ratio on a shared machine.
+# The GL driver's shader compiler (LLVM's library) is left out of every count:
+# it compiles its variants as the first frames need them, but how much of that
+# work one run does varied by up to about 1.5 million instructions between runs
+# of one program (35 a sprite at 10,000 sprites, 87 at 1,000), which the
+# difference of two runs would take for a cost of every sprite.
 # A program with the raw-GL mode has it counted too (the device mode's floor:
 # its row's ratio is raw / device, and the device / raw ratio is printed below
 # the table).
@@ -96,9 +101,13 @@ count_run() { # side program count mode frames
     fi
     local main="$base.$pid-01"
     [[ -f "$main" ]] || { echo "no main-thread profile $main" >&2; return 1; }
-    local total
+    local total compiler
     total=$(awk '/^(summary|totals):/ { print $2; exit }' "$main")
-    echo "$1 $3 $4 $5 $total" >"$base.count"
+    # The shader compiler's own instructions (LLVM, on the main thread): how much of
+    # it a run does varies from run to run by up to a million or two.
+    compiler=$(callgrind_annotate --auto=no --threshold=100 --show-percs=no "$main" 2>/dev/null |
+        awk '/\[[^]]*libLLVM[^]]*\]$/ { c = $1; gsub(",", "", c); s += c } END { print s + 0 }')
+    echo "$1 $3 $4 $5 $((total - compiler))" >"$base.count"
 }
 
 # Whether a program has the raw-GL mode (older ones draw nothing for it).
