@@ -641,11 +641,11 @@ template <class Corners>
     }
     // The record comes after the vertices, when little else is still needed: the
     // vertices lie past the buffer's used part until it takes them.
-    // The previous record takes the quad when one draw call could take both.
-    // The last record is the run's own while the count of records is the run's
-    // (any other record, or a new pass, goes through reserveSlice, which ends the
-    // run) and the buffers are the same objects (looking at others ends it too):
-    // it is then a quad list in these buffers, and the run knows its states and end.
+    // The previous record takes the quad when one draw call could take both. The
+    // last record is the run's own while the count of records is the run's (any
+    // other record, a new pass's too, comes from reserveSlice, which ends the run)
+    // and the buffers are the same objects (looking at others ends it): a quad list
+    // in these buffers whose states and end the run knows.
     VertexBufferSlice* slice;
     if (quadRun.records == sliceCount && quadRun.vertexEnd == firstVertex && quadRun.indexEnd == firstIndex &&
         quadRun.texture == texture && quadRun.blendMode == blendMode && quadRun.blend == blend) {
