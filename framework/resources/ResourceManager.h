@@ -75,6 +75,10 @@ public:
     // pictures only some screens show keeps the rest (asked for later, one loads on the spot).
     void unloadUnheldResources(const std::string& name, const std::function<bool(const std::string&)>& pick);
     void removeSection(const std::string& name, bool unloadResources);
+    // Loaded fonts that name the same layer pictures draw from one copy of each
+    // (see ResourceFont::shareLayerPictures); the copies nothing else holds go.
+    // Main thread only.
+    void shareFontPictures();
 
     ResourceSection* getSection(const std::string& name);
     void registerSection(ResourceSection* section);

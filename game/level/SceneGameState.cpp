@@ -319,6 +319,8 @@ bool SceneGame::show()
     paused = false;
     resetDay();
     letUnshownCampPicturesGo();
+    if (resources) // before the freed heap goes back, below
+        resources->shareFontPictures();
     letShellPicturesGo();
     return shown;
 }

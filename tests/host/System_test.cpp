@@ -55,6 +55,24 @@ TEST(System, HeapBlocksComeInLargePagesOnEveryThread)
         ::testing::ExitedWithCode(0), "");
 }
 
+// Handing the freed heap back also takes the large-page mark off the heap, so the
+// kernel does not fill the holes back into whole large pages later.
+TEST(System, ReturningFreedMemoryLeavesTheHeapInSmallPages)
+{
+    if (!largePageHeapSupported())
+        GTEST_SKIP() << "a sanitizer's allocator stands in for the system's";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            keepFreedMemoryInProcess();
+            std::vector<uint32_t> picture(1024 * 1024, 0u);
+            const bool before = heapUsesLargePages(&picture.back());
+            returnFreedMemory();
+            std::exit((before ? 0 : 1) | (heapUsesLargePages(&picture.back()) ? 2 : 0));
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST(System, LaunchStampAgeIsReadOnlyFromARecentMoment)
 {
     const double now = 1'800'000'000.25;
