@@ -41,18 +41,24 @@ protected:
         return node;
     }
 
+    // An 8 x 4 grey layer picture.
+    static void writeGreyGrid(const char* file)
+    {
+        kv::test::PngSpec grid;
+        grid.width = 8;
+        grid.height = 4;
+        grid.colorType = PNG_COLOR_TYPE_GRAY;
+        grid.pixels.assign(32, 200);
+        kv::test::writeFile(file, kv::test::encodePng(grid));
+    }
+
     kv::test::RenderServices services{true};
     fs::path previous;
 };
 
 TEST_F(ResourceKindsTest, FontKeepsTheLayersThatLoaded)
 {
-    kv::test::PngSpec grid;
-    grid.width = 8;
-    grid.height = 4;
-    grid.colorType = PNG_COLOR_TYPE_GRAY;
-    grid.pixels.assign(32, 200);
-    kv::test::writeFile("fonts/fill.png", kv::test::encodePng(grid));
+    writeGreyGrid("fonts/fill.png");
     std::ofstream("fonts/big.xml") << R"(<root><font id="font">
   <Float id="spacewidth" value="5"/>
   <Vector id="chars"><char c="65" sw="4" sh="4" width="6"/></Vector>
@@ -87,14 +93,8 @@ TEST_F(ResourceKindsTest, FontKeepsTheLayersThatLoaded)
 // differ keeps its own.
 TEST_F(ResourceKindsTest, FontsNamingTheSameLayerPicturesShareThem)
 {
-    kv::test::PngSpec grid;
-    grid.width = 8;
-    grid.height = 4;
-    grid.colorType = PNG_COLOR_TYPE_GRAY;
-    grid.pixels.assign(32, 200);
-    kv::test::writeFile("fonts/fill.png", kv::test::encodePng(grid));
-    kv::test::writeFile("fonts/edge.png", kv::test::encodePng(grid));
-    kv::test::writeFile("fonts/other.png", kv::test::encodePng(grid));
+    for (const char* file : {"fonts/fill.png", "fonts/edge.png", "fonts/other.png"})
+        writeGreyGrid(file);
     const auto describe = [](const char* file, const char* first, const char* second, const char* colour) {
         std::ofstream(file) << R"(<root><font id="font">
   <Vector id="chars"><char c="65" sw="4" sh="4" width="6"/></Vector>

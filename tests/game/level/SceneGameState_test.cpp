@@ -40,14 +40,14 @@ private:
     std::filesystem::path previous;
 };
 
-// A 16 x 16 picture in `file`.
-void writeSmallPicture(const char* file)
+// A picture of one grey in `file`, 16 x 16 unless told.
+void writeSmallPicture(const char* file, int width = 16, int height = 16, uint8_t grey = 200)
 {
     kv::test::PngSpec spec;
-    spec.width = 16;
-    spec.height = 16;
+    spec.width = width;
+    spec.height = height;
     spec.colorType = PNG_COLOR_TYPE_RGBA;
-    spec.pixels.assign(16 * 16 * 4, 200);
+    spec.pixels.assign(size_t(width) * size_t(height) * 4, grey);
     kv::test::writeFile(file, kv::test::encodePng(spec));
 }
 
@@ -381,12 +381,7 @@ TEST_F(LevelState, ADayKeepsOnlyTheCampPicturesItShowsAndLoadsTheOthersWhenAsked
     InTempDir folder;
     kv::test::RenderServices services(true);
     writeSmallPicture("picture.png");
-    kv::test::PngSpec wide;
-    wide.width = 24;
-    wide.height = 8;
-    wide.colorType = PNG_COLOR_TYPE_RGBA;
-    wide.pixels.assign(24 * 8 * 4, 90);
-    kv::test::writeFile("wide.png", kv::test::encodePng(wide));
+    writeSmallPicture("wide.png", 24, 8, 90);
     QZ2::ResourceManagerWin32* resources = QZ2::ResourceManagerWin32::createInstance();
     resources->setIndexLoaded();
     auto* camp = new QZ2::ResourceSection("kavrin", false);
