@@ -148,6 +148,9 @@ constexpr bool kSystemAllocator = true;
 constexpr size_t kLargePage = size_t(2) << 20;
 constexpr size_t kLargestHeapBlock = size_t(64) << 20;
 constexpr size_t kReservedHeap = size_t(512) << 20;
+// The stretch marked for large pages (empty when none was).
+uintptr_t g_largePagesBegin = 0;
+uintptr_t g_largePagesEnd = 0;
 
 // Grows the heap by kReservedHeap without touching it, marks that stretch for
 // transparent large pages and frees it again: the blocks carved from it later
@@ -161,8 +164,11 @@ void reserveLargePageHeap()
     char* const after = static_cast<char*>(sbrk(0));
     const auto begin = (reinterpret_cast<uintptr_t>(before) + kLargePage - 1) & ~(kLargePage - 1);
     const auto end = reinterpret_cast<uintptr_t>(after) & ~(kLargePage - 1);
-    if (before != reinterpret_cast<char*>(-1) && end > begin)
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    if (before != reinterpret_cast<char*>(-1) && end > begin &&
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE) == 0) {
+        g_largePagesBegin = begin;
+        g_largePagesEnd = end;
+    }
     for (void* block : blocks)
         std::free(block);
 }
@@ -188,8 +194,14 @@ void keepFreedMemoryInProcess()
 
 void returnFreedMemory()
 {
-    if (kSystemAllocator)
-        malloc_trim(0);
+    if (!kSystemAllocator)
+        return;
+    // The kernel's large-page collector would fill the holes the trim leaves in a
+    // large page back up (it takes a 2 MB stretch with a single page in use), so
+    // the heap goes back to small pages first: what is handed back stays out.
+    if (g_largePagesEnd > g_largePagesBegin)
+        madvise(reinterpret_cast<void*>(g_largePagesBegin), g_largePagesEnd - g_largePagesBegin, MADV_NOHUGEPAGE);
+    malloc_trim(0);
 }
 
 bool largePageHeapSupported() { return kSystemAllocator; }

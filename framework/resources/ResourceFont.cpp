@@ -34,6 +34,7 @@ void ResourceFont::load()
     }
     const PropertyNode& description = *store->getNode("font");
     font = new FontBitmap(description);
+    layerFiles.clear();
     const std::string folder = getFolderPart(fileName);
     for (const auto& item : description.getVector("layers")->items()) {
         const PropertyNode& layer = *item->nodeOrEmpty();
@@ -48,6 +49,7 @@ void ResourceFont::load()
             fontLayer->colour = layer.getValue("color")->getInt();
             fontLayer->image = image->getFirstImage();
             font->addLayer(fontLayer);
+            layerFiles.push_back(picture + '\n' + mask);
         } else {
             setError(image->errorCode);
         }
@@ -64,6 +66,21 @@ void ResourceFont::unload()
 {
     resetLoadState();
     font.reset();
+    layerFiles.clear();
+}
+
+void ResourceFont::shareLayerPictures(SharedPictures& shared)
+{
+    if (!font || layerFiles.size() != size_t(font->layers.count))
+        return;
+    for (size_t i = 0; i < layerFiles.size(); ++i) {
+        FontLayer& layer = *font->layers[int(i)];
+        if (!layer.image)
+            continue;
+        const auto [found, added] = shared.try_emplace(layerFiles[i], layer.image);
+        if (!added)
+            layer.image = found->second;
+    }
 }
 
 bool ResourceFont::isSameResource(const ResourceObject* other) const

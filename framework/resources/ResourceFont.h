@@ -4,7 +4,12 @@
 // as image resources of their own. A layer that fails marks the font with its
 // error but the layers that loaded stay usable. Its section holds it; labels
 // hold the FontBitmap.
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 #include "framework/core/SmartPtr.h"
+#include "framework/render/Image.h"
 #include "framework/resources/ResourceObject.h"
 
 namespace QZ2 {
@@ -23,7 +28,17 @@ public:
     bool isSameResource(const ResourceObject* other) const override;
     void describe(std::string& out) const override;
 
+    // Layer pictures by their files, shared by the fonts that name the same ones
+    // (the colour variants of one face, one face declared in several sections).
+    using SharedPictures = std::unordered_map<std::string, SmartPtr<Image>>;
+    // Each layer whose files are in `shared` draws from that picture (its own copy
+    // goes when nothing else holds it); the others are added. Main thread, with
+    // the loader kept out: image counts are plain integers.
+    void shareLayerPictures(SharedPictures& shared);
+
     SmartPtr<FontBitmap> font;
+    // The picture and mask files of each layer of `font`, in its order.
+    std::vector<std::string> layerFiles;
 };
 
 } // namespace QZ2

@@ -7,6 +7,7 @@
 #include "framework/core/PropertyNode.h"
 #include "framework/files/PropertyStore.h"
 #include "framework/core/PropertyVector.h"
+#include "framework/resources/ResourceFont.h"
 #include "framework/resources/ResourceImage.h"
 #include "framework/resources/ResourcePrefetch.h"
 
@@ -217,7 +218,14 @@ void ResourceManager::unloadSection(const std::string& name) { unloadResources(n
 
 void ResourceManager::unloadUnheldResources(const std::string& name) { unloadResources(name, true); }
 
-void ResourceManager::unloadResources(const std::string& name, bool onlyUnheld)
+void ResourceManager::unloadUnheldResources(const std::string& name,
+                                            const std::function<bool(const std::string&)>& pick)
+{
+    unloadResources(name, true, pick);
+}
+
+void ResourceManager::unloadResources(const std::string& name, bool onlyUnheld,
+                                      const std::function<bool(const std::string&)>& pick)
 {
     MutexLock global(globalLock);
     MutexLock lock(managerLock);
@@ -225,8 +233,22 @@ void ResourceManager::unloadResources(const std::string& name, bool onlyUnheld)
     if (!section)
         return;
     for (auto& [id, resource] : section->resources) {
-        if (resource->isLoaded() && !(onlyUnheld && resource->isHeldOutside()))
+        if (resource->isLoaded() && !(onlyUnheld && resource->isHeldOutside()) && (!pick || pick(id)))
             resource->unload();
+    }
+}
+
+void ResourceManager::shareFontPictures()
+{
+    // The global lock keeps the loader from loading or holding a font meanwhile.
+    MutexLock global(globalLock);
+    MutexLock lock(managerLock);
+    ResourceFont::SharedPictures shared;
+    for (auto& [name, section] : sections) {
+        for (auto& [id, resource] : section->resources) {
+            if (resource->isLoaded() && resource->isKindOf(types::ResourceFont))
+                static_cast<ResourceFont*>(resource.get())->shareLayerPictures(shared);
+        }
     }
 }
 

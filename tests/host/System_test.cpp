@@ -30,29 +30,51 @@ TEST(System, FileVersionHalvesHoldTheProjectVersion)
     EXPECT_EQ(v.ls & 0xFFFF, unsigned(KV_VERSION_TWEAK));
 }
 
+// Runs `check` after the heap's set-up in a fresh process, in which no thread has a
+// heap of its own yet, as at start-up; expects it to answer 0.
+void expectInFreshHeap(int (*check)())
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            keepFreedMemoryInProcess();
+            std::exit(check());
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 // Pictures and decoded files are large blocks; they come from the heap in 2 MB
 // pages, on the main thread and on a loader thread alike.
 TEST(System, HeapBlocksComeInLargePagesOnEveryThread)
 {
     if (!largePageHeapSupported())
         GTEST_SKIP() << "a sanitizer's allocator stands in for the system's";
-    // A fresh process, in which no thread has a heap of its own yet, as at start-up.
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            keepFreedMemoryInProcess();
-            std::vector<uint32_t> picture(1024 * 1024, 0u);
-            bool loaderBlock = false;
-            std::thread([&loaderBlock] {
-                std::vector<uint32_t> decoded(1024 * 1024, 1u);
-                loaderBlock = heapUsesLargePages(&decoded.back());
-            }).join();
-            const int onTheStack = 0;
-            const bool stack = heapUsesLargePages(&onTheStack);
-            // The heap's first 2 MB may hold small pages; a large block ends above them.
-            std::exit((heapUsesLargePages(&picture.back()) ? 0 : 1) | (loaderBlock ? 0 : 2) | (stack ? 4 : 0));
-        },
-        ::testing::ExitedWithCode(0), "");
+    expectInFreshHeap([] {
+        std::vector<uint32_t> picture(1024 * 1024, 0u);
+        bool loaderBlock = false;
+        std::thread([&loaderBlock] {
+            std::vector<uint32_t> decoded(1024 * 1024, 1u);
+            loaderBlock = heapUsesLargePages(&decoded.back());
+        }).join();
+        const int onTheStack = 0;
+        const bool stack = heapUsesLargePages(&onTheStack);
+        // The heap's first 2 MB may hold small pages; a large block ends above them.
+        return (heapUsesLargePages(&picture.back()) ? 0 : 1) | (loaderBlock ? 0 : 2) | (stack ? 4 : 0);
+    });
+}
+
+// Handing the freed heap back also takes the large-page mark off the heap, so the
+// kernel does not fill the holes back into whole large pages later.
+TEST(System, ReturningFreedMemoryLeavesTheHeapInSmallPages)
+{
+    if (!largePageHeapSupported())
+        GTEST_SKIP() << "a sanitizer's allocator stands in for the system's";
+    expectInFreshHeap([] {
+        std::vector<uint32_t> picture(1024 * 1024, 0u);
+        const bool before = heapUsesLargePages(&picture.back());
+        returnFreedMemory();
+        return (before ? 0 : 1) | (heapUsesLargePages(&picture.back()) ? 2 : 0);
+    });
 }
 
 TEST(System, LaunchStampAgeIsReadOnlyFromARecentMoment)

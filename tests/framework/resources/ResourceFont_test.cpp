@@ -6,7 +6,10 @@
 #include "framework/core/PropertyNode.h"
 #include "framework/core/PropertyValue.h"
 #include "framework/render/FontBitmap.h"
+#include "framework/render/Image.h"
 #include "framework/resources/ResourceFont.h"
+#include "framework/resources/ResourceManagerWin32.h"
+#include "framework/resources/ResourceSection.h"
 #include "framework/resources/ResourceSound.h"
 #include "framework/resources/ResourceStream.h"
 #include "tests/framework/render/RenderTestSupport.h"
@@ -38,18 +41,24 @@ protected:
         return node;
     }
 
+    // An 8 x 4 grey layer picture.
+    static void writeGreyGrid(const char* file)
+    {
+        kv::test::PngSpec grid;
+        grid.width = 8;
+        grid.height = 4;
+        grid.colorType = PNG_COLOR_TYPE_GRAY;
+        grid.pixels.assign(32, 200);
+        kv::test::writeFile(file, kv::test::encodePng(grid));
+    }
+
     kv::test::RenderServices services{true};
     fs::path previous;
 };
 
 TEST_F(ResourceKindsTest, FontKeepsTheLayersThatLoaded)
 {
-    kv::test::PngSpec grid;
-    grid.width = 8;
-    grid.height = 4;
-    grid.colorType = PNG_COLOR_TYPE_GRAY;
-    grid.pixels.assign(32, 200);
-    kv::test::writeFile("fonts/fill.png", kv::test::encodePng(grid));
+    writeGreyGrid("fonts/fill.png");
     std::ofstream("fonts/big.xml") << R"(<root><font id="font">
   <Float id="spacewidth" value="5"/>
   <Vector id="chars"><char c="65" sw="4" sh="4" width="6"/></Vector>
@@ -77,6 +86,73 @@ TEST_F(ResourceKindsTest, FontKeepsTheLayersThatLoaded)
     std::string text;
     missing->describe(text);
     EXPECT_EQ(text.rfind("Object: NULL; ", 0), 0u) << text;
+}
+
+// Colour variants of one face and one face declared twice draw from one copy of each
+// layer picture once shared; each keeps its own colours, and a font whose pictures
+// differ keeps its own.
+TEST_F(ResourceKindsTest, FontsNamingTheSameLayerPicturesShareThem)
+{
+    for (const char* file : {"fonts/fill.png", "fonts/edge.png", "fonts/other.png"})
+        writeGreyGrid(file);
+    const auto describe = [](const char* file, const char* first, const char* second, const char* colour) {
+        std::ofstream(file) << R"(<root><font id="font">
+  <Vector id="chars"><char c="65" sw="4" sh="4" width="6"/></Vector>
+  <Vector id="layers">
+    <layer mask=")" << first << R"(" padding="1" color=")" << colour << R"("/>
+    <layer mask=")" << second << R"(" padding="1" color="#000000"/>
+  </Vector>
+</font></root>)";
+    };
+    describe("fonts/gold.xml", "fill.png", "edge.png", "#FFD000");
+    describe("fonts/light.xml", "fill.png", "edge.png", "#FFFFFF");
+    describe("fonts/plain.xml", "other.png", "edge.png", "#404040");
+
+    QZ2::ResourceManagerWin32* manager = QZ2::ResourceManagerWin32::createInstance();
+    manager->setIndexLoaded();
+    const struct {
+        const char* section;
+        const char* id;
+        const char* file;
+    } declared[] = {{"menu", "GOLD", "fonts/gold.xml"},
+                    {"menu", "LIGHT", "fonts/light.xml"},
+                    {"camp", "LIGHT_AGAIN", "fonts/light.xml"},
+                    {"camp", "PLAIN", "fonts/plain.xml"}};
+    for (const char* name : {"menu", "camp"})
+        manager->registerSection(new QZ2::ResourceSection(name, false));
+    for (const auto& d : declared)
+        manager->getSection(d.section)->addResource(d.id, new QZ2::ResourceFont(declaration("Font", {{"file", d.file}}).get()));
+    const auto layer = [&](const char* id, const char* section, int i) {
+        auto* font = static_cast<QZ2::FontBitmap*>(manager->getResource(id, section)->getData());
+        return font->layers[i];
+    };
+    const SmartPtr<QZ2::Image> lightFill = layer("LIGHT", "menu", 0)->image;
+    ASSERT_NE(lightFill, nullptr);
+    (void)layer("LIGHT_AGAIN", "camp", 0);
+    (void)layer("PLAIN", "camp", 0);
+    ASSERT_NE(layer("GOLD", "menu", 0)->image.get(), lightFill.get());
+
+    manager->shareFontPictures();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(layer("LIGHT", "menu", i)->image.get(), layer("GOLD", "menu", i)->image.get()) << i;
+        EXPECT_EQ(layer("LIGHT_AGAIN", "camp", i)->image.get(), layer("GOLD", "menu", i)->image.get()) << i;
+    }
+    EXPECT_NE(layer("PLAIN", "camp", 0)->image.get(), layer("GOLD", "menu", 0)->image.get());
+    EXPECT_EQ(layer("PLAIN", "camp", 1)->image.get(), layer("GOLD", "menu", 1)->image.get());
+    EXPECT_EQ(lightFill->refCount(), 1) << "only this test holds the copy that was let go";
+    EXPECT_EQ(layer("GOLD", "menu", 0)->colour, 0xFFD000);
+    EXPECT_EQ(layer("LIGHT", "menu", 0)->colour, 0xFFFFFF);
+    const QZ2::ImageFrame* shared = layer("LIGHT", "menu", 0)->image->getFirstFrame();
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->width, lightFill->getFirstFrame()->width);
+    EXPECT_EQ(shared->height, lightFill->getFirstFrame()->height);
+
+    // Unloaded and loaded again, a font has copies of its own until shared again.
+    manager->unloadSection("camp");
+    EXPECT_NE(layer("LIGHT_AGAIN", "camp", 0)->image.get(), layer("GOLD", "menu", 0)->image.get());
+    manager->shareFontPictures();
+    EXPECT_EQ(layer("LIGHT_AGAIN", "camp", 0)->image.get(), layer("GOLD", "menu", 0)->image.get());
+    QZ2::ResourceManagerWin32::destroyInstance();
 }
 
 TEST_F(ResourceKindsTest, SoundAndStreamDeclarations)
