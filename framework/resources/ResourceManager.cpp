@@ -60,11 +60,35 @@ void ResourceManager::registerSection(ResourceSection* section)
     MutexLock global(globalLock);
     MutexLock lock(managerLock);
     sections.set(section->name, held);
-    if (section->autoLoad && !section->isLoaded()) {
-        resumeLoaderThread();
-        autoLoadQueue.pushBack(section->name);
-        section->started = true;
+    if (section->autoLoad && !section->isLoaded())
+        pushBehind(*section);
+}
+
+void ResourceManager::pushBehind(ResourceSection& section)
+{
+    resumeLoaderThread();
+    autoLoadQueue.pushBack(section.name);
+    section.started = true;
+}
+
+bool ResourceManager::queueSectionBehind(const std::string& name)
+{
+    MutexLock lock(managerLock);
+    ResourceSection* section = getSection(name);
+    if (!section || section->isLoaded())
+        return false;
+    for (const std::string& queued : autoLoadQueue) {
+        if (queued == name)
+            return true;
     }
+    pushBehind(*section);
+    return true;
+}
+
+void ResourceManager::queueLaterSections()
+{
+    for (const std::string& name : laterSections)
+        queueSectionBehind(name);
 }
 
 ResourceSection* ResourceManager::getSection(const std::string& name)
