@@ -71,17 +71,29 @@ void ResourceManager::pushBehind(ResourceSection& section)
     section.started = true;
 }
 
-bool ResourceManager::queueSectionBehind(const std::string& name)
+bool ResourceManager::needsQueueing(const std::string& name, const QZVector<std::string>& queue,
+                                    ResourceSection*& fresh)
 {
-    MutexLock lock(managerLock);
+    fresh = nullptr;
     ResourceSection* section = getSection(name);
     if (!section || section->isLoaded())
         return false;
-    for (const std::string& queued : autoLoadQueue) {
+    for (const std::string& queued : queue) {
         if (queued == name)
             return true;
     }
-    pushBehind(*section);
+    fresh = section;
+    return true;
+}
+
+bool ResourceManager::queueSectionBehind(const std::string& name)
+{
+    MutexLock lock(managerLock);
+    ResourceSection* section = nullptr;
+    if (!needsQueueing(name, autoLoadQueue, section))
+        return false;
+    if (section)
+        pushBehind(*section);
     return true;
 }
 
@@ -116,13 +128,11 @@ void ResourceManager::setIndexLoaded()
 bool ResourceManager::queueSection(const std::string& name)
 {
     MutexLock lock(managerLock);
-    ResourceSection* section = getSection(name);
-    if (!section || section->isLoaded())
+    ResourceSection* section = nullptr;
+    if (!needsQueueing(name, loadQueue, section))
         return false;
-    for (const std::string& queued : loadQueue) {
-        if (queued == name)
-            return true;
-    }
+    if (!section)
+        return true; // queued already
     section->started = true;
     resumeLoaderThread();
     loadQueue.pushBack(name);

@@ -109,6 +109,9 @@ public:
     static inline std::atomic<bool> reportMissing{false};
 
 private:
+    // False when the section is unknown or loaded; else true, with `fresh` the section
+    // when `queue` does not hold it yet (else null). Caller holds the manager lock.
+    bool needsQueueing(const std::string& name, const QZVector<std::string>& queue, ResourceSection*& fresh);
     // Puts the section on the background queue and wakes the loader. Caller holds the manager lock.
     void pushBehind(ResourceSection& section);
     void unloadResources(const std::string& name, bool onlyUnheld);

@@ -151,6 +151,26 @@ iTask* makeDriver()
     return g_driver.get();
 }
 
+// What a run of the driver's steps saw, the driver dropped.
+struct Journey {
+    std::vector<std::string> reached;
+    std::vector<std::string> titles;
+    std::map<std::string, kv::test::Picture> shots;
+    std::string stuckIn;
+    std::string missingNames; // names asked of the data set that it lacks
+};
+
+Journey runJourney(const fs::path& bin, kv::host::ManualClock& clock)
+{
+    kvtools::StrictNames strict;
+    kvtools::runGame(clock, {bin.string(), "../data", "../../data"}, &makeDriver);
+    Journey journey{g_driver->reached, {}, g_driver->shots, g_driver->stuckIn, strict.missing()};
+    for (const Step& step : g_driver->steps)
+        journey.titles.push_back(step.title);
+    g_driver = nullptr;
+    return journey;
+}
+
 kv::host::Window& window() { return static_cast<GameWindowWin32*>(GameWindow::instance)->hostWindow(); }
 
 void push(kv::host::Event event) { window().pushEvent(std::move(event)); }
@@ -355,17 +375,9 @@ TEST(ShellJourney, FromTheSplashIntoTheFirstDayAndBackOut)
          }},
     };
 
-    kvtools::StrictNames strict;
-    kvtools::runGame(clock, {bin.string(), "../data", "../../data"}, &makeDriver);
-    const std::vector<std::string> reached = d.reached;
-    std::vector<std::string> titles;
-    for (const Step& step : d.steps)
-        titles.push_back(step.title);
-    const std::map<std::string, kv::test::Picture> shots = d.shots;
-    const std::string stuckIn = d.stuckIn;
-    g_driver = nullptr;
+    const auto [reached, titles, shots, stuckIn, missingNames] = runJourney(bin, clock);
 
-    EXPECT_EQ(strict.missing(), "") << "names the journey asked of the data set";
+    EXPECT_EQ(missingNames, "") << "names the journey asked of the data set";
     ASSERT_TRUE(shellDeclared) << "the data set declares the shell scenes as their own classes";
     EXPECT_EQ(reached, titles) << "stuck in " << stuckIn;
     // Every picture taken, for review, in the build folder.
@@ -496,17 +508,9 @@ TEST(ShellJourney, TheMenuComesBeforeTheCampAndADayWaitsForIt)
          5},
     };
 
-    kvtools::StrictNames strict;
-    kvtools::runGame(clock, {bin.string(), "../data", "../../data"}, &makeDriver);
-    const std::vector<std::string> reached = d.reached;
-    std::vector<std::string> titles;
-    for (const Step& step : d.steps)
-        titles.push_back(step.title);
-    const std::map<std::string, kv::test::Picture> shots = d.shots;
-    const std::string stuckIn = d.stuckIn;
-    g_driver = nullptr;
+    const auto [reached, titles, shots, stuckIn, missingNames] = runJourney(bin, clock);
 
-    EXPECT_EQ(strict.missing(), "");
+    EXPECT_EQ(missingNames, "");
     ASSERT_EQ(reached, titles) << "stuck in " << stuckIn;
     using Flags = std::vector<bool>;
     EXPECT_EQ(started["hand-over"], (Flags{false, false})) << "nothing asked for the camp before the menu";
