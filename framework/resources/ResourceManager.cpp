@@ -61,11 +61,47 @@ void ResourceManager::registerSection(ResourceSection* section)
     MutexLock global(globalLock);
     MutexLock lock(managerLock);
     sections.set(section->name, held);
-    if (section->autoLoad && !section->isLoaded()) {
-        resumeLoaderThread();
-        autoLoadQueue.pushBack(section->name);
-        section->started = true;
+    if (section->autoLoad && !section->isLoaded())
+        pushBehind(*section);
+}
+
+void ResourceManager::pushBehind(ResourceSection& section)
+{
+    resumeLoaderThread();
+    autoLoadQueue.pushBack(section.name);
+    section.started = true;
+}
+
+bool ResourceManager::needsQueueing(const std::string& name, const QZVector<std::string>& queue,
+                                    ResourceSection*& fresh)
+{
+    fresh = nullptr;
+    ResourceSection* section = getSection(name);
+    if (!section || section->isLoaded())
+        return false;
+    for (const std::string& queued : queue) {
+        if (queued == name)
+            return true;
     }
+    fresh = section;
+    return true;
+}
+
+bool ResourceManager::queueSectionBehind(const std::string& name)
+{
+    MutexLock lock(managerLock);
+    ResourceSection* section = nullptr;
+    if (!needsQueueing(name, autoLoadQueue, section))
+        return false;
+    if (section)
+        pushBehind(*section);
+    return true;
+}
+
+void ResourceManager::queueLaterSections()
+{
+    for (const std::string& name : laterSections)
+        queueSectionBehind(name);
 }
 
 ResourceSection* ResourceManager::getSection(const std::string& name)
@@ -93,13 +129,11 @@ void ResourceManager::setIndexLoaded()
 bool ResourceManager::queueSection(const std::string& name)
 {
     MutexLock lock(managerLock);
-    ResourceSection* section = getSection(name);
-    if (!section || section->isLoaded())
+    ResourceSection* section = nullptr;
+    if (!needsQueueing(name, loadQueue, section))
         return false;
-    for (const std::string& queued : loadQueue) {
-        if (queued == name)
-            return true;
-    }
+    if (!section)
+        return true; // queued already
     section->started = true;
     resumeLoaderThread();
     loadQueue.pushBack(name);

@@ -46,6 +46,12 @@ public:
     // False when the section is loaded already; else queues it once, wakes the
     // loader and answers true. An unknown name is a section with nothing to load.
     bool queueSection(const std::string& name);
+    // Queues the section behind everything asked for (with the auto sections): the
+    // loader takes it when idle and nobody waits for it; queueSection still puts it
+    // first. False when it is loaded or unknown.
+    bool queueSectionBehind(const std::string& name);
+    // Queues the manifest's "latersections" behind (once the first screens are up).
+    void queueLaterSections();
     // Wakes the loader; true when the index is read and no queued section is pending.
     bool isLoadingDone();
     // Blocks until isLoadingDone, waking the loader and testing again as soon as the
@@ -97,6 +103,8 @@ public:
     QZVector<std::string> indexFiles;
     QZVector<std::string> loadQueue;
     QZVector<std::string> autoLoadQueue;
+    // Sections no early screen draws: queued behind on queueLaterSections.
+    QZVector<std::string> laterSections;
     std::atomic<bool> running{true};
     std::atomic<bool> indexLoaded{false};
     int32_t totalWeight = 0;
@@ -109,6 +117,11 @@ public:
     static inline std::atomic<bool> reportMissing{false};
 
 private:
+    // False when the section is unknown or loaded; else true, with `fresh` the section
+    // when `queue` does not hold it yet (else null). Caller holds the manager lock.
+    bool needsQueueing(const std::string& name, const QZVector<std::string>& queue, ResourceSection*& fresh);
+    // Puts the section on the background queue and wakes the loader. Caller holds the manager lock.
+    void pushBehind(ResourceSection& section);
     void unloadResources(const std::string& name, bool onlyUnheld,
                          const std::function<bool(const std::string&)>& pick = nullptr);
     // Counts the loader's loads, so that a waiter wakes when one ends.

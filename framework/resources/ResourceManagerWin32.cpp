@@ -96,6 +96,10 @@ void ResourceManagerWin32::runCommand(const PropertyNode& entry,
         if (accepted(item.get()))
             manager->queueSection(item->nodeOrEmpty()->getString("section"));
     }
+    for (const auto& item : entry.getVector("latersections")->items()) {
+        if (accepted(item.get()))
+            manager->laterSections.pushBack(item->nodeOrEmpty()->getString("section"));
+    }
 }
 
 } // namespace QZ2

@@ -38,7 +38,8 @@ public:
 
     // The "resourcemanager" command: the manager, its index files ("files"), the
     // index, the preload sections loaded before it returns, then the background
-    // sections ("loadsections"). `isEntryEnabled` filters every entry.
+    // sections ("loadsections"), and notes the sections queued behind later
+    // ("latersections"). `isEntryEnabled` filters every entry.
     static void runCommand(const PropertyNode& entry, const std::function<bool(AbstractProperty*)>& isEntryEnabled);
 
 private:

@@ -350,7 +350,9 @@ bool KavrinPlayer::prepareStory(std::string& sceneName, int story)
         return false;
     releaseStory();
     if (QZ2::ResourceManager* resources = QZ2::ResourceManager::instance) {
-        for (const std::string& section : {std::string("story"), sectionOfStory(story), std::string("sceneancientmap")})
+        // The stories' light rays are the camp's pictures, which may still be loading behind the menu.
+        for (const std::string& section :
+             {std::string("story"), sectionOfStory(story), std::string("sceneancientmap"), std::string("kavrin")})
             resources->queueSection(section);
     }
     nameOfStory(story, sceneName);

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "framework/core/BasicProperties.h"
+#include "framework/resources/ResourceManager.h"
 #include "game/common/KavrinGlobals.h"
 
 namespace {
@@ -27,6 +28,17 @@ std::string worldLowerName(int world)
 void getWorldSection(std::string& section, int world)
 {
     section = isWorldNumber(world) ? "level_" + worldLowerName(world) : std::string();
+}
+
+void queueDaySections(int world)
+{
+    QZ2::ResourceManager* resources = QZ2::ResourceManager::instance;
+    if (!resources)
+        return;
+    std::string section;
+    getWorldSection(section, world);
+    for (const std::string& name : {std::string("scenegame"), std::string("kavrin"), section})
+        resources->queueSection(name);
 }
 
 void getCountryText(QZ2::UTF8String& text, int world)

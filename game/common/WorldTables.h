@@ -15,6 +15,10 @@ void getWorldName(int world, std::string& name);
 [[nodiscard]] std::string worldLowerName(int world);
 // "level_" and the lower-case world name: the world's level graphics section.
 void getWorldSection(std::string& section, int world);
+// Queues (without waiting) what a day of the world draws from: the day's screen,
+// the camp, which loads behind the menu and may not be in yet, and the world's
+// section. Nothing without a resource manager.
+void queueDaySections(int world);
 // The localised country name, the text "TEXT_COUNTRY<world>".
 void getCountryText(QZ2::UTF8String& text, int world);
 // The constant "NUM_ARTIFACTS_<WORLD>": how many artifact pictures the world has.

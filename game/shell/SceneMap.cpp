@@ -833,14 +833,10 @@ void SceneMap::startDay()
     busy = true;
     QZ2::ResourceManager* resources = QZ2::ResourceManager::instance;
     QZ2::SceneManager* scenes = QZ2::SceneManager::instance;
-    std::string worldSection;
-    getWorldSection(worldSection, currentWorld);
-    if (resources) {
+    // The transition waits for these before the day (or its story) shows.
+    if (resources)
         resources->clearLoadQueue();
-        resources->queueSection("scenegame");
-        resources->queueSection("kavrin");
-        resources->queueSection(worldSection);
-    }
+    queueDaySections(currentWorld);
     if (pendingWorld >= 1 && pendingDay >= 0 && scenes) {
         std::string levelName;
         makeLevelName(pendingWorld, levelName, pendingDay);

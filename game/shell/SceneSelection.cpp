@@ -181,6 +181,9 @@ void SceneSelection::resume()
                               " ms of process CPU.\n");
     }
     shell::discardScene("SCENE_TROPHY");
+    // The menu is up: what only a day draws loads while it idles (nothing once loaded).
+    if (QZ2::ResourceManager* resources = QZ2::ResourceManager::instance)
+        resources->queueLaterSections();
 }
 
 bool SceneSelection::onMouseUp(QZ2::MouseMessageData* data)

@@ -225,9 +225,7 @@ void SceneStory::finishStory()
     int world = 0;
     int day = 0;
     if (parseLevelName(target, world, day)) {
-        std::string section;
-        getWorldSection(section, world);
-        queueSection(section);
+        queueDaySections(world);
         currentWorld = world;
         currentDay = day;
     }

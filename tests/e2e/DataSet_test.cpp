@@ -486,7 +486,7 @@ std::set<std::string> manifestSections(const PropertyNode& command, const char* 
 
 // Start-up: the first frame waits only for what the splash and the loading screen
 // draw; what the menu draws, and the section the splash waits for, load behind
-// the loading screen.
+// the loading screen; what only a day draws loads behind the menu.
 void checkStartUpSections(Report& report)
 {
     SmartPtr<PropertyStore> manifest = new PropertyStore("properties/application.xml");
@@ -523,7 +523,14 @@ void checkStartUpSections(Report& report)
     for (const std::string& section : menu)
         if (!queued.count(section))
             report.problems.push_back("section " + section + " is not loaded behind the loading screen");
-    for (const std::set<std::string>* list : {&preloaded, &queued})
+    // What loads behind the menu is nothing the menu or the map draws, nor waited for before.
+    const std::set<std::string> later = manifestSections(*command, "latersections");
+    std::set<std::string> menuAndMap = menu;
+    collectSections(scenes->getProperty("SCENE_MAP"), menuAndMap);
+    for (const std::string& section : later)
+        if (menuAndMap.count(section) || queued.count(section) || preloaded.count(section))
+            report.problems.push_back("section " + section + " loads behind the menu but is drawn or waited for before");
+    for (const std::set<std::string>* list : {&preloaded, &queued, &later})
         for (const std::string& section : *list)
             if (!ResourceManager::instance->sections.find(section))
                 report.problems.push_back("the manifest names an unknown section " + section);

@@ -127,12 +127,48 @@ kv::test::Picture screenshot(iTask* renderTask)
     return picture;
 }
 
+// Compares a taken picture with its expected one. Behind the day-start dialog the
+// crew still walks in; how far it has come depends on when the level's sections
+// finished loading, so the strip below the dialog is left out (black in the
+// expected picture too).
+void expectShot(const std::map<std::string, kv::test::Picture>& shots, const std::string& name)
+{
+    constexpr int kCrewStripTop = 460;
+    const auto taken = shots.find(name);
+    ASSERT_NE(taken, shots.end()) << name;
+    kv::test::Picture compared = taken->second;
+    if (name == "day_start")
+        std::fill(compared.pixels.begin() + std::ptrdiff_t(kCrewStripTop) * compared.width, compared.pixels.end(),
+                  0xFF000000u);
+    EXPECT_TRUE(kv::test::picturesMatch(compared, kv::test::testDataPath("e2e/expected/" + name + ".png"), 8)) << name;
+}
+
 SmartPtr<Driver> g_driver;
 
 iTask* makeDriver()
 {
     g_driver->inner = kvtools::makeGameRenderTask();
     return g_driver.get();
+}
+
+// What a run of the driver's steps saw, the driver dropped.
+struct Journey {
+    std::vector<std::string> reached;
+    std::vector<std::string> titles;
+    std::map<std::string, kv::test::Picture> shots;
+    std::string stuckIn;
+    std::string missingNames; // names asked of the data set that it lacks
+};
+
+Journey runJourney(const fs::path& bin, kv::host::ManualClock& clock)
+{
+    kvtools::StrictNames strict;
+    kvtools::runGame(clock, {bin.string(), "../data", "../../data"}, &makeDriver);
+    Journey journey{g_driver->reached, {}, g_driver->shots, g_driver->stuckIn, strict.missing()};
+    for (const Step& step : g_driver->steps)
+        journey.titles.push_back(step.title);
+    g_driver = nullptr;
+    return journey;
 }
 
 kv::host::Window& window() { return static_cast<GameWindowWin32*>(GameWindow::instance)->hostWindow(); }
@@ -157,6 +193,26 @@ void clickAt(float x, float y)
 
 using kvtools::liveScene;
 using kvtools::sceneIs;
+
+void typeText(const std::string& text)
+{
+    for (char c : text) {
+        kv::host::Event event;
+        event.type = kv::host::EventType::Text;
+        event.character = char32_t(c);
+        push(event);
+    }
+}
+
+void pressReturn()
+{
+    kv::host::Event key;
+    key.type = kv::host::EventType::KeyDown;
+    key.virtualKey = kv::host::vk::Return;
+    push(key);
+    key.type = kv::host::EventType::KeyUp;
+    push(key);
+}
 
 // Clicks the centre of a component of the live scene (or of a dialog shown on it).
 void clickComponent(Panel* panel, const std::string& name)
@@ -252,23 +308,10 @@ TEST(ShellJourney, FromTheSplashIntoTheFirstDayAndBackOut)
          [] { return sceneIs("SCENE_SELECTION") && dialogReady("DIALOG_NEWPLAYER"); },
          [&] {
              d.shots["new_player"] = screenshot(d.inner.get());
-             for (char c : playerName) {
-                 kv::host::Event text;
-                 text.type = kv::host::EventType::Text;
-                 text.character = char32_t(c);
-                 push(text);
-             }
+             typeText(playerName);
          }},
         shot("name_typed", 5),
-        {"name confirmed", [] { return true; },
-         [] {
-             kv::host::Event key;
-             key.type = kv::host::EventType::KeyDown;
-             key.virtualKey = kv::host::vk::Return;
-             push(key);
-             key.type = kv::host::EventType::KeyUp;
-             push(key);
-         }},
+        {"name confirmed", [] { return true; }, &pressReturn},
         {"player made",
          [&] {
              return PlayerManager::instance && PlayerManager::instance->hasPlayer(playerName) &&
@@ -332,17 +375,9 @@ TEST(ShellJourney, FromTheSplashIntoTheFirstDayAndBackOut)
          }},
     };
 
-    kvtools::StrictNames strict;
-    kvtools::runGame(clock, {bin.string(), "../data", "../../data"}, &makeDriver);
-    const std::vector<std::string> reached = d.reached;
-    std::vector<std::string> titles;
-    for (const Step& step : d.steps)
-        titles.push_back(step.title);
-    const std::map<std::string, kv::test::Picture> shots = d.shots;
-    const std::string stuckIn = d.stuckIn;
-    g_driver = nullptr;
+    const auto [reached, titles, shots, stuckIn, missingNames] = runJourney(bin, clock);
 
-    EXPECT_EQ(strict.missing(), "") << "names the journey asked of the data set";
+    EXPECT_EQ(missingNames, "") << "names the journey asked of the data set";
     ASSERT_TRUE(shellDeclared) << "the data set declares the shell scenes as their own classes";
     EXPECT_EQ(reached, titles) << "stuck in " << stuckIn;
     // Every picture taken, for review, in the build folder.
@@ -354,19 +389,8 @@ TEST(ShellJourney, FromTheSplashIntoTheFirstDayAndBackOut)
     // differing one is written beside its expected picture as "<name>.actual.png".
     // The player list is not among them: the menu's logo shine behind it runs on
     // random waits whose frame count depends on how fast the loader finished.
-    // Behind the day-start dialog the crew still walks in; how far it has come depends
-    // on when the level's sections finished loading, so the strip below the dialog is
-    // left out (black in the expected picture too).
-    constexpr int kCrewStripTop = 460;
-    for (const std::string name : {"splash", "loading", "new_player", "name_typed", "menu", "map", "day_start"}) {
-        const auto taken = shots.find(name);
-        ASSERT_NE(taken, shots.end()) << name;
-        kv::test::Picture compared = taken->second;
-        if (name == "day_start")
-            std::fill(compared.pixels.begin() + std::ptrdiff_t(kCrewStripTop) * compared.width, compared.pixels.end(),
-                      0xFF000000u);
-        EXPECT_TRUE(kv::test::picturesMatch(compared, kv::test::testDataPath("e2e/expected/" + name + ".png"), 8));
-    }
+    for (const std::string name : {"splash", "loading", "new_player", "name_typed", "menu", "map", "day_start"})
+        expectShot(shots, name);
     EXPECT_GE(dialogsChecked, 10) << "framed dialog blueprints checked";
     EXPECT_EQ(widerDialogs, (std::map<std::string, float>{})) << "framed dialogs drawn wider than laid out";
     EXPECT_FALSE(Application::running) << "the main loop ended";
@@ -403,6 +427,100 @@ TEST(ShellJourney, FromTheSplashIntoTheFirstDayAndBackOut)
     const kv::host::RegistryValue* cleanEnd = settings->find("shutdowncorrect");
     ASSERT_NE(cleanEnd, nullptr);
     EXPECT_EQ(cleanEnd->text(), "true");
+}
+
+// The camp's sections load behind the menu, not before it; a day asked for while they
+// are not in (dropped here, and taken off the loader's queue, as if the player had
+// been quicker than the loader) waits for them, through the first story and at the
+// map's Play, and its start looks as always.
+TEST(ShellJourney, TheMenuComesBeforeTheCampAndADayWaitsForIt)
+{
+    const fs::path bin = buildRoot() / "bin";
+    ASSERT_TRUE(fs::exists(bin / ".." / "data" / "properties" / "application.xml"));
+    const kv::test::FreshHome home;
+    kv::host::ManualClock clock;
+    g_driver = new Driver();
+    Driver& d = *g_driver;
+    const std::vector<std::string> camp = {"scenegame", "kavrin"};
+    const std::vector<std::string> day = {"scenegame", "kavrin", "level_greece"};
+    // Per step: which of the sections were loaded, and which were asked for at all.
+    std::map<std::string, std::vector<bool>> loaded;
+    std::map<std::string, std::vector<bool>> started;
+    const auto note = [&](const std::string& step, const std::vector<std::string>& sections) {
+        for (const std::string& name : sections) {
+            ResourceSection* section = ResourceManager::instance->getSection(name);
+            loaded[step].push_back(section && section->isLoaded());
+            started[step].push_back(section && section->started);
+        }
+    };
+    const auto dropCamp = [&camp] {
+        ResourceManager* resources = ResourceManager::instance;
+        {
+            MutexLock lock(resources->managerLock);
+            resources->autoLoadQueue.clear();
+        }
+        for (const std::string& name : camp)
+            resources->unloadUnheldResources(name);
+    };
+    d.steps = {
+        {"loaded",
+         [] {
+             const auto* load = dynamic_cast<SceneLoad*>(liveScene());
+             return load && load->loadDone;
+         },
+         [&] { note("hand-over", camp); }},
+        {"new player asked", [] { return sceneIs("SCENE_SELECTION") && dialogReady("DIALOG_NEWPLAYER"); },
+         [&] {
+             note("menu", camp);
+             typeText("Ada");
+         }},
+        {"name confirmed", [] { return true; }, &pressReturn, 5},
+        {"player made",
+         [] { return PlayerManager::instance && PlayerManager::instance->hasPlayer("Ada") &&
+                     !liveScene()->isDialogShown("DIALOG_NEWPLAYER"); },
+         [&] {
+             dropCamp();
+             note("dropped", camp);
+             clickComponent(liveScene(), "BUTTON_PLAY");
+         }},
+        {"introduction", [] { return sceneIs("STORY_INTRO"); },
+         [&] {
+             note("introduction", camp);
+             clickComponent(liveScene(), "BUTTON_SKIP");
+         }},
+        {"map", [] { return sceneIs("SCENE_MAP") && liveScene()->isKindOf(kv::types::SceneMap); },
+         [&] {
+             dropCamp();
+             clickComponent(liveScene(), "BUTTON_PLAY");
+         },
+         30},
+        {"story 1", [] { return sceneIs("STORY1_1"); },
+         [&] {
+             note("story 1", day);
+             clickComponent(liveScene(), "BUTTON_SKIP");
+         }},
+        {"level", [] { return sceneIs("LEVEL1_1"); }, [&] { note("level", day); }},
+        {"day start", [] { return dialogReady("DIALOG_STAGESTART"); },
+         [&d] {
+             d.shots["day_start"] = screenshot(d.inner.get());
+             Application::running = false;
+         },
+         5},
+    };
+
+    const auto [reached, titles, shots, stuckIn, missingNames] = runJourney(bin, clock);
+
+    EXPECT_EQ(missingNames, "");
+    ASSERT_EQ(reached, titles) << "stuck in " << stuckIn;
+    using Flags = std::vector<bool>;
+    EXPECT_EQ(started["hand-over"], (Flags{false, false})) << "nothing asked for the camp before the menu";
+    EXPECT_EQ(loaded["hand-over"], (Flags{false, false}));
+    EXPECT_EQ(started["menu"], (Flags{true, true})) << "the shown menu queues the camp behind it";
+    EXPECT_EQ(loaded["dropped"], (Flags{false, false}));
+    EXPECT_EQ(loaded["introduction"], (Flags{false, true})) << "a story draws the camp's light rays";
+    EXPECT_EQ(loaded["story 1"], (Flags{true, true, true})) << "the map's Play waits for the day's sections";
+    EXPECT_EQ(loaded["level"], (Flags{true, true, true}));
+    expectShot(shots, "day_start");
 }
 
 } // namespace

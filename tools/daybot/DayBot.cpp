@@ -896,9 +896,7 @@ private:
         random->addRef();
         currentWorld = world;
         currentDay = dayNumber;
-        std::string section;
-        getWorldSection(section, world);
-        ResourceManager::instance->queueSection(section);
+        queueDaySections(world);
         ResourceManager::instance->waitForSections();
         previous = liveScene();
         const SmartPtr<BaseObject> built(DataManager::instance->createFromBlueprint(level));

@@ -1028,9 +1028,7 @@ void addSteps(Tour& t, const std::vector<std::string>& levels, bool menuDialogs)
             s.push_back({"build " + level, [] { return liveScene() != nullptr && !anyDialogReady(); },
                          [level] {
                              parseLevelName(level, currentWorld, currentDay);
-                             std::string section;
-                             getWorldSection(section, currentWorld);
-                             ResourceManager::instance->queueSection(section);
+                             queueDaySections(currentWorld);
                              ResourceManager::instance->waitForSections();
                              const SmartPtr<BaseObject> built(DataManager::instance->createFromBlueprint(level));
                              SceneManager::instance->addScene(level, static_cast<Scene*>(built.get()));

@@ -137,6 +137,39 @@ TEST_F(ResourceManagerTest, QueuedSectionsLoadInTheBackground)
     EXPECT_EQ(manager->totalWeight, 5);
 }
 
+// A section queued behind loads while nobody waits for it; asked for, it is waited
+// for; a cleared load queue leaves it loading.
+TEST_F(ResourceManagerTest, SectionsQueuedBehindLoadUnwaitedUntilAsked)
+{
+    addSection("camp", 3);
+    addSection("spare", 2);
+    manager->setIndexLoaded();
+    resource("camp", 1)->hold();
+    EXPECT_TRUE(manager->queueSectionBehind("camp"));
+    EXPECT_TRUE(manager->queueSectionBehind("camp")); // once
+    EXPECT_TRUE(manager->queueSectionBehind("spare"));
+    EXPECT_FALSE(manager->queueSectionBehind("nowhere"));
+    EXPECT_EQ(manager->autoLoadQueue.count, 2);
+    resource("camp", 1)->waitUntilEntered();
+    EXPECT_TRUE(manager->isLoadingDone());
+    EXPECT_EQ(manager->totalWeight, 0);
+    EXPECT_FLOAT_EQ(manager->getLoadProgress(), 1.0f);
+
+    EXPECT_TRUE(manager->queueSection("camp"));
+    EXPECT_FALSE(manager->isLoadingDone()); // asked for now, and one picture still held
+    manager->clearLoadQueue();
+    EXPECT_TRUE(manager->isLoadingDone());
+    resource("camp", 1)->openGate();
+    for (int i = 0; i < 500 && !manager->getSection("spare")->isLoaded(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(manager->getSection("camp")->isLoaded());
+    EXPECT_TRUE(manager->getSection("spare")->isLoaded());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(resource("camp", i)->loads, 1);
+    EXPECT_FALSE(manager->queueSectionBehind("camp")); // loaded: nothing to queue
+    EXPECT_EQ(manager->finishedWeight, 0);
+}
+
 TEST_F(ResourceManagerTest, ProgressCountsResourcesAndClearsToOne)
 {
     addSection("big", 4);
@@ -422,6 +455,7 @@ TEST(ResourceManagerCommand, IndexFilesPreloadAndBackgroundSections)
     };
     command->add(sectionList("preloadsections", {"boot"}));
     command->add(sectionList("loadsections", {"menu"}));
+    command->add(sectionList("latersections", {"editor"}));
     const auto notForEditor = [](QZ2::AbstractProperty* entry) {
         return entry->nodeOrEmpty()->getString("onlyeditor").empty();
     };
@@ -438,6 +472,14 @@ TEST(ResourceManagerCommand, IndexFilesPreloadAndBackgroundSections)
     EXPECT_NE(manager->getSection(""), nullptr); // the stray element: an empty section
     manager->waitForSections();
     EXPECT_TRUE(manager->getSection("menu")->isLoaded());
+    // The later sections are only noted until the game asks for them.
+    ASSERT_EQ(manager->laterSections.count, 1);
+    EXPECT_FALSE(manager->getSection("editor")->started);
+    manager->queueLaterSections();
+    EXPECT_TRUE(manager->isLoadingDone()); // nobody waits for them
+    for (int i = 0; i < 500 && !manager->getSection("editor")->isLoaded(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(manager->getSection("editor")->isLoaded());
     ResourceManagerWin32::destroyInstance();
 }
 
