@@ -16,6 +16,18 @@
 
 #include "tests/support/TestEnvironment.h"
 
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kThreadSanitizer = true;
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+
 namespace {
 
 // The folder the scratch folder is made in: the one a parent hands down in
@@ -125,7 +137,11 @@ public:
     {
         // ThreadSanitizer starts a thread of its own with the program's first
         // thread: one started and joined here lets it run before the list is taken.
-        std::thread([] {}).join();
+        // Elsewhere no thread may start this early: one that frees memory fixes the
+        // allocator's count of heaps before a test sets it (the one-heap tests in a
+        // fresh process).
+        if (kThreadSanitizer)
+            std::thread([] {}).join();
         for (const auto& [id, name] : runningThreads())
             threadLog().before.insert(id);
         threadLog().before.erase(std::to_string(::getpid()));
