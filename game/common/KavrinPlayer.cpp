@@ -6,15 +6,16 @@
 #include "framework/app/PlayerManager.h"
 #include "framework/app/PropertyFields.h"
 #include "framework/core/ObjectFactory.h"
+#include "framework/core/Platform.h"
 #include "framework/core/PropertyNode.h"
 #include "framework/core/PropertyValue.h"
 #include "framework/core/SmartPtr.h"
 #include "framework/core/StringUtils.h"
-#include "framework/core/Platform.h"
 #include "framework/files/DataManager.h"
 #include "framework/files/PropertyStore.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/scenes/SceneManager.h"
+#include "game/common/SectionNames.h"
 
 namespace {
 
@@ -352,7 +353,7 @@ bool KavrinPlayer::prepareStory(std::string& sceneName, int story)
     if (QZ2::ResourceManager* resources = QZ2::ResourceManager::instance) {
         // The stories' light rays are the camp's pictures, which may still be loading behind the menu.
         for (const std::string& section :
-             {std::string("story"), sectionOfStory(story), std::string("sceneancientmap"), std::string("kavrin")})
+             {std::string("story"), sectionOfStory(story), std::string("sceneancientmap"), std::string(kKavrinSection)})
             resources->queueSection(section);
     }
     nameOfStory(story, sceneName);

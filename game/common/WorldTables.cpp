@@ -6,6 +6,7 @@
 #include "framework/core/BasicProperties.h"
 #include "framework/resources/ResourceManager.h"
 #include "game/common/KavrinGlobals.h"
+#include "game/common/SectionNames.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ void queueDaySections(int world)
         return;
     std::string section;
     getWorldSection(section, world);
-    for (const std::string& name : {std::string("scenegame"), std::string("kavrin"), section})
+    for (const std::string& name : {std::string("scenegame"), std::string(kKavrinSection), section})
         resources->queueSection(name);
 }
 

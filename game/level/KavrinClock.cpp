@@ -16,18 +16,17 @@
 #include "framework/scene/ModifierFrame.h"
 #include "framework/scene/ModifierScale.h"
 #include "framework/scene/ModifierSound.h"
+#include "game/common/SectionNames.h"
 #include "game/level/SceneGame.h"
 
 namespace {
 
 const QZ2::CreatorRegistration kCreator("KavrinClock", &KavrinClock::create);
 
-const char* const kSection = "kavrin";
-
 QZ2::Image* kavrinImage(const char* name)
 {
     QZ2::ResourceManager* resources = QZ2::ResourceManager::instance;
-    return resources ? resources->getImage(name, kSection) : nullptr;
+    return resources ? resources->getImage(name, kKavrinSection) : nullptr;
 }
 
 int constantInt(const char* key)
@@ -187,7 +186,7 @@ void KavrinClock::startWarning()
             return new QZ2::ModifierAlpha(300, from, to);
         return new QZ2::ModifierDelay(300);
     };
-    QZ2::Modifier* step = chain(container, new QZ2::ModifierSound("SOUND_TIMER_TICK", kSection, true), this);
+    QZ2::Modifier* step = chain(container, new QZ2::ModifierSound("SOUND_TIMER_TICK", kKavrinSection, true), this);
     step = chain(step, new QZ2::ModifierDelay(100), this);
     step = chain(step, fade(0, 255), frame ? frame : this);
     step = chain(step, new QZ2::ModifierDelay(200), this);

@@ -13,6 +13,7 @@
 #include "game/common/DataTextFormat.h"
 #include "game/common/KVUpgradeHandler.h"
 #include "game/common/KavrinUpgrade.h"
+#include "game/common/SectionNames.h"
 #include "game/level/KavrinClock.h"
 #include "game/level/SceneGame.h"
 #include "game/objects/KavrinHole.h"
@@ -92,7 +93,7 @@ void SceneGame::startHourglassAnimation()
     hourglassAnimation = nullptr;
     if (!hourglassSprite && hourglassButton) {
         QZ2::Image* picture =
-            QZ2::ResourceManager::instance ? QZ2::ResourceManager::instance->getImage("OBJ_HOURGLASS", "kavrin") : nullptr;
+            QZ2::ResourceManager::instance ? QZ2::ResourceManager::instance->getImage("OBJ_HOURGLASS", kKavrinSection) : nullptr;
         QZ2::GameNode* table = findComponent("TABLE_LUCY");
         const float x = (table ? table->getX() : 0.0f) + hourglassButton->getX();
         const float y = (table ? table->getY() : 0.0f) + hourglassButton->getY();

@@ -219,7 +219,7 @@ bool SceneGame::onMouseUp(QZ2::MouseMessageData*)
         setHeldWorker(nullptr);
         return true;
     }
-    playGameSound("SOUND_CHOOSE_FAIL", "kavrin");
+    playGameSound("SOUND_CHOOSE_FAIL", kKavrinSection);
     return false;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "framework/core/SmartPtr.h"
+#include "game/common/SectionNames.h"
 
 namespace QZ2 {
 class Image;
@@ -19,10 +20,6 @@ class GameNode;
 class Sprite;
 } // namespace QZ2
 
-inline const std::string kKavrinSection = "kavrin";
-// The three full-screen end-of-day pictures: never queued, the one a day ends with
-// loads when it is shown.
-inline constexpr const char* kDayResultSection = "day_result";
 
 // The first image of the resource, or null.
 [[nodiscard]] QZ2::Image* siteImage(const std::string& name, const std::string& section = kKavrinSection);

@@ -7,13 +7,10 @@
 #include "framework/scenes/Scene.h"
 #include "framework/scenes/SceneManager.h"
 #include "game/common/GameSound.h"
+#include "game/common/SectionNames.h"
 #include "game/objects/LevelSite.h"
 
 namespace site {
-
-namespace {
-const char* const kSection = "kavrin";
-} // namespace
 
 int constant(const std::string& key)
 {
@@ -24,10 +21,10 @@ QZ2::Image* image(const std::string& name)
 {
     if (name.empty() || !QZ2::ResourceManager::instance)
         return nullptr;
-    return QZ2::ResourceManager::instance->getImage(name, kSection);
+    return QZ2::ResourceManager::instance->getImage(name, kKavrinSection);
 }
 
-void playSound(const std::string& name) { playGameSound(name, kSection); }
+void playSound(const std::string& name) { playGameSound(name, kKavrinSection); }
 
 LevelSite* inputLevel()
 {

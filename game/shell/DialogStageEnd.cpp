@@ -9,6 +9,7 @@
 #include "game/common/GameSound.h"
 #include "game/common/KavrinGlobals.h"
 #include "game/common/KavrinPlayer.h"
+#include "game/common/SectionNames.h"
 #include "game/shell/DialogCalls.h"
 #include "game/shell/DialogStageStart.h"
 
@@ -86,7 +87,7 @@ bool DialogStageEnd::show()
                     QZ2::ResourceManager::instance->getImage(won ? "BUTTON_CONTINUE" : "BUTTON_TRYAGAIN", "default"))
                 button->setImage(image);
         }
-        playGameSound(won ? "SOUND_LEVEL_DONE_WON" : "SOUND_LEVEL_DONE_LOST", "kavrin");
+        playGameSound(won ? "SOUND_LEVEL_DONE_WON" : "SOUND_LEVEL_DONE_LOST", kKavrinSection);
     }
     return shown;
 }

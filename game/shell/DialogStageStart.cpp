@@ -9,6 +9,7 @@
 #include "game/common/GameSound.h"
 #include "game/common/KavrinGlobals.h"
 #include "game/common/KavrinPlayer.h"
+#include "game/common/SectionNames.h"
 #include "game/common/WorldTables.h"
 #include "game/shell/DialogCalls.h"
 
@@ -99,7 +100,7 @@ bool DialogStageStart::show()
                         text("TEXT_DAY_START_" + std::to_string(currentWorld) + "_" + std::to_string(currentDay)));
     if (scene)
         daydialog::setLabel(*this, "HEADER", daydialog::headerText(scene->world, scene->day));
-    playGameSound("SOUND_LEVEL_START_DIALOG", "kavrin");
+    playGameSound("SOUND_LEVEL_START_DIALOG", kKavrinSection);
     return shown;
 }
 

@@ -16,6 +16,7 @@
 #include "game/common/GameSound.h"
 #include "game/common/KavrinGlobals.h"
 #include "game/common/KavrinPlayer.h"
+#include "game/common/SectionNames.h"
 #include "game/common/WorldTables.h"
 #include "game/shell/ModifierTypeText.h"
 #include "game/shell/ShellScenes.h"
@@ -215,7 +216,7 @@ void SceneStory::logNoNextScene(const std::string& target) const
 void SceneStory::finishStory()
 {
     markStorySeen();
-    queueSection("kavrin");
+    queueSection(kKavrinSection);
     std::string target = nextScene;
     if (!sceneOrBlueprintExists(target)) {
         logNoNextScene(target);
