@@ -4,6 +4,10 @@
 #include <cmath>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kv::audio {
 
 namespace {
@@ -20,6 +24,30 @@ void panGains(int pan, float gain, float& left, float& right)
 {
     left = gain * std::min(1.0f, float(kPanRight - pan) / 127.0f);
     right = gain * std::min(1.0f, float(pan) / 128.0f);
+}
+
+// The mix, clamped to full scale, rounded to the nearest 16-bit value (ties to even,
+// as lrint rounds in the default mode). SSE2's conversion rounds the same way and takes
+// four values at a time where lrint is a library call for each; a NaN gives 0 either way.
+#if defined(__SSE2__)
+__m128i toSamples4(const float* mix)
+{
+    const __m128 x = _mm_loadu_ps(mix);
+    const __m128 scaled = _mm_mul_ps(_mm_min_ps(_mm_max_ps(x, _mm_set1_ps(-1.0f)), _mm_set1_ps(1.0f)),
+                                     _mm_set1_ps(32767.0f));
+    return _mm_andnot_si128(_mm_castps_si128(_mm_cmpunord_ps(x, x)), _mm_cvtps_epi32(scaled));
+}
+#endif
+
+void toSamples(const std::vector<float>& mix, std::int16_t* out)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= mix.size(); i += 8)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(toSamples4(&mix[i]), toSamples4(&mix[i + 4])));
+#endif
+    for (; i < mix.size(); ++i)
+        out[i] = static_cast<std::int16_t>(std::lrint(std::clamp(mix[i], -1.0f, 1.0f) * 32767.0f));
 }
 
 } // namespace
@@ -566,21 +594,37 @@ void Mixer::mixChannel(Channel& channel, float* acc, int frames)
 
     Stream& stream = *channel.stream;
     const int channels = stream.channels();
-    for (int i = 0; i < frames; ++i) {
+    const auto at = [&](int i, const float* a, const float* b) {
+        const float frac = float(channel.position - double(static_cast<std::uint64_t>(channel.position)));
+        const float l = a[0] + (b[0] - a[0]) * frac;
+        const float r = channels > 1 ? a[1] + (b[1] - a[1]) * frac : l;
+        acc[2 * i] += l * left;
+        acc[2 * i + 1] += r * right;
+        channel.position += step;
+    };
+    for (int i = 0; i < frames;) {
+        // While a frame and the one after it are both decoded, no call into the buffer
+        // is needed: the same arithmetic, without two calls and two decoder queries a frame.
+        const std::uint64_t bufferEnd = stream.bufferStart + stream.buffer.size() / static_cast<std::size_t>(channels);
+        const float* base = stream.buffer.data();
+        for (; i < frames; ++i) {
+            const auto index = static_cast<std::uint64_t>(channel.position);
+            if (index + 1 >= bufferEnd)
+                break;
+            const float* a = base + (index - stream.bufferStart) * static_cast<std::uint64_t>(channels);
+            at(i, a, a + channels);
+        }
+        if (i == frames)
+            break;
         const auto index = static_cast<std::uint64_t>(channel.position);
         if (!fillStream(stream, index)) {
             release(channel);
             return;
         }
         const bool haveNext = fillStream(stream, index + 1);
-        const float frac = float(channel.position - double(index));
         const float* a = stream.buffer.data() + (index - stream.bufferStart) * channels;
-        const float* b = haveNext ? a + channels : a;
-        const float l = a[0] + (b[0] - a[0]) * frac;
-        const float r = channels > 1 ? a[1] + (b[1] - a[1]) * frac : l;
-        acc[2 * i] += l * left;
-        acc[2 * i + 1] += r * right;
-        channel.position += step;
+        at(i, a, haveNext ? a + channels : a);
+        ++i;
     }
     // Drop what has been played, keeping the frame the next mix interpolates from.
     const auto keepFrom = static_cast<std::uint64_t>(channel.position);
@@ -600,8 +644,7 @@ void Mixer::mix(std::int16_t* out, int frames)
     for (Channel& channel : m_channels)
         if (channel.inUse && !channel.paused)
             mixChannel(channel, m_accumulator.data(), frames);
-    for (std::size_t i = 0; i < m_accumulator.size(); ++i)
-        out[i] = static_cast<std::int16_t>(std::lrint(std::clamp(m_accumulator[i], -1.0f, 1.0f) * 32767.0f));
+    toSamples(m_accumulator, out);
 }
 
 } // namespace kv::audio

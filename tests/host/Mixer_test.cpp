@@ -255,6 +255,70 @@ TEST(Mixer, OggStreamDecodesAsItPlaysAndRestartsFromZero)
     EXPECT_FALSE(mixer.closeStream(stream));
 }
 
+// FNV-1a over the output's 16-bit values: the mixer's exact output, so that a faster
+// mixing of the same sounds is seen to give the same bytes.
+std::uint64_t outputHash(const std::vector<std::int16_t>& out)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const std::int16_t v : out)
+        hash = (hash ^ static_cast<std::uint16_t>(v)) * 1099511628211ull;
+    return hash;
+}
+
+struct ExactCase {
+    const char* name;
+    int fileChannels;
+    int fileRate;
+    int fileFrames;
+    LoopMode mode;
+    int frequency;  // 0: the file's own rate
+    float amplitude;
+    bool withSamples; // two sample channels over the stream, one of them past full scale
+    std::uint64_t hash;
+};
+
+TEST(Mixer, OutputIsExactlyTheSameBytes)
+{
+    // Hashes taken from the plain per-frame mixing; pulled in blocks that do not line
+    // up with the files, past loop ends and past a one-shot stream's end.
+    const ExactCase cases[] = {
+        {"stereo stream at its rate, looping", 2, kRate, 1000, LoopMode::Loop, 0, 0.5f, false, 0xd571f79e55bbb873ull},
+        {"stereo stream resampled, looping", 2, kRate, 1500, LoopMode::Loop, 30011, 0.7f, false, 0xb3cfdd5d4e50ad27ull},
+        {"mono stream at half rate, once", 1, 22050, 3000, LoopMode::Once, 0, 0.6f, false, 0x77c2131d98d5be39ull},
+        {"stereo stream with samples, clipping", 2, kRate, 5000, LoopMode::Loop, 0, 0.9f, true, 0x449527839ff9e9d6ull},
+    };
+    const auto dir = test::makeTempDir("mixer-exact");
+    for (const ExactCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = dir / (std::string(c.name) + ".wav");
+        test::writeBytes(path, test::makeWav(test::sineWave(331, c.fileRate, c.fileFrames, c.fileChannels, c.amplitude),
+                                             c.fileChannels, c.fileRate));
+        Mixer mixer;
+        const StreamId stream = mixer.openStream(path.string(), c.mode);
+        ASSERT_NE(stream, 0u);
+        const int channel = mixer.playStream(stream);
+        ASSERT_GT(channel, 0);
+        ASSERT_TRUE(mixer.setVolumeAbsolute(channel, 200));
+        ASSERT_TRUE(mixer.setPan(channel, 90));
+        if (c.frequency != 0) {
+            ASSERT_TRUE(mixer.setFrequency(channel, c.frequency));
+        }
+        if (c.withSamples) {
+            mixer.setEffectsMasterVolume(180);
+            const int loud = mixer.play(loadTone(mixer, 500, 700, LoopMode::Loop, 0.95f));
+            const int once = mixer.play(loadTone(mixer, 1250, 3000, LoopMode::Once, 0.8f));
+            ASSERT_TRUE(mixer.setFrequency(loud, 47000));
+            ASSERT_TRUE(mixer.setPan(once, 200));
+        }
+        std::vector<std::int16_t> out;
+        for (const int frames : {1024, 777, 1, 4096, 1024, 333, 2048}) {
+            const auto part = pull(mixer, frames);
+            out.insert(out.end(), part.begin(), part.end());
+        }
+        EXPECT_EQ(outputHash(out), c.hash) << std::hex << outputHash(out);
+    }
+}
+
 TEST(Mixer, SamplesLoadOnAnotherThreadWhileMixing)
 {
     Mixer mixer;
