@@ -381,12 +381,7 @@ TEST_F(LevelState, ADayKeepsOnlyTheCampPicturesItShowsAndLoadsTheOthersWhenAsked
     InTempDir folder;
     kv::test::RenderServices services(true);
     writeSmallPicture("picture.png");
-    kv::test::PngSpec wide;
-    wide.width = 24;
-    wide.height = 8;
-    wide.colorType = PNG_COLOR_TYPE_RGBA;
-    wide.pixels.assign(24 * 8 * 4, 90);
-    kv::test::writeFile("wide.png", kv::test::encodePng(wide));
+    writeSmallPicture("wide.png", 24, 8, 90);
     QZ2::ResourceManagerWin32* resources = QZ2::ResourceManagerWin32::createInstance();
     resources->setIndexLoaded();
     auto* camp = new QZ2::ResourceSection("kavrin", false);
