@@ -5,6 +5,7 @@
 // 32-bit counter. Tests and the driven main loop install their own TimeSource
 // (ManualClock) so frame times are exact and sleeps take no real time. The
 // source is process-wide; install and remove it on the main thread only.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -31,6 +32,11 @@ TimeSource* setTimeSource(TimeSource* source);
 // reading first adds `stepPerRead` (the simulated cost of the work between reads).
 class ManualClock : public TimeSource {
 public:
+    // The sleeps `sleeps` keeps: the first ones, for the checks that read them. A clock
+    // that drives whole days (a frame sleeps about once) would otherwise keep a record
+    // that grows with every frame for as long as it runs.
+    static constexpr size_t kKeptSleeps = 1024;
+
     explicit ManualClock(uint32_t start = 1000) : m_now(start) {}
 
     uint32_t now() override
@@ -40,7 +46,9 @@ public:
     }
     void sleep(uint32_t ms) override
     {
-        sleeps.push_back(ms);
+        if (sleeps.size() < kKeptSleeps)
+            sleeps.push_back(ms);
+        ++sleepCount;
         m_now += ms;
     }
     void advance(uint32_t ms) { m_now += ms; }
@@ -48,7 +56,8 @@ public:
     [[nodiscard]] uint32_t peek() const { return m_now; }
 
     uint32_t stepPerRead = 0;
-    std::vector<uint32_t> sleeps;
+    std::vector<uint32_t> sleeps; // the first kKeptSleeps sleeps, in order
+    uint64_t sleepCount = 0;      // every sleep
 
 private:
     uint32_t m_now;

@@ -252,7 +252,14 @@ void ResourceManager::unloadSection(const std::string& name) { unloadResources(n
 
 void ResourceManager::unloadUnheldResources(const std::string& name) { unloadResources(name, true); }
 
-void ResourceManager::unloadResources(const std::string& name, bool onlyUnheld)
+void ResourceManager::unloadUnheldResources(const std::string& name,
+                                            const std::function<bool(const std::string&)>& pick)
+{
+    unloadResources(name, true, pick);
+}
+
+void ResourceManager::unloadResources(const std::string& name, bool onlyUnheld,
+                                      const std::function<bool(const std::string&)>& pick)
 {
     MutexLock global(globalLock);
     MutexLock lock(managerLock);
@@ -260,7 +267,7 @@ void ResourceManager::unloadResources(const std::string& name, bool onlyUnheld)
     if (!section)
         return;
     for (auto& [id, resource] : section->resources) {
-        if (resource->isLoaded() && !(onlyUnheld && resource->isHeldOutside()))
+        if (resource->isLoaded() && !(onlyUnheld && resource->isHeldOutside()) && (!pick || pick(id)))
             resource->unload();
     }
 }

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -76,6 +77,9 @@ public:
     // memory goes while what is on show (or kept by a hidden scene) stays, and queueing
     // the section again reloads only what went. Unknown names do nothing.
     void unloadUnheldResources(const std::string& name);
+    // The same for the resources whose names `pick` answers true for: a section whose
+    // pictures only some screens show keeps the rest (asked for later, one loads on the spot).
+    void unloadUnheldResources(const std::string& name, const std::function<bool(const std::string&)>& pick);
     void removeSection(const std::string& name, bool unloadResources);
     // Loaded fonts that name the same layer pictures draw from one copy of each
     // (see ResourceFont::shareLayerPictures); the copies nothing else holds go.
@@ -118,7 +122,8 @@ private:
     bool needsQueueing(const std::string& name, const QZVector<std::string>& queue, ResourceSection*& fresh);
     // Puts the section on the background queue and wakes the loader. Caller holds the manager lock.
     void pushBehind(ResourceSection& section);
-    void unloadResources(const std::string& name, bool onlyUnheld);
+    void unloadResources(const std::string& name, bool onlyUnheld,
+                         const std::function<bool(const std::string&)>& pick = nullptr);
     // Counts the loader's loads, so that a waiter wakes when one ends.
     void noteResourceLoaded();
 

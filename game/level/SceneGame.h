@@ -103,6 +103,15 @@ public:
     // The camp's part of the teardown: the cast and the makers, then the crew.
     void releaseCast();
     void releaseWorkers();
+    // The camp's pictures that only some days show: the crew's looks by gender and
+    // colour, the thief's, the tutorial's. At the day's start those of the families
+    // this day does not show go (nothing holds them); one asked for later loads on the spot.
+    void letUnshownCampPicturesGo();
+    // The family of such a picture ("DIGGER_FEMALE2_", "PICKER1_", "GNEAUGOOD_",
+    // "TUTORIAL_"), or empty for a picture every day may show.
+    [[nodiscard]] static std::string campPictureFamily(const std::string& name);
+    // The families this day shows.
+    [[nodiscard]] QZ2::QZVector<std::string> shownCampPictureFamilies() const;
 
     // The day's state machine and its dialogs.
     void setState(int newState) override;

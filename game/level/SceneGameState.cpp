@@ -1,6 +1,9 @@
 // The level's day: its states and their entry actions, the frame update, the
 // scene's own mouse and messages, show, resume and hide, the dialogs that open and
 // close a day, the tutorial question and leaving the level.
+#include <algorithm>
+#include <cctype>
+#include <string_view>
 #include <cstdio>
 
 #include "framework/core/BasicProperties.h"
@@ -25,8 +28,10 @@
 #include "game/objects/Gneaugood.h"
 #include "game/objects/Hannah.h"
 #include "game/objects/KavrinCharacter.h"
+#include "game/objects/KavrinDigger.h"
 #include "game/objects/KavrinGenerator.h"
 #include "game/objects/KavrinHole.h"
+#include "game/objects/KavrinPicker.h"
 #include "game/objects/KavrinReqBalloon.h"
 #include "game/objects/KavrinWorker.h"
 #include "game/objects/Lucy.h"
@@ -237,6 +242,63 @@ bool SceneGame::handleMessage(QZ2::Message* message)
     return false;
 }
 
+// ---- the camp's pictures by day -------------------------------------------------
+
+std::string SceneGame::campPictureFamily(const std::string& name)
+{
+    for (const char* family : {"GNEAUGOOD_", "TUTORIAL_"}) {
+        if (name.rfind(family, 0) == 0)
+            return family;
+    }
+    // A look's name carries its crew member's number after the prefix: "PICKER2_PICK".
+    for (const char* prefix : {"DIGGER_MALE", "DIGGER_FEMALE", "PICKER"}) {
+        const std::string_view start(prefix);
+        if (name.rfind(start, 0) != 0)
+            continue;
+        size_t end = start.size();
+        while (end < name.size() && std::isdigit(static_cast<unsigned char>(name[end])))
+            ++end;
+        if (end > start.size() && end < name.size() && name[end] == '_')
+            return name.substr(0, end + 1);
+    }
+    return {};
+}
+
+QZ2::QZVector<std::string> SceneGame::shownCampPictureFamilies() const
+{
+    QZ2::QZVector<std::string> families;
+    const auto add = [&families](std::string family) {
+        for (const std::string& each : families)
+            if (each == family)
+                return;
+        families.pushBack(std::move(family));
+    };
+    for (KavrinWorker* worker : workers) {
+        if (auto* digger = dynamic_cast<const KavrinDigger*>(worker)) // gender 2: female
+            add((digger->gender == 2 ? "DIGGER_FEMALE" : "DIGGER_MALE") + std::to_string(digger->colour) + "_");
+        else if (auto* picker = dynamic_cast<const KavrinPicker*>(worker))
+            add("PICKER" + std::to_string(picker->colour) + "_");
+    }
+    if (hasGneaugood)
+        add("GNEAUGOOD_");
+    const KavrinPlayer* player = KavrinPlayer::current();
+    if (tutorial || !player || player->tutorialOn || dayStartTutorialStep(world, day) >= 0)
+        add("TUTORIAL_");
+    return families;
+}
+
+void SceneGame::letUnshownCampPicturesGo()
+{
+    QZ2::ResourceManager* resources = QZ2::ResourceManager::instance;
+    if (!resources)
+        return;
+    const QZ2::QZVector<std::string> shown = shownCampPictureFamilies();
+    resources->unloadUnheldResources(kKavrinSection, [&shown](const std::string& name) {
+        const std::string family = campPictureFamily(name);
+        return !family.empty() && std::find(shown.begin(), shown.end(), family) == shown.end();
+    });
+}
+
 // ---- show, resume, hide --------------------------------------------------------
 
 bool SceneGame::show()
@@ -256,6 +318,7 @@ bool SceneGame::show()
         QZ2::GameWindow::instance->messageHandler.addListener(this);
     paused = false;
     resetDay();
+    letUnshownCampPicturesGo();
     if (resources) // before the freed heap goes back, below
         resources->shareFontPictures();
     letShellPicturesGo();

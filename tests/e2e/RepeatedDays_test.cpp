@@ -41,10 +41,12 @@ using kv::daybot::readyDialog;
 namespace fs = std::filesystem;
 
 constexpr int kRounds = 10;
-// What a day may add on average once the first of its route is behind it. A day
-// keeps about 15 KB more than the one before (not yet traced); a scene, a dialog
-// or a picture kept from each day is far more (the smallest texture of the data
-// set holds 16 KB, a dialog hundreds).
+// What a day may add on average once the first of its route is behind it. Traced
+// allocation by allocation, ten more days keep nothing more; but the reading at a
+// day's end moves within a band of about 0.2 to 0.3 MB, up or down, with what happens
+// to be in use at that moment, without a trend, so one reading against another
+// needs this much. A scene, a dialog or a picture kept from each day is more (the
+// smallest texture of the data set holds 16 KB, a dialog hundreds).
 constexpr long long kGrowthPerRound = 32 * 1024;
 
 kv::host::Window& window() { return static_cast<GameWindowWin32*>(GameWindow::instance)->hostWindow(); }

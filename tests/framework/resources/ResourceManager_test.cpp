@@ -366,6 +366,25 @@ TEST_F(ResourceManagerTest, UnloadingWhatIsNotHeldKeepsWhatIsAndReloadsOnlyWhatW
     EXPECT_EQ(resource("map", 2)->loads, 2);
 }
 
+// Only the picked names go, and of them only what nothing holds; asking for one that
+// went loads it again on the spot.
+TEST_F(ResourceManagerTest, UnloadingPickedNamesKeepsTheRestAndWhatIsHeld)
+{
+    addSection("camp", 4);
+    manager->setIndexLoaded();
+    manager->queueSection("camp");
+    manager->waitForSections();
+    resource("camp", 2)->heldOutside = true;
+    manager->unloadUnheldResources("camp", [](const std::string& name) { return name != "r0"; });
+    const bool expected[] = {true, false, true, false}; // r0 not picked, r2 held
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(resource("camp", i)->isLoaded(), expected[i]) << "r" << i;
+    EXPECT_NE(manager->getResource("r1", "camp"), nullptr);
+    EXPECT_TRUE(resource("camp", 1)->isLoaded());
+    EXPECT_EQ(resource("camp", 1)->loads, 2);
+    EXPECT_EQ(resource("camp", 3)->loads, 1) << "not loaded again until asked for";
+}
+
 TEST_F(ResourceManagerTest, SectionDescription)
 {
     auto* section = new ResourceSection("hud", true);

@@ -356,6 +356,82 @@ TEST_F(LevelState, ADayLetsTheShellsUnheldPicturesGoAndLeavingLoadsThemAgain)
     QZ2::ResourceManagerWin32::destroyInstance();
 }
 
+TEST_F(LevelState, CampPicturesThatOnlySomeDaysShowKnowTheirFamily)
+{
+    const struct {
+        const char* name;
+        const char* family;
+    } cases[] = {
+        {"DIGGER_MALE1_WAIT", "DIGGER_MALE1_"},     {"DIGGER_FEMALE3_WALK_SIDE", "DIGGER_FEMALE3_"},
+        {"PICKER2_PICK", "PICKER2_"},               {"PICKER12_WIN", "PICKER12_"},
+        {"GNEAUGOOD_HYPNO_SPIRAL", "GNEAUGOOD_"},   {"TUTORIAL_ARROW_NE", "TUTORIAL_"},
+        {"DIGGER_SHOVEL", ""},                      {"DIGGER_MALE_WAIT", ""},
+        {"PICKER1", ""},                            {"SOUND_GNEAUGOOD_LAUGH", ""},
+        {"HANNAH_WALK_SIDE", ""},                   {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SceneGame::campPictureFamily(c.name), c.family) << c.name;
+}
+
+// A day's start lets the camp's pictures of crew looks, thief and tutorial that the day
+// does not show go, keeps its own crew's and every other picture, and a picture that
+// went still shows, from its own file, when the day asks for it.
+TEST_F(LevelState, ADayKeepsOnlyTheCampPicturesItShowsAndLoadsTheOthersWhenAsked)
+{
+    InTempDir folder;
+    kv::test::RenderServices services(true);
+    writeSmallPicture("picture.png");
+    writeSmallPicture("wide.png", 24, 8, 90);
+    QZ2::ResourceManagerWin32* resources = QZ2::ResourceManagerWin32::createInstance();
+    resources->setIndexLoaded();
+    auto* camp = new QZ2::ResourceSection("kavrin", false);
+    resources->registerSection(camp);
+    struct Declared {
+        const char* id;
+        bool kept;
+    };
+    // The crew below: one male and one female digger of colour 1, one picker of type 1.
+    const Declared declared[] = {
+        {"DIGGER_MALE1_WAIT", true},   {"DIGGER_MALE1_DIG", true},      {"DIGGER_FEMALE1_EAT", true},
+        {"PICKER1_PICK", true},        {"DIGGER_SHOVEL", true},         {"HANNAH_WALK_SIDE", true},
+        {"TUTORIAL_BACKGROUND", true}, {"DIGGER_MALE2_WAIT", false},    {"DIGGER_FEMALE3_DIG", false},
+        {"PICKER2_PICK", false},       {"GNEAUGOOD_DEFAULT", false},    {"GNEAUGOOD_HYPNO_SPIRAL", false},
+    };
+    for (const Declared& d : declared)
+        camp->addResource(d.id, pictureResource(d.id, d.kept ? "picture.png" : "wide.png"));
+    resources->queueSection("kavrin");
+    resources->waitForSections();
+    // What a hidden screen or a sprite holds stays whatever its family.
+    const SmartPtr<QZ2::Image> held = resources->getImage("PICKER2_PICK", "kavrin");
+
+    const SmartPtr<SceneGame> level = makeLevel("LEVEL3_1");
+    level->numDiggersMale = 1;
+    level->numDiggersFemale = 1;
+    level->numPickers = 1;
+    level->hasGneaugood = false;
+    level->show();
+    ASSERT_EQ(level->workers.size(), 3);
+    for (const Declared& d : declared) {
+        const bool stays = d.kept || std::string(d.id) == "PICKER2_PICK";
+        EXPECT_EQ(camp->findResource(d.id)->isLoaded(), stays) << d.id;
+    }
+
+    // The thief comes after all, and a digger changes colour: their pictures load when
+    // shown, from their own files.
+    for (const char* id : {"GNEAUGOOD_DEFAULT", "DIGGER_MALE2_WAIT"}) {
+        const QZ2::Image* image = resources->getImage(id, "kavrin");
+        ASSERT_NE(image, nullptr) << id;
+        const QZ2::ImageFrame* frame = image->getFirstFrame();
+        ASSERT_NE(frame, nullptr) << id;
+        EXPECT_EQ(frame->width, 24) << id;
+        EXPECT_EQ(frame->height, 8) << id;
+        EXPECT_TRUE(camp->findResource(id)->isLoaded()) << id;
+    }
+    EXPECT_FALSE(camp->findResource("DIGGER_FEMALE3_DIG")->isLoaded()) << "only what is asked for";
+    level->hide();
+    QZ2::ResourceManagerWin32::destroyInstance();
+}
+
 TEST_F(LevelState, TheDayShadeSitsRightBehindItsDialog)
 {
     const SmartPtr<SceneGame> level = makeLevel();
