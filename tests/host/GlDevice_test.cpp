@@ -659,7 +659,8 @@ TEST(GlDevice, ManagedTextureFilledOnAnotherThreadIsUploadedAtFirstUse)
 }
 
 // The driver keeps its own copy of an uploaded texture; ours goes, and comes back
-// from the driver, the same to the bit, when the texture is locked again.
+// from the driver, the same to the bit, when the texture is locked again: for a
+// read only until the unlock, after a lock that may write for good.
 TEST(GlDevice, AnUploadedTextureLetsItsPixelsGoAndReadsThemBackForALock)
 {
     KV_REQUIRE_GL();
@@ -674,12 +675,26 @@ TEST(GlDevice, AnUploadedTextureLetsItsPixelsGoAndReadsThemBackForALock)
     p.quad(0, 0, 16, 8, 0xFFFFFFFF);
     EXPECT_TRUE(texture->pixels().empty()) << "the CPU copy is let go after the upload";
 
+    for (int read = 0; read < 2; ++read) {
+        LockedRect rect;
+        ASSERT_TRUE(texture->lock(rect, LockReadOnly));
+        const auto* bits = static_cast<const uint32_t*>(rect.bits);
+        EXPECT_EQ(std::vector<uint32_t>(bits, bits + texels.size()), texels) << "read " << read;
+        texture->unlock();
+        EXPECT_TRUE(texture->pixels().empty()) << "a read leaves the driver's copy the only one";
+        EXPECT_FALSE(texture->keepsPixels());
+    }
+    const std::vector<uint32_t> drawn = p.pixels(*p.device->getBackBuffer());
+    p.device->clear(0xFF000000);
+    p.quad(0, 0, 16, 8, 0xFFFFFFFF);
+    EXPECT_EQ(p.pixels(*p.device->getBackBuffer()), drawn) << "drawn as before the reads";
+
+    // Locked to write after its upload, it keeps its copy from then on.
     LockedRect rect;
-    ASSERT_TRUE(texture->lock(rect, LockReadOnly));
+    ASSERT_TRUE(texture->lock(rect, LockNone));
     const auto* bits = static_cast<const uint32_t*>(rect.bits);
     EXPECT_EQ(std::vector<uint32_t>(bits, bits + texels.size()), texels);
     texture->unlock();
-    // Locked once after its upload, it keeps its copy from then on.
     p.quad(0, 0, 16, 8, 0xFFFFFFFF);
     EXPECT_EQ(texture->pixels(), texels);
     EXPECT_TRUE(texture->keepsPixels());
