@@ -914,6 +914,48 @@ TEST(GlDevice, APresentWaitsForTheFrameBeforeIt)
     EXPECT_LT(most - start, size_t(2) << 20) << "bytes held while presenting 30 frames";
 }
 
+// llvmpipe copies its sampling state into the frame's memory at every change of
+// texture: a frame that changes texture hundreds of times is handed over in parts,
+// holding a few of those copies at a time, and draws the same pixels.
+TEST(GlDevice, AFrameOfManyTextureChangesIsHandedOverInPartsForTheSamePixels)
+{
+    KV_REQUIRE_GL();
+    constexpr int kQuads = 600;
+    const auto draw = [](int texturesPerFlush, size_t& held) -> std::vector<uint32_t> {
+        Pipeline p;
+        static_cast<GlDevice&>(*p.device).flushEveryTextures(texturesPerFlush);
+        std::shared_ptr<Texture> textures[2] = {makeTexture(*p.device, 2, 2, std::vector<uint32_t>(4, 0x80336699u)),
+                                                makeTexture(*p.device, 2, 2, std::vector<uint32_t>(4, 0xC0CC9933u))};
+        p.device->clear(0xFF000000);
+        EXPECT_EQ(p.device->present(), Result::Ok);
+        const size_t start = kv::host::liveHeapBytes();
+        held = 0;
+        for (int q = 0; q < kQuads; ++q) {
+            if (p.used + 4 > 256) { // the buffers hold 64 quads: start them over
+                p.used = p.usedIndices = 0;
+                p.vertices->lock(LockDiscard);
+                p.vertices->unlock();
+                p.indices->lock(LockDiscard);
+                p.indices->unlock();
+            }
+            p.device->setTexture(textures[q % 2]);
+            p.quad(float(q % 61), float(q % 45), 3, 3, 0xFFFFFFFFu - uint32_t(q) * 0x00010203u);
+            held = std::max(held, kv::host::liveHeapBytes() - std::min(start, kv::host::liveHeapBytes()));
+        }
+        std::vector<uint32_t> pixels = p.pixels(*p.device->getBackBuffer());
+        EXPECT_EQ(p.device->present(), Result::Ok);
+        return pixels;
+    };
+    size_t heldInParts = 0, heldWhole = 0;
+    draw(GlDevice::kTexturesPerFlush, heldInParts); // the driver's first-use state and scenes
+    const std::vector<uint32_t> inParts = draw(GlDevice::kTexturesPerFlush, heldInParts);
+    const std::vector<uint32_t> whole = draw(0, heldWhole);
+    EXPECT_EQ(inParts, whole);
+    // In parts about 2 MB; whole, some 60 KB a change (about 37 MB here).
+    EXPECT_LT(heldInParts, size_t(4) << 20) << "bytes held while drawing, handed over in parts";
+    EXPECT_GT(heldWhole, size_t(8) << 20) << "bytes held while drawing, handed over by the present";
+}
+
 namespace {
 
 // A pixel of the window's drawable, row 0 at the top.
