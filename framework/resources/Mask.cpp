@@ -56,7 +56,9 @@ Mask::Mask(ImageFrame* frame, int maskThreshold) : threshold(maskThreshold)
     data->height = height;
     data->bitsPerPixel = 8;
     ImageData* texture = frame->imageData;
-    if (!texture->beginAccess(false))
+    // Read only: the picture stays as it is, and neither needs uploading again nor
+    // keeps a copy of its pixels here once the driver holds them.
+    if (!texture->beginAccess(true))
         return;
     // Pixels outside the texture stay 0.
     const auto* bits = static_cast<const uint8_t*>(texture->getBits());

@@ -767,6 +767,11 @@ void GlDevice::prepareDraw(const Draw& draw)
 {
     Texture* texture = this->texture();
     const bool textured = texture && ensureUploaded(*texture);
+    if (textured && texture->glName != m_lastDrawnTexture) {
+        m_lastDrawnTexture = texture->glName;
+        if (m_texturesPerFlush > 0 && ++m_texturesSinceFlush >= m_texturesPerFlush)
+            flushFrame();
+    }
     bool blend = getRenderState(RenderState::AlphaBlendEnable) != 0;
     if (blend && m_shortcutsAllowed && blendCopiesSource(textured ? texture : nullptr, draw.opaqueVertices)) {
         blend = false;
@@ -883,6 +888,7 @@ bool GlDevice::keepsPresentedFrame() const
 
 void GlDevice::flushFrame()
 {
+    m_texturesSinceFlush = 0;
     if (!m_syncSupported) {
         glFlush();
         return;

@@ -9,7 +9,8 @@
 //   luminance (and alpha), which the driver keeps smaller. Render-target textures
 //   are GL textures with a framebuffer object.
 // - A present waits for the frame before it, so the driver never holds more than
-//   one frame behind the one being drawn.
+//   one frame behind the one being drawn; within a frame, every few dozen changes
+//   of texture hand the draws over the same way (see kTexturesPerFlush).
 // - Vertex and index buffers live in one GL buffer object each: a lock maps it,
 //   so the caller writes
 //   straight into what GL draws from. Indices are looked at once, when the lock
@@ -72,6 +73,14 @@ public:
     // `allowCompactTexels(false)` uploads every texture as 32-bit colour (to compare).
     [[nodiscard]] int compactTextures() const { return m_compactTextures; }
     void allowCompactTexels(bool allowed) { m_compactTexelsAllowed = allowed; }
+    // llvmpipe copies its whole sampling state into the frame's memory at every
+    // change of texture (some 60 KB a change) and holds it until the draws are
+    // drawn: a played day's frames held about 9 MB each, two frames in flight
+    // twice that. So after this many changes the draws are handed over, and
+    // those handed over before waited for, as a present does. Zero leaves it to
+    // the presents (to compare).
+    static constexpr int kTexturesPerFlush = 32;
+    void flushEveryTextures(int changes) { m_texturesPerFlush = changes; }
 
 protected:
     void onDeviceLost() override;
@@ -111,7 +120,8 @@ private:
     bool indicesWithin(IndexBuffer& buffer, int startIndex, int count, int vertices);
     void pointAtVertices(int firstVertex);
     void deletePending();
-    // Hands the frame to the driver, and waits until the frame before it is drawn.
+    // Hands the draws so far to the driver, and waits until those it was handed
+    // the time before are drawn.
     void flushFrame();
 
     std::shared_ptr<ReleaseQueue> m_releaseQueue;
@@ -133,7 +143,10 @@ private:
     bool m_compactTexelsAllowed = true;
     int m_compactTextures = 0;
     bool m_syncSupported = false;
-    void* m_frameFence = nullptr; // the last presented frame's fence (a GLsync)
+    void* m_frameFence = nullptr; // the fence after the draws last handed over (a GLsync)
+    unsigned m_lastDrawnTexture = 0; // GL name of the texture the last textured draw sampled
+    int m_texturesSinceFlush = 0;    // changes of that texture since the driver last took the draws
+    int m_texturesPerFlush = kTexturesPerFlush;
     Shortcuts m_shortcuts;
     // A window took the last present; the window events counted then.
     bool m_shownInWindow = false;

@@ -69,17 +69,23 @@ bool Texture::lock(LockedRect& out, uint32_t flags)
     std::lock_guard lock(m_mutex);
     if (m_locked || pool() == Pool::Default)
         return false;
+    const bool readOnly = (flags & LockReadOnly) != 0;
     if (m_pixelSource) {
         m_pixels.resize(static_cast<size_t>(m_width) * static_cast<size_t>(m_height));
         if (!m_pixelSource->readBack(*this)) {
             std::vector<uint32_t>().swap(m_pixels);
             return false;
         }
-        m_pixelSource.reset();
-        m_keepPixels = true;
+        // Only a write makes our copy the picture; one read (a hit mask made
+        // from it) leaves the driver's copy the only one again at the unlock.
+        m_fetchedToRead = readOnly;
+        if (!readOnly) {
+            m_pixelSource.reset();
+            m_keepPixels = true;
+        }
     }
     m_locked = true;
-    m_readOnlyLock = (flags & LockReadOnly) != 0;
+    m_readOnlyLock = readOnly;
     out.bits = m_pixels.data();
     out.pitch = m_width * 4;
     return true;
@@ -93,6 +99,10 @@ bool Texture::unlock()
     m_locked = false;
     if (!m_readOnlyLock)
         dirty = true;
+    if (m_fetchedToRead) {
+        std::vector<uint32_t>().swap(m_pixels);
+        m_fetchedToRead = false;
+    }
     return true;
 }
 

@@ -69,7 +69,8 @@ struct LockedRect {
 // be locked; render targets (default pool) live in the device only and are
 // reached through their surface. A device that keeps a texture's pixels itself may
 // let the CPU copy go once uploaded (releasePixels); a later lock fetches them back
-// through its pixel source, and from then on the texture keeps its copy.
+// through its pixel source. A read-only lock lets that copy go again at its unlock;
+// after a lock that may write, the texture keeps its copy for good.
 class Texture : public Resource, public std::enable_shared_from_this<Texture> {
 public:
     Texture(int width, int height, Format format, Pool pool, uint32_t usage);
@@ -96,7 +97,7 @@ public:
     // Frees the CPU copy of a managed texture that has never been locked since its
     // upload; `source` brings it back at the next lock. Caller holds mutex().
     void releasePixels(std::shared_ptr<PixelSource> source);
-    // The CPU copy is kept for good (the texture is locked again after its upload).
+    // The CPU copy is kept for good (the texture was locked to write after its upload).
     [[nodiscard]] bool keepsPixels() const { return m_keepPixels; }
     bool dirty = true;
     // Every texel of the last upload has full alpha (a device's note; false when
@@ -117,6 +118,7 @@ private:
     std::vector<uint32_t> m_pixels;
     std::shared_ptr<PixelSource> m_pixelSource; // set while the CPU copy is released
     bool m_locked = false;
+    bool m_fetchedToRead = false; // the read-only lock fetched the copy: it goes at the unlock
     bool m_readOnlyLock = false;
     bool m_keepPixels = false;
 };

@@ -659,7 +659,8 @@ TEST(GlDevice, ManagedTextureFilledOnAnotherThreadIsUploadedAtFirstUse)
 }
 
 // The driver keeps its own copy of an uploaded texture; ours goes, and comes back
-// from the driver, the same to the bit, when the texture is locked again.
+// from the driver, the same to the bit, when the texture is locked again: for a
+// read only until the unlock, after a lock that may write for good.
 TEST(GlDevice, AnUploadedTextureLetsItsPixelsGoAndReadsThemBackForALock)
 {
     KV_REQUIRE_GL();
@@ -674,12 +675,26 @@ TEST(GlDevice, AnUploadedTextureLetsItsPixelsGoAndReadsThemBackForALock)
     p.quad(0, 0, 16, 8, 0xFFFFFFFF);
     EXPECT_TRUE(texture->pixels().empty()) << "the CPU copy is let go after the upload";
 
+    for (int read = 0; read < 2; ++read) {
+        LockedRect rect;
+        ASSERT_TRUE(texture->lock(rect, LockReadOnly));
+        const auto* bits = static_cast<const uint32_t*>(rect.bits);
+        EXPECT_EQ(std::vector<uint32_t>(bits, bits + texels.size()), texels) << "read " << read;
+        texture->unlock();
+        EXPECT_TRUE(texture->pixels().empty()) << "a read leaves the driver's copy the only one";
+        EXPECT_FALSE(texture->keepsPixels());
+    }
+    const std::vector<uint32_t> drawn = p.pixels(*p.device->getBackBuffer());
+    p.device->clear(0xFF000000);
+    p.quad(0, 0, 16, 8, 0xFFFFFFFF);
+    EXPECT_EQ(p.pixels(*p.device->getBackBuffer()), drawn) << "drawn as before the reads";
+
+    // Locked to write after its upload, it keeps its copy from then on.
     LockedRect rect;
-    ASSERT_TRUE(texture->lock(rect, LockReadOnly));
+    ASSERT_TRUE(texture->lock(rect, LockNone));
     const auto* bits = static_cast<const uint32_t*>(rect.bits);
     EXPECT_EQ(std::vector<uint32_t>(bits, bits + texels.size()), texels);
     texture->unlock();
-    // Locked once after its upload, it keeps its copy from then on.
     p.quad(0, 0, 16, 8, 0xFFFFFFFF);
     EXPECT_EQ(texture->pixels(), texels);
     EXPECT_TRUE(texture->keepsPixels());
@@ -897,6 +912,48 @@ TEST(GlDevice, APresentWaitsForTheFrameBeforeIt)
     }
     // Waiting, about 0.3 MB; presents that did not wait held some 7 MB here.
     EXPECT_LT(most - start, size_t(2) << 20) << "bytes held while presenting 30 frames";
+}
+
+// llvmpipe copies its sampling state into the frame's memory at every change of
+// texture: a frame that changes texture hundreds of times is handed over in parts,
+// holding a few of those copies at a time, and draws the same pixels.
+TEST(GlDevice, AFrameOfManyTextureChangesIsHandedOverInPartsForTheSamePixels)
+{
+    KV_REQUIRE_GL();
+    constexpr int kQuads = 600;
+    const auto draw = [](int texturesPerFlush, size_t& held) -> std::vector<uint32_t> {
+        Pipeline p;
+        static_cast<GlDevice&>(*p.device).flushEveryTextures(texturesPerFlush);
+        std::shared_ptr<Texture> textures[2] = {makeTexture(*p.device, 2, 2, std::vector<uint32_t>(4, 0x80336699u)),
+                                                makeTexture(*p.device, 2, 2, std::vector<uint32_t>(4, 0xC0CC9933u))};
+        p.device->clear(0xFF000000);
+        EXPECT_EQ(p.device->present(), Result::Ok);
+        const size_t start = kv::host::liveHeapBytes();
+        held = 0;
+        for (int q = 0; q < kQuads; ++q) {
+            if (p.used + 4 > 256) { // the buffers hold 64 quads: start them over
+                p.used = p.usedIndices = 0;
+                p.vertices->lock(LockDiscard);
+                p.vertices->unlock();
+                p.indices->lock(LockDiscard);
+                p.indices->unlock();
+            }
+            p.device->setTexture(textures[q % 2]);
+            p.quad(float(q % 61), float(q % 45), 3, 3, 0xFFFFFFFFu - uint32_t(q) * 0x00010203u);
+            held = std::max(held, kv::host::liveHeapBytes() - std::min(start, kv::host::liveHeapBytes()));
+        }
+        std::vector<uint32_t> pixels = p.pixels(*p.device->getBackBuffer());
+        EXPECT_EQ(p.device->present(), Result::Ok);
+        return pixels;
+    };
+    size_t heldInParts = 0, heldWhole = 0;
+    draw(GlDevice::kTexturesPerFlush, heldInParts); // the driver's first-use state and scenes
+    const std::vector<uint32_t> inParts = draw(GlDevice::kTexturesPerFlush, heldInParts);
+    const std::vector<uint32_t> whole = draw(0, heldWhole);
+    EXPECT_EQ(inParts, whole);
+    // In parts about 2 MB; whole, some 60 KB a change (about 37 MB here).
+    EXPECT_LT(heldInParts, size_t(4) << 20) << "bytes held while drawing, handed over in parts";
+    EXPECT_GT(heldWhole, size_t(8) << 20) << "bytes held while drawing, handed over by the present";
 }
 
 namespace {

@@ -100,6 +100,24 @@ TEST_F(WindowTest, HasAnOpenGlContextThatDraws)
     EXPECT_EQ(v.height, 600);
 }
 
+// Nothing draws with depth or stencil; a software driver would keep either as a
+// buffer the size of the window.
+TEST_F(WindowTest, ItsContextHasEightBitColourAndAlphaAndNoDepthOrStencil)
+{
+    ASSERT_NE(window.glContext(), nullptr);
+    const auto bits = [](GLenum which) {
+        GLint value = -1;
+        glGetIntegerv(which, &value);
+        return value;
+    };
+    EXPECT_EQ(bits(GL_RED_BITS), 8);
+    EXPECT_EQ(bits(GL_GREEN_BITS), 8);
+    EXPECT_EQ(bits(GL_BLUE_BITS), 8);
+    EXPECT_EQ(bits(GL_ALPHA_BITS), 8);
+    EXPECT_EQ(bits(GL_DEPTH_BITS), 0);
+    EXPECT_EQ(bits(GL_STENCIL_BITS), 0);
+}
+
 TEST_F(WindowTest, PushedKeysArriveInOrderAndSetTheKeyState)
 {
     pushKey(SDL_KEYDOWN, SDLK_RCTRL, SDL_SCANCODE_RCTRL);

@@ -18,9 +18,14 @@ class MemoryTexture : public ImageData {
 public:
     MemoryTexture(int w, int h) : ImageData(w, h, w, h, true), pixels(size_t(w) * size_t(h), 0u) { pitch = w * 4; }
     void* getBits() override { return pixels.data(); }
-    bool lock(bool) override { return true; }
+    bool lock(bool readOnly) override
+    {
+        locks.push_back(readOnly);
+        return true;
+    }
     bool unlock() override { return true; }
     std::vector<uint32_t> pixels;
+    std::vector<bool> locks; // each lock's read-only flag
 };
 
 // A sheet element's frame over `texture`.
@@ -73,6 +78,21 @@ TEST(MaskFromFrame, CoversTheFrameWhateverItsSignAndPlace)
         EXPECT_EQ(mask->maskKind, kMaskBits) << c.name;
         EXPECT_EQ(bitsOf(*mask), c.bits) << c.name;
     }
+}
+
+// Reading for a mask changes nothing: a lock that may write would have the picture
+// uploaded again, and a device keep a copy of its pixels from then on.
+TEST(MaskFromFrame, ReadsThePictureWithAReadOnlyLock)
+{
+    SmartPtr<MemoryTexture> texture(new MemoryTexture(4, 2));
+    texture->pixels[1] = 0xFF000000u;
+    SmartPtr<Image> image = element(texture.get(), {{"x", 0}, {"y", 0}, {"width", 4}, {"height", 2}});
+    ASSERT_NE(image->getFirstFrame(), nullptr);
+    SmartPtr<Mask> mask(new Mask(image->getFirstFrame(), 128));
+    ASSERT_TRUE(mask->data);
+    EXPECT_EQ(bitsOf(*mask), ".#../....");
+    EXPECT_EQ(texture->locks, std::vector<bool>{true});
+    EXPECT_EQ(texture->lockCount, 0) << "and unlocked again";
 }
 
 TEST(MaskFromFrame, FrameLargerThanAnyTextureMakesNoMask)
