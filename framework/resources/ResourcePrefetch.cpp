@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -10,36 +9,11 @@
 
 #include "framework/core/PropertyVector.h"
 #include "framework/files/Files.h"
+#include "framework/files/StoreReadAhead.h"
 
 namespace QZ2::ResourcePrefetch {
 
 namespace {
-
-// What the worker saw of a file: a later size or time means it changed since.
-struct Stamp {
-    std::uintmax_t size = 0;
-    std::filesystem::file_time_type time;
-    bool operator==(const Stamp&) const = default;
-};
-
-std::optional<Stamp> stampOf(const std::string& hostPath)
-{
-    std::error_code error;
-    Stamp stamp;
-    stamp.size = std::filesystem::file_size(hostPath, error);
-    if (error)
-        return std::nullopt;
-    stamp.time = std::filesystem::last_write_time(hostPath, error);
-    if (error)
-        return std::nullopt;
-    return stamp;
-}
-
-struct Index {
-    std::string file;
-    SmartPtr<PropertyStore> store; // null when it did not load whole
-    std::optional<Stamp> stamp;
-};
 
 struct Picture {
     enum class State { Pending, Decoding, Done, Claimed };
@@ -47,7 +21,7 @@ struct Picture {
     State state = State::Pending;
     bool decoded = false;
     DecodedPicture picture;
-    std::optional<Stamp> stamp;
+    std::optional<FileStamp> stamp;
 };
 
 // One run of the worker. Shared by the worker, the takers and stop(), so that a
@@ -57,11 +31,11 @@ struct Run {
     std::condition_variable changed;
     std::vector<std::string> indexFiles;
     std::vector<std::string> sections;
-    std::vector<Index> indexes;     // filled once; guarded by lock
-    bool indexesDone = false;       // guarded by lock
-    std::vector<Picture> pictures;  // listed with indexesDone; guarded by lock
-    bool stopping = false;          // guarded by lock
-    bool finished = false;          // the worker is through; guarded by lock
+    std::vector<StoreReadAhead> indexes; // filled once; guarded by lock
+    bool indexesDone = false;            // guarded by lock
+    std::vector<Picture> pictures;       // listed with indexesDone; guarded by lock
+    bool stopping = false;               // guarded by lock
+    bool finished = false;               // the worker is through; guarded by lock
     std::thread worker;
 };
 
@@ -76,10 +50,10 @@ std::shared_ptr<Run> currentRun()
 }
 
 // The file names of the PNG image resources of the sections, in index order.
-std::vector<std::string> picturesOf(const std::vector<Index>& indexes, const std::vector<std::string>& sections)
+std::vector<std::string> picturesOf(const std::vector<StoreReadAhead>& indexes, const std::vector<std::string>& sections)
 {
     std::vector<std::string> files;
-    for (const Index& index : indexes) {
+    for (const StoreReadAhead& index : indexes) {
         if (!index.store)
             continue;
         for (const auto& item : index.store->getVector("Sections")->items()) {
@@ -106,16 +80,9 @@ std::vector<std::string> picturesOf(const std::vector<Index>& indexes, const std
 
 void work(Run& run)
 {
-    std::vector<Index> indexes;
-    for (const std::string& file : run.indexFiles) {
-        Index index{file, new PropertyStore(file), stampOf(toHostPath(file))};
-        index.store->setMode(FILEMODE_FILE);
-        index.store->setCondenseWhiteSpace(false);
-        index.store->setLogFaults(false);
-        if (!index.store->loadAll())
-            index.store = nullptr;
-        indexes.push_back(std::move(index));
-    }
+    std::vector<StoreReadAhead> indexes;
+    for (const std::string& file : run.indexFiles)
+        indexes.push_back(StoreReadAhead::read(file, false));
     const std::vector<std::string> files = picturesOf(indexes, run.sections);
     {
         const std::lock_guard hold(run.lock);
@@ -140,7 +107,7 @@ void work(Run& run)
             file = run.pictures[i].file;
         }
         const std::string path = toHostPath(file);
-        const std::optional<Stamp> stamp = stampOf(path);
+        const std::optional<FileStamp> stamp = FileStamp::of(file);
         DecodedPicture picture;
         std::vector<unsigned char> storage;
         const unsigned char* bytes = nullptr;
@@ -209,15 +176,14 @@ SmartPtr<PropertyStore> takeIndex(const std::string& file)
         return nullptr;
     std::unique_lock hold(run->lock);
     run->changed.wait(hold, [&] { return run->indexesDone; });
-    for (Index& index : run->indexes) {
+    for (StoreReadAhead& index : run->indexes) {
         if (index.file != file || !index.store)
             continue;
-        SmartPtr<PropertyStore> store = std::move(index.store);
-        index.store = nullptr;
+        StoreReadAhead entry{index.file, std::move(index.store), index.stamp};
         hold.unlock();
-        if (!index.stamp || stampOf(toHostPath(file)) != index.stamp)
-            return nullptr;
-        count(&Counts::indexes);
+        SmartPtr<PropertyStore> store = entry.take();
+        if (store)
+            count(&Counts::indexes);
         return store;
     }
     return nullptr;
@@ -242,9 +208,9 @@ bool takePicture(const std::string& file, DecodedPicture& out)
         if (!entry.decoded)
             return false;
         DecodedPicture picture = std::move(entry.picture);
-        const std::optional<Stamp> stamp = entry.stamp;
+        const std::optional<FileStamp> stamp = entry.stamp;
         hold.unlock();
-        if (stampOf(toHostPath(file)) != stamp)
+        if (FileStamp::of(file) != stamp)
             return false;
         out = std::move(picture);
         count(&Counts::pictures);
