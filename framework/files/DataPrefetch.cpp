@@ -48,6 +48,12 @@ void work(Run& run)
     run.changed.notify_all();
 }
 
+std::shared_ptr<Run> currentRun()
+{
+    const std::lock_guard hold(g_lock);
+    return g_run;
+}
+
 } // namespace
 
 void start(std::vector<std::string> files)
@@ -80,11 +86,7 @@ void stop()
 
 SmartPtr<PropertyStore> take(const std::string& file)
 {
-    std::shared_ptr<Run> run;
-    {
-        const std::lock_guard hold(g_lock);
-        run = g_run;
-    }
+    const std::shared_ptr<Run> run = currentRun();
     if (!run)
         return nullptr;
     std::unique_lock hold(run->lock);
@@ -104,6 +106,15 @@ SmartPtr<PropertyStore> take(const std::string& file)
         return store;
     }
     return nullptr;
+}
+
+void waitForWorker()
+{
+    const std::shared_ptr<Run> run = currentRun();
+    if (!run)
+        return;
+    std::unique_lock hold(run->lock);
+    run->changed.wait(hold, [&] { return run->finished; });
 }
 
 int taken()

@@ -32,6 +32,9 @@ void stop();
 // unchanged since; null otherwise (also for a second ask).
 [[nodiscard]] SmartPtr<PropertyStore> take(const std::string& file);
 
+// Waits until the worker has gone through its list (for tests).
+void waitForWorker();
+
 // How many stores were taken since the program started.
 [[nodiscard]] int taken();
 
