@@ -21,6 +21,9 @@ using DisplayFound = HardwareCheck::DisplayFound;
 constexpr int kMinimumTextureSize = 1024;
 constexpr int kModesSearched = 1000;
 constexpr int kTestSize = 1024;
+// About what the device and the render test take from the heap: four buffers of
+// kTestSize squared texels (two of them the GL driver's), the driver's own.
+constexpr size_t kWarmHeapBytes = size_t(24) << 20;
 
 
 // SDL's "dummy" driver draws nowhere; without a display SDL falls back to its
@@ -84,6 +87,7 @@ bool HardwareCheck::fail(const char* key)
 void HardwareCheck::prepare()
 {
     Ahead ahead;
+    ahead.warmHeap = std::make_unique<kv::host::HeapWarmer>(kWarmHeapBytes);
     {
         const kv::host::StartupStep step("video-start");
         ahead.display = findDisplay(ahead.displayLine);
@@ -104,6 +108,7 @@ void HardwareCheck::dropPrepared()
 {
     if (!g_ahead)
         return;
+    g_ahead->warmHeap.reset();
     // The interface before the module that made it.
     g_ahead->d3d.reset();
     g_ahead->library.reset();
@@ -116,6 +121,8 @@ bool HardwareCheck::run()
     if (g_ahead) {
         ahead = std::move(*g_ahead);
         g_ahead.reset();
+        // Given back now, the warmed stretch is where the device and the test's buffers go.
+        ahead.warmHeap.reset();
     } else {
         const kv::host::StartupStep step("video-start");
         ahead.display = findDisplay(ahead.displayLine);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "host/System.h"
 #include "host/gpu/GpuDevice.h"
 
 class HardwareCheck {
@@ -45,6 +46,8 @@ public:
         bool loaded = false; // the library was asked for (null: it failed)
         std::unique_ptr<kv::gpu::Api> d3d;
         bool created = false; // the interface was asked for (d3d null: it failed)
+        // The heap the check's buffers will take, faulted in while the window is made.
+        std::unique_ptr<kv::host::HeapWarmer> warmHeap;
     };
 
 private:
