@@ -1,39 +1,30 @@
 #include "framework/files/DataPrefetch.h"
 
-#include <condition_variable>
+#include <atomic>
 #include <memory>
 #include <mutex>
-#include <thread>
 
+#include "framework/files/ReadAheadRun.h"
 #include "framework/files/StoreReadAhead.h"
 
 namespace QZ2::DataPrefetch {
 
 namespace {
 
-// One run of the worker, shared with stop() and the taker.
-struct Run {
-    std::mutex lock;
-    std::condition_variable changed;
+// One run of the worker.
+struct Run : ReadAheadRun {
     std::vector<std::string> files;
     std::vector<StoreReadAhead> read; // the first files, in order; guarded by lock
-    bool stopping = false;            // guarded by lock
-    bool finished = false;            // the worker is through; guarded by lock
-    std::thread worker;
 };
 
-std::mutex g_lock; // guards g_run and g_taken
-std::shared_ptr<Run> g_run;
-int g_taken = 0;
+ReadAheadSlot<Run> g_slot;
+std::atomic<int> g_taken{0};
 
 void work(Run& run)
 {
     for (const std::string& file : run.files) {
-        {
-            const std::lock_guard hold(run.lock);
-            if (run.stopping)
-                break;
-        }
+        if (run.stopRequested())
+            break;
         StoreReadAhead entry = StoreReadAhead::read(file, false);
         {
             const std::lock_guard hold(run.lock);
@@ -41,52 +32,24 @@ void work(Run& run)
         }
         run.changed.notify_all();
     }
-    {
-        const std::lock_guard hold(run.lock);
-        run.finished = true;
-    }
-    run.changed.notify_all();
-}
-
-std::shared_ptr<Run> currentRun()
-{
-    const std::lock_guard hold(g_lock);
-    return g_run;
+    run.finish();
 }
 
 } // namespace
 
 void start(std::vector<std::string> files)
 {
-    stop();
     auto run = std::make_shared<Run>();
     run->files = std::move(files);
     run->read.reserve(run->files.size());
-    run->worker = std::thread([raw = run.get()] { work(*raw); });
-    const std::lock_guard hold(g_lock);
-    g_run = std::move(run);
+    g_slot.start(std::move(run), &work);
 }
 
-void stop()
-{
-    std::shared_ptr<Run> run;
-    {
-        const std::lock_guard hold(g_lock);
-        run = std::move(g_run);
-    }
-    if (!run)
-        return;
-    {
-        const std::lock_guard hold(run->lock);
-        run->stopping = true;
-    }
-    if (run->worker.joinable())
-        run->worker.join();
-}
+void stop() { g_slot.stop(); }
 
 SmartPtr<PropertyStore> take(const std::string& file)
 {
-    const std::shared_ptr<Run> run = currentRun();
+    const std::shared_ptr<Run> run = g_slot.current();
     if (!run)
         return nullptr;
     std::unique_lock hold(run->lock);
@@ -99,28 +62,15 @@ SmartPtr<PropertyStore> take(const std::string& file)
         StoreReadAhead entry{file, std::move(run->read[i].store), run->read[i].stamp};
         hold.unlock();
         SmartPtr<PropertyStore> store = entry.take();
-        if (store) {
-            const std::lock_guard counting(g_lock);
+        if (store)
             ++g_taken;
-        }
         return store;
     }
     return nullptr;
 }
 
-void waitForWorker()
-{
-    const std::shared_ptr<Run> run = currentRun();
-    if (!run)
-        return;
-    std::unique_lock hold(run->lock);
-    run->changed.wait(hold, [&] { return run->finished; });
-}
+void waitForWorker() { g_slot.waitForWorker(); }
 
-int taken()
-{
-    const std::lock_guard hold(g_lock);
-    return g_taken;
-}
+int taken() { return g_taken; }
 
 } // namespace QZ2::DataPrefetch

@@ -1,14 +1,13 @@
 #include "framework/resources/ResourcePrefetch.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 #include "framework/core/PropertyVector.h"
 #include "framework/files/Files.h"
+#include "framework/files/ReadAheadRun.h"
 #include "framework/files/StoreReadAhead.h"
 
 namespace QZ2::ResourcePrefetch {
@@ -24,30 +23,18 @@ struct Picture {
     std::optional<FileStamp> stamp;
 };
 
-// One run of the worker. Shared by the worker, the takers and stop(), so that a
-// taker still waiting when stop() lets go is never left with freed state.
-struct Run {
-    std::mutex lock;
-    std::condition_variable changed;
+// One run of the worker.
+struct Run : ReadAheadRun {
     std::vector<std::string> indexFiles;
     std::vector<std::string> sections;
     std::vector<StoreReadAhead> indexes; // filled once; guarded by lock
     bool indexesDone = false;            // guarded by lock
     std::vector<Picture> pictures;       // listed with indexesDone; guarded by lock
-    bool stopping = false;               // guarded by lock
-    bool finished = false;               // the worker is through; guarded by lock
-    std::thread worker;
 };
 
-std::mutex g_lock; // guards g_run and g_counts
-std::shared_ptr<Run> g_run;
+ReadAheadSlot<Run> g_slot;
+std::mutex g_countLock; // guards g_counts
 Counts g_counts;
-
-std::shared_ptr<Run> currentRun()
-{
-    const std::lock_guard hold(g_lock);
-    return g_run;
-}
 
 // The file names of the PNG image resources of the sections, in index order.
 std::vector<std::string> picturesOf(const std::vector<StoreReadAhead>& indexes, const std::vector<std::string>& sections)
@@ -124,16 +111,12 @@ void work(Run& run)
         }
         run.changed.notify_all();
     }
-    {
-        const std::lock_guard hold(run.lock);
-        run.finished = true;
-    }
-    run.changed.notify_all();
+    run.finish();
 }
 
 void count(int Counts::*which)
 {
-    const std::lock_guard hold(g_lock);
+    const std::lock_guard hold(g_countLock);
     ++(g_counts.*which);
 }
 
@@ -141,37 +124,17 @@ void count(int Counts::*which)
 
 void start(std::vector<std::string> indexFiles, std::vector<std::string> sections)
 {
-    stop();
     auto run = std::make_shared<Run>();
     run->indexFiles = std::move(indexFiles);
     run->sections = std::move(sections);
-    run->worker = std::thread([raw = run.get()] { work(*raw); });
-    const std::lock_guard hold(g_lock);
-    g_run = std::move(run);
+    g_slot.start(std::move(run), &work);
 }
 
-void stop()
-{
-    std::shared_ptr<Run> run;
-    {
-        const std::lock_guard hold(g_lock);
-        run = std::move(g_run);
-    }
-    if (!run)
-        return;
-    {
-        const std::lock_guard hold(run->lock);
-        run->stopping = true;
-    }
-    if (run->worker.joinable())
-        run->worker.join();
-    // A taker still waiting sees the end of the run and gives up.
-    run->changed.notify_all();
-}
+void stop() { g_slot.stop(); }
 
 SmartPtr<PropertyStore> takeIndex(const std::string& file)
 {
-    const std::shared_ptr<Run> run = currentRun();
+    const std::shared_ptr<Run> run = g_slot.current();
     if (!run)
         return nullptr;
     std::unique_lock hold(run->lock);
@@ -191,7 +154,7 @@ SmartPtr<PropertyStore> takeIndex(const std::string& file)
 
 bool takePicture(const std::string& file, DecodedPicture& out)
 {
-    const std::shared_ptr<Run> run = currentRun();
+    const std::shared_ptr<Run> run = g_slot.current();
     if (!run)
         return false;
     std::unique_lock hold(run->lock);
@@ -219,18 +182,11 @@ bool takePicture(const std::string& file, DecodedPicture& out)
     return false;
 }
 
-void waitForWorker()
-{
-    const std::shared_ptr<Run> run = currentRun();
-    if (!run)
-        return;
-    std::unique_lock hold(run->lock);
-    run->changed.wait(hold, [&] { return run->finished; });
-}
+void waitForWorker() { g_slot.waitForWorker(); }
 
 Counts taken()
 {
-    const std::lock_guard hold(g_lock);
+    const std::lock_guard hold(g_countLock);
     return g_counts;
 }
 
