@@ -22,9 +22,9 @@ constexpr int kMinimumTextureSize = 1024;
 constexpr int kModesSearched = 1000;
 constexpr int kTestSize = 1024;
 // About what the device and the render test take from the heap: four buffers of
-// kTestSize squared texels (two of them the GL driver's), the driver's own.
+// kTestSize squared texels (two of them the GL driver's copies) and the driver's
+// first draw.
 constexpr size_t kWarmHeapBytes = size_t(24) << 20;
-
 
 // SDL's "dummy" driver draws nowhere; without a display SDL falls back to its
 // invisible "offscreen" driver, which counts only when chosen on purpose. No
