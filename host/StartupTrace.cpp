@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "host/DebugOutput.h"
 #include "host/System.h"
@@ -25,6 +26,20 @@ void traceTimeSinceStart(const char* name)
                   readings.sinceCreation, readings.sinceStamp, readings.sinceStamp >= 0 ? "stamp" : "creation");
     debugOutput(line);
     std::snprintf(line, sizeof line, "startup %-32s %8.1f ms  (until %d ms)\n", name, double(since), since);
+    debugOutput(line);
+}
+
+void traceCpuSoFar(const char* name)
+{
+    if (!startupTraceOn())
+        return;
+    const auto ms = [](clockid_t clock) {
+        timespec now{};
+        return clock_gettime(clock, &now) == 0 ? double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6 : -1.0;
+    };
+    char line[160];
+    std::snprintf(line, sizeof line, "startup-cpu %s thread %.1f ms process %.1f ms\n", name,
+                  ms(CLOCK_THREAD_CPUTIME_ID), ms(CLOCK_PROCESS_CPUTIME_ID));
     debugOutput(line);
 }
 

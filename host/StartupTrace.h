@@ -13,6 +13,10 @@ namespace kv::host {
 // Writes the time from the process's creation to now as a step of that length.
 void traceTimeSinceStart(const char* name);
 
+// Writes the CPU time the calling thread and the whole process have used so far,
+// as "startup-cpu <name> thread N ms process M ms".
+void traceCpuSoFar(const char* name);
+
 class StartupStep {
 public:
     explicit StartupStep(std::string name);

@@ -204,6 +204,34 @@ void returnFreedMemory()
     malloc_trim(0);
 }
 
+HeapWarmer::HeapWarmer(size_t bytes)
+{
+    if (!kSystemAllocator || bytes == 0)
+        return;
+    m_block = std::malloc(bytes);
+    if (!m_block)
+        return;
+    m_helper = std::thread([this, bytes] {
+        auto* const bytesOf = static_cast<volatile char*>(m_block);
+        // A write per 4 KB page faults it in (a 2 MB page at its first write).
+        for (size_t at = 0; at < bytes; at += 4096) {
+            if (m_stop.load(std::memory_order_relaxed))
+                return;
+            bytesOf[at] = 0;
+        }
+        m_finished = true;
+    });
+}
+
+void HeapWarmer::release()
+{
+    m_stop = true;
+    if (m_helper.joinable())
+        m_helper.join();
+    std::free(m_block);
+    m_block = nullptr;
+}
+
 bool largePageHeapSupported() { return kSystemAllocator; }
 
 bool heapUsesLargePages(const void* block)

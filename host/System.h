@@ -1,8 +1,11 @@
 #pragma once
 // Small services of the operating system: the program's version, the display's
 // modes and size, and the clipboard. Main thread only.
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kv::host {
@@ -63,6 +66,31 @@ void keepFreedMemoryInProcess();
 // resident memory. The heap's later growth faults those pages in again. Does nothing
 // under a sanitizer's allocator.
 void returnFreedMemory();
+// A stretch of the heap whose pages a helper thread faults in while the owner's
+// thread does other work, given back to the heap by release(): the blocks the
+// owner allocates next are carved from pages already in place instead of waiting
+// for the kernel to clear fresh ones. For work that will soon allocate about that
+// much on a thread that should not wait (the hardware check's buffers, while the
+// window is made). The helper stops early when released before it is through.
+// Nothing under a sanitizer's allocator. One owner thread.
+class HeapWarmer {
+public:
+    explicit HeapWarmer(size_t bytes);
+    ~HeapWarmer() { release(); }
+    HeapWarmer(const HeapWarmer&) = delete;
+    HeapWarmer& operator=(const HeapWarmer&) = delete;
+
+    // Stops the helper and frees the stretch; nothing the second time.
+    void release();
+    // Whether the helper has been through the whole stretch.
+    [[nodiscard]] bool finished() const { return m_finished; }
+
+private:
+    std::thread m_helper;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_finished{false};
+    void* m_block = nullptr;
+};
 // False when a sanitizer's allocator stands in for glibc's.
 [[nodiscard]] bool largePageHeapSupported();
 // Whether the mapping that holds `block` is marked for transparent large pages.

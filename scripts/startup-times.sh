@@ -16,6 +16,8 @@
 # it, so the rows add up to a little more than "menu-cpu"): "cpu-main" (the main
 # thread), "cpu-raster" (the GL driver's rasteriser threads, llvmpipe-N), "cpu-audio"
 # (the window library's audio thread, the mixer) and "cpu-other" (the loader and the rest).
+# The game's rows "cpu-main-first-frame" and "cpu-process-first-frame" are the CPU
+# time its main thread and the whole process had used when the first frame was shown.
 #
 # Both programs count from the same moment: the launcher's clock read just before
 # it starts the program (KAVRIN_LAUNCH_TIME, from bash's $EPOCHREALTIME, taken in
@@ -114,6 +116,7 @@ rows() {
         /^First frame shown/ { print "first-present", $4 - last; print "first-frame", $4 }
         /^Main menu shown/ { print "menu", $4; print "menu-cpu", $8 }
         /^thread-cpu / { print "cpu-" $2, $3 }
+        /^startup-cpu first-frame / { print "cpu-main-first-frame", $4; print "cpu-process-first-frame", $7 }
         /^start clock: / && $6 >= 0 { print "proc-before-stamp", $4 - $6 }
     ' "$@"
 }

@@ -129,15 +129,18 @@ void Application::runCommands(const PropertyNode& manifest)
             pending.push_back({i, entry, prefetch});
     }
     std::vector<ServiceFunction> stops;
-    // `name` null: the commands begin.
+    // `name` null: the commands begin. Work on threads of its own first, so that
+    // it runs beside the work done on this thread.
     const auto startPrefetches = [&](int at, const char* name) {
-        for (Pending& work : pending) {
-            const char* startAt = work.prefetch.startAt;
-            const bool turn = name && startAt ? std::string_view(name) == startAt : name == startAt;
-            if (work.prefetch.start && turn && at < work.command) {
-                work.prefetch.start(*this, *work.entry);
-                stops.push_back(work.prefetch.stop);
-                work.prefetch.start = nullptr;
+        for (const bool onThisThread : {false, true}) {
+            for (Pending& work : pending) {
+                const char* startAt = work.prefetch.startAt;
+                const bool turn = name && startAt ? std::string_view(name) == startAt : name == startAt;
+                if (work.prefetch.start && turn && at < work.command && work.prefetch.onCallingThread == onThisThread) {
+                    work.prefetch.start(*this, *work.entry);
+                    stops.push_back(work.prefetch.stop);
+                    work.prefetch.start = nullptr;
+                }
             }
         }
     };

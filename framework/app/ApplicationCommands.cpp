@@ -2,13 +2,16 @@
 // start-up cursor and the instance guard, the constants, the archive and the log,
 // the trees, the game window and the task manager, plus the names that do nothing.
 // Each other service registers its own command next to its class.
+#include <string>
 #include <string_view>
+#include <vector>
 #include <utility>
 
 #include "framework/app/Application.h"
 #include "framework/app/ApplicationServices.h"
 #include "framework/core/BasicProperties.h"
 #include "framework/files/DataManager.h"
+#include "framework/files/DataPrefetch.h"
 #include "framework/core/PropertyReads.h"
 #include "framework/core/PropertyVector.h"
 #include "framework/core/Rand.h"
@@ -106,17 +109,27 @@ void fileArchive(Application& app, const PropertyNode& entry)
     FileArchive::createInstance(entry.getString("file"), mode);
 }
 
+// The data files the command names, in order.
+std::vector<std::string> dataFiles(Application& app, const PropertyNode& entry)
+{
+    std::vector<std::string> names;
+    for (const auto& item : entry.getVector("files")->items())
+        if (app.isEntryEnabled(item.get()))
+            names.push_back(item->nodeOrEmpty()->getString("file"));
+    return names;
+}
+
 void dataManager(Application& app, const PropertyNode& entry)
 {
     DataManager* manager = DataManager::createInstance();
-    const PropertyVector* files = entry.getVector("files");
-    for (int i = 0; i < files->count(); ++i) {
-        const AbstractProperty* item = files->getItem(i);
-        if (app.isEntryEnabled(item))
-            manager->addFileName(item->nodeOrEmpty()->getString("file"));
-    }
+    for (const std::string& name : dataFiles(app, entry))
+        manager->addFileName(name);
     manager->reload();
 }
+
+// The files are parsed while the commands before the data manager run and the
+// window is made (the hardware check's window is made at the data manager's turn).
+void readDataAhead(Application& app, const PropertyNode& entry) { DataPrefetch::start(dataFiles(app, entry)); }
 
 void gameWindow(Application& app, const PropertyNode& entry)
 {
@@ -213,6 +226,8 @@ const ApplicationCommandRegistration kCommands[] = {
     {"betafilearchive", &nothing},
     {"classproperties", &nothing},
 };
+
+const ApplicationPrefetchRegistration kDataAhead("datamanager", {&readDataAhead, &DataPrefetch::stop, nullptr});
 
 const ApplicationShutdownRegistration kReleases[] = {
     {ShutdownSlot::DataManager, &DataManager::destroyInstance},

@@ -8,7 +8,7 @@
 //                                                                            &releaseInstance<SoundManager>);
 //   - saving at the end:    static const ApplicationSaveRegistration v(SaveSlot::Players, &savePlayers);
 //   - reading ahead:        static const ApplicationPrefetchRegistration p("resourcemanager",
-//                                                                              {&start, &stop, "hardwarecheck"});
+//                                                                              {&start, &stop, "datamanager"});
 //
 // The slots fix the order in which tasks run, state is saved and services are
 // released, whoever registers first. Registrations happen at static
@@ -49,10 +49,13 @@ enum class ShutdownSlot : int {
 // if that is before the service's own; `stop` ends the work (joins its thread)
 // once the commands have run, however they ended, and may be called earlier by
 // the service itself. Nothing read ahead may be seen before the command uses it.
+// Work that `start` does on the calling (main) thread itself, `onCallingThread`,
+// starts after the other work of its turn, so that their threads run beside it.
 struct CommandPrefetch {
     CommandFunction start = nullptr;
     ServiceFunction stop = nullptr;
     const char* startAt = nullptr;
+    bool onCallingThread = false;
 };
 
 // Saving order after the main loop: the high scores, then the players.

@@ -24,6 +24,11 @@ void hardwareCheck(Application&, const PropertyNode&)
         Application::fail("the hardware check failed");
 }
 
+// The check's video start and hidden window with its GL context, made on the main
+// thread at the data manager's turn while the data files are parsed on their
+// worker; the check itself, its messages included, stays at its own turn.
+void prepareHardwareCheck(Application&, const PropertyNode&) { Platform::prepareHardwareCheck(); }
+
 void startImageManager(Application&, const PropertyNode&)
 {
     ImageManager::createInstance();
@@ -36,6 +41,9 @@ iTask* imageManagerTask()
 
 const ApplicationCommandRegistration rendererCommand("renderer", &startRenderer);
 const ApplicationCommandRegistration hardwareCheckCommand("hardwarecheck", &hardwareCheck);
+const ApplicationPrefetchRegistration hardwareCheckAhead("hardwarecheck", {&prepareHardwareCheck,
+                                                                          &Platform::dropPreparedHardwareCheck,
+                                                                          "datamanager", true});
 const ApplicationCommandRegistration imageManagerCommand("imagemanager", &startImageManager);
 const ApplicationTaskRegistration imageManagerTaskSlot(TaskSlot::ImageManager, &imageManagerTask);
 const ApplicationShutdownRegistration imageManagerShutdown(ShutdownSlot::ImageManager, &ImageManager::destroyInstance);

@@ -20,8 +20,8 @@ void startResourceManager(Application& app, const PropertyNode& entry)
 }
 
 // The index files and the preloaded sections' pictures, read and decoded while the
-// hardware check opens the window and its GL context (begun earlier, the work
-// would only slow the data files' parse, which comes first).
+// hardware check opens the window and its GL context, at the data manager's turn
+// (the data files' parse, on its own worker, is then under way).
 void prefetchResources(Application& app, const PropertyNode& entry)
 {
     std::vector<std::string> indexFiles;
@@ -36,7 +36,7 @@ void prefetchResources(Application& app, const PropertyNode& entry)
 }
 
 const ApplicationCommandRegistration kCommand("resourcemanager", &startResourceManager);
-const ApplicationPrefetchRegistration kPrefetch("resourcemanager", {&prefetchResources, &ResourcePrefetch::stop, "hardwarecheck"});
+const ApplicationPrefetchRegistration kPrefetch("resourcemanager", {&prefetchResources, &ResourcePrefetch::stop, "datamanager"});
 const ApplicationShutdownRegistration kRelease(ShutdownSlot::ResourceManager, &ResourceManagerWin32::destroyInstance);
 
 } // namespace

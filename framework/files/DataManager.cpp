@@ -3,6 +3,8 @@
 #include "framework/core/MissingNames.h"
 #include "framework/core/ObjectFactory.h"
 #include "framework/core/Platform.h"
+#include "framework/files/DataPrefetch.h"
+#include "framework/files/FileMode.h"
 #include "framework/files/PropertyStore.h"
 
 namespace QZ2 {
@@ -85,8 +87,16 @@ void DataManager::loadFiles()
     dialogs->clear();
     scenes->clear();
 
+    // A loose file the worker read ahead as this load would read it is taken as it is.
+    const bool readAhead = resolveFileMode(FILEMODE_DEFAULT) == FILEMODE_FILE && !keepComments;
     QZVector<PropertyStore*> loaded;
     for (const std::string& name : fileNames) {
+        if (SmartPtr<PropertyStore> early = readAhead ? DataPrefetch::take(name) : nullptr) {
+            early->setMode(FILEMODE_DEFAULT);
+            stores->add(early.get());
+            loaded.pushBack(early.get());
+            continue;
+        }
         auto* store = new PropertyStore(name);
         store->setCondenseWhiteSpace(false);
         store->setKeepComments(keepComments);

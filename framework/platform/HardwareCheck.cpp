@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 
 #include "framework/core/BasicProperties.h"
 #include "framework/core/Platform.h"
@@ -15,26 +16,30 @@ using namespace kv::gpu;
 
 namespace {
 
+using DisplayFound = HardwareCheck::DisplayFound;
+
 constexpr int kMinimumTextureSize = 1024;
 constexpr int kModesSearched = 1000;
 constexpr int kTestSize = 1024;
-
-// What the display check found.
-enum class DisplayFound { Yes, NoDisplay, NoDriver };
+// About what the device and the render test take from the heap: four buffers of
+// kTestSize squared texels (two of them the GL driver's copies) and the driver's
+// first draw.
+constexpr size_t kWarmHeapBytes = size_t(24) << 20;
 
 // SDL's "dummy" driver draws nowhere; without a display SDL falls back to its
 // invisible "offscreen" driver, which counts only when chosen on purpose. No
-// display at all is not a missing driver: the player is told which it is.
-DisplayFound findDisplay()
+// display at all is not a missing driver: the player is told which it is. What
+// the check is to log about it goes to `line`.
+DisplayFound findDisplay(std::string& line)
 {
     if (std::string error; !kv::host::startVideoSubsystem(&error)) {
-        QZ2::Platform::debugLog("", "Error: the video driver did not start: " + error + "\n");
+        line = "Error: the video driver did not start: " + error + "\n";
         return DisplayFound::NoDisplay;
     }
     const char* driver = SDL_GetCurrentVideoDriver();
     SDL_DisplayMode mode;
     if (std::string why; !kv::host::hasVisibleDisplay(&why)) {
-        QZ2::Platform::debugLog("", "Error: " + why + "\n");
+        line = "Error: " + why + "\n";
         return DisplayFound::NoDisplay;
     }
     return driver && std::strcmp(driver, "dummy") != 0 && SDL_GetCurrentDisplayMode(0, &mode) == 0
@@ -53,6 +58,9 @@ std::string defaultText(const std::string& key)
         return "The graphics library could not be loaded.";
     return "The graphics device cannot draw what the game needs.";
 }
+
+// The first steps done ahead (prepare), until the check takes them. Main thread.
+std::optional<HardwareCheck::Ahead> g_ahead;
 
 } // namespace
 
@@ -76,21 +84,61 @@ bool HardwareCheck::fail(const char* key)
     return false;
 }
 
-bool HardwareCheck::run()
+void HardwareCheck::prepare()
 {
-    DisplayFound display = DisplayFound::NoDisplay;
+    Ahead ahead;
+    ahead.warmHeap = std::make_unique<kv::host::HeapWarmer>(kWarmHeapBytes);
     {
         const kv::host::StartupStep step("video-start");
-        display = findDisplay();
+        ahead.display = findDisplay(ahead.displayLine);
     }
-    if (display == DisplayFound::NoDisplay)
+    if (ahead.display == DisplayFound::Yes) {
+        ahead.library = loadLibrary();
+        ahead.loaded = true;
+        if (CreateApiFunction create = ahead.library ? ahead.library->findCreateFunction() : nullptr) {
+            const kv::host::StartupStep step("window-and-context");
+            ahead.d3d = create(kInterfaceVersion);
+            ahead.created = true;
+        }
+    }
+    g_ahead = std::move(ahead);
+}
+
+void HardwareCheck::dropPrepared()
+{
+    if (!g_ahead)
+        return;
+    g_ahead->warmHeap.reset();
+    // The interface before the module that made it.
+    g_ahead->d3d.reset();
+    g_ahead->library.reset();
+    g_ahead.reset();
+}
+
+bool HardwareCheck::run()
+{
+    Ahead ahead;
+    if (g_ahead) {
+        ahead = std::move(*g_ahead);
+        g_ahead.reset();
+        // Given back now, the warmed stretch is where the device and the test's buffers go.
+        ahead.warmHeap.reset();
+    } else {
+        const kv::host::StartupStep step("video-start");
+        ahead.display = findDisplay(ahead.displayLine);
+    }
+    if (!ahead.displayLine.empty())
+        QZ2::Platform::debugLog("", ahead.displayLine);
+    if (ahead.display == DisplayFound::NoDisplay)
         return fail("CTEXT_ERROR_NO_DISPLAY");
-    if (display == DisplayFound::NoDriver)
+    if (ahead.display == DisplayFound::NoDriver)
         return fail("CTEXT_ERROR_NO_DRIVER");
-    library = loadLibrary();
+    library = ahead.loaded ? std::move(ahead.library) : loadLibrary();
     if (!library)
         return fail("CTEXT_ERROR_WRONG_DIRECTX");
-    if (!testDevice())
+    if (ahead.created)
+        d3d = std::move(ahead.d3d);
+    if (!testDevice(ahead.created))
         return fail("CTEXT_ERROR_NO_HARDWARESUPPORT");
     bool rendered = false;
     {
@@ -102,12 +150,12 @@ bool HardwareCheck::run()
     return true;
 }
 
-bool HardwareCheck::testDevice()
+bool HardwareCheck::testDevice(bool created)
 {
-    CreateApiFunction create = library->findCreateFunction();
-    if (!create)
-        return false;
-    {
+    if (!created) {
+        CreateApiFunction create = library->findCreateFunction();
+        if (!create)
+            return false;
         // The interface opens the window and GL context the game window takes over.
         const kv::host::StartupStep step("window-and-context");
         d3d = create(kInterfaceVersion);
@@ -194,6 +242,10 @@ bool HardwareCheck::renderTest()
 }
 
 namespace QZ2::Platform {
+
+void prepareHardwareCheck() { HardwareCheck::prepare(); }
+
+void dropPreparedHardwareCheck() { HardwareCheck::dropPrepared(); }
 
 bool checkHardware()
 {

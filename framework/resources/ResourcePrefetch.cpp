@@ -1,45 +1,18 @@
 #include "framework/resources/ResourcePrefetch.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 #include "framework/core/PropertyVector.h"
 #include "framework/files/Files.h"
+#include "framework/files/ReadAheadRun.h"
+#include "framework/files/StoreReadAhead.h"
 
 namespace QZ2::ResourcePrefetch {
 
 namespace {
-
-// What the worker saw of a file: a later size or time means it changed since.
-struct Stamp {
-    std::uintmax_t size = 0;
-    std::filesystem::file_time_type time;
-    bool operator==(const Stamp&) const = default;
-};
-
-std::optional<Stamp> stampOf(const std::string& hostPath)
-{
-    std::error_code error;
-    Stamp stamp;
-    stamp.size = std::filesystem::file_size(hostPath, error);
-    if (error)
-        return std::nullopt;
-    stamp.time = std::filesystem::last_write_time(hostPath, error);
-    if (error)
-        return std::nullopt;
-    return stamp;
-}
-
-struct Index {
-    std::string file;
-    SmartPtr<PropertyStore> store; // null when it did not load whole
-    std::optional<Stamp> stamp;
-};
 
 struct Picture {
     enum class State { Pending, Decoding, Done, Claimed };
@@ -47,39 +20,27 @@ struct Picture {
     State state = State::Pending;
     bool decoded = false;
     DecodedPicture picture;
-    std::optional<Stamp> stamp;
+    std::optional<FileStamp> stamp;
 };
 
-// One run of the worker. Shared by the worker, the takers and stop(), so that a
-// taker still waiting when stop() lets go is never left with freed state.
-struct Run {
-    std::mutex lock;
-    std::condition_variable changed;
+// One run of the worker.
+struct Run : ReadAheadRun {
     std::vector<std::string> indexFiles;
     std::vector<std::string> sections;
-    std::vector<Index> indexes;     // filled once; guarded by lock
-    bool indexesDone = false;       // guarded by lock
-    std::vector<Picture> pictures;  // listed with indexesDone; guarded by lock
-    bool stopping = false;          // guarded by lock
-    bool finished = false;          // the worker is through; guarded by lock
-    std::thread worker;
+    std::vector<StoreReadAhead> indexes; // filled once; guarded by lock
+    bool indexesDone = false;            // guarded by lock
+    std::vector<Picture> pictures;       // listed with indexesDone; guarded by lock
 };
 
-std::mutex g_lock; // guards g_run and g_counts
-std::shared_ptr<Run> g_run;
+ReadAheadSlot<Run> g_slot;
+std::mutex g_countLock; // guards g_counts
 Counts g_counts;
 
-std::shared_ptr<Run> currentRun()
-{
-    const std::lock_guard hold(g_lock);
-    return g_run;
-}
-
 // The file names of the PNG image resources of the sections, in index order.
-std::vector<std::string> picturesOf(const std::vector<Index>& indexes, const std::vector<std::string>& sections)
+std::vector<std::string> picturesOf(const std::vector<StoreReadAhead>& indexes, const std::vector<std::string>& sections)
 {
     std::vector<std::string> files;
-    for (const Index& index : indexes) {
+    for (const StoreReadAhead& index : indexes) {
         if (!index.store)
             continue;
         for (const auto& item : index.store->getVector("Sections")->items()) {
@@ -106,16 +67,9 @@ std::vector<std::string> picturesOf(const std::vector<Index>& indexes, const std
 
 void work(Run& run)
 {
-    std::vector<Index> indexes;
-    for (const std::string& file : run.indexFiles) {
-        Index index{file, new PropertyStore(file), stampOf(toHostPath(file))};
-        index.store->setMode(FILEMODE_FILE);
-        index.store->setCondenseWhiteSpace(false);
-        index.store->setLogFaults(false);
-        if (!index.store->loadAll())
-            index.store = nullptr;
-        indexes.push_back(std::move(index));
-    }
+    std::vector<StoreReadAhead> indexes;
+    for (const std::string& file : run.indexFiles)
+        indexes.push_back(StoreReadAhead::read(file, false));
     const std::vector<std::string> files = picturesOf(indexes, run.sections);
     {
         const std::lock_guard hold(run.lock);
@@ -140,7 +94,7 @@ void work(Run& run)
             file = run.pictures[i].file;
         }
         const std::string path = toHostPath(file);
-        const std::optional<Stamp> stamp = stampOf(path);
+        const std::optional<FileStamp> stamp = FileStamp::of(file);
         DecodedPicture picture;
         std::vector<unsigned char> storage;
         const unsigned char* bytes = nullptr;
@@ -157,16 +111,12 @@ void work(Run& run)
         }
         run.changed.notify_all();
     }
-    {
-        const std::lock_guard hold(run.lock);
-        run.finished = true;
-    }
-    run.changed.notify_all();
+    run.finish();
 }
 
 void count(int Counts::*which)
 {
-    const std::lock_guard hold(g_lock);
+    const std::lock_guard hold(g_countLock);
     ++(g_counts.*which);
 }
 
@@ -174,50 +124,29 @@ void count(int Counts::*which)
 
 void start(std::vector<std::string> indexFiles, std::vector<std::string> sections)
 {
-    stop();
     auto run = std::make_shared<Run>();
     run->indexFiles = std::move(indexFiles);
     run->sections = std::move(sections);
-    run->worker = std::thread([raw = run.get()] { work(*raw); });
-    const std::lock_guard hold(g_lock);
-    g_run = std::move(run);
+    g_slot.start(std::move(run), &work);
 }
 
-void stop()
-{
-    std::shared_ptr<Run> run;
-    {
-        const std::lock_guard hold(g_lock);
-        run = std::move(g_run);
-    }
-    if (!run)
-        return;
-    {
-        const std::lock_guard hold(run->lock);
-        run->stopping = true;
-    }
-    if (run->worker.joinable())
-        run->worker.join();
-    // A taker still waiting sees the end of the run and gives up.
-    run->changed.notify_all();
-}
+void stop() { g_slot.stop(); }
 
 SmartPtr<PropertyStore> takeIndex(const std::string& file)
 {
-    const std::shared_ptr<Run> run = currentRun();
+    const std::shared_ptr<Run> run = g_slot.current();
     if (!run)
         return nullptr;
     std::unique_lock hold(run->lock);
     run->changed.wait(hold, [&] { return run->indexesDone; });
-    for (Index& index : run->indexes) {
+    for (StoreReadAhead& index : run->indexes) {
         if (index.file != file || !index.store)
             continue;
-        SmartPtr<PropertyStore> store = std::move(index.store);
-        index.store = nullptr;
+        StoreReadAhead entry{index.file, std::move(index.store), index.stamp};
         hold.unlock();
-        if (!index.stamp || stampOf(toHostPath(file)) != index.stamp)
-            return nullptr;
-        count(&Counts::indexes);
+        SmartPtr<PropertyStore> store = entry.take();
+        if (store)
+            count(&Counts::indexes);
         return store;
     }
     return nullptr;
@@ -225,7 +154,7 @@ SmartPtr<PropertyStore> takeIndex(const std::string& file)
 
 bool takePicture(const std::string& file, DecodedPicture& out)
 {
-    const std::shared_ptr<Run> run = currentRun();
+    const std::shared_ptr<Run> run = g_slot.current();
     if (!run)
         return false;
     std::unique_lock hold(run->lock);
@@ -242,9 +171,9 @@ bool takePicture(const std::string& file, DecodedPicture& out)
         if (!entry.decoded)
             return false;
         DecodedPicture picture = std::move(entry.picture);
-        const std::optional<Stamp> stamp = entry.stamp;
+        const std::optional<FileStamp> stamp = entry.stamp;
         hold.unlock();
-        if (stampOf(toHostPath(file)) != stamp)
+        if (FileStamp::of(file) != stamp)
             return false;
         out = std::move(picture);
         count(&Counts::pictures);
@@ -253,18 +182,11 @@ bool takePicture(const std::string& file, DecodedPicture& out)
     return false;
 }
 
-void waitForWorker()
-{
-    const std::shared_ptr<Run> run = currentRun();
-    if (!run)
-        return;
-    std::unique_lock hold(run->lock);
-    run->changed.wait(hold, [&] { return run->finished; });
-}
+void waitForWorker() { g_slot.waitForWorker(); }
 
 Counts taken()
 {
-    const std::lock_guard hold(g_lock);
+    const std::lock_guard hold(g_countLock);
     return g_counts;
 }
 

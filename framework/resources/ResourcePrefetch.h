@@ -1,6 +1,6 @@
 #pragma once
 // Reading ahead for the resource manager's start: one worker thread, started at
-// the hardware check's turn in the manifest, parses the resource index files and
+// the data manager's turn in the manifest, parses the resource index files and
 // then decodes the PNG pictures of the sections preloaded before the first frame,
 // while the main thread opens the window and its GL context. The resource manager
 // takes what is ready when it gets there; everything else it loads as it always did.

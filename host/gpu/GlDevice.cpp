@@ -1,5 +1,7 @@
 #include "host/gpu/GlDevice.h"
+
 #include "host/DebugOutput.h"
+#include "host/StartupTrace.h"
 #include "host/System.h"
 #include "host/WindowWatch.h"
 
@@ -955,6 +957,7 @@ Result GlDevice::present()
             glFinish();
             kv::host::debugOutput("First frame shown " + std::to_string(kv::host::millisecondsSinceStart()) +
                                   " ms after start.\n");
+            kv::host::traceCpuSoFar("first-frame");
         }
     }
     return Result::Ok;

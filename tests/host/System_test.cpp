@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -10,6 +13,7 @@
 #include <thread>
 #include <vector>
 #include <unistd.h>
+#include <sys/mman.h>
 #include <dlfcn.h>
 #include <SDL.h>
 
@@ -74,6 +78,40 @@ TEST(System, ReturningFreedMemoryLeavesTheHeapInSmallPages)
         const bool before = heapUsesLargePages(&picture.back());
         returnFreedMemory();
         return (before ? 0 : 1) | (heapUsesLargePages(&picture.back()) ? 2 : 0);
+    });
+}
+
+// A block allocated after a warmer's release finds its pages already in place;
+// without the warmer a block of fresh heap has none yet.
+TEST(System, AWarmedHeapHandsOutResidentPages)
+{
+    if (!largePageHeapSupported())
+        GTEST_SKIP() << "a sanitizer's allocator stands in for the system's";
+    expectInFreshHeap([] {
+        constexpr size_t kBlock = size_t(4) << 20;
+        // How many of the block's whole pages are resident, before anything touches them.
+        const auto residentPages = [] {
+            char* const block = static_cast<char*>(std::malloc(kBlock));
+            const size_t page = size_t(sysconf(_SC_PAGESIZE));
+            const auto begin = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
+            const size_t pages = (kBlock - page) / page;
+            std::vector<unsigned char> in(pages);
+            int resident = -1;
+            if (mincore(reinterpret_cast<void*>(begin), pages * page, in.data()) == 0)
+                resident = int(std::count_if(in.begin(), in.end(), [](unsigned char bit) { return bit & 1; }));
+            std::free(block);
+            return std::pair{resident, int(pages)};
+        };
+        const auto [coldResident, pages] = residentPages();
+        // Ahead of the next block, more than the freed one's pages are warmed.
+        HeapWarmer warmer(4 * kBlock);
+        for (int waited = 0; !warmer.finished() && waited < 1000; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const bool finished = warmer.finished();
+        warmer.release();
+        const auto [warmResident, warmPages] = residentPages();
+        std::fprintf(stderr, "cold %d, warm %d of %d pages\n", coldResident, warmResident, pages);
+        return (coldResident < pages ? 0 : 1) | (warmResident == warmPages ? 0 : 2) | (finished ? 0 : 4);
     });
 }
 

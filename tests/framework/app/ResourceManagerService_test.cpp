@@ -83,9 +83,9 @@ TEST(ResourceManagerService, CommandStartsTheManagerAndTheEndOfTheRunReleasesIt)
     EXPECT_EQ(ResourceManager::instance, nullptr);
 }
 
-// The resource manager reads ahead from the hardware check's turn on (the window
-// and GL context it makes leave the processor idle); the tests, which make no
-// window, let it start at a command "readahead" instead.
+// The resource manager reads ahead from the data manager's turn on (the window
+// and GL context the hardware check makes then leave the processor idle); the
+// tests, which make no window, let it start at a command "readahead" instead.
 class ReadAheadAtOwnCommand {
 public:
     ReadAheadAtOwnCommand()
@@ -110,11 +110,24 @@ void noteStop() { g_order.push_back("stop"); }
 const ApplicationCommandRegistration kFirst("order-first", &noteCommand);
 const ApplicationCommandRegistration kSecond("order-second", &noteCommand);
 const ApplicationCommandRegistration kReader("order-reader", &noteCommand);
+const ApplicationCommandRegistration kMain("order-main", &noteCommand);
 const ApplicationPrefetchRegistration kReaderAhead("order-reader", {&noteStart, &noteStop, "order-second"});
+// Work done on the main thread itself starts after the other work of its turn.
+const ApplicationPrefetchRegistration kMainAhead("order-main", {&noteStart, &noteStop, "order-second", true});
 
 TEST(ResourceManagerService, ReadingAheadStartsAtItsTurnAndStopsAtTheEnd)
 {
-    EXPECT_STREQ(ApplicationServices::findPrefetch("resourcemanager").startAt, "hardwarecheck");
+    // The data files are parsed from the start; at the data manager's turn the
+    // resource worker starts, then the hardware check makes its window on the
+    // main thread while both workers run; each command still runs at its turn.
+    const CommandPrefetch data = ApplicationServices::findPrefetch("datamanager");
+    EXPECT_TRUE(data.start && !data.startAt && !data.onCallingThread);
+    const CommandPrefetch resources = ApplicationServices::findPrefetch("resourcemanager");
+    EXPECT_STREQ(resources.startAt, "datamanager");
+    EXPECT_FALSE(resources.onCallingThread);
+    const CommandPrefetch check = ApplicationServices::findPrefetch("hardwarecheck");
+    EXPECT_STREQ(check.startAt, "datamanager");
+    EXPECT_TRUE(check.onCallingThread);
     const struct {
         std::vector<std::string> commands;
         std::vector<std::string> order;
@@ -123,6 +136,9 @@ TEST(ResourceManagerService, ReadingAheadStartsAtItsTurnAndStopsAtTheEnd)
          {"order-first", "start order-reader", "order-second", "order-reader", "stop"}},
         {{"order-first", "order-reader", "order-second"}, {"order-first", "order-reader", "order-second"}},
         {{"order-first", "order-reader"}, {"order-first", "order-reader"}},
+        {{"order-first", "order-second", "order-main", "order-reader"},
+         {"order-first", "start order-reader", "start order-main", "order-second", "order-main", "order-reader",
+          "stop", "stop"}},
     };
     for (const auto& c : cases) {
         g_order.clear();

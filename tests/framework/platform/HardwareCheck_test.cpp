@@ -18,6 +18,7 @@
 #include <GL/gl.h>
 #include "host/gpu/RecordingDevice.h"
 #include "tests/host/GlTestContext.h"
+#include "tests/support/DebugCapture.h"
 
 using kv::gpu::RecordingOptions;
 
@@ -56,6 +57,23 @@ class HardwareCheckCase : public ::testing::TestWithParam<Case> {};
 
 } // namespace
 
+// The verdict and the one box of the case's failure, if any.
+void expectVerdict(const Case& c, const HardwareCheck& check, bool passed, const Boxes& boxes)
+{
+    EXPECT_EQ(passed, std::string(c.failure).empty());
+    EXPECT_EQ(check.failure(), c.failure);
+    if (passed) {
+        EXPECT_TRUE(boxes.shown.empty());
+    } else {
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        // No texts loaded: a description that names the key.
+        const std::string& shown = boxes.shown[0];
+        EXPECT_EQ(shown.rfind("Error: ", 0), 0u) << shown;
+        EXPECT_NE(shown.find(std::string(" (") + c.failure + ")"), std::string::npos) << shown;
+        EXPECT_GT(shown.size(), std::string("Error: (").size() + std::strlen(c.failure) + 10) << shown;
+    }
+}
+
 TEST_P(HardwareCheckCase, ShowsOneMessageForTheFirstFailure)
 {
     Boxes boxes;
@@ -64,18 +82,25 @@ TEST_P(HardwareCheckCase, ShowsOneMessageForTheFirstFailure)
     kv::gpu::installRecordingLibrary(options);
     HardwareCheck check;
     const bool passed = check.run();
-    EXPECT_EQ(passed, std::string(GetParam().failure).empty());
-    EXPECT_EQ(check.failure(), GetParam().failure);
-    if (passed) {
-        EXPECT_TRUE(boxes.shown.empty());
-    } else {
-        ASSERT_EQ(boxes.shown.size(), 1u);
-        // No texts loaded: a description that names the key.
-        const std::string& shown = boxes.shown[0];
-        EXPECT_EQ(shown.rfind("Error: ", 0), 0u) << shown;
-        EXPECT_NE(shown.find(std::string(" (") + GetParam().failure + ")"), std::string::npos) << shown;
-        EXPECT_GT(shown.size(), std::string("Error: (").size() + std::strlen(GetParam().failure) + 10) << shown;
-    }
+    expectVerdict(GetParam(), check, passed, boxes);
+}
+
+// The first steps done ahead say nothing; the check that takes them comes to the
+// same verdict with the same box, at its own time.
+TEST_P(HardwareCheckCase, StepsDoneAheadGiveTheSameVerdictAtTheCheck)
+{
+    Boxes boxes;
+    RecordingOptions options;
+    GetParam().configure(options);
+    kv::gpu::installRecordingLibrary(options);
+    kv::test::DebugCapture debug;
+    HardwareCheck::prepare();
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(debug.text(), "");
+    HardwareCheck check;
+    const bool passed = check.run();
+    expectVerdict(GetParam(), check, passed, boxes);
+    HardwareCheck::dropPrepared(); // nothing left to drop
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -158,6 +183,34 @@ TEST(HardwareCheck, InvisibleFallbackDriverIsNoDisplay)
                           : 1);
         },
         ::testing::ExitedWithCode(0), "failure CTEXT_ERROR_NO_DISPLAY");
+}
+
+// Found ahead, the missing display is logged and shown by the check, not before.
+TEST(HardwareCheck, NoDisplayFoundAheadIsToldAtTheCheck)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Boxes boxes;
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            unsetenv("SDL_VIDEODRIVER");
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+            kv::test::DebugCapture debug;
+            HardwareCheck::prepare();
+            const bool quietAhead = debug.text().empty() && boxes.shown.empty();
+            HardwareCheck check;
+            const bool passed = check.run();
+            debug.end();
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            std::fprintf(stderr, "quiet ahead %d, passed %d, failure %s, boxes %zu, log %s", quietAhead, passed,
+                         check.failure().c_str(), boxes.shown.size(), debug.text().c_str());
+            std::exit(quietAhead && !passed && check.failure() == "CTEXT_ERROR_NO_DISPLAY" &&
+                              boxes.shown.size() == 1 && debug.text().rfind("Error: ", 0) == 0
+                          ? 0
+                          : 1);
+        },
+        ::testing::ExitedWithCode(0), "quiet ahead 1, passed 0, failure CTEXT_ERROR_NO_DISPLAY, boxes 1");
 }
 
 TEST(HardwareCheck, PassesOnTheOpenGlDeviceWithItsOwnHiddenContext)
