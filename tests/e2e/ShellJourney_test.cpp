@@ -29,6 +29,8 @@
 #include "framework/render/Graphics.h"
 #include "framework/render/RendererD3D.h"
 #include "framework/resources/ResourceManager.h"
+#include "framework/resources/ResourceObject.h"
+#include "framework/resources/ResourceSection.h"
 #include "framework/scene/TaskRender.h"
 #include "framework/scenes/SceneManager.h"
 #include "framework/scenes/SceneTransition.h"
@@ -446,6 +448,7 @@ TEST(ShellJourney, TheMenuComesBeforeTheCampAndADayWaitsForIt)
     // Per step: which of the sections were loaded, and which were asked for at all.
     std::map<std::string, std::vector<bool>> loaded;
     std::map<std::string, std::vector<bool>> started;
+    bool hourglassLoaded = false;
     const auto note = [&](const std::string& step, const std::vector<std::string>& sections) {
         for (const std::string& name : sections) {
             ResourceSection* section = ResourceManager::instance->getSection(name);
@@ -499,7 +502,13 @@ TEST(ShellJourney, TheMenuComesBeforeTheCampAndADayWaitsForIt)
              note("story 1", day);
              clickComponent(liveScene(), "BUTTON_SKIP");
          }},
-        {"level", [] { return sceneIs("LEVEL1_1"); }, [&] { note("level", day); }},
+        {"level", [] { return sceneIs("LEVEL1_1"); },
+         [&] {
+             note("level", day);
+             const ResourceSection* kavrin = ResourceManager::instance->getSection("kavrin");
+             const ResourceObject* hourglass = kavrin ? kavrin->findResource("OBJ_HOURGLASS") : nullptr;
+             hourglassLoaded = hourglass && hourglass->isLoaded();
+         }},
         {"day start", [] { return dialogReady("DIALOG_STAGESTART"); },
          [&d] {
              d.shots["day_start"] = screenshot(d.inner.get());
@@ -519,7 +528,10 @@ TEST(ShellJourney, TheMenuComesBeforeTheCampAndADayWaitsForIt)
     EXPECT_EQ(loaded["dropped"], (Flags{false, false}));
     EXPECT_EQ(loaded["introduction"], (Flags{false, true})) << "a story draws the camp's light rays";
     EXPECT_EQ(loaded["story 1"], (Flags{true, true, true})) << "the map's Play waits for the day's sections";
-    EXPECT_EQ(loaded["level"], (Flags{true, true, true}));
+    // Once up, the day lets the camp's pictures go that it does not show (other crews'
+    // looks); what it shows stays.
+    EXPECT_EQ(loaded["level"], (Flags{true, false, true}));
+    EXPECT_TRUE(hourglassLoaded);
     expectShot(shots, "day_start");
 }
 
