@@ -3,8 +3,8 @@
 // close a day, the tutorial question and leaving the level.
 #include <algorithm>
 #include <cctype>
-#include <string_view>
 #include <cstdio>
+#include <string_view>
 
 #include "framework/core/BasicProperties.h"
 #include "framework/gui/Label.h"
