@@ -122,8 +122,8 @@ TEST(System, NotedFreedMemoryGoesBackOnlyOnceTheHeapHandsBack)
         noteFreedMemory(kFreedBetweenReturns / 2);
         if (inHole(hole) != 0)
             faults |= 4; // not handed back
-        // What was in use around the holes is untouched, and the heap serves the
-        // holes again.
+        // What was in use around the holes is untouched, and the heap serves new
+        // blocks as before.
         kept.push_back(static_cast<char*>(std::malloc(kBlock)));
         std::memset(kept.back(), 2, kBlock);
         for (char* block : kept)
@@ -146,7 +146,7 @@ TEST(System, AWarmedHeapHandsOutResidentPages)
         // How many of the block's whole pages are resident, before anything touches them.
         const auto residentPages = [] {
             char* const block = static_cast<char*>(std::malloc(kBlock));
-            const kv::test::ResidentPages in = kv::test::residentPagesIn(block, kBlock);
+            const auto in = residentPagesIn(block, kBlock);
             std::free(block);
             return std::pair{int(in.resident), int(in.pages)};
         };
