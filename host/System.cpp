@@ -2,6 +2,7 @@
 #include "host/GlAttributes.h"
 
 #include <SDL.h>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -151,6 +152,9 @@ constexpr size_t kReservedHeap = size_t(512) << 20;
 // The stretch marked for large pages (empty when none was).
 uintptr_t g_largePagesBegin = 0;
 uintptr_t g_largePagesEnd = 0;
+// Set by the first returnFreedMemory: freed memory no longer stays in the heap.
+std::atomic<bool> g_returning{false};
+std::atomic<size_t> g_freedSinceReturn{0};
 
 // Grows the heap by kReservedHeap without touching it, marks that stretch for
 // transparent large pages and frees it again: the blocks carved from it later
@@ -201,7 +205,17 @@ void returnFreedMemory()
     // the heap goes back to small pages first: what is handed back stays out.
     if (g_largePagesEnd > g_largePagesBegin)
         madvise(reinterpret_cast<void*>(g_largePagesBegin), g_largePagesEnd - g_largePagesBegin, MADV_NOHUGEPAGE);
+    g_returning.store(true, std::memory_order_relaxed);
+    g_freedSinceReturn.store(0, std::memory_order_relaxed);
     malloc_trim(0);
+}
+
+void noteFreedMemory(size_t bytes)
+{
+    if (!kSystemAllocator || !g_returning.load(std::memory_order_relaxed))
+        return;
+    if (g_freedSinceReturn.fetch_add(bytes, std::memory_order_relaxed) + bytes >= kFreedBetweenReturns)
+        returnFreedMemory();
 }
 
 HeapWarmer::HeapWarmer(size_t bytes)

@@ -64,8 +64,16 @@ void keepFreedMemoryInProcess();
 // Hands the heap's free pages back to the kernel once, after a large release (the
 // pictures of a screen no longer shown): kept in the process they still count as its
 // resident memory. The heap's later growth faults those pages in again. Does nothing
-// under a sanitizer's allocator.
+// under a sanitizer's allocator. From its first call on the heap keeps handing back:
+// see noteFreedMemory.
 void returnFreedMemory();
+// Counts large blocks freed in the middle of the heap (a picture's CPU copy let go
+// once the driver holds it: the driver's copy was allocated first, so the hole is
+// not reused). Once returnFreedMemory has been called (a day is up and the start-up's
+// loads are over), every kFreedBetweenReturns counted hand the free pages back again.
+// Any thread; does nothing under a sanitizer's allocator.
+void noteFreedMemory(size_t bytes);
+constexpr size_t kFreedBetweenReturns = size_t(4) << 20;
 // A stretch of the heap whose pages a helper thread faults in while the owner's
 // thread does other work, given back to the heap by release(): the blocks the
 // owner allocates next are carved from pages already in place instead of waiting

@@ -160,10 +160,12 @@ void FontBitmap::readKerning(const PropertyNode& node)
                 left = code;
                 haveLeft = true;
             } else {
-                glyphs[left].kerning[code] = width;
+                glyphs[left].kerning.set(code, width);
             }
         }
     }
+    for (auto& [code, glyph] : glyphs)
+        glyph.kerning.shrinkToFit();
 }
 
 void FontBitmap::setDefaultGlyph()
@@ -215,8 +217,24 @@ const FontBitmap::Glyph& FontBitmap::getGlyph(int codePoint) const
 
 float FontBitmap::getKerning(const Glyph& glyph, int nextCodePoint)
 {
-    const auto found = glyph.kerning.find(nextCodePoint);
-    return found == glyph.kerning.end() ? 0.0f : found->second;
+    return glyph.kerning.of(nextCodePoint);
+}
+
+void FontBitmap::Kerning::set(int right, float adjustment)
+{
+    const auto at = std::lower_bound(m_pairs.begin(), m_pairs.end(), right,
+                                     [](const std::pair<int, float>& pair, int code) { return pair.first < code; });
+    if (at != m_pairs.end() && at->first == right)
+        at->second = adjustment;
+    else
+        m_pairs.emplace(at, right, adjustment);
+}
+
+float FontBitmap::Kerning::of(int right) const
+{
+    const auto at = std::lower_bound(m_pairs.begin(), m_pairs.end(), right,
+                                     [](const std::pair<int, float>& pair, int code) { return pair.first < code; });
+    return at != m_pairs.end() && at->first == right ? at->second : 0.0f;
 }
 
 PolygonF* FontBitmap::buildGlyphQuad(const Glyph& glyph, float padding, float frameWidth, float frameHeight)

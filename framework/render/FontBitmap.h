@@ -11,6 +11,8 @@
 // it holds its layers, each layer its image. The substitute groups are shared
 // by all fonts for the life of the program. Threads: see Font.
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "framework/core/BaseObject.h"
 #include "framework/core/Point.h"
@@ -38,6 +40,21 @@ public:
 class FontBitmap : public Font {
     QZ2_OBJECT(types::FontBitmap)
 public:
+    // Right character -> adjustment, sorted by the character. A hash map took
+    // about 40 bytes a pair, and the fonts hold tens of thousands of pairs.
+    class Kerning {
+    public:
+        // A pair set again takes the later adjustment.
+        void set(int right, float adjustment);
+        // 0 for a pair without an adjustment.
+        [[nodiscard]] float of(int right) const;
+        [[nodiscard]] size_t size() const { return m_pairs.size(); }
+        void shrinkToFit() { m_pairs.shrink_to_fit(); }
+
+    private:
+        std::vector<std::pair<int, float>> m_pairs;
+    };
+
     struct Glyph {
         float sx = 0.0f; // rectangle in the unpadded grid, pixels
         float sy = 0.0f;
@@ -46,7 +63,7 @@ public:
         float advance = 0.0f;
         Point_t<int> cell;       // column and row in the grid
         Point_t<float> bearing;  // left edge from the pen, top from the line top
-        std::unordered_map<int, float> kerning; // right character -> adjustment
+        Kerning kerning;
     };
 
     // Reads the "font" node of a description file.

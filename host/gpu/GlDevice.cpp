@@ -430,7 +430,7 @@ bool GlDevice::ensureUploaded(Texture& texture)
     texture.dirty = false;
     // Exact both ways for 8-bit RGBA; the driver's copy serves every later draw.
     if (texture.format() == Format::ARGB8)
-        texture.releasePixels(m_pixelSource);
+        m_freedPixelBytes += texture.releasePixels(m_pixelSource);
     return true;
 }
 
@@ -944,6 +944,11 @@ Result GlDevice::present()
     const bool gone = kv::host::windowGone();
     if (!gone)
         flushFrame();
+    // The frame's uploads freed their pictures' CPU copies.
+    if (m_freedPixelBytes) {
+        kv::host::noteFreedMemory(m_freedPixelBytes);
+        m_freedPixelBytes = 0;
+    }
     SDL_Window* window = gone ? nullptr : SDL_GL_GetCurrentWindow();
     m_shownInWindow = window != nullptr;
     m_shownDamage = kv::host::windowDamage();

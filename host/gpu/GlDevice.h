@@ -142,6 +142,7 @@ private:
     bool m_shortcutsAllowed = true;
     bool m_compactTexelsAllowed = true;
     int m_compactTextures = 0;
+    size_t m_freedPixelBytes = 0; // CPU copies let go since the last present
     bool m_syncSupported = false;
     void* m_frameFence = nullptr; // the fence after the draws last handed over (a GLsync)
     unsigned m_lastDrawnTexture = 0; // GL name of the texture the last textured draw sampled

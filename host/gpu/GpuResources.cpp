@@ -56,12 +56,14 @@ Texture::~Texture()
     }
 }
 
-void Texture::releasePixels(std::shared_ptr<PixelSource> source)
+size_t Texture::releasePixels(std::shared_ptr<PixelSource> source)
 {
     if (m_keepPixels || m_locked || pool() == Pool::Default || !source)
-        return;
+        return 0;
+    const size_t freed = m_pixels.capacity() * sizeof(uint32_t);
     std::vector<uint32_t>().swap(m_pixels);
     m_pixelSource = std::move(source);
+    return freed;
 }
 
 bool Texture::lock(LockedRect& out, uint32_t flags)

@@ -96,7 +96,8 @@ public:
     [[nodiscard]] bool lockedWhileHeld() const { return m_locked; } // caller holds mutex()
     // Frees the CPU copy of a managed texture that has never been locked since its
     // upload; `source` brings it back at the next lock. Caller holds mutex().
-    void releasePixels(std::shared_ptr<PixelSource> source);
+    // Answers the bytes freed.
+    size_t releasePixels(std::shared_ptr<PixelSource> source);
     // The CPU copy is kept for good (the texture was locked to write after its upload).
     [[nodiscard]] bool keepsPixels() const { return m_keepPixels; }
     bool dirty = true;

@@ -9,7 +9,9 @@
 #include <thread>
 
 #include "host/Memory.h"
+#include "host/System.h"
 #include "tests/host/GlTestContext.h"
+#include "tests/support/ResidentPages.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
@@ -698,6 +700,49 @@ TEST(GlDevice, AnUploadedTextureLetsItsPixelsGoAndReadsThemBackForALock)
     p.quad(0, 0, 16, 8, 0xFFFFFFFF);
     EXPECT_EQ(texture->pixels(), texels);
     EXPECT_TRUE(texture->keepsPixels());
+}
+
+// Once the heap hands freed memory back (a day is up), the CPU copies a frame's
+// uploads let go go back to the kernel at its present, and the picture still draws
+// the same pixels from the driver's copy.
+TEST(GlDevice, APresentHandsTheCopiesItsUploadsLetGoBackOnceTheHeapDoes)
+{
+    KV_REQUIRE_GL();
+    if (!kv::host::largePageHeapSupported())
+        GTEST_SKIP() << "a sanitizer's allocator stands in for the system's";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            kv::host::keepFreedMemoryInProcess();
+            kv::host::returnFreedMemory();
+            Pipeline p;
+            constexpr int kSide = 2048;
+            static_assert(size_t(kSide) * kSide * 4 >= kv::host::kFreedBetweenReturns);
+            const std::vector<uint32_t> texels = randomTexels(kSide * kSide, 5);
+            auto texture = makeTexture(*p.device, kSide, kSide, texels);
+            const char* copy = reinterpret_cast<const char*>(texture->pixels().data());
+            // The heap's bookkeeping of the freed block lies at its ends.
+            const auto inCopy = [copy] { return kv::test::residentPagesIn(copy + 4096, kSide * kSide * 4 - 8192); };
+            const auto drawAndRead = [&p](const std::shared_ptr<Texture>& picture) {
+                p.device->clear(0xFF000000);
+                p.device->setTexture(picture);
+                p.quad(0, 0, 64, 64, 0xFFFFFFFF, {0, 0, 64.0f / kSide, 64.0f / kSide});
+                return p.pixels(*p.device->getBackBuffer());
+            };
+            int faults = 0;
+            p.device->clear(0xFF000000);
+            p.device->setTexture(texture);
+            p.quad(0, 0, 64, 64, 0xFFFFFFFF);
+            const kv::test::ResidentPages before = inCopy();
+            faults |= texture->pixels().empty() ? 0 : 1;
+            faults |= before.resident > before.pages * 3 / 4 ? 0 : 2;
+            p.device->present();
+            faults |= inCopy().resident < before.pages / 8 ? 0 : 4;
+            const std::vector<uint32_t> drawn = drawAndRead(texture);
+            faults |= drawn == drawAndRead(makeTexture(*p.device, kSide, kSide, texels)) ? 0 : 8;
+            std::exit(faults);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 namespace {

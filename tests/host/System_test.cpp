@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -18,12 +19,14 @@
 #include <SDL.h>
 
 #include "host/Window.h"
+#include "tests/support/ResidentPages.h"
 #include "tests/support/TestEnvironment.h"
 #include "kv_version.h"
 
 namespace {
 
 using namespace kv::host;
+using kv::test::residentPagesIn;
 
 TEST(System, FileVersionHalvesHoldTheProjectVersion)
 {
@@ -81,6 +84,57 @@ TEST(System, ReturningFreedMemoryLeavesTheHeapInSmallPages)
     });
 }
 
+// Frees a block in the middle of the heap (the block after it stays in use, in
+// `after`) and answers where it was.
+char* leaveAHole(size_t bytes, std::vector<char*>& after)
+{
+    char* const hole = static_cast<char*>(std::malloc(bytes));
+    std::memset(hole, 1, bytes);
+    after.push_back(static_cast<char*>(std::malloc(bytes)));
+    std::memset(after.back(), 2, bytes);
+    std::free(hole);
+    return hole;
+}
+
+// Before the first hand-back the heap keeps what is freed (start-up's loads reuse
+// it); from then on, enough freed blocks noted hand the holes back, fewer do not,
+// and what is in use stays as it was.
+TEST(System, NotedFreedMemoryGoesBackOnlyOnceTheHeapHandsBack)
+{
+    if (!largePageHeapSupported())
+        GTEST_SKIP() << "a sanitizer's allocator stands in for the system's";
+    expectInFreshHeap([] {
+        constexpr size_t kBlock = size_t(8) << 20;
+        std::vector<char*> kept;
+        int faults = 0;
+        // The heap's bookkeeping of a free block lies at its ends.
+        const auto inHole = [](const char* hole) { return residentPagesIn(hole + 4096, kBlock - 8192).resident; };
+        char* hole = leaveAHole(kBlock, kept);
+        noteFreedMemory(kBlock);
+        if (inHole(hole) == 0)
+            faults |= 1; // handed back before the heap was told to
+        returnFreedMemory();
+        hole = leaveAHole(kBlock, kept);
+        const size_t before = inHole(hole);
+        noteFreedMemory(kFreedBetweenReturns / 2);
+        if (inHole(hole) != before || before == 0)
+            faults |= 2; // handed back too soon
+        noteFreedMemory(kFreedBetweenReturns / 2);
+        if (inHole(hole) != 0)
+            faults |= 4; // not handed back
+        // What was in use around the holes is untouched, and the heap serves new
+        // blocks as before.
+        kept.push_back(static_cast<char*>(std::malloc(kBlock)));
+        std::memset(kept.back(), 2, kBlock);
+        for (char* block : kept)
+            if (!std::all_of(block, block + kBlock, [](char c) { return c == 2; }))
+                faults |= 8;
+        for (char* block : kept)
+            std::free(block);
+        return faults;
+    });
+}
+
 // A block allocated after a warmer's release finds its pages already in place;
 // without the warmer a block of fresh heap has none yet.
 TEST(System, AWarmedHeapHandsOutResidentPages)
@@ -92,15 +146,9 @@ TEST(System, AWarmedHeapHandsOutResidentPages)
         // How many of the block's whole pages are resident, before anything touches them.
         const auto residentPages = [] {
             char* const block = static_cast<char*>(std::malloc(kBlock));
-            const size_t page = size_t(sysconf(_SC_PAGESIZE));
-            const auto begin = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
-            const size_t pages = (kBlock - page) / page;
-            std::vector<unsigned char> in(pages);
-            int resident = -1;
-            if (mincore(reinterpret_cast<void*>(begin), pages * page, in.data()) == 0)
-                resident = int(std::count_if(in.begin(), in.end(), [](unsigned char bit) { return bit & 1; }));
+            const auto in = residentPagesIn(block, kBlock);
             std::free(block);
-            return std::pair{resident, int(pages)};
+            return std::pair{int(in.resident), int(in.pages)};
         };
         const auto [coldResident, pages] = residentPages();
         // Ahead of the next block, more than the freed one's pages are warmed.

@@ -131,6 +131,24 @@ const KerningCase kKerningCases[] = {
 INSTANTIATE_TEST_SUITE_P(Chars, FontKerning, ::testing::ValuesIn(kKerningCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Pairs come in any order; a pair given again by a later node takes its width,
+// and a pair never given adjusts nothing.
+TEST(FontBitmap, KerningKeepsTheLastWidthOfAPairAndAnswersNoneForOthers)
+{
+    const SmartPtr<FontBitmap> font = FontNode()
+                                          .kerning("#0#41#5a#56#43", "-2")
+                                          .kerning("#0#41#56#30", "-3")
+                                          .kerning("#0#42#41", "1.5")
+                                          .build();
+    const auto& a = font->glyphs.at(0x41);
+    EXPECT_EQ(a.kerning.size(), 4u);
+    const std::pair<int, float> expected[] = {{0x5A, -2}, {0x56, -3}, {0x43, -2}, {0x30, -3},
+                                              {0x41, 0},  {0x57, 0},  {0, 0},     {0x10000, 0}};
+    for (const auto& [right, width] : expected)
+        EXPECT_FLOAT_EQ(FontBitmap::getKerning(a, right), width) << std::hex << right;
+    EXPECT_FLOAT_EQ(FontBitmap::getKerning(font->glyphs.at(0x42), 0x41), 1.5f);
+}
+
 TEST(FontBitmap, KerningMovesThePenAfterTheLeftCharacter)
 {
     const SmartPtr<FontBitmap> font = FontNode()
