@@ -819,10 +819,13 @@ Result GlDevice::clear(uint32_t argb)
         return Result::InvalidCall;
     glClearColor(float((argb >> 16) & 0xFF) / 255.0f, float((argb >> 8) & 0xFF) / 255.0f, float(argb & 0xFF) / 255.0f,
                  float(argb >> 24) / 255.0f);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(m_viewport[0], m_viewport[1], m_viewport[2], m_viewport[3]);
+    // The whole target, not just the viewport: they differ only for a letterboxed
+    // back buffer, whose bars every present clears black again (and which is never
+    // read back), so the same pixels are shown. A clear of less than the target is
+    // a quad to the GL driver, whose shaders it compiles on first use; a whole one
+    // is its fast path. The hardware check's device is letterboxed in its small
+    // hidden window, and its first clear alone cost that compile.
     glClear(GL_COLOR_BUFFER_BIT);
-    glDisable(GL_SCISSOR_TEST);
     return Result::Ok;
 }
 

@@ -1009,3 +1009,30 @@ TEST(GlDevice, LogicalScreenIsScaledToFitAndLetterboxed)
         }
     }
 }
+
+// A clear of a letterboxed screen may reach into the bars, but what is shown is the
+// screen in its colour and the bars black, whatever the drawable held before.
+TEST(GlDevice, AClearedLetterboxedScreenIsShownWithBlackBars)
+{
+    KV_REQUIRE_GL();
+    struct Case {
+        int width, height;      // logical screen on the 64 x 48 window
+        int insideX, insideY;   // drawable pixels inside the screen
+        int outsideX, outsideY; // and in a bar
+    };
+    for (const Case& c : {Case{32, 48, 16, 47, 15, 20}, Case{32, 48, 47, 0, 48, 0}, Case{64, 24, 0, 35, 0, 11},
+                          Case{64, 24, 63, 12, 63, 36}}) {
+        auto device = GlTestContext::makeDevice(c.width, c.height);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ASSERT_EQ(device->setRenderTarget(device->getBackBuffer()), Result::Ok);
+        ASSERT_EQ(device->clear(0xFF20C040), Result::Ok);
+        EXPECT_EQ(drawablePixel(c.insideX, c.insideY) & 0xFFFFFF, 0x20C040u) << c.width << "x" << c.height;
+        ASSERT_EQ(device->present(), Result::Ok);
+        EXPECT_EQ(drawablePixel(c.insideX, c.insideY) & 0xFFFFFF, 0x20C040u) << c.width << "x" << c.height;
+        EXPECT_EQ(drawablePixel(c.outsideX, c.outsideY) & 0xFFFFFF, 0u) << c.width << "x" << c.height;
+        EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+    }
+}
