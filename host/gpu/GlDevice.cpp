@@ -173,9 +173,16 @@ enum class TexelLayout { Bgra, LuminanceAlpha, Luminance };
 
 TexelLayout texelLayoutOf(const std::vector<uint32_t>& pixels, bool opaque)
 {
-    for (const uint32_t texel : pixels) {
-        const uint32_t blue = texel & 0xFF;
-        if (((texel >> 8) & 0xFF) != blue || ((texel >> 16) & 0xFF) != blue)
+    // Looked at in runs with no branch inside, which the compiler makes vector code
+    // of; a coloured texel ends the look at the end of its run. The low 16 bits of
+    // t ^ (t >> 8) are blue against green and green against red.
+    constexpr size_t kStep = 4096;
+    for (size_t i = 0; i < pixels.size(); i += kStep) {
+        uint32_t differ = 0;
+        const size_t end = std::min(pixels.size(), i + kStep);
+        for (size_t j = i; j < end; ++j)
+            differ |= pixels[j] ^ (pixels[j] >> 8);
+        if ((differ & 0xFFFFu) != 0)
             return TexelLayout::Bgra;
     }
     return opaque ? TexelLayout::Luminance : TexelLayout::LuminanceAlpha;
@@ -191,9 +198,14 @@ std::vector<uint8_t> packedTexels(const std::vector<uint32_t>& pixels, TexelLayo
         std::transform(pixels.begin(), pixels.end(), bytes.begin(), [](uint32_t t) { return uint8_t(t); });
     } else {
         bytes.resize(pixels.size() * 2);
-        for (size_t i = 0; i < pixels.size(); ++i) {
-            bytes[2 * i] = uint8_t(pixels[i]);
-            bytes[2 * i + 1] = uint8_t(pixels[i] >> 24);
+        // Through plain pointers: writes through the vector's operator[] may alias its
+        // own pointers, which keeps the compiler from vector code.
+        uint8_t* out = bytes.data();
+        const uint32_t* in = pixels.data();
+        const size_t count = pixels.size();
+        for (size_t i = 0; i < count; ++i) {
+            out[2 * i] = uint8_t(in[i]);
+            out[2 * i + 1] = uint8_t(in[i] >> 24);
         }
     }
     return bytes;

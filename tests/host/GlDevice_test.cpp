@@ -1036,3 +1036,26 @@ TEST(GlDevice, AClearedLetterboxedScreenIsShownWithBlackBars)
         EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
     }
 }
+
+// A picture larger than the runs its texels are looked at in is sent in the smaller
+// layout only when every texel is grey: one coloured texel anywhere, or one whose red
+// alone or green alone differs, keeps all of it in 32 bits.
+TEST(GlDevice, OneColouredTexelAnywhereKeepsAPictureInItsFullColour)
+{
+    KV_REQUIRE_GL();
+    constexpr int kWidth = 96, kHeight = 100; // 9600 texels: two whole runs of 4096 and part of one
+    struct Case {
+        int at;           // the texel made coloured, -1 for none
+        uint32_t colour;
+    };
+    for (const Case& c : {Case{-1, 0}, Case{0, 0x80102030}, Case{4095, 0xFF101011}, Case{4096, 0xFF101110},
+                          Case{8191, 0x00110F0F}, Case{9599, 0x40FF0000}, Case{5000, 0xFF00FF00}}) {
+        std::vector<uint32_t> texels = texelsOf(Texels::Grey, kWidth * kHeight);
+        if (c.at >= 0)
+            texels[size_t(c.at)] = c.colour;
+        Pipeline p;
+        p.device->setTexture(makeTexture(*p.device, kWidth, kHeight, texels));
+        p.quad(0, 0, 8, 8, 0xFFFFFFFF);
+        EXPECT_EQ(glDevice(p).compactTextures(), c.at < 0 ? 1 : 0) << "coloured texel at " << c.at;
+    }
+}
