@@ -366,7 +366,12 @@ bool GlDevice::ensureRenderTarget(Texture& texture)
     texture.releaseQueue = m_releaseQueue;
     glGenTextures(1, &texture.glName);
     glBindTexture(GL_TEXTURE_2D, texture.glName);
-    const GLint internal = texture.format() == Format::ARGB8 ? GL_RGBA8 : GL_RGB8;
+    // Unsized for 32-bit colour: the driver may then keep the texels in the order they
+    // are written and read back in (BGRA), so that an upload or a read-back is a copy;
+    // asked for GL_RGBA8, the software driver swapped red and blue of every texel both
+    // ways (most of the hardware check's 1024 x 1024 upload and read-back). Eight bits
+    // a channel either way.
+    const GLint internal = texture.format() == Format::ARGB8 ? GL_RGBA : GL_RGB8;
     glTexImage2D(GL_TEXTURE_2D, 0, internal, texture.width(), texture.height(), 0, GL_BGRA,
                  GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);

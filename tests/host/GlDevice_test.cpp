@@ -1059,3 +1059,34 @@ TEST(GlDevice, OneColouredTexelAnywhereKeepsAPictureInItsFullColour)
         EXPECT_EQ(glDevice(p).compactTextures(), c.at < 0 ? 1 : 0) << "coloured texel at " << c.at;
     }
 }
+
+// A render target keeps every texel written to it as it was written, and the same
+// blended, textured and tinted draws give it the same pixels as the screen.
+TEST(GlDevice, ARenderTargetHoldsItsTexelsExactlyAndIsDrawnAsTheScreen)
+{
+    KV_REQUIRE_GL();
+    constexpr int kWidth = GlTestContext::kWidth, kHeight = GlTestContext::kHeight;
+    Pipeline p;
+    const std::vector<uint32_t> written = randomTexels(kWidth * kHeight, 11);
+    auto target = p.device->createTexture(kWidth, kHeight, UsageRenderTarget, Format::ARGB8, Pool::Default);
+    auto system = p.device->createOffscreenPlainSurface(kWidth, kHeight, Format::ARGB8);
+    std::copy(written.begin(), written.end(), system->pixels().begin());
+    ASSERT_EQ(p.device->updateSurface(*system, *target->surfaceLevel0()), Result::Ok);
+    EXPECT_TRUE(p.pixels(*target->surfaceLevel0()) == written) << "the texels changed";
+
+    auto picture = makeTexture(*p.device, 24, 20, randomTexels(24 * 20, 5));
+    auto draw = [&](const std::shared_ptr<Surface>& surface) {
+        p.target(surface);
+        p.device->clear(0xFF30A050);
+        p.device->setTexture(picture);
+        p.quad(3.25f, 2, 41, 37, 0xC0FFE080);
+        p.quad(10, 6, 24, 20, 0x80FFFFFF);
+        p.device->setTexture(nullptr);
+        p.quad(20, 20, 30, 20, 0x6020C0F0);
+        return p.pixels(*surface);
+    };
+    const auto screen = draw(p.device->getBackBuffer());
+    const auto onTarget = draw(target->surfaceLevel0());
+    EXPECT_TRUE(onTarget == screen) << "the pixels differ";
+    EXPECT_NE(std::count(screen.begin(), screen.end(), screen.back()), std::ptrdiff_t(screen.size())) << "nothing drawn";
+}
