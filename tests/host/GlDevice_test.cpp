@@ -1054,3 +1054,84 @@ TEST(GlDevice, LogicalScreenIsScaledToFitAndLetterboxed)
         }
     }
 }
+
+// A clear of a letterboxed screen may reach into the bars, but what is shown is the
+// screen in its colour and the bars black, whatever the drawable held before.
+TEST(GlDevice, AClearedLetterboxedScreenIsShownWithBlackBars)
+{
+    KV_REQUIRE_GL();
+    struct Case {
+        int width, height;      // logical screen on the 64 x 48 window
+        int insideX, insideY;   // drawable pixels inside the screen
+        int outsideX, outsideY; // and in a bar
+    };
+    for (const Case& c : {Case{32, 48, 16, 47, 15, 20}, Case{32, 48, 47, 0, 48, 0}, Case{64, 24, 0, 35, 0, 11},
+                          Case{64, 24, 63, 12, 63, 36}}) {
+        auto device = GlTestContext::makeDevice(c.width, c.height);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ASSERT_EQ(device->setRenderTarget(device->getBackBuffer()), Result::Ok);
+        ASSERT_EQ(device->clear(0xFF20C040), Result::Ok);
+        EXPECT_EQ(drawablePixel(c.insideX, c.insideY) & 0xFFFFFF, 0x20C040u) << c.width << "x" << c.height;
+        ASSERT_EQ(device->present(), Result::Ok);
+        EXPECT_EQ(drawablePixel(c.insideX, c.insideY) & 0xFFFFFF, 0x20C040u) << c.width << "x" << c.height;
+        EXPECT_EQ(drawablePixel(c.outsideX, c.outsideY) & 0xFFFFFF, 0u) << c.width << "x" << c.height;
+        EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+    }
+}
+
+// A picture larger than the runs its texels are looked at in is sent in the smaller
+// layout only when every texel is grey: one coloured texel anywhere, or one whose red
+// alone or green alone differs, keeps all of it in 32 bits.
+TEST(GlDevice, OneColouredTexelAnywhereKeepsAPictureInItsFullColour)
+{
+    KV_REQUIRE_GL();
+    constexpr int kWidth = 96, kHeight = 100; // 9600 texels: two whole runs of 4096 and part of one
+    struct Case {
+        int at;           // the texel made coloured, -1 for none
+        uint32_t colour;
+    };
+    for (const Case& c : {Case{-1, 0}, Case{0, 0x80102030}, Case{4095, 0xFF101011}, Case{4096, 0xFF101110},
+                          Case{8191, 0x00110F0F}, Case{9599, 0x40FF0000}, Case{5000, 0xFF00FF00}}) {
+        std::vector<uint32_t> texels = texelsOf(Texels::Grey, kWidth * kHeight);
+        if (c.at >= 0)
+            texels[size_t(c.at)] = c.colour;
+        Pipeline p;
+        p.device->setTexture(makeTexture(*p.device, kWidth, kHeight, texels));
+        p.quad(0, 0, 8, 8, 0xFFFFFFFF);
+        EXPECT_EQ(glDevice(p).compactTextures(), c.at < 0 ? 1 : 0) << "coloured texel at " << c.at;
+    }
+}
+
+// A render target keeps every texel written to it as it was written, and the same
+// blended, textured and tinted draws give it the same pixels as the screen.
+TEST(GlDevice, ARenderTargetHoldsItsTexelsExactlyAndIsDrawnAsTheScreen)
+{
+    KV_REQUIRE_GL();
+    constexpr int kWidth = GlTestContext::kWidth, kHeight = GlTestContext::kHeight;
+    Pipeline p;
+    const std::vector<uint32_t> written = randomTexels(kWidth * kHeight, 11);
+    auto target = p.device->createTexture(kWidth, kHeight, UsageRenderTarget, Format::ARGB8, Pool::Default);
+    auto system = p.device->createOffscreenPlainSurface(kWidth, kHeight, Format::ARGB8);
+    std::copy(written.begin(), written.end(), system->pixels().begin());
+    ASSERT_EQ(p.device->updateSurface(*system, *target->surfaceLevel0()), Result::Ok);
+    EXPECT_TRUE(p.pixels(*target->surfaceLevel0()) == written) << "the texels changed";
+
+    auto picture = makeTexture(*p.device, 24, 20, randomTexels(24 * 20, 5));
+    auto draw = [&](const std::shared_ptr<Surface>& surface) {
+        p.target(surface);
+        p.device->clear(0xFF30A050);
+        p.device->setTexture(picture);
+        p.quad(3.25f, 2, 41, 37, 0xC0FFE080);
+        p.quad(10, 6, 24, 20, 0x80FFFFFF);
+        p.device->setTexture(nullptr);
+        p.quad(20, 20, 30, 20, 0x6020C0F0);
+        return p.pixels(*surface);
+    };
+    const auto screen = draw(p.device->getBackBuffer());
+    const auto onTarget = draw(target->surfaceLevel0());
+    EXPECT_TRUE(onTarget == screen) << "the pixels differ";
+    EXPECT_NE(std::count(screen.begin(), screen.end(), screen.back()), std::ptrdiff_t(screen.size())) << "nothing drawn";
+}
