@@ -357,6 +357,19 @@ void GlDevice::deletePending()
         glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
 }
 
+namespace {
+
+// Unsized: the driver may then keep the texels in the order they are written and read
+// back in (BGRA), so that an upload or a read-back is a copy; asked for GL_RGBA8 or
+// GL_RGB8, the software driver swapped red and blue of every texel both ways (half of
+// a picture's upload). Eight bits a channel either way.
+GLint colourFormatOf(const Texture& texture)
+{
+    return texture.format() == Format::ARGB8 ? GL_RGBA : GL_RGB;
+}
+
+} // namespace
+
 bool GlDevice::ensureRenderTarget(Texture& texture)
 {
     if (texture.glFramebuffer)
@@ -366,12 +379,7 @@ bool GlDevice::ensureRenderTarget(Texture& texture)
     texture.releaseQueue = m_releaseQueue;
     glGenTextures(1, &texture.glName);
     glBindTexture(GL_TEXTURE_2D, texture.glName);
-    // Unsized for 32-bit colour: the driver may then keep the texels in the order they
-    // are written and read back in (BGRA), so that an upload or a read-back is a copy;
-    // asked for GL_RGBA8, the software driver swapped red and blue of every texel both
-    // ways (most of the hardware check's 1024 x 1024 upload and read-back). Eight bits
-    // a channel either way.
-    const GLint internal = texture.format() == Format::ARGB8 ? GL_RGBA : GL_RGB8;
+    const GLint internal = colourFormatOf(texture);
     glTexImage2D(GL_TEXTURE_2D, 0, internal, texture.width(), texture.height(), 0, GL_BGRA,
                  GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -422,7 +430,7 @@ bool GlDevice::ensureUploaded(Texture& texture)
         argb && m_compactTexelsAllowed ? texelLayoutOf(texture.pixels(), texture.opaqueTexels) : TexelLayout::Bgra;
     const auto layoutCode = static_cast<uint8_t>(layout);
     if (layout == TexelLayout::Bgra) {
-        const GLint internal = argb ? GL_RGBA8 : GL_RGB8;
+        const GLint internal = colourFormatOf(texture);
         if (fresh || texture.glLayout != layoutCode)
             glTexImage2D(GL_TEXTURE_2D, 0, internal, texture.width(), texture.height(), 0, GL_BGRA,
                          GL_UNSIGNED_INT_8_8_8_8_REV, texture.pixels().data());

@@ -1135,3 +1135,45 @@ TEST(GlDevice, ARenderTargetHoldsItsTexelsExactlyAndIsDrawnAsTheScreen)
     EXPECT_TRUE(onTarget == screen) << "the pixels differ";
     EXPECT_NE(std::count(screen.begin(), screen.end(), screen.back()), std::ptrdiff_t(screen.size())) << "nothing drawn";
 }
+
+// A picture keeps its texels exactly in either colour format: a picture with alpha
+// reads back for a lock from the driver's copy; one without samples opaque whatever its
+// alpha bytes hold, its colours drawn one to one.
+TEST(GlDevice, APictureKeepsItsTexelsExactlyInEitherColourFormat)
+{
+    KV_REQUIRE_GL();
+    std::vector<uint32_t> texels(16 * 8);
+    for (size_t i = 0; i < texels.size(); ++i)
+        texels[i] = uint32_t(i * 0x01030507u) ^ (uint32_t(i) << 24); // every channel varied
+    for (const Format format : {Format::ARGB8, Format::XRGB8}) {
+        Pipeline p;
+        auto texture = p.device->createTexture(16, 8, UsageNone, format, Pool::Managed);
+        LockedRect rect;
+        ASSERT_TRUE(texture->lock(rect, LockNone));
+        for (int y = 0; y < 8; ++y)
+            std::copy_n(texels.begin() + y * 16, 16,
+                        reinterpret_cast<uint32_t*>(static_cast<char*>(rect.bits) + y * rect.pitch));
+        texture->unlock();
+        // Blended by the source's alpha over white.
+        p.device->setRenderState(RenderState::AlphaBlendEnable, 1);
+        p.device->setRenderState(RenderState::SrcBlend, BlendSrcAlpha);
+        p.device->setRenderState(RenderState::DestBlend, BlendInvSrcAlpha);
+        p.device->clear(0xFFFFFFFF);
+        p.device->setTexture(texture);
+        p.quad(0, 0, 16, 8, 0xFFFFFFFF);
+        if (format == Format::XRGB8) {
+            const std::vector<uint32_t> drawn = p.pixels(*p.device->getBackBuffer());
+            const int width = p.device->getBackBuffer()->width();
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 16; ++x)
+                    EXPECT_EQ(drawn[size_t(y * width + x)] & 0xFFFFFF, texels[size_t(y * 16 + x)] & 0xFFFFFF)
+                        << x << "," << y;
+        } else {
+            EXPECT_TRUE(texture->pixels().empty()) << "read back from the driver's copy";
+            ASSERT_TRUE(texture->lock(rect, LockReadOnly));
+            const auto* bits = static_cast<const uint32_t*>(rect.bits);
+            EXPECT_EQ(std::vector<uint32_t>(bits, bits + texels.size()), texels);
+            texture->unlock();
+        }
+    }
+}
