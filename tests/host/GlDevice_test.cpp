@@ -785,6 +785,171 @@ INSTANTIATE_TEST_SUITE_P(
         CompactCase{"ColourKeepsItsBits", Texels::Colour, 3, 2, 53, 37, FilterLinear, 0xFFFFFFFF, false}),
     [](const ::testing::TestParamInfo<CompactCase>& info) { return std::string(info.param.name); });
 
+namespace {
+
+// An 8-bit target filled with random pixels, so that blending meets every kind of
+// destination.
+std::shared_ptr<Texture> randomTarget(Pipeline& p, int w, int h, unsigned seed)
+{
+    auto target = p.device->createTexture(w, h, UsageRenderTarget, Format::ARGB8, Pool::Default);
+    auto copy = p.device->createOffscreenPlainSurface(w, h, Format::ARGB8);
+    copy->pixels() = randomTexels(w * h, seed);
+    EXPECT_EQ(p.device->updateSurface(*copy, *target->surfaceLevel0()), Result::Ok);
+    p.target(target->surfaceLevel0());
+    return target;
+}
+
+struct AloneCase {
+    const char* name;
+    Texels texels;
+    uint32_t colour;          // of the vertices
+    bool blend;
+    uint32_t colorOp, colorArg1;
+    bool alone;               // the colour, the alpha or both take the texture alone
+};
+
+void PrintTo(const AloneCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class GlDeviceTextureAlone : public ::testing::TestWithParam<AloneCase> {};
+
+} // namespace
+
+// A texture modulated by white (or opaque) vertices is drawn as the texture alone
+// in that channel, with the same pixels, scaled and between pixels as sprites are;
+// vertices a step short of full are drawn as asked.
+TEST_P(GlDeviceTextureAlone, WhiteOrOpaqueVerticesLetTheTextureAloneInThatChannel)
+{
+    KV_REQUIRE_GL();
+    const AloneCase& c = GetParam();
+    constexpr int kWidth = 24, kHeight = 20;
+    Pipeline p;
+    auto target = randomTarget(p, 64, 48, 53);
+    const auto before = p.pixels(*target->surfaceLevel0());
+    p.device->setRenderState(RenderState::AlphaBlendEnable, c.blend ? 1 : 0);
+    p.device->setTextureStageState(StageState::ColorOp, c.colorOp);
+    p.device->setTextureStageState(StageState::ColorArg1, c.colorArg1);
+    p.device->setTexture(makeTexture(*p.device, kWidth, kHeight, texelsOf(c.texels, kWidth * kHeight)));
+    auto draw = [&](bool shortcuts) {
+        glDevice(p).allowShortcuts(shortcuts);
+        auto copy = p.device->createOffscreenPlainSurface(64, 48, Format::ARGB8);
+        copy->pixels() = randomTexels(64 * 48, 53);
+        EXPECT_EQ(p.device->updateSurface(*copy, *target->surfaceLevel0()), Result::Ok);
+        p.quad(2, 3, kWidth, kHeight, c.colour);           // at its size
+        p.quad(30.4f, 5.7f, 31, 27, c.colour);             // scaled, between pixels
+        return p.pixels(*target->surfaceLevel0());
+    };
+    const auto asked = draw(false);
+    const auto aloneBefore = glDevice(p).shortcuts().textureAlone;
+    const auto drawn = draw(true);
+    EXPECT_EQ(glDevice(p).shortcuts().textureAlone - aloneBefore, c.alone ? 2 : 0);
+    EXPECT_TRUE(drawn == asked) << "the pixels changed";
+    EXPECT_FALSE(asked == before) << "nothing drawn";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GlDeviceTextureAlone,
+    ::testing::Values(
+        AloneCase{"OpaquePictureUnblended", Texels::Colour, 0xFFFFFFFF, false, StageModulate, ArgTexture, true},
+        AloneCase{"TranslucentPictureBlended", Texels::Colour, 0xFFFFFFFF, true, StageModulate, ArgTexture, true},
+        AloneCase{"GreyPictureBlended", Texels::Grey, 0xFFFFFFFF, true, StageModulate, ArgTexture, true},
+        AloneCase{"WhiteFadingIn", Texels::Colour, 0x5AFFFFFF, true, StageModulate, ArgTexture, true},
+        AloneCase{"OpaqueTint", Texels::Colour, 0xFF80C0FF, true, StageModulate, ArgTexture, true},
+        AloneCase{"TextTintOverItsMask", Texels::WhiteMask, 0xFFE7D5AF, true, StageSelectArg1, ArgDiffuse, true},
+        AloneCase{"TranslucentTint", Texels::Colour, 0x80C0A0FF, true, StageModulate, ArgTexture, false},
+        AloneCase{"AStepShortOfWhiteAndOpaque", Texels::Colour, 0xFEFFFEFF, true, StageModulate, ArgTexture,
+                  false}),
+    [](const ::testing::TestParamInfo<AloneCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+struct UnseenCase {
+    const char* name;
+    bool textured;
+    uint32_t colour;          // of the vertices
+    bool blend;
+    uint32_t src, dst;
+    uint32_t alphaOp, alphaArg1;
+    bool separateReplaces;    // alpha blended on its own, replacing the target's
+    bool unseen;              // could only keep the target: not drawn
+};
+
+void PrintTo(const UnseenCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class GlDeviceUnseen : public ::testing::TestWithParam<UnseenCase> {};
+
+} // namespace
+
+// A blended draw whose source alpha is the vertices' alpha 0 times anything,
+// over factors that then keep the target, is left out with the same pixels;
+// alpha from the texture alone, a nearly transparent vertex or factors that
+// take the source are drawn.
+TEST_P(GlDeviceUnseen, ADrawThatCouldOnlyKeepTheTargetIsLeftOut)
+{
+    KV_REQUIRE_GL();
+    const UnseenCase& c = GetParam();
+    Pipeline p;
+    auto target = randomTarget(p, 16, 16, 59);
+    const auto before = p.pixels(*target->surfaceLevel0());
+    p.device->setRenderState(RenderState::AlphaBlendEnable, c.blend ? 1 : 0);
+    p.device->setRenderState(RenderState::SrcBlend, c.src);
+    p.device->setRenderState(RenderState::DestBlend, c.dst);
+    p.device->setRenderState(RenderState::SeparateAlphaBlendEnable, c.separateReplaces ? 1 : 0);
+    p.device->setRenderState(RenderState::SrcBlendAlpha, BlendOne);
+    p.device->setRenderState(RenderState::DestBlendAlpha, BlendZero);
+    if (c.textured) {
+        p.device->setTexture(makeTexture(*p.device, 8, 8, randomTexels(64, 61)));
+        p.device->setTextureStageState(StageState::AlphaOp, c.alphaOp);
+        p.device->setTextureStageState(StageState::AlphaArg1, c.alphaArg1);
+    } else {
+        p.flat();
+    }
+    glDevice(p).allowShortcuts(false);
+    p.quad(0, 0, 16, 16, c.colour);
+    const auto asked = p.pixels(*target->surfaceLevel0());
+    auto copy = p.device->createOffscreenPlainSurface(16, 16, Format::ARGB8);
+    copy->pixels() = randomTexels(16 * 16, 59);
+    ASSERT_EQ(p.device->updateSurface(*copy, *target->surfaceLevel0()), Result::Ok);
+    glDevice(p).allowShortcuts(true);
+    const auto unseenBefore = glDevice(p).shortcuts().unseen;
+    p.quad(0, 0, 16, 16, c.colour);
+    const auto drawn = p.pixels(*target->surfaceLevel0());
+    EXPECT_EQ(glDevice(p).shortcuts().unseen - unseenBefore, c.unseen ? 1 : 0);
+    EXPECT_TRUE(drawn == asked) << "the pixels changed";
+    if (c.unseen)
+        EXPECT_TRUE(asked == before) << "drawn as asked, the target stays as it was";
+    else
+        EXPECT_FALSE(asked == before) << "a case that changes nothing proves nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GlDeviceUnseen,
+    ::testing::Values(
+        UnseenCase{"TransparentFlatLayer", false, 0x00000000, true, BlendSrcAlpha, BlendInvSrcAlpha, StageModulate,
+                   ArgTexture, false, true},
+        UnseenCase{"TransparentWhiteOverAPicture", true, 0x00FFFFFF, true, BlendSrcAlpha, BlendInvSrcAlpha,
+                   StageModulate, ArgTexture, false, true},
+        UnseenCase{"TransparentAndAdding", true, 0x00FFFFFF, true, BlendSrcAlpha, BlendOne, StageModulate,
+                   ArgTexture, false, true},
+        UnseenCase{"AlphaFromTheVerticesAlone", true, 0x0080FF40, true, BlendSrcAlpha, BlendInvSrcAlpha,
+                   StageSelectArg1, ArgDiffuse, false, true},
+        UnseenCase{"AlphaFromThePictureAlone", true, 0x00FFFFFF, true, BlendSrcAlpha, BlendInvSrcAlpha,
+                   StageSelectArg1, ArgTexture, false, false},
+        UnseenCase{"NearlyTransparent", false, 0x01000000, true, BlendSrcAlpha, BlendInvSrcAlpha, StageModulate,
+                   ArgTexture, false, false},
+        UnseenCase{"FactorsTakingTheSource", true, 0x00FFFFFF, true, BlendOne, BlendZero, StageModulate,
+                   ArgTexture, false, false},
+        UnseenCase{"Unblended", false, 0x00000000, false, BlendSrcAlpha, BlendInvSrcAlpha, StageModulate,
+                   ArgTexture, false, false},
+        UnseenCase{"AlphaReplacedOnItsOwn", true, 0x00FFFFFF, true, BlendSrcAlpha, BlendInvSrcAlpha, StageModulate,
+                   ArgTexture, true, false}),
+    [](const ::testing::TestParamInfo<UnseenCase>& info) { return std::string(info.param.name); });
+
 // A grey picture's copy comes back from its smaller layout texel for texel, and one
 // written with colour after its upload is handed to GL in 32 bits again.
 TEST(GlDevice, AGreyPictureReadsBackExactlyAndTakesColourWhenRewritten)
