@@ -5,7 +5,10 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <ostream>
 #include <random>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include "host/Memory.h"
@@ -29,6 +32,16 @@ bool near(uint32_t a, uint32_t b, int tolerance = 1)
             return false;
     return true;
 }
+
+// Each table of cases below prints and names its tests by the case's name.
+template <class Case>
+    requires requires(const Case& c) { std::string_view(c.name); }
+std::ostream& operator<<(std::ostream& os, const Case& c)
+{
+    return os << c.name;
+}
+
+constexpr auto caseName = [](const auto& info) { return std::string(info.param.name); };
 
 // The renderer's usual pipeline on a device: shared buffers, screen projection,
 // linear clamped sampling, vertex colour combined with the texture.
@@ -129,6 +142,8 @@ TEST(GlDevice, TexturedQuadCoversExactlyItsPixelsWithLinearFiltering)
         EXPECT_EQ(at(x, y) & 0xFFFFFF, 0x123456u) << x << "," << y;
 }
 
+namespace {
+
 struct BlendCase {
     const char* name;
     uint32_t src, dst, op;
@@ -136,12 +151,9 @@ struct BlendCase {
     uint32_t expected; // source 0x80FF0000 over destination 0x400000FF
 };
 
-void PrintTo(const BlendCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class GlDeviceBlend : public ::testing::TestWithParam<BlendCase> {};
+
+} // namespace
 
 TEST_P(GlDeviceBlend, CombinesSourceAndTargetByTheFactors)
 {
@@ -173,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
         BlendCase{"OneZero", BlendOne, BlendZero, BlendOpAdd, false, 0x80FF0000},
         // separate alpha with MAX: colour blends, alpha is the larger one
         BlendCase{"SeparateAlphaMax", BlendSrcAlpha, BlendInvSrcAlpha, BlendOpAdd, true, 0x807F007F}),
-    [](const ::testing::TestParamInfo<BlendCase>& info) { return std::string(info.param.name); });
+    caseName);
 
 namespace {
 
@@ -199,11 +211,6 @@ struct SamplingCase {
     uint32_t colour;
     bool nearest;          // each pixel centre falls on a texel centre
 };
-
-void PrintTo(const SamplingCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class GlDeviceSampling : public ::testing::TestWithParam<SamplingCase> {};
 
@@ -260,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
         SamplingCase{"AThirdOfATexelAside", false, 5, 7, 20, 10, 0.33f, 0, 20, 10, 0xFFFFFFFF, false},
         SamplingCase{"Stretched", false, 2, 2, 40, 20, 0, 0, 20, 10, 0xFFFFFFFF, false},
         SamplingCase{"Shrunk", false, 2, 2, 20, 15, 0, 0, 40, 30, 0xFFFFFFFF, false}),
-    [](const ::testing::TestParamInfo<SamplingCase>& info) { return std::string(info.param.name); });
+    caseName);
 
 namespace {
 
@@ -274,11 +281,6 @@ struct BlendingCase {
     bool separateKeeps;        // alpha blended on its own, keeping the target's
     bool leftOff;              // blending could only copy the source
 };
-
-void PrintTo(const BlendingCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class GlDeviceBlending : public ::testing::TestWithParam<BlendingCase> {};
 
@@ -354,7 +356,7 @@ INSTANTIATE_TEST_SUITE_P(
                      BlendOpRevSubtract, StageModulate, ArgTexture, false, false},
         BlendingCase{"AlphaKeptOnItsOwn", true, false, 0xFFFFFFFF, BlendSrcAlpha, BlendInvSrcAlpha, BlendOpAdd,
                      StageModulate, ArgTexture, true, false}),
-    [](const ::testing::TestParamInfo<BlendingCase>& info) { return std::string(info.param.name); });
+    caseName);
 
 TEST(GlDevice, StageModesCombineTextureAndVertexColour)
 {
@@ -730,11 +732,6 @@ struct CompactCase {
     bool alphaMask;    // colour from the vertices, alpha from the texture (as text is drawn)
 };
 
-void PrintTo(const CompactCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class GlDeviceCompactTexels : public ::testing::TestWithParam<CompactCase> {};
 
 } // namespace
@@ -783,7 +780,7 @@ INSTANTIATE_TEST_SUITE_P(
         CompactCase{"WhiteMaskAsText", Texels::WhiteMask, 2.25f, 5, 31, 20, FilterLinear, 0xFF2080F0, true},
         CompactCase{"WhiteMaskShrunk", Texels::WhiteMask, 2, 5, 17, 13, FilterLinear, 0xE0F0D020, true},
         CompactCase{"ColourKeepsItsBits", Texels::Colour, 3, 2, 53, 37, FilterLinear, 0xFFFFFFFF, false}),
-    [](const ::testing::TestParamInfo<CompactCase>& info) { return std::string(info.param.name); });
+    caseName);
 
 namespace {
 
@@ -807,11 +804,6 @@ struct AloneCase {
     uint32_t colorOp, colorArg1;
     bool alone;               // the colour, the alpha or both take the texture alone
 };
-
-void PrintTo(const AloneCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class GlDeviceTextureAlone : public ::testing::TestWithParam<AloneCase> {};
 
@@ -861,7 +853,7 @@ INSTANTIATE_TEST_SUITE_P(
         AloneCase{"TranslucentTint", Texels::Colour, 0x80C0A0FF, true, StageModulate, ArgTexture, false},
         AloneCase{"AStepShortOfWhiteAndOpaque", Texels::Colour, 0xFEFFFEFF, true, StageModulate, ArgTexture,
                   false}),
-    [](const ::testing::TestParamInfo<AloneCase>& info) { return std::string(info.param.name); });
+    caseName);
 
 namespace {
 
@@ -875,11 +867,6 @@ struct UnseenCase {
     bool separateReplaces;    // alpha blended on its own, replacing the target's
     bool unseen;              // could only keep the target: not drawn
 };
-
-void PrintTo(const UnseenCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class GlDeviceUnseen : public ::testing::TestWithParam<UnseenCase> {};
 
@@ -948,7 +935,7 @@ INSTANTIATE_TEST_SUITE_P(
                    ArgTexture, false, false},
         UnseenCase{"AlphaReplacedOnItsOwn", true, 0x00FFFFFF, true, BlendSrcAlpha, BlendInvSrcAlpha, StageModulate,
                    ArgTexture, true, false}),
-    [](const ::testing::TestParamInfo<UnseenCase>& info) { return std::string(info.param.name); });
+    caseName);
 
 // A grey picture's copy comes back from its smaller layout texel for texel, and one
 // written with colour after its upload is handed to GL in 32 bits again.
