@@ -88,6 +88,42 @@ GLenum glStageSource(uint32_t arg)
     }
 }
 
+// One channel of stage 0 as GL's combiner: the operation and its two sources.
+void stageCombiner(uint32_t op, uint32_t arg1, uint32_t arg2, int (&out)[3])
+{
+    const auto a1 = static_cast<int>(glStageSource(arg1)), a2 = static_cast<int>(glStageSource(arg2));
+    switch (op) {
+    case StageModulate: out[0] = GL_MODULATE, out[1] = a1, out[2] = a2; break;
+    case StageSelectArg2: out[0] = GL_REPLACE, out[1] = out[2] = a2; break;
+    case StageDisable: out[0] = GL_REPLACE, out[1] = out[2] = GL_PREVIOUS; break;
+    default: out[0] = GL_REPLACE, out[1] = out[2] = a1; break;
+    }
+}
+
+// On stage 0 the stage before's colour is the vertex colour.
+bool fromVertices(int source)
+{
+    return source == GL_PRIMARY_COLOR || source == GL_PREVIOUS;
+}
+
+// Whether a channel of the combiner multiplies the texture by the vertices.
+bool modulatesTexture(const int (&channel)[3])
+{
+    return channel[0] == GL_MODULATE && ((channel[1] == GL_TEXTURE && fromVertices(channel[2])) ||
+                                         (channel[2] == GL_TEXTURE && fromVertices(channel[1])));
+}
+
+// A channel that multiplies the texture by vertices whose channel is full (1.0,
+// exactly) takes the texture alone; true when it was changed.
+bool takeTextureAlone(int (&channel)[3], bool fullVertices)
+{
+    if (!fullVertices || !modulatesTexture(channel))
+        return false;
+    channel[0] = GL_REPLACE;
+    channel[1] = channel[2] = GL_TEXTURE;
+    return true;
+}
+
 GLenum glPrimitive(Primitive type)
 {
     switch (type) {
@@ -227,6 +263,8 @@ void unpackTexels(const std::vector<uint8_t>& bytes, TexelLayout layout, std::ve
 struct GlDevice::Draw {
     bool texelCentres = false;   // every pixel centre samples a texel centre
     bool opaqueVertices = false; // every vertex's alpha is full
+    bool whiteVertices = false;  // every vertex's red, green and blue are full
+    bool unseen = false;         // blending could only keep the target
 };
 
 // ---- GlPixelSource ----
@@ -339,6 +377,11 @@ void GlDevice::setupContext()
     glLoadIdentity();
     glActiveTexture(GL_TEXTURE0);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    for (const GLenum operand : {GL_OPERAND0_RGB, GL_OPERAND1_RGB})
+        glTexEnvi(GL_TEXTURE_ENV, operand, GL_SRC_COLOR);
+    for (const GLenum operand : {GL_OPERAND0_ALPHA, GL_OPERAND1_ALPHA})
+        glTexEnvi(GL_TEXTURE_ENV, operand, GL_SRC_ALPHA);
+    m_combinerKnown = false;
     SDL_GL_SetSwapInterval(m_parameters.waitForVerticalSync ? 1 : 0);
     m_statesDirty = true;
 }
@@ -531,40 +574,6 @@ void GlDevice::applyStates()
                         glBlendFactor(f.dstAlpha));
     glBlendEquationSeparate(glBlendOperation(f.op), glBlendOperation(f.opAlpha));
 
-    // Texture stage 0 as a combiner.
-    auto combine = [this](StageState opState, StageState arg1, StageState arg2, GLenum combineName, GLenum src0,
-                          GLenum src1, GLenum operand0, GLenum operand1, GLenum operandValue) {
-        const uint32_t stageOp = getTextureStageState(opState);
-        const GLenum a1 = glStageSource(getTextureStageState(arg1));
-        const GLenum a2 = glStageSource(getTextureStageState(arg2));
-        switch (stageOp) {
-        case StageModulate:
-            glTexEnvi(GL_TEXTURE_ENV, combineName, GL_MODULATE);
-            glTexEnvi(GL_TEXTURE_ENV, src0, static_cast<GLint>(a1));
-            glTexEnvi(GL_TEXTURE_ENV, src1, static_cast<GLint>(a2));
-            break;
-        case StageSelectArg2:
-            glTexEnvi(GL_TEXTURE_ENV, combineName, GL_REPLACE);
-            glTexEnvi(GL_TEXTURE_ENV, src0, static_cast<GLint>(a2));
-            break;
-        case StageDisable:
-            glTexEnvi(GL_TEXTURE_ENV, combineName, GL_REPLACE);
-            glTexEnvi(GL_TEXTURE_ENV, src0, GL_PREVIOUS);
-            break;
-        default: // select argument 1
-            glTexEnvi(GL_TEXTURE_ENV, combineName, GL_REPLACE);
-            glTexEnvi(GL_TEXTURE_ENV, src0, static_cast<GLint>(a1));
-            break;
-        }
-        glTexEnvi(GL_TEXTURE_ENV, operand0, static_cast<GLint>(operandValue));
-        glTexEnvi(GL_TEXTURE_ENV, operand1, static_cast<GLint>(operandValue));
-    };
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-    combine(StageState::ColorOp, StageState::ColorArg1, StageState::ColorArg2, GL_COMBINE_RGB, GL_SRC0_RGB,
-            GL_SRC1_RGB, GL_OPERAND0_RGB, GL_OPERAND1_RGB, GL_SRC_COLOR);
-    combine(StageState::AlphaOp, StageState::AlphaArg1, StageState::AlphaArg2, GL_COMBINE_ALPHA, GL_SRC0_ALPHA,
-            GL_SRC1_ALPHA, GL_OPERAND0_ALPHA, GL_OPERAND1_ALPHA, GL_SRC_ALPHA);
-
     // Projection: the caller's, after the half-pixel shift, flipped for texture targets.
     Matrix4 shift = Matrix4::identity();
     shift.m[12] = 0.5f;
@@ -585,6 +594,7 @@ void GlDevice::applyStates()
     glLoadMatrixf(m.m.data());
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+    m_combinerKnown = false; // told again at the next textured draw, as after any change of state
 
     // Where that puts vertices in the window (GL's matrix is column-major).
     const float halfWidth = float(m_viewport[2]) * 0.5f, halfHeight = float(m_viewport[3]) * 0.5f;
@@ -721,6 +731,43 @@ bool GlDevice::blendCopiesSource(const Texture* texture, bool opaqueVertices) co
     }
 }
 
+bool GlDevice::blendKeepsTargetUnderNoAlpha() const
+{
+    if (!getRenderState(RenderState::AlphaBlendEnable))
+        return false;
+    // Source alpha 0: the source counts for nothing, the target for all of itself.
+    auto keeps = [](uint32_t src, uint32_t dst, uint32_t op) {
+        return op == BlendOpAdd && (src == BlendSrcAlpha || src == BlendZero) &&
+               (dst == BlendInvSrcAlpha || dst == BlendOne);
+    };
+    const BlendFactors f = blendFactors();
+    return keeps(f.src, f.dst, f.op) && keeps(f.srcAlpha, f.dstAlpha, f.opAlpha);
+}
+
+GlDevice::Combiner GlDevice::askedCombiner() const
+{
+    Combiner c;
+    stageCombiner(getTextureStageState(StageState::ColorOp), getTextureStageState(StageState::ColorArg1),
+                  getTextureStageState(StageState::ColorArg2), c.rgb);
+    stageCombiner(getTextureStageState(StageState::AlphaOp), getTextureStageState(StageState::AlphaArg1),
+                  getTextureStageState(StageState::AlphaArg2), c.alpha);
+    return c;
+}
+
+bool GlDevice::alphaCarriesVertexAlpha(const Texture* texture) const
+{
+    if (!texture)
+        return true; // untextured, GL takes the vertices' colour whatever the stage says
+    const Combiner c = askedCombiner();
+    return fromVertices(c.alpha[1]) || (c.alpha[0] == GL_MODULATE && fromVertices(c.alpha[2]));
+}
+
+bool GlDevice::modulatesTextureByVertices() const
+{
+    const Combiner c = askedCombiner();
+    return modulatesTexture(c.rgb) || modulatesTexture(c.alpha);
+}
+
 GlDevice::Draw GlDevice::lookAtDraw(Primitive type, int firstVertex, int vertexCount, IndexBuffer* indices,
                                     int startIndex, int count, int lowestIndex)
 {
@@ -735,10 +782,14 @@ GlDevice::Draw GlDevice::lookAtDraw(Primitive type, int firstVertex, int vertexC
     if (!m_shortcutsAllowed || vertexCount <= 0 || vertexCount > kLargestLook || count > kLargestLook * 2 ||
         firstVertex < 0)
         return draw;
-    // Read back only where opaque vertices could leave blending off: not for a
-    // picture with translucent texels (most sprites).
+    // Read back only where the vertices' colours could change what is asked of
+    // the driver: where opaque vertices could leave blending off (not for a
+    // picture with translucent texels, most sprites), white ones let the texture
+    // alone, or transparent ones could only keep the target.
     const bool vertexAlphaDecides = !blendCopiesSource(texture, false) && blendCopiesSource(texture, true);
-    if (!sampling && !vertexAlphaDecides)
+    const bool vertexColourDecides = texture && modulatesTextureByVertices();
+    const bool noAlphaDecides = blendKeepsTargetUnderNoAlpha() && alphaCarriesVertexAlpha(texture);
+    if (!sampling && !vertexAlphaDecides && !vertexColourDecides && !noAlphaDecides)
         return draw;
     VertexBuffer& vertexBuffer = *streamSource();
     if ((firstVertex + vertexCount) * int(sizeof(Vertex)) > vertexBuffer.sizeInBytes())
@@ -748,7 +799,10 @@ GlDevice::Draw GlDevice::lookAtDraw(Primitive type, int firstVertex, int vertexC
     glGetBufferSubData(GL_ARRAY_BUFFER, GLintptr(firstVertex) * GLintptr(sizeof(Vertex)),
                        GLsizeiptr(vertexCount) * GLsizeiptr(sizeof(Vertex)), vertex);
     draw.opaqueVertices = std::all_of(vertex, vertex + vertexCount, [](const Vertex& v) { return v.colour >> 24 == 0xFF; });
-    if (!sampling)
+    draw.whiteVertices =
+        std::all_of(vertex, vertex + vertexCount, [](const Vertex& v) { return (v.colour & 0xFFFFFF) == 0xFFFFFF; });
+    draw.unseen = noAlphaDecides && std::all_of(vertex, vertex + vertexCount, [](const Vertex& v) { return v.colour >> 24 == 0; });
+    if (!sampling || draw.unseen)
         return draw;
 
     // Each triangle must carry the screen onto the texture one to one, without
@@ -790,8 +844,32 @@ GlDevice::Draw GlDevice::lookAtDraw(Primitive type, int firstVertex, int vertexC
     return draw;
 }
 
-void GlDevice::prepareDraw(const Draw& draw)
+void GlDevice::applyCombiner(const Draw& draw)
 {
+    Combiner wanted = askedCombiner();
+    // Each channel's shortcut alone, so both run when both may (no `||` cut short).
+    const bool colourAlone = takeTextureAlone(wanted.rgb, draw.whiteVertices);
+    const bool alphaAlone = takeTextureAlone(wanted.alpha, draw.opaqueVertices);
+    if (colourAlone || alphaAlone)
+        ++m_shortcuts.textureAlone;
+    if (m_combinerKnown && wanted == m_combiner)
+        return;
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, wanted.rgb[0]);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_RGB, wanted.rgb[1]);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SRC1_RGB, wanted.rgb[2]);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, wanted.alpha[0]);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_ALPHA, wanted.alpha[1]);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SRC1_ALPHA, wanted.alpha[2]);
+    m_combiner = wanted;
+    m_combinerKnown = true;
+}
+
+bool GlDevice::prepareDraw(const Draw& draw)
+{
+    if (draw.unseen) {
+        ++m_shortcuts.unseen;
+        return false;
+    }
     Texture* texture = this->texture();
     const bool textured = texture && ensureUploaded(*texture);
     if (textured && texture->glName != m_lastDrawnTexture) {
@@ -813,6 +891,7 @@ void GlDevice::prepareDraw(const Draw& draw)
     }
     if (textured) {
         glEnable(GL_TEXTURE_2D);
+        applyCombiner(draw);
         glBindTexture(GL_TEXTURE_2D, texture->glName);
         uint32_t wanted[4] = {getSamplerState(SamplerState::MagFilter), getSamplerState(SamplerState::MinFilter),
                               getSamplerState(SamplerState::AddressU), getSamplerState(SamplerState::AddressV)};
@@ -834,6 +913,7 @@ void GlDevice::prepareDraw(const Draw& draw)
     } else {
         glDisable(GL_TEXTURE_2D);
     }
+    return true;
 }
 
 Result GlDevice::clear(uint32_t argb)
@@ -867,7 +947,8 @@ Result GlDevice::drawPrimitive(Primitive type, int startVertex, int primitiveCou
         return Result::InvalidCall;
     if (!readyToDraw())
         return Result::Ok; // a lost device draws nothing and says nothing
-    prepareDraw(lookAtDraw(type, startVertex, count, nullptr, 0, count, 0));
+    if (!prepareDraw(lookAtDraw(type, startVertex, count, nullptr, 0, count, 0)))
+        return Result::Ok;
     bindBuffer(vertexBuffer, false);
     pointAtVertices(0);
     glDrawArrays(glPrimitive(type), startVertex, count);
@@ -898,12 +979,13 @@ Result GlDevice::drawIndexedPrimitive(Primitive type, int baseVertex, int minInd
         return Result::InvalidCall;
     if (!readyToDraw())
         return Result::Ok;
-    prepareDraw(minIndex < 0 ? Draw{}
-                             : lookAtDraw(type, baseVertex + minIndex, vertexCount, &indexBuffer, startIndex, count,
-                                          minIndex));
+    indexBuffer.drawnBytes = std::max(indexBuffer.drawnBytes, endBytes);
+    if (!prepareDraw(minIndex < 0 ? Draw{}
+                                  : lookAtDraw(type, baseVertex + minIndex, vertexCount, &indexBuffer, startIndex,
+                                               count, minIndex)))
+        return Result::Ok;
     bindBuffer(indexBuffer, true);
     bindBuffer(vertexBuffer, false);
-    indexBuffer.drawnBytes = std::max(indexBuffer.drawnBytes, endBytes);
     pointAtVertices(baseVertex);
     glDrawRangeElements(glPrimitive(type), GLuint(std::max(minIndex, 0)),
                         GLuint(std::max(minIndex + vertexCount - 1, 0)), count, GL_UNSIGNED_SHORT,

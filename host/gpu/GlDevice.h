@@ -58,12 +58,19 @@ public:
 
     // Draws that asked the driver for less than their states say, for the same
     // pixels: linear sampling where each pixel centre falls on a texel centre
-    // (the filter could only weigh that one texel) taken as nearest, and blending
-    // that could only copy an opaque source left off. Counted since the device
-    // was made; `allowShortcuts(false)` draws everything as asked (to compare).
+    // (the filter could only weigh that one texel) taken as nearest; blending
+    // that could only copy an opaque source left off; a texture modulated by
+    // vertices whose colour (or alpha) is full taken alone for that channel
+    // (llvmpipe's shader then neither reads nor multiplies the vertex colour);
+    // and a blended draw that could only keep the target (its source alpha is
+    // the vertices' alpha 0 times anything, over factors that then leave the
+    // target as it is) not drawn at all. Counted since the device was made;
+    // `allowShortcuts(false)` draws everything as asked (to compare).
     struct Shortcuts {
         int nearest = 0;
         int unblended = 0;
+        int textureAlone = 0;
+        int unseen = 0;
     };
     [[nodiscard]] const Shortcuts& shortcuts() const { return m_shortcuts; }
     void allowShortcuts(bool allowed) { m_shortcutsAllowed = allowed; }
@@ -97,7 +104,10 @@ private:
     bool readyToDraw();
     // `Draw` says what the draw's own vertices allow (see `Shortcuts`).
     struct Draw;
-    void prepareDraw(const Draw& draw);
+    // States set for the draw; false when it would change nothing and is left out.
+    bool prepareDraw(const Draw& draw);
+    // Texture stage 0 as GL's combiner, for a textured draw.
+    void applyCombiner(const Draw& draw);
     // What a small draw's vertices allow (the `vertexCount` from `firstVertex`,
     // which an index of `lowestIndex` names); nothing for a large draw or one
     // whose states gain nothing from it.
@@ -111,6 +121,14 @@ private:
     // Whether blending, as set, gives the source as it is for this texture (null:
     // untextured) and these vertices.
     [[nodiscard]] bool blendCopiesSource(const Texture* texture, bool opaqueVertices) const;
+    // Whether blending, as set, leaves the target as it is where the source's
+    // alpha is 0.
+    [[nodiscard]] bool blendKeepsTargetUnderNoAlpha() const;
+    // Whether the source's alpha is the vertices' alpha times something, for this
+    // texture (null: untextured).
+    [[nodiscard]] bool alphaCarriesVertexAlpha(const Texture* texture) const;
+    // Whether stage 0 modulates the texture by the vertex colour in either channel.
+    [[nodiscard]] bool modulatesTextureByVertices() const;
     friend class GlBufferStorage;
     // Binds the buffer's object (made at first use) to its target.
     void bindBuffer(Buffer& buffer, bool indices);
@@ -139,6 +157,17 @@ private:
         float scaleX = 0, offsetX = 0, scaleY = 0, offsetY = 0;
     } m_grid;
     bool m_blendOn = false; // what GL was last told
+    // GL's combiner for colour and alpha as last told: the operation and its two
+    // sources each.
+    struct Combiner {
+        int rgb[3] = {0, 0, 0};
+        int alpha[3] = {0, 0, 0};
+        bool operator==(const Combiner&) const = default;
+    };
+    // The combiner stage 0's states ask for.
+    [[nodiscard]] Combiner askedCombiner() const;
+    Combiner m_combiner;
+    bool m_combinerKnown = false;
     bool m_shortcutsAllowed = true;
     bool m_compactTexelsAllowed = true;
     int m_compactTextures = 0;

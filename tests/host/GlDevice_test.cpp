@@ -5,7 +5,10 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <ostream>
 #include <random>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include "host/Memory.h"
@@ -31,6 +34,16 @@ bool near(uint32_t a, uint32_t b, int tolerance = 1)
             return false;
     return true;
 }
+
+// Each table of cases below prints and names its tests by the case's name.
+template <class Case>
+    requires requires(const Case& c) { std::string_view(c.name); }
+std::ostream& operator<<(std::ostream& os, const Case& c)
+{
+    return os << c.name;
+}
+
+constexpr auto caseName = [](const auto& info) { return std::string(info.param.name); };
 
 // The renderer's usual pipeline on a device: shared buffers, screen projection,
 // linear clamped sampling, vertex colour combined with the texture.
@@ -131,6 +144,8 @@ TEST(GlDevice, TexturedQuadCoversExactlyItsPixelsWithLinearFiltering)
         EXPECT_EQ(at(x, y) & 0xFFFFFF, 0x123456u) << x << "," << y;
 }
 
+namespace {
+
 struct BlendCase {
     const char* name;
     uint32_t src, dst, op;
@@ -138,12 +153,9 @@ struct BlendCase {
     uint32_t expected; // source 0x80FF0000 over destination 0x400000FF
 };
 
-void PrintTo(const BlendCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class GlDeviceBlend : public ::testing::TestWithParam<BlendCase> {};
+
+} // namespace
 
 TEST_P(GlDeviceBlend, CombinesSourceAndTargetByTheFactors)
 {
@@ -175,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
         BlendCase{"OneZero", BlendOne, BlendZero, BlendOpAdd, false, 0x80FF0000},
         // separate alpha with MAX: colour blends, alpha is the larger one
         BlendCase{"SeparateAlphaMax", BlendSrcAlpha, BlendInvSrcAlpha, BlendOpAdd, true, 0x807F007F}),
-    [](const ::testing::TestParamInfo<BlendCase>& info) { return std::string(info.param.name); });
+    caseName);
 
 namespace {
 
@@ -201,11 +213,6 @@ struct SamplingCase {
     uint32_t colour;
     bool nearest;          // each pixel centre falls on a texel centre
 };
-
-void PrintTo(const SamplingCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class GlDeviceSampling : public ::testing::TestWithParam<SamplingCase> {};
 
@@ -262,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
         SamplingCase{"AThirdOfATexelAside", false, 5, 7, 20, 10, 0.33f, 0, 20, 10, 0xFFFFFFFF, false},
         SamplingCase{"Stretched", false, 2, 2, 40, 20, 0, 0, 20, 10, 0xFFFFFFFF, false},
         SamplingCase{"Shrunk", false, 2, 2, 20, 15, 0, 0, 40, 30, 0xFFFFFFFF, false}),
-    [](const ::testing::TestParamInfo<SamplingCase>& info) { return std::string(info.param.name); });
+    caseName);
 
 namespace {
 
@@ -276,11 +283,6 @@ struct BlendingCase {
     bool separateKeeps;        // alpha blended on its own, keeping the target's
     bool leftOff;              // blending could only copy the source
 };
-
-void PrintTo(const BlendingCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class GlDeviceBlending : public ::testing::TestWithParam<BlendingCase> {};
 
@@ -356,7 +358,7 @@ INSTANTIATE_TEST_SUITE_P(
                      BlendOpRevSubtract, StageModulate, ArgTexture, false, false},
         BlendingCase{"AlphaKeptOnItsOwn", true, false, 0xFFFFFFFF, BlendSrcAlpha, BlendInvSrcAlpha, BlendOpAdd,
                      StageModulate, ArgTexture, true, false}),
-    [](const ::testing::TestParamInfo<BlendingCase>& info) { return std::string(info.param.name); });
+    caseName);
 
 TEST(GlDevice, StageModesCombineTextureAndVertexColour)
 {
@@ -775,11 +777,6 @@ struct CompactCase {
     bool alphaMask;    // colour from the vertices, alpha from the texture (as text is drawn)
 };
 
-void PrintTo(const CompactCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class GlDeviceCompactTexels : public ::testing::TestWithParam<CompactCase> {};
 
 } // namespace
@@ -828,7 +825,162 @@ INSTANTIATE_TEST_SUITE_P(
         CompactCase{"WhiteMaskAsText", Texels::WhiteMask, 2.25f, 5, 31, 20, FilterLinear, 0xFF2080F0, true},
         CompactCase{"WhiteMaskShrunk", Texels::WhiteMask, 2, 5, 17, 13, FilterLinear, 0xE0F0D020, true},
         CompactCase{"ColourKeepsItsBits", Texels::Colour, 3, 2, 53, 37, FilterLinear, 0xFFFFFFFF, false}),
-    [](const ::testing::TestParamInfo<CompactCase>& info) { return std::string(info.param.name); });
+    caseName);
+
+namespace {
+
+// An 8-bit target filled with random pixels, so that blending meets every kind of
+// destination.
+std::shared_ptr<Texture> randomTarget(Pipeline& p, int w, int h, unsigned seed)
+{
+    auto target = p.device->createTexture(w, h, UsageRenderTarget, Format::ARGB8, Pool::Default);
+    auto copy = p.device->createOffscreenPlainSurface(w, h, Format::ARGB8);
+    copy->pixels() = randomTexels(w * h, seed);
+    EXPECT_EQ(p.device->updateSurface(*copy, *target->surfaceLevel0()), Result::Ok);
+    p.target(target->surfaceLevel0());
+    return target;
+}
+
+struct AloneCase {
+    const char* name;
+    Texels texels;
+    uint32_t colour;          // of the vertices
+    bool blend;
+    uint32_t colorOp, colorArg1;
+    bool alone;               // the colour, the alpha or both take the texture alone
+};
+
+class GlDeviceTextureAlone : public ::testing::TestWithParam<AloneCase> {};
+
+} // namespace
+
+// A texture modulated by white (or opaque) vertices is drawn as the texture alone
+// in that channel, with the same pixels, scaled and between pixels as sprites are;
+// vertices a step short of full are drawn as asked.
+TEST_P(GlDeviceTextureAlone, WhiteOrOpaqueVerticesLetTheTextureAloneInThatChannel)
+{
+    KV_REQUIRE_GL();
+    const AloneCase& c = GetParam();
+    constexpr int kWidth = 24, kHeight = 20;
+    Pipeline p;
+    auto target = randomTarget(p, 64, 48, 53);
+    const auto before = p.pixels(*target->surfaceLevel0());
+    p.device->setRenderState(RenderState::AlphaBlendEnable, c.blend ? 1 : 0);
+    p.device->setTextureStageState(StageState::ColorOp, c.colorOp);
+    p.device->setTextureStageState(StageState::ColorArg1, c.colorArg1);
+    p.device->setTexture(makeTexture(*p.device, kWidth, kHeight, texelsOf(c.texels, kWidth * kHeight)));
+    auto draw = [&](bool shortcuts) {
+        glDevice(p).allowShortcuts(shortcuts);
+        auto copy = p.device->createOffscreenPlainSurface(64, 48, Format::ARGB8);
+        copy->pixels() = randomTexels(64 * 48, 53);
+        EXPECT_EQ(p.device->updateSurface(*copy, *target->surfaceLevel0()), Result::Ok);
+        p.quad(2, 3, kWidth, kHeight, c.colour);           // at its size
+        p.quad(30.4f, 5.7f, 31, 27, c.colour);             // scaled, between pixels
+        return p.pixels(*target->surfaceLevel0());
+    };
+    const auto asked = draw(false);
+    const auto aloneBefore = glDevice(p).shortcuts().textureAlone;
+    const auto drawn = draw(true);
+    EXPECT_EQ(glDevice(p).shortcuts().textureAlone - aloneBefore, c.alone ? 2 : 0);
+    EXPECT_TRUE(drawn == asked) << "the pixels changed";
+    EXPECT_FALSE(asked == before) << "nothing drawn";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GlDeviceTextureAlone,
+    ::testing::Values(
+        AloneCase{"OpaquePictureUnblended", Texels::Colour, 0xFFFFFFFF, false, StageModulate, ArgTexture, true},
+        AloneCase{"TranslucentPictureBlended", Texels::Colour, 0xFFFFFFFF, true, StageModulate, ArgTexture, true},
+        AloneCase{"GreyPictureBlended", Texels::Grey, 0xFFFFFFFF, true, StageModulate, ArgTexture, true},
+        AloneCase{"WhiteFadingIn", Texels::Colour, 0x5AFFFFFF, true, StageModulate, ArgTexture, true},
+        AloneCase{"OpaqueTint", Texels::Colour, 0xFF80C0FF, true, StageModulate, ArgTexture, true},
+        AloneCase{"TextTintOverItsMask", Texels::WhiteMask, 0xFFE7D5AF, true, StageSelectArg1, ArgDiffuse, true},
+        AloneCase{"TranslucentTint", Texels::Colour, 0x80C0A0FF, true, StageModulate, ArgTexture, false},
+        AloneCase{"AStepShortOfWhiteAndOpaque", Texels::Colour, 0xFEFFFEFF, true, StageModulate, ArgTexture,
+                  false}),
+    caseName);
+
+namespace {
+
+struct UnseenCase {
+    const char* name;
+    bool textured;
+    uint32_t colour;          // of the vertices
+    bool blend;
+    uint32_t src, dst;
+    uint32_t alphaOp, alphaArg1;
+    bool separateReplaces;    // alpha blended on its own, replacing the target's
+    bool unseen;              // could only keep the target: not drawn
+};
+
+class GlDeviceUnseen : public ::testing::TestWithParam<UnseenCase> {};
+
+} // namespace
+
+// A blended draw whose source alpha is the vertices' alpha 0 times anything,
+// over factors that then keep the target, is left out with the same pixels;
+// alpha from the texture alone, a nearly transparent vertex or factors that
+// take the source are drawn.
+TEST_P(GlDeviceUnseen, ADrawThatCouldOnlyKeepTheTargetIsLeftOut)
+{
+    KV_REQUIRE_GL();
+    const UnseenCase& c = GetParam();
+    Pipeline p;
+    auto target = randomTarget(p, 16, 16, 59);
+    const auto before = p.pixels(*target->surfaceLevel0());
+    p.device->setRenderState(RenderState::AlphaBlendEnable, c.blend ? 1 : 0);
+    p.device->setRenderState(RenderState::SrcBlend, c.src);
+    p.device->setRenderState(RenderState::DestBlend, c.dst);
+    p.device->setRenderState(RenderState::SeparateAlphaBlendEnable, c.separateReplaces ? 1 : 0);
+    p.device->setRenderState(RenderState::SrcBlendAlpha, BlendOne);
+    p.device->setRenderState(RenderState::DestBlendAlpha, BlendZero);
+    if (c.textured) {
+        p.device->setTexture(makeTexture(*p.device, 8, 8, randomTexels(64, 61)));
+        p.device->setTextureStageState(StageState::AlphaOp, c.alphaOp);
+        p.device->setTextureStageState(StageState::AlphaArg1, c.alphaArg1);
+    } else {
+        p.flat();
+    }
+    glDevice(p).allowShortcuts(false);
+    p.quad(0, 0, 16, 16, c.colour);
+    const auto asked = p.pixels(*target->surfaceLevel0());
+    auto copy = p.device->createOffscreenPlainSurface(16, 16, Format::ARGB8);
+    copy->pixels() = randomTexels(16 * 16, 59);
+    ASSERT_EQ(p.device->updateSurface(*copy, *target->surfaceLevel0()), Result::Ok);
+    glDevice(p).allowShortcuts(true);
+    const auto unseenBefore = glDevice(p).shortcuts().unseen;
+    p.quad(0, 0, 16, 16, c.colour);
+    const auto drawn = p.pixels(*target->surfaceLevel0());
+    EXPECT_EQ(glDevice(p).shortcuts().unseen - unseenBefore, c.unseen ? 1 : 0);
+    EXPECT_TRUE(drawn == asked) << "the pixels changed";
+    if (c.unseen)
+        EXPECT_TRUE(asked == before) << "drawn as asked, the target stays as it was";
+    else
+        EXPECT_FALSE(asked == before) << "a case that changes nothing proves nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GlDeviceUnseen,
+    ::testing::Values(
+        UnseenCase{"TransparentFlatLayer", false, 0x00000000, true, BlendSrcAlpha, BlendInvSrcAlpha, StageModulate,
+                   ArgTexture, false, true},
+        UnseenCase{"TransparentWhiteOverAPicture", true, 0x00FFFFFF, true, BlendSrcAlpha, BlendInvSrcAlpha,
+                   StageModulate, ArgTexture, false, true},
+        UnseenCase{"TransparentAndAdding", true, 0x00FFFFFF, true, BlendSrcAlpha, BlendOne, StageModulate,
+                   ArgTexture, false, true},
+        UnseenCase{"AlphaFromTheVerticesAlone", true, 0x0080FF40, true, BlendSrcAlpha, BlendInvSrcAlpha,
+                   StageSelectArg1, ArgDiffuse, false, true},
+        UnseenCase{"AlphaFromThePictureAlone", true, 0x00FFFFFF, true, BlendSrcAlpha, BlendInvSrcAlpha,
+                   StageSelectArg1, ArgTexture, false, false},
+        UnseenCase{"NearlyTransparent", false, 0x01000000, true, BlendSrcAlpha, BlendInvSrcAlpha, StageModulate,
+                   ArgTexture, false, false},
+        UnseenCase{"FactorsTakingTheSource", true, 0x00FFFFFF, true, BlendOne, BlendZero, StageModulate,
+                   ArgTexture, false, false},
+        UnseenCase{"Unblended", false, 0x00000000, false, BlendSrcAlpha, BlendInvSrcAlpha, StageModulate,
+                   ArgTexture, false, false},
+        UnseenCase{"AlphaReplacedOnItsOwn", true, 0x00FFFFFF, true, BlendSrcAlpha, BlendInvSrcAlpha, StageModulate,
+                   ArgTexture, true, false}),
+    caseName);
 
 // A grey picture's copy comes back from its smaller layout texel for texel, and one
 // written with colour after its upload is handed to GL in 32 bits again.
