@@ -54,6 +54,18 @@ protected:
         kv::test::writeFile(file, kv::test::encodePng(grid));
     }
 
+    // A one-glyph font whose two layers are the mask pictures `first` and `second`.
+    static void describeFont(const char* file, const char* first, const char* second, const char* colour)
+    {
+        std::ofstream(file) << R"(<root><font id="font">
+  <Vector id="chars"><char c="65" sw="4" sh="4" width="6"/></Vector>
+  <Vector id="layers">
+    <layer mask=")" << first << R"(" padding="1" color=")" << colour << R"("/>
+    <layer mask=")" << second << R"(" padding="1" color="#000000"/>
+  </Vector>
+</font></root>)";
+    }
+
     kv::test::RenderServices services{true};
     fs::path previous;
 };
@@ -97,18 +109,9 @@ TEST_F(ResourceKindsTest, FontsNamingTheSameLayerPicturesShareThem)
 {
     for (const char* file : {"fonts/fill.png", "fonts/edge.png", "fonts/other.png"})
         writeGreyGrid(file);
-    const auto describe = [](const char* file, const char* first, const char* second, const char* colour) {
-        std::ofstream(file) << R"(<root><font id="font">
-  <Vector id="chars"><char c="65" sw="4" sh="4" width="6"/></Vector>
-  <Vector id="layers">
-    <layer mask=")" << first << R"(" padding="1" color=")" << colour << R"("/>
-    <layer mask=")" << second << R"(" padding="1" color="#000000"/>
-  </Vector>
-</font></root>)";
-    };
-    describe("fonts/gold.xml", "fill.png", "edge.png", "#FFD000");
-    describe("fonts/light.xml", "fill.png", "edge.png", "#FFFFFF");
-    describe("fonts/plain.xml", "other.png", "edge.png", "#404040");
+    describeFont("fonts/gold.xml", "fill.png", "edge.png", "#FFD000");
+    describeFont("fonts/light.xml", "fill.png", "edge.png", "#FFFFFF");
+    describeFont("fonts/plain.xml", "other.png", "edge.png", "#404040");
 
     QZ2::ResourceManagerWin32* manager = QZ2::ResourceManagerWin32::createInstance();
     manager->setIndexLoaded();
@@ -176,18 +179,9 @@ TEST_F(ResourceKindsTest, FontsLoadedAfterOneNamingTheSameLayerFilesDrawFromItsT
         spec.pixels.assign(size_t(p.width * p.height), uint8_t(p.grey));
         kv::test::writeFile(p.file, kv::test::encodePng(spec));
     }
-    const auto describe = [](const char* file, const char* first, const char* second, const char* colour) {
-        std::ofstream(file) << R"(<root><font id="font">
-  <Vector id="chars"><char c="65" sw="4" sh="4" width="6"/></Vector>
-  <Vector id="layers">
-    <layer mask=")" << first << R"(" padding="1" color=")" << colour << R"("/>
-    <layer mask=")" << second << R"(" padding="1" color="#000000"/>
-  </Vector>
-</font></root>)";
-    };
-    describe("fonts/gold.xml", "fill.png", "edge.png", "#FFD000");
-    describe("fonts/light.xml", "fill.png", "edge.png", "#FFFFFF");
-    describe("fonts/plain.xml", "other.png", "edge.png", "#404040");
+    describeFont("fonts/gold.xml", "fill.png", "edge.png", "#FFD000");
+    describeFont("fonts/light.xml", "fill.png", "edge.png", "#FFFFFF");
+    describeFont("fonts/plain.xml", "other.png", "edge.png", "#404040");
     const auto load = [](const char* file) {
         SmartPtr<QZ2::ResourceFont> font = new QZ2::ResourceFont(declaration("Font", {{"file", file}}).get());
         font->load();
@@ -255,7 +249,7 @@ TEST_F(ResourceKindsTest, FontsLoadedAfterOneNamingTheSameLayerFilesDrawFromItsT
     // The same bytes under other names are decoded on their own: the reference.
     fs::copy_file("fonts/fill.png", "fonts/fill_copy.png");
     fs::copy_file("fonts/edge.png", "fonts/edge_copy.png");
-    describe("fonts/copy.xml", "fill_copy.png", "edge_copy.png", "#FFD000");
+    describeFont("fonts/copy.xml", "fill_copy.png", "edge_copy.png", "#FFD000");
     SmartPtr<QZ2::ResourceFont> decoded = load("fonts/copy.xml");
     for (int i = 0; i < 2; ++i) {
         ASSERT_NE(data(*viaShare, i).texture, data(*decoded, i).texture) << i;
