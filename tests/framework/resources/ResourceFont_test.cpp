@@ -259,6 +259,32 @@ TEST_F(ResourceKindsTest, FontsLoadedAfterOneNamingTheSameLayerFilesDrawFromItsT
     EXPECT_EQ(data(*decoded, 1).width, 6);
 }
 
+// The same through the loader thread: a section of colour variants queued and waited for.
+TEST_F(ResourceKindsTest, VariantsTheLoaderThreadLoadsDrawFromOneTexture)
+{
+    for (const char* file : {"fonts/fill.png", "fonts/edge.png"})
+        writeGreyGrid(file);
+    describeFont("fonts/gold.xml", "fill.png", "edge.png", "#FFD000");
+    describeFont("fonts/light.xml", "fill.png", "edge.png", "#FFFFFF");
+    QZ2::ResourceManagerWin32* manager = QZ2::ResourceManagerWin32::createInstance();
+    manager->setIndexLoaded();
+    auto* section = new QZ2::ResourceSection("menu", false);
+    section->addResource("GOLD", new QZ2::ResourceFont(declaration("Font", {{"file", "fonts/gold.xml"}}).get()));
+    section->addResource("LIGHT", new QZ2::ResourceFont(declaration("Font", {{"file", "fonts/light.xml"}}).get()));
+    manager->registerSection(section);
+    ASSERT_TRUE(manager->queueSection("menu"));
+    manager->waitForSections();
+    const auto texture = [&](const char* id, int layer) {
+        auto* font = static_cast<QZ2::FontBitmap*>(manager->getResource(id, "menu")->getData());
+        return static_cast<QZ2::ImageDataD3D&>(*font->layers[layer]->image->getFirstFrame()->imageData).texture;
+    };
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NE(texture("GOLD", i), nullptr);
+        EXPECT_EQ(texture("LIGHT", i), texture("GOLD", i)) << i;
+    }
+    QZ2::ResourceManagerWin32::destroyInstance();
+}
+
 TEST_F(ResourceKindsTest, SoundAndStreamDeclarations)
 {
     SmartPtr<QZ2::ResourceSound> sound =
