@@ -238,12 +238,13 @@ TEST_F(ResourceKindsTest, FontsLoadedAfterOneNamingTheSameLayerFilesDrawFromItsT
     plain = nullptr;
     SmartPtr<QZ2::ResourceFont> goldAgain = load("fonts/gold.xml");
     EXPECT_EQ(data(*goldAgain, 0).texture, data(*keptLight, 0).texture) << "the light font still holds it";
-    const auto* before = data(*goldAgain, 1).texture.get();
+    const std::weak_ptr<kv::gpu::Texture> before = data(*goldAgain, 1).texture;
     keptLight->unload();
     keptLight = nullptr;
     goldAgain->unload();
+    EXPECT_TRUE(before.expired()) << "the offer holds no texture of its own";
     SmartPtr<QZ2::ResourceFont> shared = load("fonts/light.xml");
-    EXPECT_NE(data(*shared, 1).texture.get(), before) << "nothing held it: decoded again";
+    ASSERT_NE(data(*shared, 1).texture, nullptr);
     SmartPtr<QZ2::ResourceFont> viaShare = load("fonts/gold.xml");
     EXPECT_EQ(data(*viaShare, 0).texture, data(*shared, 0).texture);
     // The same bytes under other names are decoded on their own: the reference.
