@@ -81,6 +81,14 @@ public:
     // After the drawing context wrote a textured polygon; nothing here.
     virtual void onSliceWritten(VertexBufferSlice* slice, iRenderTarget* target);
     virtual void evictManagedTextures() {}
+    // Pictures made from the same files draw from one device texture: `key` names
+    // the files and how they were read. Image data over the texture offered under
+    // `key` while something still holds that texture, else null (the caller owns
+    // the result and decodes the files itself). Any thread.
+    virtual ImageData* shareTexture(const std::string& /*key*/) { return nullptr; }
+    // Offers `data`'s texture under `key`: a picture just made from those files,
+    // whose pixels stay theirs. Any thread, before `data` is drawn.
+    virtual void offerTexture(const std::string& /*key*/, const ImageData& /*data*/) {}
     // Whether the picture last presented stays on screen until the next present.
     virtual bool keepsPresentedFrame() { return false; }
 

@@ -52,6 +52,11 @@ int RendererD3D::initialize(int w, int h)
 {
     width = w;
     height = h;
+    {
+        // A new device: textures made for the one before are not handed out again.
+        std::lock_guard lock(offeredLock);
+        offered.clear();
+    }
     library = loadLibrary();
     if (!library)
         return ErrorLibraryMissing;
@@ -408,6 +413,39 @@ ImageData* RendererD3D::createTexture(int w, int h)
     auto* data = new ImageDataD3D(w, h, std::move(texture), tw, th, true);
     data->clear();
     return data;
+}
+
+ImageData* RendererD3D::shareTexture(const std::string& key)
+{
+    std::lock_guard lock(offeredLock);
+    const auto found = offered.find(key);
+    if (found == offered.end())
+        return nullptr;
+    const OfferedTexture& entry = found->second;
+    std::shared_ptr<Texture> texture = entry.texture.lock();
+    if (!texture) {
+        offered.erase(found);
+        return nullptr;
+    }
+    auto* data = new ImageDataD3D(entry.width, entry.height, std::move(texture), entry.textureWidth,
+                                  entry.textureHeight, true);
+    data->pitch = entry.pitch;
+    data->useAlpha = entry.useAlpha;
+    data->alphaOnly = entry.alphaOnly;
+    return data;
+}
+
+void RendererD3D::offerTexture(const std::string& key, const ImageData& data)
+{
+    const auto* source = data.isKindOf(types::ImageDataD3D) ? static_cast<const ImageDataD3D*>(&data) : nullptr;
+    // Render targets change their pixels; only an ordinary managed texture is offered.
+    if (!source || !source->texture || !source->managed || data.isKindOf(types::ImageDataBufferD3D))
+        return;
+    std::lock_guard lock(offeredLock);
+    // Entries whose textures have gone are dropped as others come.
+    std::erase_if(offered, [](const auto& entry) { return entry.second.texture.expired(); });
+    offered[key] = OfferedTexture{source->texture, data.width,   data.height,  data.textureWidth,
+                                  data.textureHeight, data.pitch, data.useAlpha, data.alphaOnly};
 }
 
 ImageData* RendererD3D::createRenderTarget(int w, int h, bool withAlpha)

@@ -6,8 +6,12 @@
 // vertical sync, and resets the device after a loss or a change of presentation.
 //
 // Owned like Renderer. Main thread only, except createTexture (loader thread:
-// it makes a CPU-side managed texture and calls no GL).
+// it makes a CPU-side managed texture and calls no GL) and the texture sharing
+// (under its own lock; the textures' counts are atomic).
 #include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 
 #include "framework/render/Renderer.h"
 #include "host/gpu/GpuDevice.h"
@@ -51,6 +55,8 @@ public:
     ImageData* createTexture(int width, int height) override;
     ImageData* createRenderTarget(int width, int height, bool withAlpha) override;
     void evictManagedTextures() override;
+    ImageData* shareTexture(const std::string& key) override;
+    void offerTexture(const std::string& key, const ImageData& data) override;
     // Adds 520 (workstation unlocked) while full screen.
     bool handleMessage(Message* message) override;
 
@@ -75,6 +81,20 @@ public:
     bool alphaBlendOn = true;
 
 private:
+    // A texture offered for sharing and what a new image data over it needs.
+    struct OfferedTexture {
+        std::weak_ptr<kv::gpu::Texture> texture;
+        int width = 0;
+        int height = 0;
+        int textureWidth = 0;
+        int textureHeight = 0;
+        int pitch = 0;
+        bool useAlpha = true;
+        bool alphaOnly = false;
+    };
+    std::mutex offeredLock;
+    std::unordered_map<std::string, OfferedTexture> offered; // under offeredLock
+
     void buildPresentParameters();
     void setRenderStates();
     void createSharedBuffers();

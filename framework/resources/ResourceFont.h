@@ -39,6 +39,13 @@ public:
     SmartPtr<FontBitmap> font;
     // The picture and mask files of each layer of `font`, in its order.
     std::vector<std::string> layerFiles;
+
+private:
+    // A layer picture over the device texture another font made from `files`
+    // (see Renderer::shareTexture), or null: then the files are decoded.
+    [[nodiscard]] SmartPtr<Image> sharedLayerPicture(const std::string& files) const;
+    // Offers a layer picture just made from `files` to the fonts that load next.
+    void offerLayerPicture(const std::string& files, const Image* image) const;
 };
 
 } // namespace QZ2

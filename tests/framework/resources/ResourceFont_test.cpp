@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <png.h>
 
@@ -7,6 +8,7 @@
 #include "framework/core/PropertyValue.h"
 #include "framework/render/FontBitmap.h"
 #include "framework/render/Image.h"
+#include "framework/render/ImageDataD3D.h"
 #include "framework/resources/ResourceFont.h"
 #include "framework/resources/ResourceManagerWin32.h"
 #include "framework/resources/ResourceSection.h"
@@ -52,6 +54,18 @@ protected:
         kv::test::writeFile(file, kv::test::encodePng(grid));
     }
 
+    // A one-glyph font whose two layers are the mask pictures `first` and `second`.
+    static void describeFont(const char* file, const char* first, const char* second, const char* colour)
+    {
+        std::ofstream(file) << R"(<root><font id="font">
+  <Vector id="chars"><char c="65" sw="4" sh="4" width="6"/></Vector>
+  <Vector id="layers">
+    <layer mask=")" << first << R"(" padding="1" color=")" << colour << R"("/>
+    <layer mask=")" << second << R"(" padding="1" color="#000000"/>
+  </Vector>
+</font></root>)";
+    }
+
     kv::test::RenderServices services{true};
     fs::path previous;
 };
@@ -95,18 +109,9 @@ TEST_F(ResourceKindsTest, FontsNamingTheSameLayerPicturesShareThem)
 {
     for (const char* file : {"fonts/fill.png", "fonts/edge.png", "fonts/other.png"})
         writeGreyGrid(file);
-    const auto describe = [](const char* file, const char* first, const char* second, const char* colour) {
-        std::ofstream(file) << R"(<root><font id="font">
-  <Vector id="chars"><char c="65" sw="4" sh="4" width="6"/></Vector>
-  <Vector id="layers">
-    <layer mask=")" << first << R"(" padding="1" color=")" << colour << R"("/>
-    <layer mask=")" << second << R"(" padding="1" color="#000000"/>
-  </Vector>
-</font></root>)";
-    };
-    describe("fonts/gold.xml", "fill.png", "edge.png", "#FFD000");
-    describe("fonts/light.xml", "fill.png", "edge.png", "#FFFFFF");
-    describe("fonts/plain.xml", "other.png", "edge.png", "#404040");
+    describeFont("fonts/gold.xml", "fill.png", "edge.png", "#FFD000");
+    describeFont("fonts/light.xml", "fill.png", "edge.png", "#FFFFFF");
+    describeFont("fonts/plain.xml", "other.png", "edge.png", "#404040");
 
     QZ2::ResourceManagerWin32* manager = QZ2::ResourceManagerWin32::createInstance();
     manager->setIndexLoaded();
@@ -152,6 +157,132 @@ TEST_F(ResourceKindsTest, FontsNamingTheSameLayerPicturesShareThem)
     EXPECT_NE(layer("LIGHT_AGAIN", "camp", 0)->image.get(), layer("GOLD", "menu", 0)->image.get());
     manager->shareFontPictures();
     EXPECT_EQ(layer("LIGHT_AGAIN", "camp", 0)->image.get(), layer("GOLD", "menu", 0)->image.get());
+    QZ2::ResourceManagerWin32::destroyInstance();
+}
+
+// A colour variant loaded after another font that names the same layer files draws
+// from that font's device texture instead of decoding them again, with image data
+// alike in every field to a decoded one; other files, or a texture nothing holds any
+// longer, are decoded.
+TEST_F(ResourceKindsTest, FontsLoadedAfterOneNamingTheSameLayerFilesDrawFromItsTextures)
+{
+    // Two pictures of different sizes and greys, so a mix-up shows in the fields and texels.
+    const struct {
+        const char* file;
+        int width, height, grey;
+    } pictures[] = {{"fonts/fill.png", 8, 4, 200}, {"fonts/edge.png", 6, 5, 90}, {"fonts/other.png", 8, 4, 30}};
+    for (const auto& p : pictures) {
+        kv::test::PngSpec spec;
+        spec.width = p.width;
+        spec.height = p.height;
+        spec.colorType = PNG_COLOR_TYPE_GRAY;
+        spec.pixels.assign(size_t(p.width * p.height), uint8_t(p.grey));
+        kv::test::writeFile(p.file, kv::test::encodePng(spec));
+    }
+    describeFont("fonts/gold.xml", "fill.png", "edge.png", "#FFD000");
+    describeFont("fonts/light.xml", "fill.png", "edge.png", "#FFFFFF");
+    describeFont("fonts/plain.xml", "other.png", "edge.png", "#404040");
+    const auto load = [](const char* file) {
+        SmartPtr<QZ2::ResourceFont> font = new QZ2::ResourceFont(declaration("Font", {{"file", file}}).get());
+        font->load();
+        EXPECT_EQ(font->errorCode, ResourceObject::kErrorNone) << file;
+        return font;
+    };
+    const auto data = [](const QZ2::ResourceFont& font, int layer) -> QZ2::ImageDataD3D& {
+        return static_cast<QZ2::ImageDataD3D&>(*font.font->layers[layer]->image->getFirstFrame()->imageData);
+    };
+    // Every field a draw or a lock reads, and the texels.
+    const auto expectAlike = [](QZ2::ImageDataD3D& shared, QZ2::ImageDataD3D& decoded, const char* what) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(shared.width, decoded.width);
+        EXPECT_EQ(shared.height, decoded.height);
+        EXPECT_EQ(shared.textureWidth, decoded.textureWidth);
+        EXPECT_EQ(shared.textureHeight, decoded.textureHeight);
+        EXPECT_EQ(shared.pitch, decoded.pitch);
+        EXPECT_FLOAT_EQ(shared.uScale, decoded.uScale);
+        EXPECT_FLOAT_EQ(shared.vScale, decoded.vScale);
+        EXPECT_EQ(shared.useAlpha, decoded.useAlpha);
+        EXPECT_EQ(shared.alphaOnly, decoded.alphaOnly);
+        EXPECT_EQ(shared.managed, decoded.managed);
+        EXPECT_FALSE(shared.modified);
+        ASSERT_TRUE(shared.beginAccess(true));
+        ASSERT_TRUE(decoded.beginAccess(true));
+        for (int y = 0; y < decoded.textureHeight; ++y) {
+            const auto* a = static_cast<const uint8_t*>(shared.getBits()) + ptrdiff_t(y) * shared.pitch;
+            const auto* b = static_cast<const uint8_t*>(decoded.getBits()) + ptrdiff_t(y) * decoded.pitch;
+            EXPECT_TRUE(std::equal(a, a + decoded.textureWidth * 4, b)) << "row " << y;
+        }
+        shared.endAccess();
+        decoded.endAccess();
+    };
+
+    SmartPtr<QZ2::ResourceFont> gold = load("fonts/gold.xml");
+    SmartPtr<QZ2::ResourceFont> light = load("fonts/light.xml");
+    SmartPtr<QZ2::ResourceFont> plain = load("fonts/plain.xml");
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(data(*light, i).texture, data(*gold, i).texture) << i;
+        // Image objects of its own: the font may load while another thread draws the other.
+        EXPECT_NE(light->font->layers[i]->image.get(), gold->font->layers[i]->image.get()) << i;
+        EXPECT_NE(&data(*light, i), &data(*gold, i)) << i;
+    }
+    EXPECT_NE(data(*plain, 0).texture, data(*gold, 0).texture);
+    EXPECT_EQ(data(*plain, 1).texture, data(*gold, 1).texture);
+    EXPECT_EQ(light->font->layers[0]->colour, 0xFFFFFF);
+    EXPECT_EQ(gold->font->layers[0]->colour, 0xFFD000);
+
+    // With every font that held them gone, the files are decoded again; what the
+    // sharing handed out is alike to that in every field and texel.
+    SmartPtr<QZ2::ResourceFont> keptLight = light;
+    gold = nullptr;
+    light = nullptr;
+    plain = nullptr;
+    SmartPtr<QZ2::ResourceFont> goldAgain = load("fonts/gold.xml");
+    EXPECT_EQ(data(*goldAgain, 0).texture, data(*keptLight, 0).texture) << "the light font still holds it";
+    const std::weak_ptr<kv::gpu::Texture> before = data(*goldAgain, 1).texture;
+    keptLight->unload();
+    keptLight = nullptr;
+    goldAgain->unload();
+    EXPECT_TRUE(before.expired()) << "the offer holds no texture of its own";
+    SmartPtr<QZ2::ResourceFont> shared = load("fonts/light.xml");
+    ASSERT_NE(data(*shared, 1).texture, nullptr);
+    SmartPtr<QZ2::ResourceFont> viaShare = load("fonts/gold.xml");
+    EXPECT_EQ(data(*viaShare, 0).texture, data(*shared, 0).texture);
+    // The same bytes under other names are decoded on their own: the reference.
+    fs::copy_file("fonts/fill.png", "fonts/fill_copy.png");
+    fs::copy_file("fonts/edge.png", "fonts/edge_copy.png");
+    describeFont("fonts/copy.xml", "fill_copy.png", "edge_copy.png", "#FFD000");
+    SmartPtr<QZ2::ResourceFont> decoded = load("fonts/copy.xml");
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NE(data(*viaShare, i).texture, data(*decoded, i).texture) << i;
+        expectAlike(data(*viaShare, i), data(*decoded, i), i == 0 ? "fill" : "edge");
+    }
+    EXPECT_EQ(data(*decoded, 0).width, 8);
+    EXPECT_EQ(data(*decoded, 1).width, 6);
+}
+
+// The same through the loader thread: a section of colour variants queued and waited for.
+TEST_F(ResourceKindsTest, VariantsTheLoaderThreadLoadsDrawFromOneTexture)
+{
+    for (const char* file : {"fonts/fill.png", "fonts/edge.png"})
+        writeGreyGrid(file);
+    describeFont("fonts/gold.xml", "fill.png", "edge.png", "#FFD000");
+    describeFont("fonts/light.xml", "fill.png", "edge.png", "#FFFFFF");
+    QZ2::ResourceManagerWin32* manager = QZ2::ResourceManagerWin32::createInstance();
+    manager->setIndexLoaded();
+    auto* section = new QZ2::ResourceSection("menu", false);
+    section->addResource("GOLD", new QZ2::ResourceFont(declaration("Font", {{"file", "fonts/gold.xml"}}).get()));
+    section->addResource("LIGHT", new QZ2::ResourceFont(declaration("Font", {{"file", "fonts/light.xml"}}).get()));
+    manager->registerSection(section);
+    ASSERT_TRUE(manager->queueSection("menu"));
+    manager->waitForSections();
+    const auto texture = [&](const char* id, int layer) {
+        auto* font = static_cast<QZ2::FontBitmap*>(manager->getResource(id, "menu")->getData());
+        return static_cast<QZ2::ImageDataD3D&>(*font->layers[layer]->image->getFirstFrame()->imageData).texture;
+    };
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NE(texture("GOLD", i), nullptr);
+        EXPECT_EQ(texture("LIGHT", i), texture("GOLD", i)) << i;
+    }
     QZ2::ResourceManagerWin32::destroyInstance();
 }
 
