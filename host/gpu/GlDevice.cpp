@@ -847,11 +847,16 @@ GlDevice::Draw GlDevice::lookAtDraw(Primitive type, int firstVertex, int vertexC
 void GlDevice::applyCombiner(const Draw& draw)
 {
     Combiner wanted = askedCombiner();
-    // Each channel's shortcut alone, so both run when both may (no `||` cut short).
-    const bool colourAlone = takeTextureAlone(wanted.rgb, draw.whiteVertices);
-    const bool alphaAlone = takeTextureAlone(wanted.alpha, draw.opaqueVertices);
-    if (colourAlone || alphaAlone)
-        ++m_shortcuts.textureAlone;
+    // Not before the first present: the first frame then draws with the combiner the
+    // hardware check's test already had the driver compile (a new combiner is a new
+    // shader, about 15 ms of llvmpipe's compiling on the way to the first picture).
+    if (m_presented) {
+        // Each channel's shortcut alone, so both run when both may (no `||` cut short).
+        const bool colourAlone = takeTextureAlone(wanted.rgb, draw.whiteVertices);
+        const bool alphaAlone = takeTextureAlone(wanted.alpha, draw.opaqueVertices);
+        if (colourAlone || alphaAlone)
+            ++m_shortcuts.textureAlone;
+    }
     if (m_combinerKnown && wanted == m_combiner)
         return;
     glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, wanted.rgb[0]);
@@ -1064,6 +1069,7 @@ Result GlDevice::present()
     m_shownDamage = kv::host::windowDamage();
     if (window) {
         SDL_GL_SwapWindow(window);
+        m_presented = true;
         // How long a player waits for the first picture, for whoever tunes start-up.
         static bool shownOnce = false;
         if (!shownOnce) {

@@ -61,7 +61,8 @@ public:
     // (the filter could only weigh that one texel) taken as nearest; blending
     // that could only copy an opaque source left off; a texture modulated by
     // vertices whose colour (or alpha) is full taken alone for that channel
-    // (llvmpipe's shader then neither reads nor multiplies the vertex colour);
+    // (llvmpipe's shader then neither reads nor multiplies the vertex colour;
+    // from the first present on);
     // and a blended draw that could only keep the target (its source alpha is
     // the vertices' alpha 0 times anything, over factors that then leave the
     // target as it is) not drawn at all. Counted since the device was made;
@@ -180,6 +181,7 @@ private:
     Shortcuts m_shortcuts;
     // A window took the last present; the window events counted then.
     bool m_shownInWindow = false;
+    bool m_presented = false; // a frame has reached a window
     unsigned long m_shownDamage = 0;
 };
 

@@ -855,8 +855,8 @@ class GlDeviceTextureAlone : public ::testing::TestWithParam<AloneCase> {};
 } // namespace
 
 // A texture modulated by white (or opaque) vertices is drawn as the texture alone
-// in that channel, with the same pixels, scaled and between pixels as sprites are;
-// vertices a step short of full are drawn as asked.
+// in that channel once a frame has been presented, with the same pixels, scaled and
+// between pixels as sprites are; vertices a step short of full are drawn as asked.
 TEST_P(GlDeviceTextureAlone, WhiteOrOpaqueVerticesLetTheTextureAloneInThatChannel)
 {
     KV_REQUIRE_GL();
@@ -879,6 +879,12 @@ TEST_P(GlDeviceTextureAlone, WhiteOrOpaqueVerticesLetTheTextureAloneInThatChanne
         return p.pixels(*target->surfaceLevel0());
     };
     const auto asked = draw(false);
+    // Not before the first present (the first frame keeps the combiner the start-up
+    // already compiled).
+    EXPECT_TRUE(draw(true) == asked) << "the pixels changed before the first present";
+    EXPECT_EQ(glDevice(p).shortcuts().textureAlone, 0);
+    ASSERT_EQ(p.device->present(), Result::Ok);
+    p.target(target->surfaceLevel0());
     const auto aloneBefore = glDevice(p).shortcuts().textureAlone;
     const auto drawn = draw(true);
     EXPECT_EQ(glDevice(p).shortcuts().textureAlone - aloneBefore, c.alone ? 2 : 0);
