@@ -220,10 +220,21 @@ float FontBitmap::getKerning(const Glyph& glyph, int nextCodePoint)
     return glyph.kerning.of(nextCodePoint);
 }
 
+namespace {
+
+// The first pair whose right character is not below `right`.
+template <typename Pairs>
+auto firstPairFrom(Pairs& pairs, int right)
+{
+    return std::lower_bound(pairs.begin(), pairs.end(), right,
+                            [](const std::pair<int, float>& pair, int code) { return pair.first < code; });
+}
+
+} // namespace
+
 void FontBitmap::Kerning::set(int right, float adjustment)
 {
-    const auto at = std::lower_bound(m_pairs.begin(), m_pairs.end(), right,
-                                     [](const std::pair<int, float>& pair, int code) { return pair.first < code; });
+    const auto at = firstPairFrom(m_pairs, right);
     if (at != m_pairs.end() && at->first == right)
         at->second = adjustment;
     else
@@ -232,8 +243,7 @@ void FontBitmap::Kerning::set(int right, float adjustment)
 
 float FontBitmap::Kerning::of(int right) const
 {
-    const auto at = std::lower_bound(m_pairs.begin(), m_pairs.end(), right,
-                                     [](const std::pair<int, float>& pair, int code) { return pair.first < code; });
+    const auto at = firstPairFrom(m_pairs, right);
     return at != m_pairs.end() && at->first == right ? at->second : 0.0f;
 }
 

@@ -754,18 +754,14 @@ GlDevice::Combiner GlDevice::askedCombiner() const
     return c;
 }
 
-bool GlDevice::alphaCarriesVertexAlpha(const Texture* texture) const
+bool GlDevice::Combiner::alphaFromVertices() const
 {
-    if (!texture)
-        return true; // untextured, GL takes the vertices' colour whatever the stage says
-    const Combiner c = askedCombiner();
-    return fromVertices(c.alpha[1]) || (c.alpha[0] == GL_MODULATE && fromVertices(c.alpha[2]));
+    return fromVertices(alpha[1]) || (alpha[0] == GL_MODULATE && fromVertices(alpha[2]));
 }
 
-bool GlDevice::modulatesTextureByVertices() const
+bool GlDevice::Combiner::modulatesTextureByVertices() const
 {
-    const Combiner c = askedCombiner();
-    return modulatesTexture(c.rgb) || modulatesTexture(c.alpha);
+    return modulatesTexture(rgb) || modulatesTexture(alpha);
 }
 
 GlDevice::Draw GlDevice::lookAtDraw(Primitive type, int firstVertex, int vertexCount, IndexBuffer* indices,
@@ -787,8 +783,10 @@ GlDevice::Draw GlDevice::lookAtDraw(Primitive type, int firstVertex, int vertexC
     // picture with translucent texels, most sprites), white ones let the texture
     // alone, or transparent ones could only keep the target.
     const bool vertexAlphaDecides = !blendCopiesSource(texture, false) && blendCopiesSource(texture, true);
-    const bool vertexColourDecides = texture && modulatesTextureByVertices();
-    const bool noAlphaDecides = blendKeepsTargetUnderNoAlpha() && alphaCarriesVertexAlpha(texture);
+    const Combiner asked = texture ? askedCombiner() : Combiner{};
+    const bool vertexColourDecides = texture && m_presented && asked.modulatesTextureByVertices();
+    // Untextured, GL takes the vertices' colour whatever the stage says.
+    const bool noAlphaDecides = blendKeepsTargetUnderNoAlpha() && (!texture || asked.alphaFromVertices());
     if (!sampling && !vertexAlphaDecides && !vertexColourDecides && !noAlphaDecides)
         return draw;
     VertexBuffer& vertexBuffer = *streamSource();

@@ -125,11 +125,6 @@ private:
     // Whether blending, as set, leaves the target as it is where the source's
     // alpha is 0.
     [[nodiscard]] bool blendKeepsTargetUnderNoAlpha() const;
-    // Whether the source's alpha is the vertices' alpha times something, for this
-    // texture (null: untextured).
-    [[nodiscard]] bool alphaCarriesVertexAlpha(const Texture* texture) const;
-    // Whether stage 0 modulates the texture by the vertex colour in either channel.
-    [[nodiscard]] bool modulatesTextureByVertices() const;
     friend class GlBufferStorage;
     // Binds the buffer's object (made at first use) to its target.
     void bindBuffer(Buffer& buffer, bool indices);
@@ -164,6 +159,10 @@ private:
         int rgb[3] = {0, 0, 0};
         int alpha[3] = {0, 0, 0};
         bool operator==(const Combiner&) const = default;
+        // Whether it multiplies the texture by the vertex colour in either channel.
+        [[nodiscard]] bool modulatesTextureByVertices() const;
+        // Whether, textured, the source's alpha is the vertices' alpha times something.
+        [[nodiscard]] bool alphaFromVertices() const;
     };
     // The combiner stage 0's states ask for.
     [[nodiscard]] Combiner askedCombiner() const;
