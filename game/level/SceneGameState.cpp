@@ -10,6 +10,7 @@
 #include "framework/gui/Label.h"
 #include "framework/platform/GameWindow.h"
 #include "framework/platform/Message.h"
+#include "framework/render/RendererD3D.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/resources/ResourceObject.h"
 #include "framework/scene/GameNode.h"
@@ -57,6 +58,9 @@ void queueAndWait(const std::string& section)
 constexpr const char* kShellSections[] = {"sceneselection", "scenemap", "sceneancientmap", "trophy_room", "help",
                                           "story", "story_intro", "story_1", "story_2", "story_3",
                                           "story_4", "story_5", "story_6", "story_7", kDayResultSection};
+// About ten seconds at 60 frames a second: a picture loaded with the day and not drawn
+// by then waits for an event.
+constexpr int kPresentsBeforePacking = 600;
 // The screens a day goes back to, loaded again behind the way there.
 constexpr const char* kReturnSections[] = {"scenemap", "sceneselection"};
 
@@ -68,6 +72,10 @@ void letShellPicturesGo()
     for (const char* section : kShellSections)
         resources->unloadUnheldResources(section);
     kv::host::returnFreedMemory();
+    // From the first day on, pictures that wait (the day's looks for events that may
+    // not come, the end dialogs, the hidden menu's) are packed until they are drawn.
+    if (kv::gpu::Device* device = QZ2::RendererD3D::currentDevice())
+        device->packPicturesUndrawnFor(kPresentsBeforePacking);
 }
 
 // The tutorial question is cached under its message key.

@@ -456,6 +456,8 @@ bool GlDevice::ensureUploaded(Texture& texture)
         return true;
     if (texture.lockedWhileHeld())
         return texture.glName != 0; // being filled elsewhere: draw what was there
+    if (!texture.unpackPixels())
+        return false;
     if (texture.pixels().empty()) {
         texture.dirty = false; // released after its upload: the GL copy is the picture
         return texture.glName != 0;
@@ -1057,7 +1059,9 @@ Result GlDevice::present()
     const bool gone = kv::host::windowGone();
     if (!gone)
         flushFrame();
-    // The frame's uploads freed their pictures' CPU copies.
+    // Packed while the rasteriser draws the frame.
+    m_freedPixelBytes += packUndrawnPictures();
+    // The frame's uploads (and the packing) freed pictures' CPU copies.
     if (m_freedPixelBytes) {
         kv::host::noteFreedMemory(m_freedPixelBytes);
         m_freedPixelBytes = 0;

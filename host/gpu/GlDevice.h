@@ -5,9 +5,11 @@
 // - Managed textures are CPU pixels uploaded at their first use or after a
 //   change; the GL driver keeps its own copy, so the CPU pixels are let go after
 //   the first upload and read back from GL if the texture is ever locked again
-//   (it then keeps them). Pictures whose texels are all grey are handed over as
-//   luminance (and alpha), which the driver keeps smaller. Render-target textures
-//   are GL textures with a framebuffer object.
+//   (it then keeps them). Once asked (packPicturesUndrawnFor), the CPU pixels of
+//   pictures still waiting for their first draw are packed at the presents.
+//   Pictures whose texels are all grey are handed over as luminance (and alpha),
+//   which the driver keeps smaller. Render-target textures are GL textures with a
+//   framebuffer object.
 // - A present waits for the frame before it, so the driver never holds more than
 //   one frame behind the one being drawn; within a frame, every few dozen changes
 //   of texture hand the draws over the same way (see kTexturesPerFlush).

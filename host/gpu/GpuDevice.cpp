@@ -111,6 +111,58 @@ int Device::liveDefaultPoolObjects()
     return static_cast<int>(m_defaultPool.size());
 }
 
+void Device::packPicturesUndrawnFor(int presents)
+{
+    std::lock_guard lock(m_poolMutex);
+    m_packAfterPresents = std::max(presents, 0);
+    m_packFrom = m_presentCount;
+}
+
+int Device::presentsBeforePacking()
+{
+    std::lock_guard lock(m_poolMutex);
+    return m_packAfterPresents;
+}
+
+size_t Device::packUndrawnPictures()
+{
+    // Each present looks at a few textures and packs up to a budget of pixels, so the
+    // packing of a day's waiting pictures spreads over a second or so of frames.
+    constexpr size_t kLookedAtAPresent = 64;
+    constexpr size_t kPackedBytesAPresent = size_t(256) << 10;
+    std::vector<std::shared_ptr<Texture>> due;
+    {
+        std::lock_guard lock(m_poolMutex);
+        ++m_presentCount;
+        if (m_packAfterPresents == 0)
+            return 0;
+        const uint64_t waited = static_cast<uint64_t>(m_packAfterPresents);
+        for (size_t looked = 0; looked < kLookedAtAPresent && !m_managed.empty(); ++looked) {
+            if (m_managedCursor >= m_managed.size())
+                m_managedCursor = 0;
+            ManagedTexture& entry = m_managed[m_managedCursor];
+            std::shared_ptr<Texture> texture = entry.texture.lock();
+            if (!texture) {
+                entry = std::move(m_managed.back()); // looked at next
+                m_managed.pop_back();
+                continue;
+            }
+            ++m_managedCursor;
+            if (m_presentCount >= std::max(entry.madeAt, m_packFrom) + waited)
+                due.push_back(std::move(texture));
+        }
+    }
+    size_t freed = 0, read = 0;
+    for (const auto& texture : due) {
+        if (read >= kPackedBytesAPresent)
+            break;
+        size_t tried = 0;
+        freed += texture->packPixels(tried);
+        read += tried;
+    }
+    return freed;
+}
+
 bool Device::validSize(int width, int height) const
 {
     return width > 0 && height > 0 && width <= m_caps.maxTextureWidth && height <= m_caps.maxTextureHeight;
@@ -131,8 +183,12 @@ std::shared_ptr<Texture> Device::createTexture(int width, int height, uint32_t u
     if (pool == Pool::Default && m_lost)
         return fail(Result::DeviceLost);
     auto texture = std::make_shared<Texture>(width, height, format, pool, usage);
-    if (pool == Pool::Default)
+    if (pool == Pool::Default) {
         track(texture);
+    } else {
+        std::lock_guard lock(m_poolMutex);
+        m_managed.push_back({texture, m_presentCount});
+    }
     if (result)
         *result = Result::Ok;
     return texture;
@@ -292,7 +348,10 @@ Result Device::drawIndexedPrimitive(Primitive, int, int, int, int startIndex, in
 
 Result Device::present()
 {
-    return m_lost ? Result::DeviceLost : Result::Ok;
+    if (m_lost)
+        return Result::DeviceLost;
+    packUndrawnPictures();
+    return Result::Ok;
 }
 
 Result Device::testCooperativeLevel()

@@ -95,11 +95,22 @@ public:
     [[nodiscard]] bool isLost() const { return m_lost; }
     [[nodiscard]] int liveDefaultPoolObjects();
 
+    // ---- pictures waiting for their first draw ----
+    // From this call on, a managed texture still not uploaded `presents` presents
+    // after it was made (or after this call) has its CPU copy packed, a few a present
+    // (Texture::packPixels); 0 stops it. Pictures loaded for an event that has not
+    // come then hold a few per cent of their memory until their first draw.
+    void packPicturesUndrawnFor(int presents);
+    [[nodiscard]] int presentsBeforePacking();
+
 protected:
     // Back-end hooks.
     virtual void onDeviceLost() {}
     virtual void onReset() {}
     void track(const std::shared_ptr<Resource>& resource);
+    // A present's share of that packing; answers the bytes it freed. Every device's
+    // present calls it once.
+    size_t packUndrawnPictures();
     void forEachDefaultPoolObject(const std::function<void(Resource&)>& visit);
     [[nodiscard]] bool validSize(int width, int height) const;
     // A tracked buffer of the default pool; null for a size that is not positive.
@@ -133,7 +144,16 @@ private:
     int m_stride = 0;
     std::shared_ptr<IndexBuffer> m_indices;
     std::vector<std::weak_ptr<Resource>> m_defaultPool;
-    std::mutex m_poolMutex;
+    struct ManagedTexture {
+        std::weak_ptr<Texture> texture;
+        uint64_t madeAt = 0; // the present count when it was made
+    };
+    std::vector<ManagedTexture> m_managed; // every managed texture, while packing or not
+    size_t m_managedCursor = 0;            // where the next present goes on looking
+    uint64_t m_presentCount = 0;
+    uint64_t m_packFrom = 0; // the present count when packing began
+    int m_packAfterPresents = 0;
+    std::mutex m_poolMutex; // also guards the managed textures and the present count
     bool m_lost = false;
     bool m_readyForReset = true;
     bool m_inScene = false;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include <zlib.h>
+
 namespace kv::gpu {
 
 // ---- ReleaseQueue ----
@@ -66,10 +68,54 @@ size_t Texture::releasePixels(std::shared_ptr<PixelSource> source)
     return freed;
 }
 
+size_t Texture::packPixels(size_t& tried)
+{
+    tried = 0;
+    std::lock_guard lock(m_mutex);
+    if (pool() == Pool::Default || m_locked || glName || m_pixels.empty() || !m_packed.empty() || m_packRefused)
+        return 0;
+    const uLong size = static_cast<uLong>(m_pixels.size() * sizeof(uint32_t));
+    std::vector<uint8_t> packed(compressBound(size));
+    uLongf packedSize = static_cast<uLongf>(packed.size());
+    tried = size;
+    // The fastest level: the pictures are flat colours and transparent runs, which it
+    // already packs to a few per cent, and a present pays for it.
+    if (compress2(packed.data(), &packedSize, reinterpret_cast<const Bytef*>(m_pixels.data()), size, 1) != Z_OK ||
+        packedSize > size / 2) {
+        m_packRefused = true;
+        return 0;
+    }
+    m_packed.assign(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(packedSize));
+    const size_t freed = m_pixels.capacity() * sizeof(uint32_t);
+    std::vector<uint32_t>().swap(m_pixels);
+    return freed;
+}
+
+bool Texture::isPacked() const
+{
+    std::lock_guard lock(m_mutex);
+    return !m_packed.empty();
+}
+
+bool Texture::unpackPixels()
+{
+    if (m_packed.empty())
+        return true;
+    std::vector<uint32_t> pixels(static_cast<size_t>(m_width) * static_cast<size_t>(m_height));
+    uLongf size = static_cast<uLongf>(pixels.size() * sizeof(uint32_t));
+    if (uncompress(reinterpret_cast<Bytef*>(pixels.data()), &size, m_packed.data(), static_cast<uLong>(m_packed.size())) !=
+            Z_OK ||
+        size != pixels.size() * sizeof(uint32_t))
+        return false;
+    m_pixels.swap(pixels);
+    std::vector<uint8_t>().swap(m_packed);
+    return true;
+}
+
 bool Texture::lock(LockedRect& out, uint32_t flags)
 {
     std::lock_guard lock(m_mutex);
-    if (m_locked || pool() == Pool::Default)
+    if (m_locked || pool() == Pool::Default || !unpackPixels())
         return false;
     const bool readOnly = (flags & LockReadOnly) != 0;
     if (m_pixelSource) {
@@ -88,6 +134,7 @@ bool Texture::lock(LockedRect& out, uint32_t flags)
     }
     m_locked = true;
     m_readOnlyLock = readOnly;
+    m_packRefused = m_packRefused && readOnly;
     out.bits = m_pixels.data();
     out.pitch = m_width * 4;
     return true;

@@ -70,7 +70,9 @@ struct LockedRect {
 // reached through their surface. A device that keeps a texture's pixels itself may
 // let the CPU copy go once uploaded (releasePixels); a later lock fetches them back
 // through its pixel source. A read-only lock lets that copy go again at its unlock;
-// after a lock that may write, the texture keeps its copy for good.
+// after a lock that may write, the texture keeps its copy for good. The CPU copy of a
+// texture not yet uploaded can be packed (losslessly, a picture in a few per cent of
+// its size) while it waits; it is unpacked at the next lock or upload.
 class Texture : public Resource, public std::enable_shared_from_this<Texture> {
 public:
     Texture(int width, int height, Format format, Pool pool, uint32_t usage);
@@ -100,6 +102,14 @@ public:
     size_t releasePixels(std::shared_ptr<PixelSource> source);
     // The CPU copy is kept for good (the texture was locked to write after its upload).
     [[nodiscard]] bool keepsPixels() const { return m_keepPixels; }
+    // Packs the CPU copy of a managed texture that has never been uploaded and is not
+    // locked. Answers the bytes freed; 0 when it was not packed (not such a texture,
+    // or its pixels do not pack to half their size: then they are not tried again
+    // until a lock may have changed them). `tried` gets the bytes the packer read.
+    size_t packPixels(size_t& tried);
+    [[nodiscard]] bool isPacked() const;
+    // Unpacks a packed copy (true when there is none). Caller holds mutex().
+    bool unpackPixels();
     bool dirty = true;
     // Every texel of the last upload has full alpha (a device's note; false when
     // not known, as for render targets).
@@ -117,11 +127,13 @@ private:
     uint32_t m_usage;
     mutable std::mutex m_mutex;
     std::vector<uint32_t> m_pixels;
+    std::vector<uint8_t> m_packed; // the CPU copy while packed (m_pixels is then empty)
     std::shared_ptr<PixelSource> m_pixelSource; // set while the CPU copy is released
     bool m_locked = false;
     bool m_fetchedToRead = false; // the read-only lock fetched the copy: it goes at the unlock
     bool m_readOnlyLock = false;
     bool m_keepPixels = false;
+    bool m_packRefused = false; // the pixels as they are do not pack well
 };
 
 // A 2D picture: level 0 of a texture, a lockable system-memory copy, or the

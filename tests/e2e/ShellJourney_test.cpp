@@ -449,6 +449,12 @@ TEST(ShellJourney, TheMenuComesBeforeTheCampAndADayWaitsForIt)
     std::map<std::string, std::vector<bool>> loaded;
     std::map<std::string, std::vector<bool>> started;
     bool hourglassLoaded = false;
+    // Pictures waiting for their first draw are packed from the first day on, not before.
+    int packingAtMenu = -1, packingInDay = -1;
+    const auto packing = [] {
+        kv::gpu::Device* device = RendererD3D::currentDevice();
+        return device ? device->presentsBeforePacking() : -1;
+    };
     const auto note = [&](const std::string& step, const std::vector<std::string>& sections) {
         for (const std::string& name : sections) {
             ResourceSection* section = ResourceManager::instance->getSection(name);
@@ -475,6 +481,7 @@ TEST(ShellJourney, TheMenuComesBeforeTheCampAndADayWaitsForIt)
         {"new player asked", [] { return sceneIs("SCENE_SELECTION") && dialogReady("DIALOG_NEWPLAYER"); },
          [&] {
              note("menu", camp);
+             packingAtMenu = packing();
              typeText("Ada");
          }},
         {"name confirmed", [] { return true; }, &pressReturn, 5},
@@ -510,8 +517,9 @@ TEST(ShellJourney, TheMenuComesBeforeTheCampAndADayWaitsForIt)
              hourglassLoaded = hourglass && hourglass->isLoaded();
          }},
         {"day start", [] { return dialogReady("DIALOG_STAGESTART"); },
-         [&d] {
+         [&] {
              d.shots["day_start"] = screenshot(d.inner.get());
+             packingInDay = packing();
              Application::running = false;
          },
          5},
@@ -532,6 +540,8 @@ TEST(ShellJourney, TheMenuComesBeforeTheCampAndADayWaitsForIt)
     // looks); what it shows stays.
     EXPECT_EQ(loaded["level"], (Flags{true, false, true}));
     EXPECT_TRUE(hourglassLoaded);
+    EXPECT_EQ(packingAtMenu, 0);
+    EXPECT_GT(packingInDay, 0);
     expectShot(shots, "day_start");
 }
 

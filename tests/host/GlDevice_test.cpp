@@ -749,6 +749,113 @@ TEST(GlDevice, APresentHandsTheCopiesItsUploadsLetGoBackOnceTheHeapDoes)
 
 namespace {
 
+// A picture as the game's are: flat colours in blocks, a transparent stretch.
+std::vector<uint32_t> flatTexels(int w, int h, unsigned seed)
+{
+    const uint32_t colours[] = {0xFF3A6B2Cu + seed, 0xC0E0B050u, 0x00000000u, 0xFF101820u};
+    std::vector<uint32_t> texels(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            texels[size_t(y) * size_t(w) + size_t(x)] = colours[(x / 8 + y / 8 + int(seed)) % 4];
+    return texels;
+}
+
+} // namespace
+
+// Once asked, the device packs the CPU copy of a picture that has waited so many
+// presents without a draw, a few a present; drawn or locked it shows and reads the
+// same pixels. Drawn pictures, held locks and pixels that would not pack stay as they
+// are (those until a lock may change them), and pictures made before the request
+// wait from the request on.
+TEST(GlDevice, APictureWaitingForItsFirstDrawIsPackedAndComesBackTheSame)
+{
+    KV_REQUIRE_GL();
+    Pipeline p;
+    constexpr int kSide = 64;
+    const std::vector<uint32_t> flat = flatTexels(kSide, kSide, 0);
+    auto early = makeTexture(*p.device, kSide, kSide, flat);
+    for (int i = 0; i < 5; ++i)
+        p.device->present();
+    p.device->packPicturesUndrawnFor(3);
+    auto waiting = makeTexture(*p.device, kSide, kSide, flat);
+    auto drawn = makeTexture(*p.device, kSide, kSide, flat);
+    auto noise = makeTexture(*p.device, kSide, kSide, randomTexels(kSide * kSide, 9));
+    auto held = makeTexture(*p.device, kSide, kSide, flat);
+    LockedRect heldRect;
+    ASSERT_TRUE(held->lock(heldRect, LockReadOnly));
+    p.device->setTexture(drawn);
+    p.quad(0, 0, kSide, kSide, 0xFFFFFFFF);
+
+    p.device->present();
+    p.device->present();
+    EXPECT_FALSE(waiting->isPacked()) << "packed before it had waited";
+    EXPECT_FALSE(early->isPacked()) << "a picture made before the request waits from it";
+    p.device->present();
+    EXPECT_TRUE(waiting->isPacked());
+    EXPECT_TRUE(early->isPacked());
+    EXPECT_TRUE(waiting->pixels().empty());
+    EXPECT_FALSE(drawn->isPacked());
+    EXPECT_FALSE(noise->isPacked()) << "random texels do not pack to half their size";
+    EXPECT_FALSE(held->isPacked());
+    EXPECT_EQ(std::vector<uint32_t>(static_cast<uint32_t*>(heldRect.bits), static_cast<uint32_t*>(heldRect.bits) + flat.size()),
+              flat);
+    held->unlock();
+
+    // Drawn, the packed picture shows what a fresh one of the same texels shows.
+    const auto drawAndRead = [&p](const std::shared_ptr<Texture>& picture) {
+        p.device->clear(0xFF000000);
+        p.device->setTexture(picture);
+        p.quad(0, 0, kSide, kSide, 0xFFFFFFFF);
+        return p.pixels(*p.device->getBackBuffer());
+    };
+    EXPECT_EQ(drawAndRead(waiting), drawAndRead(makeTexture(*p.device, kSide, kSide, flat)));
+    EXPECT_FALSE(waiting->isPacked());
+    // Locked, it reads its texels.
+    LockedRect rect;
+    ASSERT_TRUE(early->lock(rect, LockReadOnly));
+    EXPECT_EQ(std::vector<uint32_t>(static_cast<uint32_t*>(rect.bits), static_cast<uint32_t*>(rect.bits) + flat.size()),
+              flat);
+    early->unlock();
+
+    // A present packs a share of what is due; the rest follows at the next ones.
+    std::vector<std::shared_ptr<Texture>> many;
+    for (unsigned i = 0; i < 12; ++i)
+        many.push_back(makeTexture(*p.device, 128, 128, flatTexels(128, 128, i)));
+    const auto packedCount = [&many] {
+        return std::count_if(many.begin(), many.end(), [](const auto& t) { return t->isPacked(); });
+    };
+    for (int i = 0; i < 3; ++i)
+        p.device->present();
+    EXPECT_GT(packedCount(), 0);
+    EXPECT_LT(packedCount(), 12) << "a present packs up to its budget";
+    for (int i = 0; i < 10; ++i)
+        p.device->present();
+    EXPECT_EQ(packedCount(), 12);
+    for (unsigned i = 0; i < 12; ++i) {
+        ASSERT_TRUE(many[i]->lock(rect, LockNone));
+        EXPECT_EQ(std::vector<uint32_t>(static_cast<uint32_t*>(rect.bits), static_cast<uint32_t*>(rect.bits) + 128 * 128),
+                  flatTexels(128, 128, i));
+        many[i]->unlock();
+    }
+
+    // Pixels that did not pack are tried again once a lock may have changed them.
+    ASSERT_TRUE(noise->lock(rect, LockNone));
+    std::copy(flat.begin(), flat.end(), static_cast<uint32_t*>(rect.bits));
+    noise->unlock();
+    for (int i = 0; i < 3; ++i)
+        p.device->present();
+    EXPECT_TRUE(noise->isPacked());
+
+    // Stopped, nothing more is packed.
+    p.device->packPicturesUndrawnFor(0);
+    auto later = makeTexture(*p.device, kSide, kSide, flat);
+    for (int i = 0; i < 5; ++i)
+        p.device->present();
+    EXPECT_FALSE(later->isPacked());
+}
+
+namespace {
+
 // Texels of a 24 x 20 picture: grey with varied alpha, opaque grey, a white mask, or
 // colour (which keeps 32 bits).
 enum class Texels { Grey, OpaqueGrey, WhiteMask, Colour };
