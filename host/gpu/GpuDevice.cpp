@@ -187,6 +187,13 @@ std::shared_ptr<Texture> Device::createTexture(int width, int height, uint32_t u
         track(texture);
     } else {
         std::lock_guard lock(m_poolMutex);
+        // The presents drop gone textures only while packing; until then the list is
+        // pruned whenever it has doubled.
+        if (m_managed.size() >= m_managedPruneAt) {
+            std::erase_if(m_managed, [](const ManagedTexture& m) { return m.texture.expired(); });
+            m_managedCursor = 0;
+            m_managedPruneAt = std::max<size_t>(2 * m_managed.size(), 256);
+        }
         m_managed.push_back({texture, m_presentCount});
     }
     if (result)

@@ -150,6 +150,7 @@ private:
     };
     std::vector<ManagedTexture> m_managed; // every managed texture, while packing or not
     size_t m_managedCursor = 0;            // where the next present goes on looking
+    size_t m_managedPruneAt = 256;         // the list's size at which gone ones are dropped
     uint64_t m_presentCount = 0;
     uint64_t m_packFrom = 0; // the present count when packing began
     int m_packAfterPresents = 0;
