@@ -129,8 +129,8 @@ size_t Device::packUndrawnPictures()
     // Each present looks at a few textures and packs up to a budget of pixels, so the
     // packing of a day's waiting pictures spreads over a second or so of frames.
     constexpr size_t kLookedAtAPresent = 64;
-    constexpr size_t kPackedBytesAPresent = size_t(256) << 10;
-    std::vector<std::shared_ptr<Texture>> due;
+    constexpr size_t kPixelBytesReadAPresent = size_t(256) << 10;
+    std::vector<std::shared_ptr<Texture>>& due = m_due;
     {
         std::lock_guard lock(m_poolMutex);
         ++m_presentCount;
@@ -142,7 +142,9 @@ size_t Device::packUndrawnPictures()
                 m_managedCursor = 0;
             ManagedTexture& entry = m_managed[m_managedCursor];
             std::shared_ptr<Texture> texture = entry.texture.lock();
-            if (!texture) {
+            // Gone, or drawn: an uploaded texture's GL copy is the picture for good
+            // (its name is set and read on this thread only).
+            if (!texture || texture->glName) {
                 entry = std::move(m_managed.back()); // looked at next
                 m_managed.pop_back();
                 continue;
@@ -154,12 +156,13 @@ size_t Device::packUndrawnPictures()
     }
     size_t freed = 0, read = 0;
     for (const auto& texture : due) {
-        if (read >= kPackedBytesAPresent)
+        if (read >= kPixelBytesReadAPresent)
             break;
         size_t tried = 0;
         freed += texture->packPixels(tried);
         read += tried;
     }
+    due.clear();
     return freed;
 }
 

@@ -148,7 +148,8 @@ private:
         std::weak_ptr<Texture> texture;
         uint64_t madeAt = 0; // the present count when it was made
     };
-    std::vector<ManagedTexture> m_managed; // every managed texture, while packing or not
+    std::vector<ManagedTexture> m_managed; // managed textures that may yet be packed
+    std::vector<std::shared_ptr<Texture>> m_due; // a present's textures to pack (kept for its capacity)
     size_t m_managedCursor = 0;            // where the next present goes on looking
     size_t m_managedPruneAt = 256;         // the list's size at which gone ones are dropped
     uint64_t m_presentCount = 0;
