@@ -1,4 +1,5 @@
 #include "host/ShellOpen.h"
+#include "host/System.h"
 
 #include <cerrno>
 #include <spawn.h>
@@ -7,8 +8,6 @@
 #include <filesystem>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace kv::host {
 
@@ -78,8 +77,10 @@ ShellOpenResult shellOpen(const std::string& target)
         argv.push_back(a.data());
     argv.push_back(nullptr);
 
+    // The opener and what it starts get the user's environment, not the game's own settings.
+    std::vector<char*> environment = environmentForChildren();
     pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environment.data()) != 0)
         return ShellOpenResult::Failed;
     std::thread([pid] {
         int status = 0;

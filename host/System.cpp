@@ -2,6 +2,7 @@
 #include "host/GlAttributes.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -23,6 +24,8 @@
 #include <vector>
 
 #include "kv_version.h"
+
+extern char** environ;
 
 namespace kv::host {
 
@@ -339,6 +342,38 @@ void avoidBusAutolaunch()
     setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null", 0);
 }
 
+// Variables this process set for itself alone ("NAME=value"), left out of the
+// programs it starts while they still hold that value.
+std::vector<std::string>& ownVariables()
+{
+    static std::vector<std::string> names;
+    return names;
+}
+
+// Mesa's software rasteriser starts one thread per processor and wakes them all
+// for every frame; on a virtual machine each wake-up and sleep costs about as much
+// as a thread's share of a small frame, so the fades before the menu spent nearly
+// a third of their rasteriser CPU on them. The count follows the largest frame the game
+// can present, its window full-screen on the largest display: a day's frame takes
+// the rasteriser some 30 ns of CPU a pixel, and a thread for every 400,000 pixels
+// keeps it near 10 ms full-screen and 7 ms in the 800 x 600 window. Read once,
+// when the driver makes its screen, so set before the first window; a count the
+// user set stands.
+void sizeSoftwareRasteriser()
+{
+    if (std::getenv("LP_NUM_THREADS"))
+        return;
+    long long pixels = 0;
+    for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
+        SDL_DisplayMode mode;
+        if (SDL_GetDesktopDisplayMode(i, &mode) == 0)
+            pixels = std::max(pixels, static_cast<long long>(mode.w) * mode.h);
+    }
+    const unsigned threads = softwareRasteriserThreads(pixels, std::thread::hardware_concurrency());
+    if (threads && setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0) == 0)
+        ownVariables().push_back("LP_NUM_THREADS=" + std::to_string(threads));
+}
+
 struct ParkedSurface {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
@@ -374,12 +409,34 @@ bool startVideoSubsystem(std::string* error)
 {
     avoidBusAutolaunch();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        sizeSoftwareRasteriser();
         keepGlDriverLoaded();
         return true;
     }
     if (error)
         *error = SDL_GetError();
     return false;
+}
+
+unsigned softwareRasteriserThreads(long long framePixels, unsigned cpus)
+{
+    constexpr long long kPixelsPerThread = 400'000;
+    if (cpus <= 2 || framePixels <= 0)
+        return 0;
+    const long long wanted = (framePixels + kPixelsPerThread - 1) / kPixelsPerThread;
+    return static_cast<unsigned>(std::clamp<long long>(wanted, 2, cpus));
+}
+
+std::vector<char*> environmentForChildren()
+{
+    std::vector<char*> variables;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        const std::vector<std::string>& own = ownVariables();
+        if (std::find(own.begin(), own.end(), *entry) == own.end())
+            variables.push_back(*entry);
+    }
+    variables.push_back(nullptr);
+    return variables;
 }
 
 void setGlContextAttributes()

@@ -134,8 +134,18 @@ struct StartReadings {
 
 // Starts SDL's video subsystem (one more holder); false with SDL's reason.
 // Every start goes through here so that the window library never launches a
-// message bus of its own (see the .cpp).
+// message bus of its own and the software rasteriser gets its thread count
+// (see the .cpp).
 bool startVideoSubsystem(std::string* error = nullptr);
+
+// How many threads Mesa's software rasteriser should run for a process whose
+// largest frame has `framePixels` pixels, on `cpus` processors; 0 leaves the
+// driver's own choice (one a processor). One thread for every 400,000 pixels,
+// at least two, at most one a processor.
+[[nodiscard]] unsigned softwareRasteriserThreads(long long framePixels, unsigned cpus);
+// The environment without what the program set for itself alone, for the
+// programs it starts (null-terminated, pointing into `environ`).
+[[nodiscard]] std::vector<char*> environmentForChildren();
 
 // The window and OpenGL context of a graphics check, kept for the game window to
 // take over, so that the process makes one context (and one window) only.

@@ -277,6 +277,78 @@ TEST(System, VideoStartNeverLetsTheBusAutolaunch)
     std::filesystem::remove_all(empty);
 }
 
+TEST(System, SoftwareRasteriserThreadsFollowTheLargestFrame)
+{
+    struct Case {
+        long long pixels;
+        unsigned cpus;
+        unsigned threads;
+    };
+    const Case cases[] = {
+        {800 * 600, 8, 2},     // a window's frame: the least
+        {1024 * 768, 8, 2},    //
+        {1920 * 1080, 8, 6},   // a thread for each 400,000 pixels begun
+        {1920 * 1080, 4, 4},   // never more than the processors
+        {3840 * 2160, 64, 21}, //
+        {1, 16, 2},            //
+        {1920 * 1080, 2, 0},   // two processors or fewer: the driver's choice
+        {1920 * 1080, 0, 0},   // processors unknown
+        {0, 8, 0},             // no display read
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(softwareRasteriserThreads(c.pixels, c.cpus), c.threads) << c.pixels << " pixels, " << c.cpus << " processors";
+}
+
+// Starting video sets the rasteriser's thread count for the largest display unless
+// the user set one; the count the game set is not handed to programs it starts.
+TEST(System, VideoStartSizesTheSoftwareRasteriserUnlessTheUserDid)
+{
+    const char* before = std::getenv("LP_NUM_THREADS");
+    const std::optional<std::string> kept = before ? std::optional<std::string>(before) : std::nullopt;
+    const auto inChildren = [](const std::string& entry) {
+        const std::vector<char*> variables = environmentForChildren();
+        EXPECT_EQ(variables.back(), nullptr);
+        return std::any_of(variables.begin(), variables.end(), [&](const char* v) { return v && entry == v; });
+    };
+
+    unsetenv("LP_NUM_THREADS");
+    {
+        kv::host::VideoSubsystem video;
+        ASSERT_TRUE(video.ok()) << video.error();
+        long long pixels = 0;
+        for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+            SDL_DisplayMode mode;
+            if (SDL_GetDesktopDisplayMode(i, &mode) == 0)
+                pixels = std::max(pixels, static_cast<long long>(mode.w) * mode.h);
+        }
+        ASSERT_GT(pixels, 0);
+        const unsigned expected = softwareRasteriserThreads(pixels, std::thread::hardware_concurrency());
+        const char* now = std::getenv("LP_NUM_THREADS");
+        if (expected == 0) {
+            EXPECT_EQ(now, nullptr);
+        } else {
+            ASSERT_NE(now, nullptr);
+            EXPECT_EQ(std::string(now), std::to_string(expected));
+            EXPECT_FALSE(inChildren("LP_NUM_THREADS=" + std::to_string(expected)));
+            EXPECT_TRUE(inChildren("HOME=" + std::string(std::getenv("HOME"))));
+        }
+    }
+
+    // The user's own count (one, which the game never picks) stands and is passed on.
+    setenv("LP_NUM_THREADS", "1", 1);
+    {
+        kv::host::VideoSubsystem video;
+        ASSERT_TRUE(video.ok()) << video.error();
+        EXPECT_STREQ(std::getenv("LP_NUM_THREADS"), "1");
+        EXPECT_TRUE(inChildren("LP_NUM_THREADS=1"));
+    }
+
+    if (kept)
+        setenv("LP_NUM_THREADS", kept->c_str(), 1);
+    else
+        unsetenv("LP_NUM_THREADS");
+}
+
 // The GL vendor library of the interface the video driver draws through stays
 // loaded; the other interface's is never loaded.
 TEST(System, VideoStartKeepsOnlyTheGlInterfaceItsDriverUses)
