@@ -325,17 +325,22 @@ void Window::setCursor(CursorKind kind)
     m_cursor = kind;
     if (!m_window)
         return;
+    // The game asks for its cursor every frame, and on X each setting is a request
+    // and a flush to the server: only a change is passed on. The window library's
+    // own state is what is compared, so a change made past this window counts too.
     if (kind == CursorKind::Hidden) {
-        SDL_ShowCursor(SDL_DISABLE);
+        if (SDL_ShowCursor(SDL_QUERY) != SDL_DISABLE)
+            SDL_ShowCursor(SDL_DISABLE);
         return;
     }
     void*& cursor = m_cursors[static_cast<int>(kind)];
     if (!cursor)
         cursor = SDL_CreateSystemCursor(systemCursor(kind));
     // Drivers without system cursors (offscreen) keep their default one.
-    if (cursor)
+    if (cursor && SDL_GetCursor() != cursor)
         SDL_SetCursor(static_cast<SDL_Cursor*>(cursor));
-    SDL_ShowCursor(SDL_ENABLE);
+    if (SDL_ShowCursor(SDL_QUERY) != SDL_ENABLE)
+        SDL_ShowCursor(SDL_ENABLE);
 }
 
 void Window::setMouseCapture(bool on)

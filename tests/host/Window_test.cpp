@@ -260,6 +260,26 @@ TEST_F(WindowTest, FullScreenAndCursorSwitches)
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
     window.setCursor(CursorKind::Wait);
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+
+    // Asked again every frame, the cursor follows the window library's own state:
+    // shown again after something else hid it, and a new kind still takes.
+    window.setCursor(CursorKind::Wait);
+    SDL_ShowCursor(SDL_DISABLE);
+    window.setCursor(CursorKind::Wait);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    window.setCursor(CursorKind::Hidden);
+    SDL_ShowCursor(SDL_ENABLE);
+    window.setCursor(CursorKind::Hidden);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    window.setCursor(CursorKind::Arrow);
+    SDL_Cursor* const arrow = SDL_GetCursor();
+    window.setCursor(CursorKind::Hand);
+    EXPECT_EQ(window.cursor(), CursorKind::Hand);
+    // Drivers with system cursors switch; the offscreen one keeps its default.
+    if (SDL_Cursor* probe = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND)) {
+        SDL_FreeCursor(probe);
+        EXPECT_NE(SDL_GetCursor(), arrow);
+    }
 }
 
 // Closing the terminal asks the game to quit, as SIGTERM does, instead of ending
