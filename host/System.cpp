@@ -356,7 +356,7 @@ std::vector<std::string>& ownVariables()
 // a third of their rasteriser CPU on them. The count follows the largest frame the game
 // can present, its window full-screen on the largest display: a day's frame takes
 // the rasteriser some 30 ns of CPU a pixel, and a thread for every 400,000 pixels
-// keeps it near 10 ms full-screen and 7 ms in the 800 x 600 window. Read once,
+// keeps it near 10 to 13 ms full-screen and 8 ms in the 800 x 600 window. Read once,
 // when the driver makes its screen, so set before the first window; a count the
 // user set stands.
 void sizeSoftwareRasteriser()
