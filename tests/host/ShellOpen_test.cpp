@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
+#include "host/System.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -77,6 +80,50 @@ TEST(ShellOpen, StartsTheOpenerWithOneArgument)
     setShellOpener(dir.string() + "/no-such-program");
     EXPECT_EQ(shellOpen("https://example.org/"), ShellOpenResult::Failed);
     setShellOpener(previous);
+}
+
+// The rasteriser thread count the game sets for itself stays out of the opener (and the
+// browser it starts); one the user set is passed on.
+TEST(ShellOpen, TheOpenerGetsTheUsersEnvironmentNotTheGamesOwn)
+{
+    const char* before = std::getenv("LP_NUM_THREADS");
+    const std::optional<std::string> kept = before ? std::optional<std::string>(before) : std::nullopt;
+    const auto restore = [&kept] {
+        if (kept)
+            setenv("LP_NUM_THREADS", kept->c_str(), 1);
+        else
+            unsetenv("LP_NUM_THREADS");
+    };
+    unsetenv("LP_NUM_THREADS");
+    {
+        VideoSubsystem video;
+        ASSERT_TRUE(video.ok()) << video.error();
+    }
+    if (!std::getenv("LP_NUM_THREADS")) {
+        restore();
+        GTEST_SKIP() << "the game leaves the count to the driver on this machine";
+    }
+
+    const auto dir = kv::test::makeTempDir("opener-env");
+    const auto script = dir / "fake-open";
+    const auto out = dir / "env.txt";
+    {
+        std::ofstream s(script);
+        s << "#!/bin/sh\nprintf '[%s]' \"${LP_NUM_THREADS-unset}\" > '" << out.string() << ".tmp'\nmv '"
+          << out.string() << ".tmp' '" << out.string() << "'\n";
+    }
+    chmod(script.c_str(), 0755);
+    const std::string previous = setShellOpener(script.string());
+
+    EXPECT_EQ(shellOpen("https://example.org/"), ShellOpenResult::Started);
+    EXPECT_EQ(waitForFile(out), "[unset]");
+    std::filesystem::remove(out);
+    setenv("LP_NUM_THREADS", "1", 1);
+    EXPECT_EQ(shellOpen("https://example.org/"), ShellOpenResult::Started);
+    EXPECT_EQ(waitForFile(out), "[1]");
+
+    setShellOpener(previous);
+    restore();
 }
 
 } // namespace
