@@ -363,13 +363,7 @@ void sizeSoftwareRasteriser()
 {
     if (std::getenv("LP_NUM_THREADS"))
         return;
-    long long pixels = 0;
-    for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
-        SDL_DisplayMode mode;
-        if (SDL_GetDesktopDisplayMode(i, &mode) == 0)
-            pixels = std::max(pixels, static_cast<long long>(mode.w) * mode.h);
-    }
-    const unsigned threads = softwareRasteriserThreads(pixels, std::thread::hardware_concurrency());
+    const unsigned threads = softwareRasteriserThreads(largestDisplayPixels(), std::thread::hardware_concurrency());
     if (threads && setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0) == 0)
         ownVariables().push_back("LP_NUM_THREADS=" + std::to_string(threads));
 }
@@ -418,6 +412,17 @@ bool startVideoSubsystem(std::string* error)
     return false;
 }
 
+long long largestDisplayPixels()
+{
+    long long pixels = 0;
+    for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
+        SDL_DisplayMode mode;
+        if (SDL_GetDesktopDisplayMode(i, &mode) == 0)
+            pixels = std::max(pixels, static_cast<long long>(mode.w) * mode.h);
+    }
+    return pixels;
+}
+
 unsigned softwareRasteriserThreads(long long framePixels, unsigned cpus)
 {
     constexpr long long kPixelsPerThread = 400'000;
@@ -429,9 +434,9 @@ unsigned softwareRasteriserThreads(long long framePixels, unsigned cpus)
 
 std::vector<char*> environmentForChildren()
 {
+    const std::vector<std::string>& own = ownVariables();
     std::vector<char*> variables;
     for (char** entry = environ; entry && *entry; ++entry) {
-        const std::vector<std::string>& own = ownVariables();
         if (std::find(own.begin(), own.end(), *entry) == own.end())
             variables.push_back(*entry);
     }

@@ -138,6 +138,9 @@ struct StartReadings {
 // (see the .cpp).
 bool startVideoSubsystem(std::string* error = nullptr);
 
+// Pixels of the largest display's desktop mode (0 when none can be read). Needs
+// the video subsystem started.
+[[nodiscard]] long long largestDisplayPixels();
 // How many threads Mesa's software rasteriser should run for a process whose
 // largest frame has `framePixels` pixels, on `cpus` processors; 0 leaves the
 // driver's own choice (one a processor). One thread for every 400,000 pixels,

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -61,18 +60,26 @@ std::string waitForFile(const std::filesystem::path& path)
     return text.str();
 }
 
+// A stand-in opener in `dir` whose shell command `report` writes what it saw to the
+// returned file (whole, once the command is through).
+std::filesystem::path writeOpener(const std::filesystem::path& dir, const std::string& report)
+{
+    const auto script = dir / "fake-open";
+    const auto out = dir / "seen.txt";
+    {
+        std::ofstream s(script);
+        s << "#!/bin/sh\n" << report << " > '" << out.string() << ".tmp'\nmv '" << out.string() << ".tmp' '"
+          << out.string() << "'\n";
+    }
+    chmod(script.c_str(), 0755);
+    return out;
+}
+
 TEST(ShellOpen, StartsTheOpenerWithOneArgument)
 {
     const auto dir = kv::test::makeTempDir("opener");
-    const auto script = dir / "fake-open";
-    const auto out = dir / "args.txt";
-    {
-        std::ofstream s(script);
-        s << "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\"; done > '" << out.string() << ".tmp'\nmv '"
-          << out.string() << ".tmp' '" << out.string() << "'\n";
-    }
-    chmod(script.c_str(), 0755);
-    const std::string previous = setShellOpener(script.string());
+    const auto out = writeOpener(dir, "for a in \"$@\"; do printf '[%s]' \"$a\"; done");
+    const std::string previous = setShellOpener((dir / "fake-open").string());
 
     EXPECT_EQ(shellOpen("https://example.org/?q=$(touch${IFS}x);rm&b='c'"), ShellOpenResult::Started);
     EXPECT_EQ(waitForFile(out), "[https://example.org/?q=$(touch${IFS}x);rm&b='c']");
@@ -86,44 +93,25 @@ TEST(ShellOpen, StartsTheOpenerWithOneArgument)
 // browser it starts); one the user set is passed on.
 TEST(ShellOpen, TheOpenerGetsTheUsersEnvironmentNotTheGamesOwn)
 {
-    const char* before = std::getenv("LP_NUM_THREADS");
-    const std::optional<std::string> kept = before ? std::optional<std::string>(before) : std::nullopt;
-    const auto restore = [&kept] {
-        if (kept)
-            setenv("LP_NUM_THREADS", kept->c_str(), 1);
-        else
-            unsetenv("LP_NUM_THREADS");
-    };
-    unsetenv("LP_NUM_THREADS");
+    const kv::test::ScopedVariable threads("LP_NUM_THREADS", nullptr);
     {
         VideoSubsystem video;
         ASSERT_TRUE(video.ok()) << video.error();
     }
-    if (!std::getenv("LP_NUM_THREADS")) {
-        restore();
+    if (!std::getenv("LP_NUM_THREADS"))
         GTEST_SKIP() << "the game leaves the count to the driver on this machine";
-    }
 
     const auto dir = kv::test::makeTempDir("opener-env");
-    const auto script = dir / "fake-open";
-    const auto out = dir / "env.txt";
-    {
-        std::ofstream s(script);
-        s << "#!/bin/sh\nprintf '[%s]' \"${LP_NUM_THREADS-unset}\" > '" << out.string() << ".tmp'\nmv '"
-          << out.string() << ".tmp' '" << out.string() << "'\n";
-    }
-    chmod(script.c_str(), 0755);
-    const std::string previous = setShellOpener(script.string());
+    const auto out = writeOpener(dir, "printf '[%s]' \"${LP_NUM_THREADS-unset}\"");
+    const std::string previous = setShellOpener((dir / "fake-open").string());
 
     EXPECT_EQ(shellOpen("https://example.org/"), ShellOpenResult::Started);
     EXPECT_EQ(waitForFile(out), "[unset]");
     std::filesystem::remove(out);
-    setenv("LP_NUM_THREADS", "1", 1);
+    threads.set("1");
     EXPECT_EQ(shellOpen("https://example.org/"), ShellOpenResult::Started);
     EXPECT_EQ(waitForFile(out), "[1]");
-
     setShellOpener(previous);
-    restore();
 }
 
 } // namespace

@@ -240,30 +240,16 @@ TEST(System, CurrentDisplayModeIsReadable)
 // starting video points the address at nothing instead, and leaves a real one alone.
 TEST(System, VideoStartNeverLetsTheBusAutolaunch)
 {
-    const auto saved = [](const char* name) {
-        const char* value = std::getenv(name);
-        return value ? std::optional<std::string>(value) : std::nullopt;
-    };
-    const auto restore = [](const char* name, const std::optional<std::string>& value) {
-        if (value)
-            setenv(name, value->c_str(), 1);
-        else
-            unsetenv(name);
-    };
-    const auto address = saved("DBUS_SESSION_BUS_ADDRESS");
-    const auto runtime = saved("XDG_RUNTIME_DIR");
     const auto empty = kv::test::makeTempDir("no-bus");
+    const kv::test::ScopedVariable runtime("XDG_RUNTIME_DIR", empty.c_str());
+    const kv::test::ScopedVariable address("DBUS_SESSION_BUS_ADDRESS", nullptr);
 
     struct Case {
         const char* address;
         const char* expected;
     };
     for (const Case& c : {Case{nullptr, "unix:path=/dev/null"}, Case{"unix:path=/run/user/1/bus", "unix:path=/run/user/1/bus"}}) {
-        if (c.address)
-            setenv("DBUS_SESSION_BUS_ADDRESS", c.address, 1);
-        else
-            unsetenv("DBUS_SESSION_BUS_ADDRESS");
-        setenv("XDG_RUNTIME_DIR", empty.c_str(), 1);
+        address.set(c.address);
         {
             kv::host::VideoSubsystem video;
             ASSERT_TRUE(video.ok()) << video.error();
@@ -272,9 +258,6 @@ TEST(System, VideoStartNeverLetsTheBusAutolaunch)
         ASSERT_NE(now, nullptr);
         EXPECT_STREQ(now, c.expected);
     }
-    restore("DBUS_SESSION_BUS_ADDRESS", address);
-    restore("XDG_RUNTIME_DIR", runtime);
-    std::filesystem::remove_all(empty);
 }
 
 TEST(System, SoftwareRasteriserThreadsFollowTheLargestFrame)
@@ -303,24 +286,17 @@ TEST(System, SoftwareRasteriserThreadsFollowTheLargestFrame)
 // the user set one; the count the game set is not handed to programs it starts.
 TEST(System, VideoStartSizesTheSoftwareRasteriserUnlessTheUserDid)
 {
-    const char* before = std::getenv("LP_NUM_THREADS");
-    const std::optional<std::string> kept = before ? std::optional<std::string>(before) : std::nullopt;
+    const kv::test::ScopedVariable threads("LP_NUM_THREADS", nullptr);
     const auto inChildren = [](const std::string& entry) {
         const std::vector<char*> variables = environmentForChildren();
         EXPECT_EQ(variables.back(), nullptr);
         return std::any_of(variables.begin(), variables.end(), [&](const char* v) { return v && entry == v; });
     };
 
-    unsetenv("LP_NUM_THREADS");
     {
         kv::host::VideoSubsystem video;
         ASSERT_TRUE(video.ok()) << video.error();
-        long long pixels = 0;
-        for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
-            SDL_DisplayMode mode;
-            if (SDL_GetDesktopDisplayMode(i, &mode) == 0)
-                pixels = std::max(pixels, static_cast<long long>(mode.w) * mode.h);
-        }
+        const long long pixels = largestDisplayPixels();
         ASSERT_GT(pixels, 0);
         const unsigned expected = softwareRasteriserThreads(pixels, std::thread::hardware_concurrency());
         const char* now = std::getenv("LP_NUM_THREADS");
@@ -335,18 +311,13 @@ TEST(System, VideoStartSizesTheSoftwareRasteriserUnlessTheUserDid)
     }
 
     // The user's own count (one, which the game never picks) stands and is passed on.
-    setenv("LP_NUM_THREADS", "1", 1);
+    threads.set("1");
     {
         kv::host::VideoSubsystem video;
         ASSERT_TRUE(video.ok()) << video.error();
         EXPECT_STREQ(std::getenv("LP_NUM_THREADS"), "1");
         EXPECT_TRUE(inChildren("LP_NUM_THREADS=1"));
     }
-
-    if (kept)
-        setenv("LP_NUM_THREADS", kept->c_str(), 1);
-    else
-        unsetenv("LP_NUM_THREADS");
 }
 
 // The GL vendor library of the interface the video driver draws through stays

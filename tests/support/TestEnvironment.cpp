@@ -80,4 +80,21 @@ std::filesystem::path binaryDir()
     return dir ? std::filesystem::path(dir) : std::filesystem::current_path();
 }
 
+ScopedVariable::ScopedVariable(const char* name, const char* value) : m_name(name)
+{
+    if (const char* before = std::getenv(name))
+        m_before = before;
+    set(value);
+}
+
+ScopedVariable::~ScopedVariable() { set(m_before ? m_before->c_str() : nullptr); }
+
+void ScopedVariable::set(const char* value) const
+{
+    if (value)
+        setenv(m_name.c_str(), value, 1);
+    else
+        unsetenv(m_name.c_str());
+}
+
 } // namespace kv::test

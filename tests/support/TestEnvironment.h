@@ -2,6 +2,8 @@
 // Helpers shared by the test programs.
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace kv::test {
 
@@ -23,6 +25,22 @@ void closeFolderScope();
 // last registered runs first. Main thread only.
 void atEnd(std::function<void()> closer);
 void runEndClosers();
+
+// An environment variable as the test wants it (null: unset), put back as it was
+// when the scope ends.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value);
+    ~ScopedVariable();
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+    // Sets it again within the scope (null: unset).
+    void set(const char* value) const;
+
+private:
+    std::string m_name;
+    std::optional<std::string> m_before;
+};
 
 // The source tree (for fixtures under tests/) and the build tree.
 std::filesystem::path sourceDir();
