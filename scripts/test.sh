@@ -27,9 +27,20 @@ stage() {
 }
 
 stage "dependencies" scripts/install-deps.sh
+# The three builds from scratch take about 3 GB; a full disk otherwise shows only
+# as a linker's failure minutes later.
+freeKb=$(df -Pk . | awk 'NR == 2 { print $4 }')
+if [[ $freeKb =~ ^[0-9]+$ ]] && ((freeKb < 3 * 1024 * 1024)) && [[ ! -d $build ]]; then
+  echo "note: $((freeKb / 1024)) MB free on this disk; the builds from scratch take about 3 GB"
+fi
 # Every folder includes only itself and the folders below it.
 stage "layers" scripts/check-layers.sh
-stage "configure $build" cmake -S . -B "$build" -G Ninja -DKAVRIN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+# Each test program links every library with the sanitizers' instrumentation, so
+# the build is kept small on disk: line tables only (-g1, the sanitizers' reports
+# keep their files and lines) and fixed-address programs (-no-pie, without a
+# relocation table as large as their data).
+stage "configure $build" cmake -S . -B "$build" -G Ninja -DKAVRIN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_EXE_LINKER_FLAGS=-no-pie
 stage "build with sanitizers" cmake --build "$build" --parallel "$(nproc)"
 # Every target (benchmarks too) with clang, warnings as errors: unoptimised and
 # without debug information, since nothing runs from it.
