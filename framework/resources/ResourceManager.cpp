@@ -221,6 +221,7 @@ BaseObject* ResourceManager::loadResourceNow(const std::string& resourceName, co
     ResourceObject* resource = findResource(resourceName, sectionName);
     if (!resource)
         return nullptr;
+    resource->setAside.store(false, std::memory_order_relaxed);
     if (!resource->isLoaded())
         resource->load();
     return resource->getData();
@@ -252,14 +253,34 @@ void ResourceManager::unloadSection(const std::string& name) { unloadResources(n
 
 void ResourceManager::unloadUnheldResources(const std::string& name) { unloadResources(name, true); }
 
-void ResourceManager::unloadUnheldResources(const std::string& name,
-                                            const std::function<bool(const std::string&)>& pick)
+void ResourceManager::setAsideUnheldResources(const std::string& name,
+                                              const std::function<bool(const std::string&)>& pick)
 {
-    unloadResources(name, true, pick);
+    unloadResources(name, true, pick, true);
+}
+
+int ResourceManager::takeBackResources(const std::string& name, const std::function<bool(const std::string&)>& pick)
+{
+    MutexLock global(globalLock);
+    MutexLock lock(managerLock);
+    ResourceSection* section = getSection(name);
+    if (!section)
+        return 0;
+    int loads = 0;
+    for (auto& [id, resource] : section->resources) {
+        if (!resource->setAside.load(std::memory_order_relaxed) || !pick(id))
+            continue;
+        resource->setAside.store(false, std::memory_order_relaxed);
+        if (!resource->isLoaded()) {
+            resource->load();
+            ++loads;
+        }
+    }
+    return loads;
 }
 
 void ResourceManager::unloadResources(const std::string& name, bool onlyUnheld,
-                                      const std::function<bool(const std::string&)>& pick)
+                                      const std::function<bool(const std::string&)>& pick, bool setAside)
 {
     MutexLock global(globalLock);
     MutexLock lock(managerLock);
@@ -267,8 +288,12 @@ void ResourceManager::unloadResources(const std::string& name, bool onlyUnheld,
     if (!section)
         return;
     for (auto& [id, resource] : section->resources) {
-        if (resource->isLoaded() && !(onlyUnheld && resource->isHeldOutside()) && (!pick || pick(id)))
+        if ((resource->isLoaded() && onlyUnheld && resource->isHeldOutside()) || (pick && !pick(id)))
+            continue;
+        if (resource->isLoaded())
             resource->unload();
+        if (setAside)
+            resource->setAside.store(true, std::memory_order_relaxed);
     }
 }
 

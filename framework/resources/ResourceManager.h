@@ -77,9 +77,14 @@ public:
     // memory goes while what is on show (or kept by a hidden scene) stays, and queueing
     // the section again reloads only what went. Unknown names do nothing.
     void unloadUnheldResources(const std::string& name);
-    // The same for the resources whose names `pick` answers true for: a section whose
-    // pictures only some screens show keeps the rest (asked for later, one loads on the spot).
-    void unloadUnheldResources(const std::string& name, const std::function<bool(const std::string&)>& pick);
+    // For a section whose pictures only some screens show: the resources whose names
+    // `pick` answers true for and that nothing outside holds go and are set aside, so
+    // the section counts as loaded and queueing it again loads none of them. One asked
+    // for later loads on the spot; takeBackResources loads them with their section again.
+    void setAsideUnheldResources(const std::string& name, const std::function<bool(const std::string&)>& pick);
+    // Loads on this thread the set-aside resources whose names `pick` answers true for,
+    // and makes them part of their section again. Answers how many it loaded.
+    int takeBackResources(const std::string& name, const std::function<bool(const std::string&)>& pick);
     void removeSection(const std::string& name, bool unloadResources);
     // Loaded fonts that name the same layer pictures draw from one copy of each
     // (see ResourceFont::shareLayerPictures); the copies nothing else holds go.
@@ -123,7 +128,7 @@ private:
     // Puts the section on the background queue and wakes the loader. Caller holds the manager lock.
     void pushBehind(ResourceSection& section);
     void unloadResources(const std::string& name, bool onlyUnheld,
-                         const std::function<bool(const std::string&)>& pick = nullptr);
+                         const std::function<bool(const std::string&)>& pick = nullptr, bool setAside = false);
     // Counts the loader's loads, so that a waiter wakes when one ends.
     void noteResourceLoaded();
 

@@ -63,6 +63,10 @@ public:
     int errorCode = kErrorNone;
     int weight = 1;
     FileMode storageMode = FILEMODE_DEFAULT;
+    // Let go on purpose (ResourceManager::setAsideUnheldResources): its section counts
+    // as loaded without it, so queueing the section again does not load it; asking for
+    // it loads it and makes it part of the section again. Changed under both locks.
+    std::atomic<bool> setAside{false};
 
 protected:
     // `out` = `prefix` followed by this resource's base text.

@@ -34,11 +34,19 @@ ResourceObject* ResourceSection::findResource(const std::string& id) const
     return found ? found->get() : nullptr;
 }
 
+namespace {
+
+bool isSetAside(const ResourceObject& resource) { return resource.setAside.load(std::memory_order_relaxed); }
+
+} // namespace
+
 int ResourceSection::getTotalWeight() const
 {
     int total = 0;
-    for (const auto& [id, resource] : resources)
-        total += resource->weight;
+    for (const auto& [id, resource] : resources) {
+        if (!isSetAside(*resource))
+            total += resource->weight;
+    }
     return total;
 }
 
@@ -46,27 +54,20 @@ int ResourceSection::getLoadedWeight() const
 {
     int total = 0;
     for (const auto& [id, resource] : resources) {
-        if (resource->isLoaded())
+        if (resource->isLoaded() && !isSetAside(*resource))
             total += resource->weight;
     }
     return total;
 }
 
-bool ResourceSection::isLoaded() const
-{
-    for (const auto& [id, resource] : resources) {
-        if (!resource->isLoaded())
-            return false;
-    }
-    return true;
-}
+bool ResourceSection::isLoaded() const { return firstMissing() == nullptr; }
 
-ResourceObject* ResourceSection::firstUnloadedResource() const
+ResourceObject* ResourceSection::firstUnloadedResource() const { return started ? firstMissing() : nullptr; }
+
+ResourceObject* ResourceSection::firstMissing() const
 {
-    if (!started)
-        return nullptr;
     for (const auto& [id, resource] : resources) {
-        if (!resource->isLoaded())
+        if (!resource->isLoaded() && !isSetAside(*resource))
             return resource.get();
     }
     return nullptr;

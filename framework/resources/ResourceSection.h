@@ -29,6 +29,7 @@ public:
     void addResource(const std::string& id, ResourceObject* resource);
     [[nodiscard]] ResourceObject* findResource(const std::string& id) const;
 
+    // Resources set aside count in none of these: the section is whole without them.
     [[nodiscard]] int getTotalWeight() const;
     [[nodiscard]] int getLoadedWeight() const;
     // Every resource loaded; true for a section without resources.
@@ -43,6 +44,10 @@ public:
     std::string name;
     bool autoLoad = false;
     bool started = false;
+
+private:
+    // The first resource neither loaded nor set aside, or null.
+    [[nodiscard]] ResourceObject* firstMissing() const;
 };
 
 } // namespace QZ2

@@ -105,7 +105,9 @@ public:
     void releaseWorkers();
     // The camp's pictures that only some days show: the crew's looks by gender and
     // colour, the thief's, the tutorial's. At the day's start those of the families
-    // this day does not show go (nothing holds them); one asked for later loads on the spot.
+    // this day does not show go and are set aside (nothing holds them; the camp queued
+    // again leaves them out), and those it shows that were set aside load; one asked
+    // for later loads on the spot.
     void letUnshownCampPicturesGo();
     // The family of such a picture ("DIGGER_FEMALE2_", "PICKER1_", "GNEAUGOOD_",
     // "TUTORIAL_"), or empty for a picture every day may show.

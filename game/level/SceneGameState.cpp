@@ -301,9 +301,19 @@ void SceneGame::letUnshownCampPicturesGo()
     if (!resources)
         return;
     const QZ2::QZVector<std::string> shown = shownCampPictureFamilies();
-    resources->unloadUnheldResources(kKavrinSection, [&shown](const std::string& name) {
+    const auto isShown = [&shown](const std::string& family) {
+        return std::find(shown.begin(), shown.end(), family) != shown.end();
+    };
+    // Set aside, the families this day leaves out stay out when the next day queues
+    // the camp again (a day played again shows the same crew); the families it shows
+    // that an earlier day set aside come back now, before any event asks for them.
+    resources->setAsideUnheldResources(kKavrinSection, [&isShown](const std::string& name) {
         const std::string family = campPictureFamily(name);
-        return !family.empty() && std::find(shown.begin(), shown.end(), family) == shown.end();
+        return !family.empty() && !isShown(family);
+    });
+    resources->takeBackResources(kKavrinSection, [&isShown](const std::string& name) {
+        const std::string family = campPictureFamily(name);
+        return !family.empty() && isShown(family);
     });
 }
 

@@ -449,6 +449,7 @@ TEST(ShellJourney, TheMenuComesBeforeTheCampAndADayWaitsForIt)
     std::map<std::string, std::vector<bool>> loaded;
     std::map<std::string, std::vector<bool>> started;
     bool hourglassLoaded = false;
+    int setAside = 0; // the camp's pictures the day set aside, none of them loaded
     // Pictures waiting for their first draw are packed from the first day on, not before.
     int packingAtMenu = -1, packingInDay = -1;
     const auto packing = [] {
@@ -515,6 +516,10 @@ TEST(ShellJourney, TheMenuComesBeforeTheCampAndADayWaitsForIt)
              const ResourceSection* kavrin = ResourceManager::instance->getSection("kavrin");
              const ResourceObject* hourglass = kavrin ? kavrin->findResource("OBJ_HOURGLASS") : nullptr;
              hourglassLoaded = hourglass && hourglass->isLoaded();
+             if (kavrin) {
+                 for (const auto& [id, resource] : kavrin->resources)
+                     setAside += resource->setAside && !resource->isLoaded() ? 1 : 0;
+             }
          }},
         {"day start", [] { return dialogReady("DIALOG_STAGESTART"); },
          [&] {
@@ -536,9 +541,10 @@ TEST(ShellJourney, TheMenuComesBeforeTheCampAndADayWaitsForIt)
     EXPECT_EQ(loaded["dropped"], (Flags{false, false}));
     EXPECT_EQ(loaded["introduction"], (Flags{false, true})) << "a story draws the camp's light rays";
     EXPECT_EQ(loaded["story 1"], (Flags{true, true, true})) << "the map's Play waits for the day's sections";
-    // Once up, the day lets the camp's pictures go that it does not show (other crews'
-    // looks); what it shows stays.
-    EXPECT_EQ(loaded["level"], (Flags{true, false, true}));
+    // Once up, the day sets aside the camp's pictures that it does not show (other
+    // crews' looks), so the camp counts as loaded without them; what it shows stays.
+    EXPECT_EQ(loaded["level"], (Flags{true, true, true}));
+    EXPECT_GT(setAside, 0);
     EXPECT_TRUE(hourglassLoaded);
     EXPECT_EQ(packingAtMenu, 0);
     EXPECT_GT(packingInDay, 0);

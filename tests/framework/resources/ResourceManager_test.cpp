@@ -366,23 +366,40 @@ TEST_F(ResourceManagerTest, UnloadingWhatIsNotHeldKeepsWhatIsAndReloadsOnlyWhatW
     EXPECT_EQ(resource("map", 2)->loads, 2);
 }
 
-// Only the picked names go, and of them only what nothing holds; asking for one that
-// went loads it again on the spot.
-TEST_F(ResourceManagerTest, UnloadingPickedNamesKeepsTheRestAndWhatIsHeld)
+// Only the picked names go, and of them only what nothing holds. Set aside, they leave
+// the section whole, so queueing it again loads none of them; asking for one loads it on
+// the spot, and taking some back loads those, each making it part of the section again.
+TEST_F(ResourceManagerTest, SettingPickedNamesAsideKeepsTheRestAndWhatIsHeld)
 {
-    addSection("camp", 4);
+    addSection("camp", 5);
     manager->setIndexLoaded();
     manager->queueSection("camp");
     manager->waitForSections();
     resource("camp", 2)->heldOutside = true;
-    manager->unloadUnheldResources("camp", [](const std::string& name) { return name != "r0"; });
-    const bool expected[] = {true, false, true, false}; // r0 not picked, r2 held
-    for (int i = 0; i < 4; ++i)
+    manager->setAsideUnheldResources("camp", [](const std::string& name) { return name != "r0"; });
+    manager->setAsideUnheldResources("nowhere", [](const std::string&) { return true; }); // unknown: nothing
+    const bool expected[] = {true, false, true, false, false}; // r0 not picked, r2 held
+    for (int i = 0; i < 5; ++i)
         EXPECT_EQ(resource("camp", i)->isLoaded(), expected[i]) << "r" << i;
+    EXPECT_TRUE(manager->getSection("camp")->isLoaded());
+    EXPECT_FALSE(manager->queueSection("camp")) << "whole without what was set aside";
+    EXPECT_EQ(manager->getLoadProgress(), 1.0f);
+
     EXPECT_NE(manager->getResource("r1", "camp"), nullptr);
-    EXPECT_TRUE(resource("camp", 1)->isLoaded());
     EXPECT_EQ(resource("camp", 1)->loads, 2);
-    EXPECT_EQ(resource("camp", 3)->loads, 1) << "not loaded again until asked for";
+    EXPECT_EQ(manager->takeBackResources("camp", [](const std::string& name) { return name != "r4"; }), 1);
+    EXPECT_EQ(resource("camp", 3)->loads, 2);
+    EXPECT_FALSE(resource("camp", 4)->isLoaded()) << "not picked: still aside";
+    EXPECT_EQ(manager->takeBackResources("camp", [](const std::string& name) { return name != "r4"; }), 0);
+
+    // Unloaded whole and queued again, the section loads what was taken back or asked
+    // for, and still not what stayed aside; r2 was never set aside.
+    manager->unloadSection("camp");
+    EXPECT_TRUE(manager->queueSection("camp"));
+    manager->waitForSections();
+    const int loads[] = {2, 3, 2, 3, 1};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(resource("camp", i)->loads, loads[i]) << "r" << i;
 }
 
 TEST_F(ResourceManagerTest, SectionDescription)

@@ -429,6 +429,23 @@ TEST_F(LevelState, ADayKeepsOnlyTheCampPicturesItShowsAndLoadsTheOthersWhenAsked
     }
     EXPECT_FALSE(camp->findResource("DIGGER_FEMALE3_DIG")->isLoaded()) << "only what is asked for";
     level->hide();
+
+    // The way into the next day queues the camp again: what the day set aside stays
+    // out, so a day played again decodes none of it.
+    EXPECT_FALSE(resources->queueSection("kavrin"));
+    EXPECT_FALSE(camp->findResource("GNEAUGOOD_HYPNO_SPIRAL")->isLoaded());
+    // A day with the thief takes all of his pictures back at its start, before any
+    // event asks for them; the families it leaves out stay aside.
+    const SmartPtr<SceneGame> next = makeLevel("LEVEL3_2");
+    next->numDiggersMale = 1;
+    next->numDiggersFemale = 1;
+    next->numPickers = 1;
+    next->hasGneaugood = true;
+    next->show();
+    EXPECT_TRUE(camp->findResource("GNEAUGOOD_HYPNO_SPIRAL")->isLoaded());
+    EXPECT_FALSE(camp->findResource("DIGGER_FEMALE3_DIG")->isLoaded());
+    EXPECT_FALSE(resources->queueSection("kavrin"));
+    next->hide();
     QZ2::ResourceManagerWin32::destroyInstance();
 }
 
