@@ -1,6 +1,7 @@
 #include "game/common/GameResources.h"
 
 #include "framework/core/BasicProperties.h"
+#include "framework/resources/ResourceManager.h"
 
 int gameConstant(const std::string& key)
 {
@@ -10,4 +11,12 @@ int gameConstant(const std::string& key)
 std::string gameText(const std::string& key)
 {
     return QZ2::BasicProperties::instance ? QZ2::BasicProperties::instance->getString(key) : std::string();
+}
+
+void queueSectionAndWait(const std::string& section)
+{
+    if (QZ2::ResourceManager* resources = QZ2::ResourceManager::instance) {
+        resources->queueSection(section);
+        resources->waitForSections();
+    }
 }

@@ -8,3 +8,6 @@
 [[nodiscard]] int gameConstant(const std::string& key);
 // The text of the basic properties; empty when missing.
 [[nodiscard]] std::string gameText(const std::string& key);
+// Queues the resource section and waits until everything queued is loaded (what a
+// dialog about to open draws); nothing without a resource manager.
+void queueSectionAndWait(const std::string& section);

@@ -27,6 +27,7 @@
 #include "framework/scene/ModifierVisible.h"
 #include "framework/scene/Sprite.h"
 #include "game/common/DataTextFormat.h"
+#include "game/common/GameResources.h"
 #include "game/common/KavrinGlobals.h"
 #include "game/common/KavrinPlayer.h"
 #include "game/common/KavrinScoreEntry.h"
@@ -137,14 +138,6 @@ void detach(QZ2::GameNode* node)
         return;
     QZ2::GameNode::removeFromParent(node);
     node->release();
-}
-
-void queueAndWait(const char* section)
-{
-    if (QZ2::ResourceManager* resources = QZ2::ResourceManager::instance) {
-        resources->queueSection(section);
-        resources->waitForSections();
-    }
 }
 
 QZ2::HighScoreTable* highScoreTable()
@@ -548,7 +541,7 @@ int SceneGame::checkNewTrophy()
 void SceneGame::showTrophy()
 {
     const int n = newTrophy;
-    queueAndWait(kTrophySection);
+    queueSectionAndWait(kTrophySection);
     char name[32];
     std::snprintf(name, sizeof name, "TROPHY_GAME_%d", n);
     SmartPtr<Sprite>& trophy = trophySprites[0];

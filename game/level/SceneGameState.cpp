@@ -20,6 +20,7 @@
 #include "framework/sound/SoundManager.h"
 #include "framework/sound/SoundStream.h"
 #include "game/common/DialogYesNo.h"
+#include "game/common/GameResources.h"
 #include "game/common/GameSound.h"
 #include "game/common/KVUpgradeHandler.h"
 #include "game/common/KavrinGlobals.h"
@@ -43,14 +44,6 @@ namespace {
 
 // Where leaving a day goes when the return scene is not known.
 const char* const kFallbackScene = "SCENE_SELECTION";
-
-void queueAndWait(const std::string& section)
-{
-    if (QZ2::ResourceManager* resources = QZ2::ResourceManager::instance) {
-        resources->queueSection(section);
-        resources->waitForSections();
-    }
-}
 
 // The shell's sections, whose pictures a day does not show, and the last day's
 // result (loaded when shown, never queued): what the hidden shell scenes do not hold
@@ -400,7 +393,7 @@ void SceneGame::disableObjectInput()
 
 void SceneGame::openUpgradeDialog()
 {
-    queueAndWait("upgrades");
+    queueSectionAndWait("upgrades");
     if (QZ2::Dialog* dialog = getDialog("DIALOG_UPGRADE"))
         showDialog(dialog);
     setState(StateUpgradeChoice);
@@ -497,13 +490,13 @@ int SceneGame::dayStartTutorialStep(int world, int day)
 
 void SceneGame::openMiniGame()
 {
-    queueAndWait("minigame");
+    queueSectionAndWait("minigame");
     // The cards' backs live in the world's own section.
     std::string backName;
     std::string backSection;
     minigameCardBackName(currentWorld, false, backName, backSection);
     if (!backSection.empty())
-        queueAndWait(backSection);
+        queueSectionAndWait(backSection);
     if (QZ2::Dialog* dialog = getDialog(miniGameDialogName()))
         showDialog(dialog);
 }
