@@ -29,7 +29,8 @@ public:
     void addResource(const std::string& id, ResourceObject* resource);
     [[nodiscard]] ResourceObject* findResource(const std::string& id) const;
 
-    // Resources set aside count in none of these: the section is whole without them.
+    // Resources set aside (ResourceObject::setAside) count in none of the four below:
+    // the section is whole without them.
     [[nodiscard]] int getTotalWeight() const;
     [[nodiscard]] int getLoadedWeight() const;
     // Every resource loaded; true for a section without resources.
