@@ -364,8 +364,14 @@ void sizeSoftwareRasteriser()
     if (std::getenv("LP_NUM_THREADS"))
         return;
     const unsigned threads = softwareRasteriserThreads(largestDisplayPixels(), std::thread::hardware_concurrency());
-    if (threads && setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0) == 0)
-        ownVariables().push_back("LP_NUM_THREADS=" + std::to_string(threads));
+    if (threads == 0)
+        return;
+    const std::string count = std::to_string(threads);
+    std::vector<std::string>& own = ownVariables();
+    const std::string entry = "LP_NUM_THREADS=" + count;
+    // Once set, later starts return above; a test that unsets it may start video again.
+    if (setenv("LP_NUM_THREADS", count.c_str(), 0) == 0 && std::find(own.begin(), own.end(), entry) == own.end())
+        own.push_back(entry);
 }
 
 struct ParkedSurface {

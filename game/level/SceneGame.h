@@ -108,7 +108,7 @@ public:
     // this day does not show go and are set aside (nothing holds them; the camp queued
     // again leaves them out), and those it shows that were set aside load; one asked
     // for later loads on the spot.
-    void letUnshownCampPicturesGo();
+    void fitCampPicturesToTheDay();
     // The family of such a picture ("DIGGER_FEMALE2_", "PICKER1_", "GNEAUGOOD_",
     // "TUTORIAL_"), or empty for a picture every day may show.
     [[nodiscard]] static std::string campPictureFamily(const std::string& name);

@@ -288,7 +288,7 @@ QZ2::QZVector<std::string> SceneGame::shownCampPictureFamilies() const
     return families;
 }
 
-void SceneGame::letUnshownCampPicturesGo()
+void SceneGame::fitCampPicturesToTheDay()
 {
     QZ2::ResourceManager* resources = QZ2::ResourceManager::instance;
     if (!resources)
@@ -329,7 +329,7 @@ bool SceneGame::show()
         QZ2::GameWindow::instance->messageHandler.addListener(this);
     paused = false;
     resetDay();
-    letUnshownCampPicturesGo();
+    fitCampPicturesToTheDay();
     if (resources) // before the freed heap goes back, below
         resources->shareFontPictures();
     letShellPicturesGo();

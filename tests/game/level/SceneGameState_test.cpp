@@ -404,12 +404,17 @@ TEST_F(LevelState, ADayKeepsOnlyTheCampPicturesItShowsAndLoadsTheOthersWhenAsked
     // What a hidden screen or a sprite holds stays whatever its family.
     const SmartPtr<QZ2::Image> held = resources->getImage("PICKER2_PICK", "kavrin");
 
-    const SmartPtr<SceneGame> level = makeLevel("LEVEL3_1");
-    level->numDiggersMale = 1;
-    level->numDiggersFemale = 1;
-    level->numPickers = 1;
-    level->hasGneaugood = false;
-    level->show();
+    // A day with one male and one female digger and one picker, the thief or not.
+    const auto day = [this](const char* name, bool thief) {
+        SmartPtr<SceneGame> level = makeLevel(name);
+        level->numDiggersMale = 1;
+        level->numDiggersFemale = 1;
+        level->numPickers = 1;
+        level->hasGneaugood = thief;
+        level->show();
+        return level;
+    };
+    const SmartPtr<SceneGame> level = day("LEVEL3_1", false);
     ASSERT_EQ(level->workers.size(), 3);
     for (const Declared& d : declared) {
         const bool stays = d.kept || std::string(d.id) == "PICKER2_PICK";
@@ -436,12 +441,7 @@ TEST_F(LevelState, ADayKeepsOnlyTheCampPicturesItShowsAndLoadsTheOthersWhenAsked
     EXPECT_FALSE(camp->findResource("GNEAUGOOD_HYPNO_SPIRAL")->isLoaded());
     // A day with the thief takes all of his pictures back at its start, before any
     // event asks for them; the families it leaves out stay aside.
-    const SmartPtr<SceneGame> next = makeLevel("LEVEL3_2");
-    next->numDiggersMale = 1;
-    next->numDiggersFemale = 1;
-    next->numPickers = 1;
-    next->hasGneaugood = true;
-    next->show();
+    const SmartPtr<SceneGame> next = day("LEVEL3_2", true);
     EXPECT_TRUE(camp->findResource("GNEAUGOOD_HYPNO_SPIRAL")->isLoaded());
     EXPECT_FALSE(camp->findResource("DIGGER_FEMALE3_DIG")->isLoaded());
     EXPECT_FALSE(resources->queueSection("kavrin"));
