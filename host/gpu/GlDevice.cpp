@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -265,6 +266,8 @@ struct GlDevice::Draw {
     bool opaqueVertices = false; // every vertex's alpha is full
     bool whiteVertices = false;  // every vertex's red, green and blue are full
     bool unseen = false;         // blending could only keep the target
+    bool fillsTarget = false;    // one colour copied onto every pixel of the target
+    uint32_t colour = 0;         // the vertices' colour, where they share one
 };
 
 // ---- GlPixelSource ----
@@ -514,7 +517,8 @@ bool GlDevice::bindTarget()
         int dw = 0, dh = 0;
         drawableSize(target->width(), target->height(), dw, dh);
         const int bw = std::max(target->width(), 1), bh = std::max(target->height(), 1);
-        if (dw == bw && dh == bh) {
+        m_viewportIsTarget = dw == bw && dh == bh;
+        if (m_viewportIsTarget) {
             m_viewport[0] = m_viewport[1] = 0;
             m_viewport[2] = bw;
             m_viewport[3] = bh;
@@ -533,6 +537,7 @@ bool GlDevice::bindTarget()
         m_viewport[0] = m_viewport[1] = 0;
         m_viewport[2] = texture->width();
         m_viewport[3] = texture->height();
+        m_viewportIsTarget = true;
     }
     glViewport(m_viewport[0], m_viewport[1], m_viewport[2], m_viewport[3]);
     m_statesDirty = true; // the projection depends on the target
@@ -604,6 +609,8 @@ void GlDevice::applyStates()
     m_grid.offsetX = (m.m[12] + 1) * halfWidth + float(m_viewport[0]);
     m_grid.scaleY = m.m[5] * halfHeight;
     m_grid.offsetY = (m.m[13] + 1) * halfHeight + float(m_viewport[1]);
+    m_grid.scaleZ = m.m[10];
+    m_grid.offsetZ = m.m[14];
     const bool flat = m.m[1] == 0 && m.m[4] == 0 && m.m[8] == 0 && m.m[9] == 0 && m.m[3] == 0 && m.m[7] == 0 &&
                       m.m[11] == 0 && m.m[15] == 1;
     auto unit = [](float scale) { return std::abs(std::abs(scale) - 1) <= 1e-6f; };
@@ -746,6 +753,47 @@ bool GlDevice::blendKeepsTargetUnderNoAlpha() const
     return keeps(f.src, f.dst, f.op) && keeps(f.srcAlpha, f.dstAlpha, f.opAlpha);
 }
 
+bool GlDevice::fillsViewport(const Vertex* vertex, const std::array<int, 6>& corners) const
+{
+    // The rectangle's sides, from all six corners.
+    float left = vertex[corners[0]].x, right = left, top = vertex[corners[0]].y, bottom = top;
+    for (int c : corners) {
+        const Vertex& v = vertex[c];
+        const float depth = v.z * m_grid.scaleZ + m_grid.offsetZ;
+        if (!(depth > -1 && depth < 1)) // also false for NaN
+            return false;
+        left = std::min(left, v.x), right = std::max(right, v.x);
+        top = std::min(top, v.y), bottom = std::max(bottom, v.y);
+    }
+    // Each triangle is three of the rectangle's four corners, and the two leave
+    // out opposite corners: then they share the diagonal and cover it all.
+    auto corner = [&](const Vertex& v) {
+        const bool onX = v.x == left || v.x == right, onY = v.y == top || v.y == bottom;
+        return onX && onY ? int(v.x == right) + 2 * int(v.y == bottom) : -1;
+    };
+    int leftOut[2];
+    for (int t = 0; t < 2; ++t) {
+        int seen = 0;
+        for (int k = 0; k < 3; ++k) {
+            const int at = corner(vertex[corners[size_t(3 * t + k)]]);
+            if (at < 0 || (seen & (1 << at)))
+                return false;
+            seen |= 1 << at;
+        }
+        leftOut[t] = std::countr_zero(unsigned(~seen & 0xF));
+    }
+    if (leftOut[0] + leftOut[1] != 3 || left == right || top == bottom)
+        return false;
+    // Every pixel centre strictly inside, so no rule for centres on an edge decides.
+    auto spans = [](float a, float b, int from, int size) {
+        return std::min(a, b) < float(from) + 0.5f && std::max(a, b) > float(from + size) - 0.5f;
+    };
+    return spans(left * m_grid.scaleX + m_grid.offsetX, right * m_grid.scaleX + m_grid.offsetX, m_viewport[0],
+                 m_viewport[2]) &&
+           spans(top * m_grid.scaleY + m_grid.offsetY, bottom * m_grid.scaleY + m_grid.offsetY, m_viewport[1],
+                 m_viewport[3]);
+}
+
 GlDevice::Combiner GlDevice::askedCombiner() const
 {
     Combiner c;
@@ -789,7 +837,12 @@ GlDevice::Draw GlDevice::lookAtDraw(Primitive type, int firstVertex, int vertexC
     const bool vertexColourDecides = texture && m_presented && asked.modulatesTextureByVertices();
     // Untextured, GL takes the vertices' colour whatever the stage says.
     const bool noAlphaDecides = blendKeepsTargetUnderNoAlpha() && (!texture || asked.alphaFromVertices());
-    if (!sampling && !vertexAlphaDecides && !vertexColourDecides && !noAlphaDecides)
+    // A flat quad: two triangles, unblended or blended as a copy where opaque.
+    const bool blendOn = getRenderState(RenderState::AlphaBlendEnable) != 0;
+    const int quadCount = type == Primitive::TriangleList ? 6 : 4;
+    const bool fillDecides = !texture && triangles && m_grid.unitGrid && m_viewportIsTarget && count == quadCount &&
+                             vertexCount <= 6 && (!blendOn || blendCopiesSource(nullptr, true));
+    if (!sampling && !vertexAlphaDecides && !vertexColourDecides && !noAlphaDecides && !fillDecides)
         return draw;
     VertexBuffer& vertexBuffer = *streamSource();
     if ((firstVertex + vertexCount) * int(sizeof(Vertex)) > vertexBuffer.sizeInBytes())
@@ -802,6 +855,37 @@ GlDevice::Draw GlDevice::lookAtDraw(Primitive type, int firstVertex, int vertexC
     draw.whiteVertices =
         std::all_of(vertex, vertex + vertexCount, [](const Vertex& v) { return (v.colour & 0xFFFFFF) == 0xFFFFFF; });
     draw.unseen = noAlphaDecides && std::all_of(vertex, vertex + vertexCount, [](const Vertex& v) { return v.colour >> 24 == 0; });
+    if (fillDecides && !draw.unseen && (!blendOn || draw.opaqueVertices)) {
+        // The two triangles' corners, as places in `vertex`.
+        std::array<int, 6> corners{};
+        bool named = true;
+        if (indices) {
+            uint16_t index[6];
+            bindBuffer(*indices, true);
+            glGetBufferSubData(GL_ELEMENT_ARRAY_BUFFER, GLintptr(startIndex) * 2, GLsizeiptr(count) * 2, index);
+            int at[6];
+            for (int i = 0; i < count; ++i) {
+                at[i] = int(index[i]) - lowestIndex;
+                named = named && at[i] >= 0 && at[i] < vertexCount;
+            }
+            if (named)
+                corners = type == Primitive::TriangleList    ? std::array<int, 6>{at[0], at[1], at[2], at[3], at[4], at[5]}
+                          : type == Primitive::TriangleStrip ? std::array<int, 6>{at[0], at[1], at[2], at[1], at[2], at[3]}
+                                                             : std::array<int, 6>{at[0], at[1], at[2], at[0], at[2], at[3]};
+        } else {
+            named = vertexCount == count;
+            corners = type == Primitive::TriangleList    ? std::array<int, 6>{0, 1, 2, 3, 4, 5}
+                      : type == Primitive::TriangleStrip ? std::array<int, 6>{0, 1, 2, 1, 2, 3}
+                                                         : std::array<int, 6>{0, 1, 2, 0, 2, 3};
+        }
+        const uint32_t colour = vertex[corners[0]].colour;
+        if (named && std::all_of(corners.begin(), corners.end(), [&](int c) { return vertex[c].colour == colour; }) &&
+            fillsViewport(vertex, corners)) {
+            draw.fillsTarget = true;
+            draw.colour = colour;
+            return draw;
+        }
+    }
     if (!sampling || draw.unseen)
         return draw;
 
@@ -873,6 +957,14 @@ bool GlDevice::prepareDraw(const Draw& draw)
 {
     if (draw.unseen) {
         ++m_shortcuts.unseen;
+        return false;
+    }
+    if (draw.fillsTarget) {
+        // Every pixel takes the colour as it is, alpha too: what a clear writes.
+        glClearColor(float((draw.colour >> 16) & 0xFF) / 255.0f, float((draw.colour >> 8) & 0xFF) / 255.0f,
+                     float(draw.colour & 0xFF) / 255.0f, float(draw.colour >> 24) / 255.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ++m_shortcuts.cleared;
         return false;
     }
     Texture* texture = this->texture();

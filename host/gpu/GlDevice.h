@@ -27,6 +27,8 @@
 //   the loss still throws away every render target's contents, like a real one.
 //
 // Main thread only, except what `Device` says about managed textures.
+#include <array>
+
 #include "host/gpu/GpuDevice.h"
 
 namespace kv::gpu {
@@ -65,15 +67,19 @@ public:
     // vertices whose colour (or alpha) is full taken alone for that channel
     // (llvmpipe's shader then neither reads nor multiplies the vertex colour;
     // from the first present on);
-    // and a blended draw that could only keep the target (its source alpha is
+    // a blended draw that could only keep the target (its source alpha is
     // the vertices' alpha 0 times anything, over factors that then leave the
-    // target as it is) not drawn at all. Counted since the device was made;
+    // target as it is) not drawn at all; and an untextured quad of one colour
+    // that covers every pixel of the whole target and could only copy its
+    // colour there handed over as a clear (llvmpipe fills the memory instead of
+    // shading each pixel). Counted since the device was made;
     // `allowShortcuts(false)` draws everything as asked (to compare).
     struct Shortcuts {
         int nearest = 0;
         int unblended = 0;
         int textureAlone = 0;
         int unseen = 0;
+        int cleared = 0;
     };
     [[nodiscard]] const Shortcuts& shortcuts() const { return m_shortcuts; }
     void allowShortcuts(bool allowed) { m_shortcutsAllowed = allowed; }
@@ -127,6 +133,10 @@ private:
     // Whether blending, as set, leaves the target as it is where the source's
     // alpha is 0.
     [[nodiscard]] bool blendKeepsTargetUnderNoAlpha() const;
+    // Whether the two triangles (corners indexing `vertex`) make one upright
+    // rectangle that holds every pixel centre of the viewport strictly inside,
+    // between the clip volume's near and far planes.
+    [[nodiscard]] bool fillsViewport(const Vertex* vertex, const std::array<int, 6>& corners) const;
     friend class GlBufferStorage;
     // Binds the buffer's object (made at first use) to its target.
     void bindBuffer(Buffer& buffer, bool indices);
@@ -147,12 +157,14 @@ private:
     unsigned m_boundArrayBuffer = 0;
     unsigned m_boundElementBuffer = 0;
     int m_viewport[4] = {0, 0, 0, 0};
+    bool m_viewportIsTarget = false; // the viewport is the whole bound target, no bars around it
     // Where the projection puts vertex coordinates in the window: x * scaleX +
     // offsetX (likewise y); `unitGrid` when both scales are 1 or -1 and whole
     // vertex coordinates land on pixel centres.
     struct PixelGrid {
         bool unitGrid = false;
         float scaleX = 0, offsetX = 0, scaleY = 0, offsetY = 0;
+        float scaleZ = 0, offsetZ = 0; // to the clip volume's depth, -1 to 1
     } m_grid;
     bool m_blendOn = false; // what GL was last told
     // GL's combiner for colour and alpha as last told: the operation and its two

@@ -1095,6 +1095,157 @@ INSTANTIATE_TEST_SUITE_P(
                    ArgTexture, true, false}),
     caseName);
 
+namespace {
+
+// Two triangles of one shape (corners 0 to 3: top left, top right, bottom
+// right, bottom left) over a w x h target.
+enum class Shape { IndexedList, List, Strip, Fan, SameHalfTwice, NeighbouringHalves };
+
+struct FillCase {
+    const char* name;
+    bool backBuffer;
+    Shape shape;
+    float left, top, right, bottom; // vertex coordinates, from the target's size where negative
+    float depth;
+    uint32_t colour;
+    uint32_t otherCorner; // the colour of corner 2, 0 for the same
+    bool textured;
+    bool blend;
+    bool cleared; // handed over as a clear
+};
+
+class GlDeviceFilling : public ::testing::TestWithParam<FillCase> {};
+
+// Draws the case's two triangles through the shared buffers.
+void drawShape(Pipeline& p, const FillCase& c, int w, int h)
+{
+    auto side = [](float v, int size) { return v < 0 ? float(size) + v + 1 : v; };
+    const float x0 = c.left, y0 = c.top, x1 = side(c.right, w), y1 = side(c.bottom, h);
+    const float corner[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    std::vector<int> order; // corners in the order the vertices are written
+    std::vector<uint16_t> index;
+    Primitive type = Primitive::TriangleList;
+    switch (c.shape) {
+    case Shape::IndexedList: order = {0, 1, 2, 3}, index = {0, 1, 2, 0, 2, 3}; break;
+    case Shape::List: order = {0, 1, 2, 0, 2, 3}; break;
+    case Shape::Strip: order = {0, 1, 3, 2}, type = Primitive::TriangleStrip; break;
+    case Shape::Fan: order = {0, 1, 2, 3}, type = Primitive::TriangleFan; break;
+    case Shape::SameHalfTwice: order = {0, 1, 2, 3}, index = {0, 1, 2, 0, 1, 2}; break;
+    case Shape::NeighbouringHalves: order = {0, 1, 2, 3}, index = {0, 1, 2, 0, 1, 3}; break;
+    }
+    auto* v = static_cast<Vertex*>(p.vertices->lock(LockNoOverwrite)) + p.used;
+    for (size_t i = 0; i < order.size(); ++i) {
+        const int k = order[i];
+        const uint32_t colour = k == 2 && c.otherCorner ? c.otherCorner : c.colour;
+        v[i] = {corner[k][0], corner[k][1], c.depth, 1, colour, float(k == 1 || k == 2), float(k >= 2)};
+    }
+    p.vertices->unlock();
+    ASSERT_EQ(p.device->beginScene(), Result::Ok);
+    if (index.empty()) {
+        ASSERT_EQ(p.device->drawPrimitive(type, p.used, 2), Result::Ok);
+    } else {
+        auto* i = static_cast<uint16_t*>(p.indices->lock(LockNoOverwrite)) + p.usedIndices;
+        for (uint16_t n : index)
+            *i++ = uint16_t(p.used + n);
+        p.indices->unlock();
+        ASSERT_EQ(p.device->drawIndexedPrimitive(type, 0, p.used, 4, p.usedIndices, 2), Result::Ok);
+        p.usedIndices += int(index.size());
+    }
+    ASSERT_EQ(p.device->endScene(), Result::Ok);
+    p.used += int(order.size());
+}
+
+} // namespace
+
+// An untextured quad of one colour over every pixel of the target, unblended or
+// opaque over blending that copies it, is handed over as a clear with the same
+// pixels; a quad that misses a pixel, blends, is textured or shaded is drawn.
+TEST_P(GlDeviceFilling, AFlatQuadOverTheWholeTargetIsAClear)
+{
+    KV_REQUIRE_GL();
+    const FillCase& c = GetParam();
+    Pipeline p;
+    std::shared_ptr<Texture> texture;
+    auto surface = p.device->getBackBuffer();
+    if (!c.backBuffer)
+        surface = randomTarget(p, 24, 18, 67)->surfaceLevel0();
+    const int w = surface->width(), h = surface->height();
+    const auto texels = randomTexels(w * h, 71);
+    auto start = [&] {
+        if (c.backBuffer) {
+            // Something other than one colour under the quad.
+            p.device->clear(0xFF405060);
+            p.device->setRenderState(RenderState::AlphaBlendEnable, 0);
+            p.device->setTexture(makeTexture(*p.device, 8, 8, randomTexels(64, 73)));
+            p.quad(3, 2, 8, 8, 0xFFFFFFFF);
+        } else {
+            auto copy = p.device->createOffscreenPlainSurface(w, h, Format::ARGB8);
+            copy->pixels() = randomTexels(w * h, 67);
+            ASSERT_EQ(p.device->updateSurface(*copy, *surface), Result::Ok);
+        }
+        p.device->setRenderState(RenderState::AlphaBlendEnable, c.blend ? 1 : 0);
+        if (c.textured) {
+            p.device->setTexture(makeTexture(*p.device, 4, 4, randomTexels(16, 79)));
+            p.device->setTextureStageState(StageState::ColorOp, StageModulate);
+            p.device->setTextureStageState(StageState::ColorArg1, ArgTexture);
+        } else {
+            p.device->setTexture(nullptr);
+            p.flat();
+        }
+    };
+    start();
+    glDevice(p).allowShortcuts(false);
+    drawShape(p, c, w, h);
+    const auto asked = p.pixels(*surface);
+    start();
+    glDevice(p).allowShortcuts(true);
+    const auto clearedBefore = glDevice(p).shortcuts().cleared;
+    drawShape(p, c, w, h);
+    const auto drawn = p.pixels(*surface);
+    EXPECT_EQ(glDevice(p).shortcuts().cleared - clearedBefore, c.cleared ? 1 : 0);
+    EXPECT_TRUE(drawn == asked) << "the pixels changed";
+    p.device->clear(c.colour);
+    const auto clear = p.pixels(*surface);
+    if (c.cleared)
+        EXPECT_TRUE(clear == asked) << "the quad gives what a clear gives";
+    else
+        EXPECT_FALSE(clear == asked) << "a case that a clear would draw the same proves nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GlDeviceFilling,
+    ::testing::Values(
+        // The screen's quads lie on pixel edges (half a pixel before the first centre).
+        FillCase{"BlackOverTheScreen", true, Shape::IndexedList, -0.5f, -0.5f, -1.5f, -1.5f, 0, 0xFF000000, 0,
+                 false, true, true},
+        FillCase{"OverATextureTarget", false, Shape::IndexedList, -0.5f, -0.5f, -1.5f, -1.5f, 0, 0xFF20A040, 0,
+                 false, true, true},
+        FillCase{"Unblended", false, Shape::List, -0.5f, -0.5f, -1.5f, -1.5f, 0, 0xFFC08010, 0, false, false,
+                 true},
+        FillCase{"TranslucentUnblended", true, Shape::IndexedList, -0.5f, -0.5f, -1.5f, -1.5f, 0, 0x80FF0000, 0,
+                 false, false, true},
+        FillCase{"AStrip", false, Shape::Strip, -0.5f, -0.5f, -1.5f, -1.5f, 0, 0xFF000000, 0, false, true, true},
+        FillCase{"AFan", true, Shape::Fan, -0.5f, -0.5f, -1.5f, -1.5f, 0, 0xFFFFFFFF, 0, false, true, true},
+        FillCase{"PastTheEdges", false, Shape::IndexedList, -40, -30, 90, 70, 0.5f, 0xFF000000, 0, false, true,
+                 true},
+        FillCase{"TranslucentBlended", false, Shape::IndexedList, -0.5f, -0.5f, -1.5f, -1.5f, 0, 0x80FF0000, 0,
+                 false, true, false},
+        FillCase{"OnePixelShort", false, Shape::IndexedList, -0.5f, -0.5f, -2.5f, -1.5f, 0, 0xFF000000, 0, false,
+                 true, false},
+        FillCase{"EdgesOnPixelCentres", true, Shape::IndexedList, 0, 0, -1, -1, 0, 0xFF000000, 0, false, true,
+                 false},
+        FillCase{"ShadedCorner", false, Shape::IndexedList, -0.5f, -0.5f, -1.5f, -1.5f, 0, 0xFF000000, 0xFF0000FF,
+                 false, true, false},
+        FillCase{"Textured", false, Shape::IndexedList, -0.5f, -0.5f, -1.5f, -1.5f, 0, 0xFFFFFFFF, 0, true, true,
+                 false},
+        FillCase{"SameHalfTwice", false, Shape::SameHalfTwice, -0.5f, -0.5f, -1.5f, -1.5f, 0, 0xFF000000, 0, false,
+                 true, false},
+        FillCase{"NeighbouringHalves", false, Shape::NeighbouringHalves, -0.5f, -0.5f, -1.5f, -1.5f, 0, 0xFF000000,
+                 0, false, true, false},
+        FillCase{"BeyondTheFarPlane", false, Shape::IndexedList, -0.5f, -0.5f, -1.5f, -1.5f, 20, 0xFF000000, 0,
+                 false, true, false}),
+    caseName);
+
 // A grey picture's copy comes back from its smaller layout texel for texel, and one
 // written with colour after its upload is handed to GL in 32 bits again.
 TEST(GlDevice, AGreyPictureReadsBackExactlyAndTakesColourWhenRewritten)
