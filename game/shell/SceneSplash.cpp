@@ -31,6 +31,7 @@ bool canOpenForReading(const std::string& path)
 
 void runStartSplashImages(void* scene, void*) { static_cast<SceneSplash*>(scene)->startSplashImages(); }
 void runShowNextSplashImage(void* scene, void*) { static_cast<SceneSplash*>(scene)->showNextSplashImage(); }
+void runHideUnderCover(void* scene, void*) { static_cast<SceneSplash*>(scene)->hideUnderCover(); }
 
 } // namespace
 
@@ -83,8 +84,19 @@ void SceneSplash::startSplashImages()
         QZ2::GameNode::queueModifier(splashCover, fade);
         coverFaded = true;
     }
+    QZ2::GameNode::queueModifier(splashCover, new QZ2::ModifierFunction(this, &runHideUnderCover));
     QZ2::GameNode::queueModifier(splashCover, new QZ2::ModifierDelay(kCoverPause));
     QZ2::GameNode::queueModifier(splashCover, new QZ2::ModifierFunction(this, &runShowNextSplashImage));
+}
+
+void SceneSplash::hideUnderCover()
+{
+    // The opaque cover fills the screen: what lies under it would only be drawn over.
+    if (!splashCover || splashCover->alpha < 255 || !splashCover->parent)
+        return;
+    for (QZ2::GameNode* node = splashCover->parent->firstChild; node && node != splashCover.get();
+         node = node->nextSibling)
+        node->setVisible(false);
 }
 
 std::string SceneSplash::findSplashPicture(int number)

@@ -37,6 +37,8 @@ public:
 
     // Puts up the black cover (faded in unless it is opaque already), then the pictures.
     void startSplashImages();
+    // Once the cover is opaque, hides what lies under it (the animation).
+    void hideUnderCover();
     // Shows the next numbered picture, or ends the sequence when there is none.
     void showNextSplashImage();
 

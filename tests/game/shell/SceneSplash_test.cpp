@@ -209,6 +209,29 @@ TEST_F(SplashTest, OnlyTheBlackCoverShowsOnceThePicturesAreOver)
     EXPECT_FALSE(splash->showsOnlyColour(0x102030));
 }
 
+TEST_F(SplashTest, TheAnimationShowsUntilTheCoverIsOpaqueAndIsThenHidden)
+{
+    writeBranding("<String id=\"SPLASH_DISPLAY_TIME\">100</String><String id=\"SPLASH_FADE_TIME\">100</String>");
+    start();
+    frame(10);
+    SmartPtr<QZ2::Sprite> animation(new QZ2::Sprite(220.0f, 200.0f, 360.0f, 200.0f));
+    splash->addComponent(animation.get(), false);
+    int elapsed = 10;
+    while (elapsed < 1000 && !splash->splashCover) {
+        frame(10);
+        elapsed += 10;
+    }
+    ASSERT_TRUE(splash->splashCover);
+    while (elapsed < 1000 && splash->splashCover->alpha < 255) {
+        EXPECT_TRUE(animation->visible) << "it shows through the cover at alpha " << int(splash->splashCover->alpha);
+        frame(10);
+        elapsed += 10;
+    }
+    ASSERT_EQ(splash->splashCover->alpha, 255);
+    EXPECT_FALSE(animation->visible);
+    EXPECT_TRUE(splash->splashCover->visible);
+}
+
 TEST_F(SplashTest, TheLoadingSceneFollowsTheBlackCoverWithoutAnotherFadeToBlack)
 {
     writeBranding("<String id=\"SHOW_QUILLMOOR_ANIMATION\">false</String>");
