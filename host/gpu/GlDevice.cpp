@@ -760,7 +760,7 @@ bool GlDevice::fillsViewport(const Vertex* vertex, const std::array<int, 6>& cor
     for (int c : corners) {
         const Vertex& v = vertex[c];
         const float depth = v.z * m_grid.scaleZ + m_grid.offsetZ;
-        if (!(depth > -1 && depth < 1)) // also false for NaN
+        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !(depth > -1 && depth < 1))
             return false;
         left = std::min(left, v.x), right = std::max(right, v.x);
         top = std::min(top, v.y), bottom = std::max(bottom, v.y);

@@ -1165,12 +1165,10 @@ TEST_P(GlDeviceFilling, AFlatQuadOverTheWholeTargetIsAClear)
     KV_REQUIRE_GL();
     const FillCase& c = GetParam();
     Pipeline p;
-    std::shared_ptr<Texture> texture;
     auto surface = p.device->getBackBuffer();
     if (!c.backBuffer)
         surface = randomTarget(p, 24, 18, 67)->surfaceLevel0();
     const int w = surface->width(), h = surface->height();
-    const auto texels = randomTexels(w * h, 71);
     auto start = [&] {
         if (c.backBuffer) {
             // Something other than one colour under the quad.
