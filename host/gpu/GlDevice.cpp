@@ -857,32 +857,28 @@ GlDevice::Draw GlDevice::lookAtDraw(Primitive type, int firstVertex, int vertexC
     draw.unseen = noAlphaDecides && std::all_of(vertex, vertex + vertexCount, [](const Vertex& v) { return v.colour >> 24 == 0; });
     if (fillDecides && !draw.unseen && (!blendOn || draw.opaqueVertices)) {
         // The two triangles' corners, as places in `vertex`.
-        std::array<int, 6> corners{};
-        bool named = true;
+        int at[6] = {0, 1, 2, 3, 4, 5};
+        bool named = indices || vertexCount == count;
         if (indices) {
             uint16_t index[6];
             bindBuffer(*indices, true);
             glGetBufferSubData(GL_ELEMENT_ARRAY_BUFFER, GLintptr(startIndex) * 2, GLsizeiptr(count) * 2, index);
-            int at[6];
             for (int i = 0; i < count; ++i) {
                 at[i] = int(index[i]) - lowestIndex;
                 named = named && at[i] >= 0 && at[i] < vertexCount;
             }
-            if (named)
-                corners = type == Primitive::TriangleList    ? std::array<int, 6>{at[0], at[1], at[2], at[3], at[4], at[5]}
-                          : type == Primitive::TriangleStrip ? std::array<int, 6>{at[0], at[1], at[2], at[1], at[2], at[3]}
-                                                             : std::array<int, 6>{at[0], at[1], at[2], at[0], at[2], at[3]};
-        } else {
-            named = vertexCount == count;
-            corners = type == Primitive::TriangleList    ? std::array<int, 6>{0, 1, 2, 3, 4, 5}
-                      : type == Primitive::TriangleStrip ? std::array<int, 6>{0, 1, 2, 1, 2, 3}
-                                                         : std::array<int, 6>{0, 1, 2, 0, 2, 3};
         }
-        const uint32_t colour = vertex[corners[0]].colour;
-        if (named && std::all_of(corners.begin(), corners.end(), [&](int c) { return vertex[c].colour == colour; }) &&
-            fillsViewport(vertex, corners)) {
+        const std::array<int, 6> corners =
+            type == Primitive::TriangleList    ? std::array<int, 6>{at[0], at[1], at[2], at[3], at[4], at[5]}
+            : type == Primitive::TriangleStrip ? std::array<int, 6>{at[0], at[1], at[2], at[1], at[2], at[3]}
+                                               : std::array<int, 6>{at[0], at[1], at[2], at[0], at[2], at[3]};
+        auto sameColour = [&] {
+            return std::all_of(corners.begin(), corners.end(),
+                               [&](int c) { return vertex[c].colour == vertex[corners[0]].colour; });
+        };
+        if (named && sameColour() && fillsViewport(vertex, corners)) {
             draw.fillsTarget = true;
-            draw.colour = colour;
+            draw.colour = vertex[corners[0]].colour;
             return draw;
         }
     }
