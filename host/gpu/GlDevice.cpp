@@ -203,6 +203,41 @@ bool allTexelsOpaque(const std::vector<uint32_t>& pixels)
     return true;
 }
 
+// The smallest box of texels whose alpha is not 0 (all 0 when none is).
+std::array<int, 4> shownBoxOf(const std::vector<uint32_t>& pixels, int width, int height)
+{
+    auto row = [&](int y) { return pixels.data() + size_t(y) * size_t(width); };
+    auto rowShows = [&](int y) {
+        uint32_t any = 0;
+        for (const uint32_t* t = row(y); t != row(y) + width; ++t)
+            any |= *t;
+        return (any >> 24) != 0;
+    };
+    int top = 0, bottom = height;
+    while (top < height && !rowShows(top))
+        ++top;
+    if (top == height)
+        return {};
+    while (!rowShows(bottom - 1))
+        --bottom;
+    // Each row looks only at what lies outside the box so far.
+    int left = width, right = 0;
+    for (int y = top; y < bottom; ++y) {
+        const uint32_t* t = row(y);
+        for (int x = 0; x < left; ++x)
+            if (t[x] >> 24) {
+                left = x;
+                break;
+            }
+        for (int x = width - 1; x >= right; --x)
+            if (t[x] >> 24) {
+                right = x + 1;
+                break;
+            }
+    }
+    return {left, top, right, bottom};
+}
+
 // How a managed texture's texels are handed to GL: grey texels (red, green and blue
 // alike) as luminance and alpha, and opaque ones as luminance alone, which the
 // driver stores in a half or a quarter of the space and samples as the same colours.
@@ -268,6 +303,8 @@ struct GlDevice::Draw {
     bool unseen = false;         // blending could only keep the target
     bool fillsTarget = false;    // one colour copied onto every pixel of the target
     uint32_t colour = 0;         // the vertices' colour, where they share one
+    bool trimmed = false;        // drawn as `trim` instead (left out when `unseen`)
+    std::array<Vertex, 4> trim{}; // a fan over the part of the picture that shows
 };
 
 // ---- GlPixelSource ----
@@ -474,6 +511,9 @@ bool GlDevice::ensureUploaded(Texture& texture)
     glBindTexture(GL_TEXTURE_2D, texture.glName);
     const bool argb = texture.format() == Format::ARGB8;
     texture.opaqueTexels = !argb || allTexelsOpaque(texture.pixels());
+    texture.shownBoxKnown = !texture.opaqueTexels;
+    if (texture.shownBoxKnown)
+        texture.shownBox = shownBoxOf(texture.pixels(), texture.width(), texture.height());
     const TexelLayout layout =
         argb && m_compactTexelsAllowed ? texelLayoutOf(texture.pixels(), texture.opaqueTexels) : TexelLayout::Bgra;
     const auto layoutCode = static_cast<uint8_t>(layout);
@@ -753,7 +793,30 @@ bool GlDevice::blendKeepsTargetUnderNoAlpha() const
     return keeps(f.src, f.dst, f.op) && keeps(f.srcAlpha, f.dstAlpha, f.opAlpha);
 }
 
-bool GlDevice::fillsViewport(const Vertex* vertex, const std::array<int, 6>& corners) const
+bool GlDevice::quadCorners(Primitive type, IndexBuffer* indices, int startIndex, int count, int vertexCount,
+                           int lowestIndex, std::array<int, 6>& corners)
+{
+    if (count != (type == Primitive::TriangleList ? 6 : 4) || (!indices && vertexCount != count))
+        return false;
+    int at[6] = {0, 1, 2, 3, 4, 5};
+    if (indices) {
+        uint16_t index[6];
+        bindBuffer(*indices, true);
+        glGetBufferSubData(GL_ELEMENT_ARRAY_BUFFER, GLintptr(startIndex) * 2, GLsizeiptr(count) * 2, index);
+        for (int i = 0; i < count; ++i) {
+            at[i] = int(index[i]) - lowestIndex;
+            if (at[i] < 0 || at[i] >= vertexCount)
+                return false;
+        }
+    }
+    corners = type == Primitive::TriangleList    ? std::array<int, 6>{at[0], at[1], at[2], at[3], at[4], at[5]}
+              : type == Primitive::TriangleStrip ? std::array<int, 6>{at[0], at[1], at[2], at[1], at[2], at[3]}
+                                                 : std::array<int, 6>{at[0], at[1], at[2], at[0], at[2], at[3]};
+    return true;
+}
+
+bool GlDevice::uprightRectangle(const Vertex* vertex, const std::array<int, 6>& corners,
+                                std::array<float, 4>& box) const
 {
     // The rectangle's sides, from all six corners.
     float left = vertex[corners[0]].x, right = left, top = vertex[corners[0]].y, bottom = top;
@@ -784,13 +847,19 @@ bool GlDevice::fillsViewport(const Vertex* vertex, const std::array<int, 6>& cor
     }
     if (leftOut[0] + leftOut[1] != 3 || left == right || top == bottom)
         return false;
+    box = {left, top, right, bottom};
+    return true;
+}
+
+bool GlDevice::fillsViewport(const std::array<float, 4>& box) const
+{
     // Every pixel centre strictly inside, so no rule for centres on an edge decides.
     auto spans = [](float a, float b, int from, int size) {
         return std::min(a, b) < float(from) + 0.5f && std::max(a, b) > float(from + size) - 0.5f;
     };
-    return spans(left * m_grid.scaleX + m_grid.offsetX, right * m_grid.scaleX + m_grid.offsetX, m_viewport[0],
+    return spans(box[0] * m_grid.scaleX + m_grid.offsetX, box[2] * m_grid.scaleX + m_grid.offsetX, m_viewport[0],
                  m_viewport[2]) &&
-           spans(top * m_grid.scaleY + m_grid.offsetY, bottom * m_grid.scaleY + m_grid.offsetY, m_viewport[1],
+           spans(box[1] * m_grid.scaleY + m_grid.offsetY, box[3] * m_grid.scaleY + m_grid.offsetY, m_viewport[1],
                  m_viewport[3]);
 }
 
@@ -856,27 +925,14 @@ GlDevice::Draw GlDevice::lookAtDraw(Primitive type, int firstVertex, int vertexC
         std::all_of(vertex, vertex + vertexCount, [](const Vertex& v) { return (v.colour & 0xFFFFFF) == 0xFFFFFF; });
     draw.unseen = noAlphaDecides && std::all_of(vertex, vertex + vertexCount, [](const Vertex& v) { return v.colour >> 24 == 0; });
     if (fillDecides && !draw.unseen && (!blendOn || draw.opaqueVertices)) {
-        // The two triangles' corners, as places in `vertex`.
-        int at[6] = {0, 1, 2, 3, 4, 5};
-        bool named = indices || vertexCount == count;
-        if (indices) {
-            uint16_t index[6];
-            bindBuffer(*indices, true);
-            glGetBufferSubData(GL_ELEMENT_ARRAY_BUFFER, GLintptr(startIndex) * 2, GLsizeiptr(count) * 2, index);
-            for (int i = 0; i < count; ++i) {
-                at[i] = int(index[i]) - lowestIndex;
-                named = named && at[i] >= 0 && at[i] < vertexCount;
-            }
-        }
-        const std::array<int, 6> corners =
-            type == Primitive::TriangleList    ? std::array<int, 6>{at[0], at[1], at[2], at[3], at[4], at[5]}
-            : type == Primitive::TriangleStrip ? std::array<int, 6>{at[0], at[1], at[2], at[1], at[2], at[3]}
-                                               : std::array<int, 6>{at[0], at[1], at[2], at[0], at[2], at[3]};
+        std::array<int, 6> corners{};
+        std::array<float, 4> box{};
         auto sameColour = [&] {
             return std::all_of(corners.begin(), corners.end(),
                                [&](int c) { return vertex[c].colour == vertex[corners[0]].colour; });
         };
-        if (named && sameColour() && fillsViewport(vertex, corners)) {
+        if (quadCorners(type, indices, startIndex, count, vertexCount, lowestIndex, corners) && sameColour() &&
+            uprightRectangle(vertex, corners, box) && fillsViewport(box)) {
             draw.fillsTarget = true;
             draw.colour = vertex[corners[0]].colour;
             return draw;
@@ -921,6 +977,49 @@ GlDevice::Draw GlDevice::lookAtDraw(Primitive type, int firstVertex, int vertexC
                 return draw;
     }
     draw.texelCentres = true;
+
+    // A quad of one colour whose texels outside the picture's shown box have alpha 0
+    // there, over factors that then keep the target: those pixels change nothing.
+    const bool alphaFromTexture = asked.alpha[0] == GL_MODULATE
+                                      ? asked.alpha[1] == GL_TEXTURE || asked.alpha[2] == GL_TEXTURE
+                                      : asked.alpha[1] == GL_TEXTURE;
+    std::array<int, 6> corners{};
+    std::array<float, 4> box{};
+    if (!texture->shownBoxKnown || !alphaFromTexture || !blendKeepsTargetUnderNoAlpha() ||
+        !quadCorners(type, indices, startIndex, count, vertexCount, lowestIndex, corners) ||
+        !std::all_of(corners.begin(), corners.end(),
+                     [&](int c) { return vertex[c].colour == vertex[corners[0]].colour; }) ||
+        !uprightRectangle(vertex, corners, box))
+        return draw;
+    // Texel coordinates are vertex coordinates shifted by whole texels and a half.
+    const Vertex& first = vertex[corners[0]];
+    const float sx = std::nearbyint(shiftX(first) - 0.5f) + 0.5f, sy = std::nearbyint(shiftY(first) - 0.5f) + 0.5f;
+    const float texels[4] = {box[0] + sx, box[1] + sy, box[2] + sx, box[3] + sy};
+    // Past the picture's edge the sampler's addressing, not the texel there, decides.
+    if (texels[0] < -kGridSlack || texels[1] < -kGridSlack || texels[2] > width + kGridSlack ||
+        texels[3] > height + kGridSlack)
+        return draw;
+    const std::array<int, 4>& shown = texture->shownBox;
+    const float cut[4] = {std::max(texels[0], float(shown[0])), std::max(texels[1], float(shown[1])),
+                          std::min(texels[2], float(shown[2])), std::min(texels[3], float(shown[3]))};
+    if (cut[0] >= cut[2] || cut[1] >= cut[3]) {
+        draw.unseen = true;
+        return draw;
+    }
+    if (cut[0] == texels[0] && cut[1] == texels[1] && cut[2] == texels[2] && cut[3] == texels[3])
+        return draw;
+    // A side left as it was keeps its own coordinates, so its edge is the same line.
+    auto corner = [&](bool right, bool bottom) {
+        Vertex v = first;
+        const int side = right ? 2 : 0, end = bottom ? 3 : 1;
+        v.x = cut[side] == texels[side] ? box[side] : cut[side] - sx;
+        v.y = cut[end] == texels[end] ? box[end] : cut[end] - sy;
+        v.u = (v.x + sx) / width;
+        v.v = (v.y + sy) / height;
+        return v;
+    };
+    draw.trim = {corner(false, false), corner(true, false), corner(true, true), corner(false, true)};
+    draw.trimmed = true;
     return draw;
 }
 
@@ -1040,8 +1139,13 @@ Result GlDevice::drawPrimitive(Primitive type, int startVertex, int primitiveCou
         return Result::InvalidCall;
     if (!readyToDraw())
         return Result::Ok; // a lost device draws nothing and says nothing
-    if (!prepareDraw(lookAtDraw(type, startVertex, count, nullptr, 0, count, 0)))
+    const Draw draw = lookAtDraw(type, startVertex, count, nullptr, 0, count, 0);
+    if (!prepareDraw(draw))
         return Result::Ok;
+    if (draw.trimmed) {
+        drawTrimmed(draw);
+        return Result::Ok;
+    }
     bindBuffer(vertexBuffer, false);
     pointAtVertices(0);
     glDrawArrays(glPrimitive(type), startVertex, count);
@@ -1073,10 +1177,15 @@ Result GlDevice::drawIndexedPrimitive(Primitive type, int baseVertex, int minInd
     if (!readyToDraw())
         return Result::Ok;
     indexBuffer.drawnBytes = std::max(indexBuffer.drawnBytes, endBytes);
-    if (!prepareDraw(minIndex < 0 ? Draw{}
-                                  : lookAtDraw(type, baseVertex + minIndex, vertexCount, &indexBuffer, startIndex,
-                                               count, minIndex)))
+    const Draw draw = minIndex < 0 ? Draw{}
+                                   : lookAtDraw(type, baseVertex + minIndex, vertexCount, &indexBuffer, startIndex,
+                                                count, minIndex);
+    if (!prepareDraw(draw))
         return Result::Ok;
+    if (draw.trimmed) {
+        drawTrimmed(draw);
+        return Result::Ok;
+    }
     bindBuffer(indexBuffer, true);
     bindBuffer(vertexBuffer, false);
     pointAtVertices(baseVertex);
@@ -1084,6 +1193,21 @@ Result GlDevice::drawIndexedPrimitive(Primitive type, int baseVertex, int minInd
                         GLuint(std::max(minIndex + vertexCount - 1, 0)), count, GL_UNSIGNED_SHORT,
                         reinterpret_cast<const void*>(size_t(startIndex) * 2));
     return Result::Ok;
+}
+
+void GlDevice::drawTrimmed(const Draw& draw)
+{
+    // From the device's own memory: the caller's buffer holds the whole quad.
+    if (m_boundArrayBuffer) {
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        m_boundArrayBuffer = 0;
+    }
+    const auto* base = reinterpret_cast<const unsigned char*>(draw.trim.data());
+    glVertexPointer(3, GL_FLOAT, sizeof(Vertex), base);
+    glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(Vertex), base + offsetof(Vertex, colour));
+    glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), base + offsetof(Vertex, u));
+    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    ++m_shortcuts.trimmed;
 }
 
 bool GlDevice::keepsPresentedFrame() const

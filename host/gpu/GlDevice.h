@@ -72,7 +72,10 @@ public:
     // target as it is) not drawn at all; and an untextured quad of one colour
     // that covers every pixel of the whole target and could only copy its
     // colour there handed over as a clear (llvmpipe fills the memory instead of
-    // shading each pixel). Counted since the device was made;
+    // shading each pixel); and a quad of one colour on texel centres, over factors
+    // that keep the target where the texture's alpha is 0, cut to the box of the
+    // picture's texels whose alpha is not 0 (left out when none is inside). Counted
+    // since the device was made;
     // `allowShortcuts(false)` draws everything as asked (to compare).
     struct Shortcuts {
         int nearest = 0;
@@ -80,6 +83,7 @@ public:
         int textureAlone = 0;
         int unseen = 0;
         int cleared = 0;
+        int trimmed = 0;
     };
     [[nodiscard]] const Shortcuts& shortcuts() const { return m_shortcuts; }
     void allowShortcuts(bool allowed) { m_shortcutsAllowed = allowed; }
@@ -115,6 +119,8 @@ private:
     struct Draw;
     // States set for the draw; false when it would change nothing and is left out.
     bool prepareDraw(const Draw& draw);
+    // A draw cut to the part of its picture that shows, from the device's memory.
+    void drawTrimmed(const Draw& draw);
     // Texture stage 0 as GL's combiner, for a textured draw.
     void applyCombiner(const Draw& draw);
     // What a small draw's vertices allow (the `vertexCount` from `firstVertex`,
@@ -133,10 +139,18 @@ private:
     // Whether blending, as set, leaves the target as it is where the source's
     // alpha is 0.
     [[nodiscard]] bool blendKeepsTargetUnderNoAlpha() const;
+    // The two triangles of a draw of two (a list of six corners, or a strip or fan
+    // of four) as places in `vertex`, read from the draw's indices if it has them;
+    // false when another count or an index outside the vertices read.
+    bool quadCorners(Primitive type, IndexBuffer* indices, int startIndex, int count, int vertexCount,
+                     int lowestIndex, std::array<int, 6>& corners);
     // Whether the two triangles (corners indexing `vertex`) make one upright
-    // rectangle that holds every pixel centre of the viewport strictly inside,
-    // between the clip volume's near and far planes.
-    [[nodiscard]] bool fillsViewport(const Vertex* vertex, const std::array<int, 6>& corners) const;
+    // rectangle between the clip volume's near and far planes; `box` gets its left,
+    // top, right and bottom in vertex coordinates.
+    [[nodiscard]] bool uprightRectangle(const Vertex* vertex, const std::array<int, 6>& corners,
+                                        std::array<float, 4>& box) const;
+    // Whether that rectangle holds every pixel centre of the viewport strictly inside.
+    [[nodiscard]] bool fillsViewport(const std::array<float, 4>& box) const;
     friend class GlBufferStorage;
     // Binds the buffer's object (made at first use) to its target.
     void bindBuffer(Buffer& buffer, bool indices);

@@ -9,6 +9,7 @@
 // (its pixels are CPU memory under its own lock); everything that touches the
 // device's GL objects happens on the main thread, inside the device. GL names of
 // objects destroyed elsewhere are queued and deleted by the device later.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -114,6 +115,11 @@ public:
     // Every texel of the last upload has full alpha (a device's note; false when
     // not known, as for render targets).
     bool opaqueTexels = false;
+    // The smallest box holding every texel of the last upload whose alpha is not 0:
+    // left, top, right and bottom, the last two past the box (a device's note, made
+    // for translucent pictures; all 0 when no texel shows).
+    std::array<int, 4> shownBox{};
+    bool shownBoxKnown = false;
     unsigned glName = 0;
     uint8_t glLayout = 0; // a device's note of the texel layout its copy was given
     unsigned glFramebuffer = 0;

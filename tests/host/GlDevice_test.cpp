@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <ostream>
 #include <random>
@@ -1243,6 +1244,197 @@ INSTANTIATE_TEST_SUITE_P(
         FillCase{"BeyondTheFarPlane", false, Shape::IndexedList, -0.5f, -0.5f, -1.5f, -1.5f, 20, 0xFF000000, 0,
                  false, true, false}),
     caseName);
+
+namespace {
+
+// A 16 x 12 picture of random texels whose alpha is 0 outside [4, 11) x [3, 9)
+// (their colour stays random) and not 0 inside; or none 0 with `noMargin`.
+std::vector<uint32_t> marginedTexels(bool noMargin)
+{
+    std::vector<uint32_t> texels = randomTexels(16 * 12, 83);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 16; ++x) {
+            uint32_t& t = texels[size_t(y * 16 + x)];
+            const bool inside = noMargin || (x >= 4 && x < 11 && y >= 3 && y < 9);
+            t = inside ? t | 0x01000000u : t & 0x00FFFFFFu;
+        }
+    return texels;
+}
+
+struct TrimCase {
+    const char* name;
+    bool backBuffer;
+    float tx0, ty0, tx1, ty1; // the texels shown, in texel coordinates of the 16 x 12 picture
+    float scale;              // screen pixels a texel
+    float aside;              // the quad moved off the pixel grid by this much
+    uint32_t colour;
+    uint32_t otherCorner;     // the colour of one corner, 0 for the same
+    uint32_t src, dst;
+    uint32_t alphaOp, alphaArg1;
+    bool noMargin;            // every texel shows
+    Primitive type;
+    bool indexed;
+    int trimmed; // 1: drawn cut to the shown texels; -1: left out; 0: drawn as asked
+};
+
+class GlDeviceTrimming : public ::testing::TestWithParam<TrimCase> {};
+
+// Draws texels [tx0, tx1) x [ty0, ty1) of the picture, the texel at the whole part of
+// (tx0, ty0) on the pixel (5, 4).
+void drawTexels(Pipeline& p, const TrimCase& c)
+{
+    auto vertexAt = [&](float tx, float ty, uint32_t colour) {
+        const float x0 = std::floor(c.tx0), y0 = std::floor(c.ty0);
+        return Vertex{5 + (tx - x0) * c.scale - 0.5f + c.aside, 4 + (ty - y0) * c.scale - 0.5f, 0, 1, colour,
+                      tx / 16, ty / 12};
+    };
+    const Vertex corner[4] = {vertexAt(c.tx0, c.ty0, c.colour), vertexAt(c.tx1, c.ty0, c.colour),
+                              vertexAt(c.tx1, c.ty1, c.otherCorner ? c.otherCorner : c.colour),
+                              vertexAt(c.tx0, c.ty1, c.colour)};
+    std::vector<int> order = c.type == Primitive::TriangleStrip ? std::vector<int>{0, 1, 3, 2}
+                             : c.indexed                       ? std::vector<int>{0, 1, 2, 3}
+                                                               : std::vector<int>{0, 1, 2, 0, 2, 3};
+    auto* v = static_cast<Vertex*>(p.vertices->lock(LockNoOverwrite)) + p.used;
+    for (size_t i = 0; i < order.size(); ++i)
+        v[i] = corner[order[i]];
+    p.vertices->unlock();
+    ASSERT_EQ(p.device->beginScene(), Result::Ok);
+    if (c.indexed) {
+        auto* i = static_cast<uint16_t*>(p.indices->lock(LockNoOverwrite)) + p.usedIndices;
+        for (uint16_t n : {0, 1, 2, 0, 2, 3})
+            *i++ = uint16_t(p.used + n);
+        p.indices->unlock();
+        ASSERT_EQ(p.device->drawIndexedPrimitive(c.type, 0, p.used, 4, p.usedIndices, 2), Result::Ok);
+        p.usedIndices += 6;
+    } else {
+        ASSERT_EQ(p.device->drawPrimitive(c.type, p.used, 2), Result::Ok);
+    }
+    ASSERT_EQ(p.device->endScene(), Result::Ok);
+    p.used += int(order.size());
+}
+
+} // namespace
+
+// A picture's transparent margins, where the factors keep the target under alpha 0,
+// are not drawn, with the same pixels; anything that could show them is drawn whole.
+TEST_P(GlDeviceTrimming, ATranslucentPictureIsDrawnWithoutItsTransparentMargins)
+{
+    KV_REQUIRE_GL();
+    const TrimCase& c = GetParam();
+    Pipeline p;
+    auto surface = p.device->getBackBuffer();
+    if (!c.backBuffer)
+        surface = randomTarget(p, 32, 24, 89)->surfaceLevel0();
+    const int w = surface->width(), h = surface->height();
+    auto picture = makeTexture(*p.device, 16, 12, marginedTexels(c.noMargin));
+    auto start = [&] {
+        if (c.backBuffer) {
+            p.device->clear(0xFF405060);
+            p.device->setRenderState(RenderState::AlphaBlendEnable, 0);
+            p.device->setTexture(makeTexture(*p.device, 8, 8, randomTexels(64, 97)));
+            p.quad(3, 2, 24, 20, 0xFFFFFFFF);
+        } else {
+            auto copy = p.device->createOffscreenPlainSurface(w, h, Format::ARGB8);
+            copy->pixels() = randomTexels(w * h, 89);
+            ASSERT_EQ(p.device->updateSurface(*copy, *surface), Result::Ok);
+        }
+        p.device->setRenderState(RenderState::AlphaBlendEnable, 1);
+        p.device->setRenderState(RenderState::SrcBlend, c.src);
+        p.device->setRenderState(RenderState::DestBlend, c.dst);
+        p.device->setTexture(picture);
+        p.device->setTextureStageState(StageState::ColorOp, StageModulate);
+        p.device->setTextureStageState(StageState::ColorArg1, ArgTexture);
+        p.device->setTextureStageState(StageState::AlphaOp, c.alphaOp);
+        p.device->setTextureStageState(StageState::AlphaArg1, c.alphaArg1);
+    };
+    start();
+    glDevice(p).allowShortcuts(false);
+    drawTexels(p, c);
+    const auto asked = p.pixels(*surface);
+    start();
+    const auto before = p.pixels(*surface);
+    glDevice(p).allowShortcuts(true);
+    const auto shortcutsBefore = glDevice(p).shortcuts();
+    drawTexels(p, c);
+    const auto drawn = p.pixels(*surface);
+    const auto& after = glDevice(p).shortcuts();
+    EXPECT_EQ(after.trimmed - shortcutsBefore.trimmed, c.trimmed == 1 ? 1 : 0);
+    EXPECT_EQ(after.unseen - shortcutsBefore.unseen, c.trimmed == -1 ? 1 : 0);
+    EXPECT_TRUE(drawn == asked) << "the pixels changed";
+    EXPECT_EQ(c.trimmed == -1, asked == before) << "only a draw of margins alone leaves the target as it was";
+}
+
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GlDeviceTrimming,
+    ::testing::Values(
+        TrimCase{"WholePicture", false, 0, 0, 16, 12, 1, 0, kWhite, 0, BlendSrcAlpha, BlendInvSrcAlpha,
+                 StageModulate, ArgTexture, false, Primitive::TriangleList, true, 1},
+        TrimCase{"OnTheScreen", true, 0, 0, 16, 12, 1, 0, kWhite, 0, BlendSrcAlpha, BlendInvSrcAlpha, StageModulate,
+                 ArgTexture, false, Primitive::TriangleList, true, 1},
+        TrimCase{"TintedAndTranslucent", false, 0, 0, 16, 12, 1, 0, 0x80C0A0FF, 0, BlendSrcAlpha, BlendInvSrcAlpha,
+                 StageModulate, ArgTexture, false, Primitive::TriangleList, true, 1},
+        TrimCase{"PartOfAMargin", false, 2, 5, 9, 12, 1, 0, kWhite, 0, BlendSrcAlpha, BlendInvSrcAlpha,
+                 StageModulate, ArgTexture, false, Primitive::TriangleList, true, 1},
+        TrimCase{"AFractionalEdge", false, 0.3f, 0, 12.6f, 12, 1, 0, kWhite, 0, BlendSrcAlpha, BlendInvSrcAlpha,
+                 StageModulate, ArgTexture, false, Primitive::TriangleList, true, 1},
+        TrimCase{"AStripUnindexed", false, 0, 0, 16, 12, 1, 0, kWhite, 0, BlendSrcAlpha, BlendInvSrcAlpha,
+                 StageModulate, ArgTexture, false, Primitive::TriangleStrip, false, 1},
+        TrimCase{"AListUnindexed", false, 0, 0, 16, 12, 1, 0, kWhite, 0, BlendSrcAlpha, BlendInvSrcAlpha,
+                 StageModulate, ArgTexture, false, Primitive::TriangleList, false, 1},
+        TrimCase{"AddingWhatShows", false, 0, 0, 16, 12, 1, 0, kWhite, 0, BlendSrcAlpha, BlendOne, StageModulate,
+                 ArgTexture, false, Primitive::TriangleList, true, 1},
+        TrimCase{"AlphaFromThePictureAlone", false, 0, 0, 16, 12, 1, 0, 0x40FFFFFF, 0, BlendSrcAlpha,
+                 BlendInvSrcAlpha, StageSelectArg1, ArgTexture, false, Primitive::TriangleList, true, 1},
+        TrimCase{"OnlyAMargin", false, 11, 0, 16, 12, 1, 0, kWhite, 0, BlendSrcAlpha, BlendInvSrcAlpha,
+                 StageModulate, ArgTexture, false, Primitive::TriangleList, true, -1},
+        TrimCase{"NoMargin", false, 0, 0, 16, 12, 1, 0, kWhite, 0, BlendSrcAlpha, BlendInvSrcAlpha, StageModulate,
+                 ArgTexture, true, Primitive::TriangleList, true, 0},
+        TrimCase{"Stretched", false, 0, 0, 16, 12, 1.5f, 0, kWhite, 0, BlendSrcAlpha, BlendInvSrcAlpha,
+                 StageModulate, ArgTexture, false, Primitive::TriangleList, true, 0},
+        TrimCase{"HalfAPixelAside", false, 0, 0, 16, 12, 1, 0.5f, kWhite, 0, BlendSrcAlpha, BlendInvSrcAlpha,
+                 StageModulate, ArgTexture, false, Primitive::TriangleList, true, 0},
+        TrimCase{"ShadedCorner", false, 0, 0, 16, 12, 1, 0, kWhite, 0xFF0000FF, BlendSrcAlpha, BlendInvSrcAlpha,
+                 StageModulate, ArgTexture, false, Primitive::TriangleList, true, 0},
+        TrimCase{"AddingTheMarginsColour", false, 0, 0, 16, 12, 1, 0, kWhite, 0, BlendOne, BlendOne, StageModulate,
+                 ArgTexture, false, Primitive::TriangleList, true, 0},
+        TrimCase{"AlphaFromTheVertices", false, 0, 0, 16, 12, 1, 0, 0x80FFFFFF, 0, BlendSrcAlpha, BlendInvSrcAlpha,
+                 StageSelectArg1, ArgDiffuse, false, Primitive::TriangleList, true, 0},
+        // Clamped past the edge, the edge texels show again: the box would not hold them.
+        TrimCase{"PastThePicturesEdge", false, 8, 0, 20, 12, 1, 0, kWhite, 0, BlendSrcAlpha, BlendInvSrcAlpha,
+                 StageModulate, ArgTexture, true, Primitive::TriangleList, true, 0}),
+    caseName);
+
+// A picture written again after it was drawn is cut to what shows now.
+TEST(GlDevice, ATrimmedPictureWrittenAgainIsCutToItsNewTexels)
+{
+    KV_REQUIRE_GL();
+    Pipeline p;
+    auto target = randomTarget(p, 32, 24, 101);
+    auto picture = makeTexture(*p.device, 16, 12, marginedTexels(false));
+    p.device->setRenderState(RenderState::AlphaBlendEnable, 1);
+    p.device->setTexture(picture);
+    const TrimCase c{"", false, 0, 0, 16, 12, 1, 0, kWhite, 0, BlendSrcAlpha, BlendInvSrcAlpha, StageModulate,
+                     ArgTexture, false, Primitive::TriangleList, true, 1};
+    drawTexels(p, c);
+    LockedRect rect;
+    ASSERT_TRUE(picture->lock(rect, LockNone));
+    reinterpret_cast<uint32_t*>(static_cast<char*>(rect.bits) + 11 * rect.pitch)[15] = 0xFF00FF00; // a corner shows
+    picture->unlock();
+    auto draw = [&](bool shortcuts) {
+        auto copy = p.device->createOffscreenPlainSurface(32, 24, Format::ARGB8);
+        copy->pixels() = randomTexels(32 * 24, 101);
+        EXPECT_EQ(p.device->updateSurface(*copy, *target->surfaceLevel0()), Result::Ok);
+        glDevice(p).allowShortcuts(shortcuts);
+        drawTexels(p, c);
+        return p.pixels(*target->surfaceLevel0());
+    };
+    const auto asked = draw(false);
+    const auto drawn = draw(true);
+    EXPECT_TRUE(drawn == asked) << "the pixels changed";
+    EXPECT_EQ(drawn[size_t((4 + 11) * 32 + 5 + 15)], 0xFF00FF00u) << "the new corner is drawn";
+}
 
 // A grey picture's copy comes back from its smaller layout texel for texel, and one
 // written with colour after its upload is handed to GL in 32 bits again.
