@@ -107,6 +107,28 @@ struct Pipeline {
         usedIndices += 6;
     }
 
+    // Two triangles from these vertices, through the indices when there are any
+    // (counted from the first of the vertices).
+    void draw(Primitive type, const std::vector<Vertex>& corners, const std::vector<uint16_t>& index)
+    {
+        auto* v = static_cast<Vertex*>(vertices->lock(LockNoOverwrite)) + used;
+        std::copy(corners.begin(), corners.end(), v);
+        vertices->unlock();
+        ASSERT_EQ(device->beginScene(), Result::Ok);
+        if (index.empty()) {
+            ASSERT_EQ(device->drawPrimitive(type, used, 2), Result::Ok);
+        } else {
+            auto* i = static_cast<uint16_t*>(indices->lock(LockNoOverwrite)) + usedIndices;
+            for (uint16_t n : index)
+                *i++ = uint16_t(used + n);
+            indices->unlock();
+            ASSERT_EQ(device->drawIndexedPrimitive(type, 0, used, int(corners.size()), usedIndices, 2), Result::Ok);
+            usedIndices += int(index.size());
+        }
+        ASSERT_EQ(device->endScene(), Result::Ok);
+        used += int(corners.size());
+    }
+
     std::vector<uint32_t> pixels(Surface& surface) { return kv::test::readPixels(*device, surface); }
 };
 
@@ -949,6 +971,22 @@ std::shared_ptr<Texture> randomTarget(Pipeline& p, int w, int h, unsigned seed)
     return target;
 }
 
+// Gives the surface something other than one colour: random texels on a target, a
+// random picture over part of a flat colour on the screen.
+void fillUnevenly(Pipeline& p, Surface& surface, bool backBuffer, unsigned seed)
+{
+    if (backBuffer) {
+        p.device->clear(0xFF405060);
+        p.device->setRenderState(RenderState::AlphaBlendEnable, 0);
+        p.device->setTexture(makeTexture(*p.device, 8, 8, randomTexels(64, seed)));
+        p.quad(3, 2, 24, 20, 0xFFFFFFFF);
+        return;
+    }
+    auto copy = p.device->createOffscreenPlainSurface(surface.width(), surface.height(), Format::ARGB8);
+    copy->pixels() = randomTexels(surface.width() * surface.height(), seed);
+    ASSERT_EQ(p.device->updateSurface(*copy, surface), Result::Ok);
+}
+
 struct AloneCase {
     const char* name;
     Texels texels;
@@ -1134,26 +1172,12 @@ void drawShape(Pipeline& p, const FillCase& c, int w, int h)
     case Shape::SameHalfTwice: order = {0, 1, 2, 3}, index = {0, 1, 2, 0, 1, 2}; break;
     case Shape::NeighbouringHalves: order = {0, 1, 2, 3}, index = {0, 1, 2, 0, 1, 3}; break;
     }
-    auto* v = static_cast<Vertex*>(p.vertices->lock(LockNoOverwrite)) + p.used;
-    for (size_t i = 0; i < order.size(); ++i) {
-        const int k = order[i];
+    std::vector<Vertex> v;
+    for (const int k : order) {
         const uint32_t colour = k == 2 && c.otherCorner ? c.otherCorner : c.colour;
-        v[i] = {corner[k][0], corner[k][1], c.depth, 1, colour, float(k == 1 || k == 2), float(k >= 2)};
+        v.push_back({corner[k][0], corner[k][1], c.depth, 1, colour, float(k == 1 || k == 2), float(k >= 2)});
     }
-    p.vertices->unlock();
-    ASSERT_EQ(p.device->beginScene(), Result::Ok);
-    if (index.empty()) {
-        ASSERT_EQ(p.device->drawPrimitive(type, p.used, 2), Result::Ok);
-    } else {
-        auto* i = static_cast<uint16_t*>(p.indices->lock(LockNoOverwrite)) + p.usedIndices;
-        for (uint16_t n : index)
-            *i++ = uint16_t(p.used + n);
-        p.indices->unlock();
-        ASSERT_EQ(p.device->drawIndexedPrimitive(type, 0, p.used, 4, p.usedIndices, 2), Result::Ok);
-        p.usedIndices += int(index.size());
-    }
-    ASSERT_EQ(p.device->endScene(), Result::Ok);
-    p.used += int(order.size());
+    p.draw(type, v, index);
 }
 
 } // namespace
@@ -1171,17 +1195,7 @@ TEST_P(GlDeviceFilling, AFlatQuadOverTheWholeTargetIsAClear)
         surface = randomTarget(p, 24, 18, 67)->surfaceLevel0();
     const int w = surface->width(), h = surface->height();
     auto start = [&] {
-        if (c.backBuffer) {
-            // Something other than one colour under the quad.
-            p.device->clear(0xFF405060);
-            p.device->setRenderState(RenderState::AlphaBlendEnable, 0);
-            p.device->setTexture(makeTexture(*p.device, 8, 8, randomTexels(64, 73)));
-            p.quad(3, 2, 8, 8, 0xFFFFFFFF);
-        } else {
-            auto copy = p.device->createOffscreenPlainSurface(w, h, Format::ARGB8);
-            copy->pixels() = randomTexels(w * h, 67);
-            ASSERT_EQ(p.device->updateSurface(*copy, *surface), Result::Ok);
-        }
+        fillUnevenly(p, *surface, c.backBuffer, 67);
         p.device->setRenderState(RenderState::AlphaBlendEnable, c.blend ? 1 : 0);
         if (c.textured) {
             p.device->setTexture(makeTexture(*p.device, 4, 4, randomTexels(16, 79)));
@@ -1294,23 +1308,10 @@ void drawTexels(Pipeline& p, const TrimCase& c)
     std::vector<int> order = c.type == Primitive::TriangleStrip ? std::vector<int>{0, 1, 3, 2}
                              : c.indexed                       ? std::vector<int>{0, 1, 2, 3}
                                                                : std::vector<int>{0, 1, 2, 0, 2, 3};
-    auto* v = static_cast<Vertex*>(p.vertices->lock(LockNoOverwrite)) + p.used;
-    for (size_t i = 0; i < order.size(); ++i)
-        v[i] = corner[order[i]];
-    p.vertices->unlock();
-    ASSERT_EQ(p.device->beginScene(), Result::Ok);
-    if (c.indexed) {
-        auto* i = static_cast<uint16_t*>(p.indices->lock(LockNoOverwrite)) + p.usedIndices;
-        for (uint16_t n : {0, 1, 2, 0, 2, 3})
-            *i++ = uint16_t(p.used + n);
-        p.indices->unlock();
-        ASSERT_EQ(p.device->drawIndexedPrimitive(c.type, 0, p.used, 4, p.usedIndices, 2), Result::Ok);
-        p.usedIndices += 6;
-    } else {
-        ASSERT_EQ(p.device->drawPrimitive(c.type, p.used, 2), Result::Ok);
-    }
-    ASSERT_EQ(p.device->endScene(), Result::Ok);
-    p.used += int(order.size());
+    std::vector<Vertex> v;
+    for (const int k : order)
+        v.push_back(corner[k]);
+    p.draw(c.type, v, c.indexed ? std::vector<uint16_t>{0, 1, 2, 0, 2, 3} : std::vector<uint16_t>{});
 }
 
 } // namespace
@@ -1325,19 +1326,9 @@ TEST_P(GlDeviceTrimming, ATranslucentPictureIsDrawnWithoutItsTransparentMargins)
     auto surface = p.device->getBackBuffer();
     if (!c.backBuffer)
         surface = randomTarget(p, 32, 24, 89)->surfaceLevel0();
-    const int w = surface->width(), h = surface->height();
     auto picture = makeTexture(*p.device, 16, 12, marginedTexels(c.noMargin));
     auto start = [&] {
-        if (c.backBuffer) {
-            p.device->clear(0xFF405060);
-            p.device->setRenderState(RenderState::AlphaBlendEnable, 0);
-            p.device->setTexture(makeTexture(*p.device, 8, 8, randomTexels(64, 97)));
-            p.quad(3, 2, 24, 20, 0xFFFFFFFF);
-        } else {
-            auto copy = p.device->createOffscreenPlainSurface(w, h, Format::ARGB8);
-            copy->pixels() = randomTexels(w * h, 89);
-            ASSERT_EQ(p.device->updateSurface(*copy, *surface), Result::Ok);
-        }
+        fillUnevenly(p, *surface, c.backBuffer, 89);
         p.device->setRenderState(RenderState::AlphaBlendEnable, 1);
         p.device->setRenderState(RenderState::SrcBlend, c.src);
         p.device->setRenderState(RenderState::DestBlend, c.dst);
