@@ -303,7 +303,12 @@ struct GlDevice::Draw {
     bool unseen = false;         // blending could only keep the target
     bool fillsTarget = false;    // one colour copied onto every pixel of the target
     uint32_t colour = 0;         // the vertices' colour, where they share one
-    bool trimmed = false;        // drawn as `trim` instead (left out when `unseen`)
+    // A quad of one colour on texel centres whose texels of alpha 0 change nothing:
+    // cut to the picture's shown box once the picture is uploaded (`cutToShownTexels`).
+    bool mayTrim = false;
+    std::array<float, 4> quad{}; // its left, top, right and bottom, in vertex coordinates
+    Vertex corner{};             // one of its corners: colour, depth and the texel shift
+    bool trimmed = false;        // drawn as `trim` instead
     std::array<Vertex, 4> trim{}; // a fan over the part of the picture that shows
 };
 
@@ -924,19 +929,12 @@ GlDevice::Draw GlDevice::lookAtDraw(Primitive type, int firstVertex, int vertexC
     draw.whiteVertices =
         std::all_of(vertex, vertex + vertexCount, [](const Vertex& v) { return (v.colour & 0xFFFFFF) == 0xFFFFFF; });
     draw.unseen = noAlphaDecides && std::all_of(vertex, vertex + vertexCount, [](const Vertex& v) { return v.colour >> 24 == 0; });
-    if (fillDecides && !draw.unseen && (!blendOn || draw.opaqueVertices)) {
-        std::array<int, 6> corners{};
-        std::array<float, 4> box{};
-        auto sameColour = [&] {
-            return std::all_of(corners.begin(), corners.end(),
-                               [&](int c) { return vertex[c].colour == vertex[corners[0]].colour; });
-        };
-        if (quadCorners(type, indices, startIndex, count, vertexCount, lowestIndex, corners) && sameColour() &&
-            uprightRectangle(vertex, corners, box) && fillsViewport(box)) {
-            draw.fillsTarget = true;
-            draw.colour = vertex[corners[0]].colour;
-            return draw;
-        }
+    if (fillDecides && !draw.unseen && (!blendOn || draw.opaqueVertices) &&
+        flatQuad(type, vertex, vertexCount, indices, startIndex, count, lowestIndex, draw) &&
+        fillsViewport(draw.quad)) {
+        draw.fillsTarget = true;
+        draw.colour = draw.corner.colour;
+        return draw;
     }
     if (!sampling || draw.unseen)
         return draw;
@@ -978,36 +976,51 @@ GlDevice::Draw GlDevice::lookAtDraw(Primitive type, int firstVertex, int vertexC
     }
     draw.texelCentres = true;
 
-    // A quad of one colour whose texels outside the picture's shown box have alpha 0
-    // there, over factors that then keep the target: those pixels change nothing.
+    // A quad of one colour whose texels of alpha 0 change nothing: the factors
+    // keep the target where the picture's alpha is 0, times anything.
     const bool alphaFromTexture = asked.alpha[0] == GL_MODULATE
                                       ? asked.alpha[1] == GL_TEXTURE || asked.alpha[2] == GL_TEXTURE
                                       : asked.alpha[1] == GL_TEXTURE;
+    draw.mayTrim = alphaFromTexture && blendKeepsTargetUnderNoAlpha() &&
+                   flatQuad(type, vertex, vertexCount, indices, startIndex, count, lowestIndex, draw);
+    return draw;
+}
+
+bool GlDevice::flatQuad(Primitive type, const Vertex* vertex, int vertexCount, IndexBuffer* indices, int startIndex,
+                        int count, int lowestIndex, Draw& draw)
+{
     std::array<int, 6> corners{};
-    std::array<float, 4> box{};
-    if (!texture->shownBoxKnown || !alphaFromTexture || !blendKeepsTargetUnderNoAlpha() ||
-        !quadCorners(type, indices, startIndex, count, vertexCount, lowestIndex, corners) ||
+    if (!quadCorners(type, indices, startIndex, count, vertexCount, lowestIndex, corners) ||
         !std::all_of(corners.begin(), corners.end(),
                      [&](int c) { return vertex[c].colour == vertex[corners[0]].colour; }) ||
-        !uprightRectangle(vertex, corners, box))
-        return draw;
+        !uprightRectangle(vertex, corners, draw.quad))
+        return false;
+    draw.corner = vertex[corners[0]];
+    return true;
+}
+
+bool GlDevice::cutToShownTexels(Draw& draw, const Texture& texture) const
+{
+    if (!texture.shownBoxKnown)
+        return true;
+    const float width = float(texture.width()), height = float(texture.height());
     // Texel coordinates are vertex coordinates shifted by whole texels and a half.
-    const Vertex& first = vertex[corners[0]];
-    const float sx = std::nearbyint(shiftX(first) - 0.5f) + 0.5f, sy = std::nearbyint(shiftY(first) - 0.5f) + 0.5f;
+    const Vertex& first = draw.corner;
+    const float sx = std::nearbyint(first.u * width - first.x - 0.5f) + 0.5f;
+    const float sy = std::nearbyint(first.v * height - first.y - 0.5f) + 0.5f;
+    const std::array<float, 4>& box = draw.quad;
     const float texels[4] = {box[0] + sx, box[1] + sy, box[2] + sx, box[3] + sy};
     // Past the picture's edge the sampler's addressing, not the texel there, decides.
     if (texels[0] < -kGridSlack || texels[1] < -kGridSlack || texels[2] > width + kGridSlack ||
         texels[3] > height + kGridSlack)
-        return draw;
-    const std::array<int, 4>& shown = texture->shownBox;
+        return true;
+    const std::array<int, 4>& shown = texture.shownBox;
     const float cut[4] = {std::max(texels[0], float(shown[0])), std::max(texels[1], float(shown[1])),
                           std::min(texels[2], float(shown[2])), std::min(texels[3], float(shown[3]))};
-    if (cut[0] >= cut[2] || cut[1] >= cut[3]) {
-        draw.unseen = true;
-        return draw;
-    }
+    if (cut[0] >= cut[2] || cut[1] >= cut[3])
+        return false;
     if (cut[0] == texels[0] && cut[1] == texels[1] && cut[2] == texels[2] && cut[3] == texels[3])
-        return draw;
+        return true;
     // A side left as it was keeps its own coordinates, so its edge is the same line.
     auto corner = [&](bool right, bool bottom) {
         Vertex v = first;
@@ -1020,7 +1033,7 @@ GlDevice::Draw GlDevice::lookAtDraw(Primitive type, int firstVertex, int vertexC
     };
     draw.trim = {corner(false, false), corner(true, false), corner(true, true), corner(false, true)};
     draw.trimmed = true;
-    return draw;
+    return true;
 }
 
 void GlDevice::applyCombiner(const Draw& draw)
@@ -1048,7 +1061,7 @@ void GlDevice::applyCombiner(const Draw& draw)
     m_combinerKnown = true;
 }
 
-bool GlDevice::prepareDraw(const Draw& draw)
+bool GlDevice::prepareDraw(Draw& draw)
 {
     if (draw.unseen) {
         ++m_shortcuts.unseen;
@@ -1056,14 +1069,17 @@ bool GlDevice::prepareDraw(const Draw& draw)
     }
     if (draw.fillsTarget) {
         // Every pixel takes the colour as it is, alpha too: what a clear writes.
-        glClearColor(float((draw.colour >> 16) & 0xFF) / 255.0f, float((draw.colour >> 8) & 0xFF) / 255.0f,
-                     float(draw.colour & 0xFF) / 255.0f, float(draw.colour >> 24) / 255.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
+        clearTarget(draw.colour);
         ++m_shortcuts.cleared;
         return false;
     }
     Texture* texture = this->texture();
     const bool textured = texture && ensureUploaded(*texture);
+    // The box is the one of the texels just uploaded (or of those GL still has).
+    if (textured && draw.mayTrim && !cutToShownTexels(draw, *texture)) {
+        ++m_shortcuts.unseen;
+        return false;
+    }
     if (textured && texture->glName != m_lastDrawnTexture) {
         m_lastDrawnTexture = texture->glName;
         if (m_texturesPerFlush > 0 && ++m_texturesSinceFlush >= m_texturesPerFlush)
@@ -1114,6 +1130,12 @@ Result GlDevice::clear(uint32_t argb)
         return Result::Ok;
     if (!renderTarget())
         return Result::InvalidCall;
+    clearTarget(argb);
+    return Result::Ok;
+}
+
+void GlDevice::clearTarget(uint32_t argb)
+{
     glClearColor(float((argb >> 16) & 0xFF) / 255.0f, float((argb >> 8) & 0xFF) / 255.0f, float(argb & 0xFF) / 255.0f,
                  float(argb >> 24) / 255.0f);
     // The whole target, not just the viewport: they differ only for a letterboxed
@@ -1123,7 +1145,6 @@ Result GlDevice::clear(uint32_t argb)
     // is its fast path. The hardware check's device is letterboxed in its small
     // hidden window, and its first clear alone cost that compile.
     glClear(GL_COLOR_BUFFER_BIT);
-    return Result::Ok;
 }
 
 Result GlDevice::drawPrimitive(Primitive type, int startVertex, int primitiveCount)
@@ -1139,7 +1160,7 @@ Result GlDevice::drawPrimitive(Primitive type, int startVertex, int primitiveCou
         return Result::InvalidCall;
     if (!readyToDraw())
         return Result::Ok; // a lost device draws nothing and says nothing
-    const Draw draw = lookAtDraw(type, startVertex, count, nullptr, 0, count, 0);
+    Draw draw = lookAtDraw(type, startVertex, count, nullptr, 0, count, 0);
     if (!prepareDraw(draw))
         return Result::Ok;
     if (draw.trimmed) {
@@ -1177,9 +1198,9 @@ Result GlDevice::drawIndexedPrimitive(Primitive type, int baseVertex, int minInd
     if (!readyToDraw())
         return Result::Ok;
     indexBuffer.drawnBytes = std::max(indexBuffer.drawnBytes, endBytes);
-    const Draw draw = minIndex < 0 ? Draw{}
-                                   : lookAtDraw(type, baseVertex + minIndex, vertexCount, &indexBuffer, startIndex,
-                                                count, minIndex);
+    Draw draw = minIndex < 0 ? Draw{}
+                             : lookAtDraw(type, baseVertex + minIndex, vertexCount, &indexBuffer, startIndex,
+                                          count, minIndex);
     if (!prepareDraw(draw))
         return Result::Ok;
     if (draw.trimmed) {

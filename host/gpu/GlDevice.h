@@ -117,8 +117,11 @@ private:
     bool readyToDraw();
     // `Draw` says what the draw's own vertices allow (see `Shortcuts`).
     struct Draw;
-    // States set for the draw; false when it would change nothing and is left out.
-    bool prepareDraw(const Draw& draw);
+    // States set for the draw (its picture uploaded, and a quad that may be cut,
+    // cut); false when it would change nothing and is left out.
+    bool prepareDraw(Draw& draw);
+    // A clear of the whole bound target to that colour.
+    void clearTarget(uint32_t argb);
     // A draw cut to the part of its picture that shows, from the device's memory.
     void drawTrimmed(const Draw& draw);
     // Texture stage 0 as GL's combiner, for a textured draw.
@@ -149,6 +152,13 @@ private:
     // top, right and bottom in vertex coordinates.
     [[nodiscard]] bool uprightRectangle(const Vertex* vertex, const std::array<int, 6>& corners,
                                         std::array<float, 4>& box) const;
+    // Whether the draw is two triangles of one colour making one upright rectangle;
+    // its `quad` and `corner` are set when so.
+    bool flatQuad(Primitive type, const Vertex* vertex, int vertexCount, IndexBuffer* indices, int startIndex,
+                  int count, int lowestIndex, Draw& draw);
+    // Cuts a quad that may be cut to the box of its picture's texels that show (as
+    // last uploaded); false when none of them lies inside it.
+    bool cutToShownTexels(Draw& draw, const Texture& texture) const;
     // Whether that rectangle holds every pixel centre of the viewport strictly inside.
     [[nodiscard]] bool fillsViewport(const std::array<float, 4>& box) const;
     friend class GlBufferStorage;

@@ -1421,8 +1421,9 @@ TEST(GlDevice, ATrimmedPictureWrittenAgainIsCutToItsNewTexels)
         drawTexels(p, c);
         return p.pixels(*target->surfaceLevel0());
     };
-    const auto asked = draw(false);
+    // Cut first, in the draw that uploads the new texels.
     const auto drawn = draw(true);
+    const auto asked = draw(false);
     EXPECT_TRUE(drawn == asked) << "the pixels changed";
     EXPECT_EQ(drawn[size_t((4 + 11) * 32 + 5 + 15)], 0xFF00FF00u) << "the new corner is drawn";
 }
