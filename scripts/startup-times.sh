@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Starts the start-up floor program (bench_startup_floor: video start, window, GL
-# context, one clear and present, nothing else) and the game alternately, several
-# times each, on a virtual X server of its own and on SDL's offscreen driver, and
+# context, one clear and present, nothing else), the same floor showing one picture
+# (`--picture`: a translucent 360 x 200 texture blended over the clear, as the game's
+# first frame draws its opening; the GL driver compiles its pixel code at that first
+# textured draw) and the game alternately, several times each, on a virtual X server of its own and on SDL's offscreen driver, and
 # prints per step the median and range of the runs in milliseconds, the floor
 # beside the game.
 #   scripts/startup-times.sh [build folder, default build/release] [runs, default 15]
@@ -78,16 +80,17 @@ thread_cpu() {
     done
 }
 
-# start_once <log> <program>: starts it, waits for its first frame (10 s at most),
-# stops the game, waits for the end.
+# start_once <log> <program> [argument]: starts it, waits for its first frame (10 s
+# at most), stops the game, waits for the end.
 start_once() {
     local log=$1 program=$2
+    local arguments=("${@:3}")
     (
         unset XDG_CACHE_HOME XDG_CONFIG_HOME XDG_DATA_HOME
         export HOME="$home" KAVRIN_STARTUP_TRACE=1 SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
         # The stamp, then straight into the program (no helper program in between).
         export KAVRIN_LAUNCH_TIME=$EPOCHREALTIME
-        exec "$program"
+        exec "$program" "${arguments[@]}"
     ) >/dev/null 2>"$log" &
     local pid=$! waited=0 until="^First frame shown" patience=100
     if [[ "${STARTUP_MENU:-0}" == 1 && "$program" != "$floor" ]]; then
@@ -138,10 +141,11 @@ table() {
             return sprintf("%7.1f (%5.1f-%6.1f)", median, v[1], v[count])
         }
         END {
-            printf "%-24s %-22s %-22s%s\n", "step", "floor", "game", (file > 2 ? " baseline game" : "")
+            printf "%-24s %-22s %-22s %-22s%s\n", "step", "floor", "floor, a picture", "game",
+                   (file > 3 ? " baseline game" : "")
             for (i = 1; i <= n; i++)
-                printf "%-24s %s %s%s\n", order[i], cell(1 SUBSEP order[i]), cell(2 SUBSEP order[i]),
-                       (file > 2 ? " " cell(3 SUBSEP order[i]) : "")
+                printf "%-24s %s %s %s%s\n", order[i], cell(1 SUBSEP order[i]), cell(2 SUBSEP order[i]),
+                       cell(3 SUBSEP order[i]), (file > 3 ? " " cell(4 SUBSEP order[i]) : "")
         }' "$@"
 }
 
@@ -161,25 +165,29 @@ for driver in $drivers; do
     else
         export SDL_VIDEODRIVER=offscreen
     fi
-    rm -f "$logs"/floor* "$logs"/game* "$logs"/base* "$logs"/warm*
+    rm -f "$logs"/floor* "$logs"/picture* "$logs"/game* "$logs"/base* "$logs"/warm*
     start_once "$logs/warm-floor" "$floor"
+    start_once "$logs/warm-picture" "$floor" --picture
     start_once "$logs/warm-game" "$game"
     [[ -z "$baseline" ]] || start_once "$logs/warm-base" "$baseline"
     for ((i = 1; i <= runs; i++)); do
         # Alternating who goes first spreads a changing load over both.
         if ((i % 2)); then
             start_once "$logs/floor$i" "$floor"
+            start_once "$logs/picture$i" "$floor" --picture
             start_once "$logs/game$i" "$game"
             [[ -z "$baseline" ]] || start_once "$logs/base$i" "$baseline"
         else
             [[ -z "$baseline" ]] || start_once "$logs/base$i" "$baseline"
             start_once "$logs/game$i" "$game"
+            start_once "$logs/picture$i" "$floor" --picture
             start_once "$logs/floor$i" "$floor"
         fi
     done
     rows "$logs"/floor[0-9]* >"$logs/floor.rows"
+    rows "$logs"/picture[0-9]* >"$logs/picture.rows"
     rows "$logs"/game[0-9]* >"$logs/game.rows"
-    tables=("$logs/floor.rows" "$logs/game.rows")
+    tables=("$logs/floor.rows" "$logs/picture.rows" "$logs/game.rows")
     if [[ -n "$baseline" ]]; then
         rows "$logs"/base[0-9]* >"$logs/base.rows"
         tables+=("$logs/base.rows")

@@ -12,11 +12,17 @@
 //   startup <step> <length ms>  (until <ms since start> ms)
 // and at the end "First frame shown N ms after start." as the game writes it.
 //
+// With the argument --picture the frame also shows one picture as the game's first
+// frame does: a 360 x 200 texture with translucent texels, blended over the clear
+// through the fixed-function pipeline. The software rasteriser compiles its pixel
+// code at a program's first textured draw, which the clear alone never asks for.
+//
 // GL functions come through SDL_GL_GetProcAddress: the program links SDL2 only, and
 // SDL loads the GL library itself, as it does for the game.
 #include "host/GlAttributes.h"
 
 #include <SDL.h>
+#include <SDL_opengl.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -26,6 +32,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -98,10 +106,85 @@ using ClearFn = void (*)(unsigned);
 using FinishFn = void (*)();
 constexpr unsigned kColorBufferBit = 0x00004000;
 
+// One translucent picture, drawn as the game draws a sprite: client arrays, a
+// triangle fan, the texture modulated by the vertices' colour, alpha blending.
+bool drawPicture()
+{
+    struct Gl {
+        void (*genTextures)(GLsizei, GLuint*);
+        void (*bindTexture)(GLenum, GLuint);
+        void (*texParameteri)(GLenum, GLenum, GLint);
+        void (*texImage2D)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*);
+        void (*enable)(GLenum);
+        void (*blendFunc)(GLenum, GLenum);
+        void (*matrixMode)(GLenum);
+        void (*loadIdentity)();
+        void (*ortho)(GLdouble, GLdouble, GLdouble, GLdouble, GLdouble, GLdouble);
+        void (*enableClientState)(GLenum);
+        void (*vertexPointer)(GLint, GLenum, GLsizei, const void*);
+        void (*colorPointer)(GLint, GLenum, GLsizei, const void*);
+        void (*texCoordPointer)(GLint, GLenum, GLsizei, const void*);
+        void (*drawArrays)(GLenum, GLint, GLsizei);
+    } gl{};
+    const auto load = [](auto& function, const char* name) {
+        function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(SDL_GL_GetProcAddress(name));
+        return function != nullptr;
+    };
+    if (!load(gl.genTextures, "glGenTextures") || !load(gl.bindTexture, "glBindTexture") ||
+        !load(gl.texParameteri, "glTexParameteri") || !load(gl.texImage2D, "glTexImage2D") ||
+        !load(gl.enable, "glEnable") || !load(gl.blendFunc, "glBlendFunc") || !load(gl.matrixMode, "glMatrixMode") ||
+        !load(gl.loadIdentity, "glLoadIdentity") || !load(gl.ortho, "glOrtho") ||
+        !load(gl.enableClientState, "glEnableClientState") || !load(gl.vertexPointer, "glVertexPointer") ||
+        !load(gl.colorPointer, "glColorPointer") || !load(gl.texCoordPointer, "glTexCoordPointer") ||
+        !load(gl.drawArrays, "glDrawArrays"))
+        return false;
+    constexpr int kPictureWidth = 360, kPictureHeight = 200;
+    std::vector<uint32_t> texels(size_t(kPictureWidth) * kPictureHeight);
+    for (int y = 0; y < kPictureHeight; ++y)
+        for (int x = 0; x < kPictureWidth; ++x)
+            texels[size_t(y) * kPictureWidth + x] = uint32_t(((x + y) & 0xFF) << 24) | uint32_t(x & 0xFF) << 16 |
+                                                   uint32_t(y & 0xFF) << 8 | 0x40u;
+    GLuint texture = 0;
+    gl.genTextures(1, &texture);
+    gl.bindTexture(GL_TEXTURE_2D, texture);
+    gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kPictureWidth, kPictureHeight, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                  texels.data());
+    gl.enable(GL_TEXTURE_2D);
+    gl.enable(GL_BLEND);
+    gl.blendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gl.matrixMode(GL_PROJECTION);
+    gl.loadIdentity();
+    gl.ortho(0, kWidth, kHeight, 0, -1, 1);
+    gl.matrixMode(GL_MODELVIEW);
+    gl.loadIdentity();
+    struct Vertex {
+        float x, y, z;
+        uint32_t colour;
+        float u, v;
+    };
+    const float left = float(kWidth - kPictureWidth) / 2, top = float(kHeight - kPictureHeight) / 2;
+    const float right = left + kPictureWidth, bottom = top + kPictureHeight;
+    const Vertex quad[4] = {{left, top, 0, 0xFFFFFFFF, 0, 0},
+                            {right, top, 0, 0xFFFFFFFF, 1, 0},
+                            {right, bottom, 0, 0xFFFFFFFF, 1, 1},
+                            {left, bottom, 0, 0xFFFFFFFF, 0, 1}};
+    gl.enableClientState(GL_VERTEX_ARRAY);
+    gl.enableClientState(GL_COLOR_ARRAY);
+    gl.enableClientState(GL_TEXTURE_COORD_ARRAY);
+    gl.vertexPointer(3, GL_FLOAT, sizeof(Vertex), &quad[0].x);
+    gl.colorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(Vertex), &quad[0].colour);
+    gl.texCoordPointer(2, GL_FLOAT, sizeof(Vertex), &quad[0].u);
+    gl.drawArrays(GL_TRIANGLE_FAN, 0, 4);
+    return true;
+}
+
 } // namespace
 
-int main(int, char**)
+int main(int argc, char** argv)
 {
+    const bool picture = argc > 1 && std::strcmp(argv[1], "--picture") == 0;
     const double monotonic = clockMs(CLOCK_MONOTONIC);
     const double stamp = launchStampMs();
     const double procAge = ageFromProc();
@@ -153,6 +236,10 @@ int main(int, char**)
     // queues the frame, and the rasteriser draws it in the finish.
     clearColor(0.2f, 0.3f, 0.4f, 1);
     clear(kColorBufferBit);
+    if (picture && !drawPicture()) {
+        std::fprintf(stderr, "GL functions missing\n");
+        return 1;
+    }
     SDL_GL_SwapWindow(window);
     finish();
     std::fprintf(stderr, "First frame shown %d ms after start.\n", int(clockMs(CLOCK_MONOTONIC) - g_start));
