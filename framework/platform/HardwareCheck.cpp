@@ -230,7 +230,13 @@ bool HardwareCheck::renderTest()
         return false;
     device->setTexture(managed);
     device->setStreamSource(vertices, sizeof(Vertex));
+    // The test's picture is all transparent: a device that leaves out what could
+    // not change the target would leave the driver's drawing untested. Drawn as
+    // asked, it also has the driver compile the code the first frame's sprite
+    // draws with.
+    device->allowShortcuts(false);
     const bool drawn = device->drawPrimitive(Primitive::TriangleStrip, 0, 2) == Result::Ok;
+    device->allowShortcuts(true);
     if (device->endScene() != Result::Ok || !drawn)
         return false;
     target->addDirtyRect();

@@ -86,7 +86,7 @@ public:
         int trimmed = 0;
     };
     [[nodiscard]] const Shortcuts& shortcuts() const { return m_shortcuts; }
-    void allowShortcuts(bool allowed) { m_shortcutsAllowed = allowed; }
+    void allowShortcuts(bool allowed) override { m_shortcutsAllowed = allowed; }
     // Managed textures whose texels are all grey are handed to GL as luminance (and
     // alpha), which llvmpipe keeps in 1 or 2 bytes a texel instead of 4 and samples
     // as the same colours. Counted at each such upload since the device was made;

@@ -69,6 +69,10 @@ public:
     virtual void setIndices(std::shared_ptr<IndexBuffer> buffer);
 
     // ---- drawing ----
+    // A device may draw less than asked where the pixels come out the same (a
+    // draw that could only keep the target left out, say). Off, every draw
+    // reaches the driver as asked: for a test of the driver itself.
+    virtual void allowShortcuts(bool) {}
     virtual Result beginScene();
     virtual Result endScene();
     // Clears the whole render target.

@@ -162,6 +162,11 @@ void RecordingDevice::setIndices(std::shared_ptr<IndexBuffer> buffer)
     Device::setIndices(std::move(buffer));
 }
 
+void RecordingDevice::allowShortcuts(bool allowed)
+{
+    record(std::string("allowShortcuts ") + (allowed ? "1" : "0"));
+}
+
 Result RecordingDevice::beginScene()
 {
     record("beginScene");

@@ -44,6 +44,7 @@ public:
     void setVertexDeclaration(std::shared_ptr<VertexDeclaration> declaration) override;
     void setStreamSource(std::shared_ptr<VertexBuffer> buffer, int stride) override;
     void setIndices(std::shared_ptr<IndexBuffer> buffer) override;
+    void allowShortcuts(bool allowed) override;
     Result beginScene() override;
     Result endScene() override;
     Result clear(uint32_t argb) override;

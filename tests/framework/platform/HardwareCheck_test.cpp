@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 
 #include <SDL.h>
@@ -125,6 +126,13 @@ TEST(HardwareCheck, RenderTestReachesTheRenderTarget)
     ASSERT_TRUE(QZ2::Platform::checkHardware());
     ASSERT_TRUE(device);
     EXPECT_EQ(device->count("drawPrimitive 5 0 2"), 1);
+    // Its picture is all transparent: drawn as asked all the same, so that the
+    // driver really draws.
+    const auto& log = device->log;
+    const auto at = [&](const std::string& line) { return std::find(log.begin(), log.end(), line) - log.begin(); };
+    EXPECT_LT(at("allowShortcuts 0"), at("drawPrimitive 5 0 2"));
+    EXPECT_LT(at("drawPrimitive 5 0 2"), at("allowShortcuts 1"));
+    EXPECT_LT(at("allowShortcuts 1"), std::ssize(log));
     EXPECT_EQ(device->count("getRenderTargetData"), 1);
     EXPECT_EQ(device->count("setRenderTarget texture"), 1);
     EXPECT_EQ(device.use_count(), 1); // the check let go of everything it made
