@@ -728,7 +728,11 @@ bool GlDevice::indicesWithin(IndexBuffer& buffer, int startIndex, int count, int
 void GlDevice::pointAtVertices(int firstVertex)
 {
     // Offsets into the bound buffer object.
-    const auto* base = reinterpret_cast<const unsigned char*>(size_t(firstVertex) * sizeof(Vertex));
+    pointAtVertices(reinterpret_cast<const unsigned char*>(size_t(firstVertex) * sizeof(Vertex)));
+}
+
+void GlDevice::pointAtVertices(const unsigned char* base)
+{
     glVertexPointer(3, GL_FLOAT, sizeof(Vertex), base);
     glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(Vertex), base + offsetof(Vertex, colour));
     glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), base + offsetof(Vertex, u));
@@ -1223,10 +1227,7 @@ void GlDevice::drawTrimmed(const Draw& draw)
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         m_boundArrayBuffer = 0;
     }
-    const auto* base = reinterpret_cast<const unsigned char*>(draw.trim.data());
-    glVertexPointer(3, GL_FLOAT, sizeof(Vertex), base);
-    glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(Vertex), base + offsetof(Vertex, colour));
-    glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), base + offsetof(Vertex, u));
+    pointAtVertices(reinterpret_cast<const unsigned char*>(draw.trim.data()));
     glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
     ++m_shortcuts.trimmed;
 }

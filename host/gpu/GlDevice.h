@@ -168,7 +168,10 @@ private:
     bool unmapBuffer(Buffer& buffer, int writtenEnd);
     // Whether each of the draw's indices names one of `vertices` vertices.
     bool indicesWithin(IndexBuffer& buffer, int startIndex, int count, int vertices);
+    // The vertex arrays from `firstVertex` of the bound buffer object, or from
+    // `base` in the device's own memory (no buffer object bound).
     void pointAtVertices(int firstVertex);
+    void pointAtVertices(const unsigned char* base);
     void deletePending();
     // Hands the draws so far to the driver, and waits until those it was handed
     // the time before are drawn.
