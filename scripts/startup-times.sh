@@ -3,9 +3,9 @@
 # context, one clear and present, nothing else), the same floor showing one picture
 # (`--picture`: a translucent 360 x 200 texture blended over the clear, as the game's
 # first frame draws its opening; the GL driver compiles its pixel code at that first
-# textured draw) and the game alternately, several times each, on a virtual X server of its own and on SDL's offscreen driver, and
-# prints per step the median and range of the runs in milliseconds, the floor
-# beside the game.
+# textured draw) and the game alternately, several times each, on a virtual X server
+# of its own and on SDL's offscreen driver, and prints per step the median and range
+# of the runs in milliseconds, the floors beside the game.
 #   scripts/startup-times.sh [build folder, default build/release] [runs, default 15]
 # Build with -DKAVRIN_BENCH=ON (targets Kavrin_Final and bench_startup_floor).
 # STARTUP_DRIVERS="xvfb offscreen" (the default) picks the displays. STARTUP_BASELINE=<build
