@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <thread>
 
 namespace kv::gpu {
@@ -123,6 +124,59 @@ bool takeTextureAlone(int (&channel)[3], bool fullVertices)
     channel[0] = GL_REPLACE;
     channel[1] = channel[2] = GL_TEXTURE;
     return true;
+}
+
+// Whether a channel of the combiner is the texture as it is.
+bool textureAlone(const int (&channel)[3])
+{
+    return channel[0] == GL_REPLACE && channel[1] == GL_TEXTURE;
+}
+
+// The texture alone as a fragment program in GL's assembly language (the vertices
+// keep the fixed-function transform). llvmpipe's linear rasteriser takes only a
+// shader whose colour is a texel fetched at an input coordinate as it is; the
+// fixed-function one is never such. Not GLSL: its compiler keeps megabytes of
+// built-in functions for as long as the context lives.
+constexpr const char* kTexelCopy = "!!ARBfp1.0\n"
+                                   "TEX result.color, fragment.texcoord[0], texture[0], 2D;\n"
+                                   "END\n";
+
+// The calls for such programs: an extension's, so looked up in the driver.
+struct ProgramCalls {
+    PFNGLGENPROGRAMSARBPROC gen = nullptr;
+    PFNGLBINDPROGRAMARBPROC bind = nullptr;
+    PFNGLPROGRAMSTRINGARBPROC string = nullptr;
+    PFNGLDELETEPROGRAMSARBPROC remove = nullptr;
+};
+ProgramCalls programCalls;
+
+// The program, or 0 (said on the debug output) where the driver has no such
+// programs or refuses it.
+GLuint loadTexelCopy()
+{
+    if (!SDL_GL_ExtensionSupported("GL_ARB_fragment_program"))
+        return 0;
+    ProgramCalls& gl = programCalls;
+    gl.gen = reinterpret_cast<PFNGLGENPROGRAMSARBPROC>(SDL_GL_GetProcAddress("glGenProgramsARB"));
+    gl.bind = reinterpret_cast<PFNGLBINDPROGRAMARBPROC>(SDL_GL_GetProcAddress("glBindProgramARB"));
+    gl.string = reinterpret_cast<PFNGLPROGRAMSTRINGARBPROC>(SDL_GL_GetProcAddress("glProgramStringARB"));
+    gl.remove = reinterpret_cast<PFNGLDELETEPROGRAMSARBPROC>(SDL_GL_GetProcAddress("glDeleteProgramsARB"));
+    if (!gl.gen || !gl.bind || !gl.string || !gl.remove)
+        return 0;
+    GLuint program = 0;
+    gl.gen(1, &program);
+    gl.bind(GL_FRAGMENT_PROGRAM_ARB, program);
+    gl.string(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB, GLsizei(std::strlen(kTexelCopy)), kTexelCopy);
+    GLint errorAt = -1;
+    glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &errorAt);
+    if (errorAt != -1) {
+        const auto* why = reinterpret_cast<const char*>(glGetString(GL_PROGRAM_ERROR_STRING_ARB));
+        kv::host::debugOutput(std::string("GL device: the texel-copy program was refused: ") + (why ? why : "") +
+                              "\n");
+        gl.remove(1, &program);
+        return 0;
+    }
+    return program;
 }
 
 GLenum glPrimitive(Primitive type)
@@ -384,6 +438,10 @@ GlDevice::~GlDevice()
     dropRenderTargets();
     deletePending();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (m_texelCopyProgram) {
+        glDisable(GL_FRAGMENT_PROGRAM_ARB);
+        programCalls.remove(1, &m_texelCopyProgram);
+    }
 }
 
 void GlDevice::dropRenderTargets()
@@ -427,6 +485,9 @@ void GlDevice::setupContext()
     for (const GLenum operand : {GL_OPERAND0_ALPHA, GL_OPERAND1_ALPHA})
         glTexEnvi(GL_TEXTURE_ENV, operand, GL_SRC_ALPHA);
     m_combinerKnown = false;
+    if (m_texelCopyProgram)
+        glDisable(GL_FRAGMENT_PROGRAM_ARB);
+    m_texelCopyOn = false;
     SDL_GL_SetSwapInterval(m_parameters.waitForVerticalSync ? 1 : 0);
     m_statesDirty = true;
 }
@@ -1122,10 +1183,38 @@ bool GlDevice::prepareDraw(Draw& draw)
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, address(wanted[3]));
             std::copy(std::begin(wanted), std::end(wanted), std::begin(texture->appliedSampler));
         }
+        // Only one to one: scaled, llvmpipe's linear rasteriser picks other texels
+        // than its shaders do. After the first present, as the texture alone: the
+        // first frame keeps the shaders the start-up already had compiled.
+        const bool copy = m_shortcutsAllowed && m_presented && draw.texelCentres && textureAlone(m_combiner.rgb) &&
+                          textureAlone(m_combiner.alpha);
+        if (useTexelCopy(copy))
+            ++m_shortcuts.texelCopy;
     } else {
         glDisable(GL_TEXTURE_2D);
+        useTexelCopy(false);
     }
     return true;
+}
+
+bool GlDevice::useTexelCopy(bool wanted)
+{
+    if (wanted && !m_texelCopyProgram && !m_texelCopyFailed) {
+        m_texelCopyProgram = loadTexelCopy();
+        m_texelCopyFailed = m_texelCopyProgram == 0;
+    }
+    const bool use = wanted && m_texelCopyProgram;
+    if (use != m_texelCopyOn) {
+        if (use) {
+            // Bound again each time: another device on the context may have bound its own.
+            programCalls.bind(GL_FRAGMENT_PROGRAM_ARB, m_texelCopyProgram);
+            glEnable(GL_FRAGMENT_PROGRAM_ARB);
+        } else {
+            glDisable(GL_FRAGMENT_PROGRAM_ARB);
+        }
+        m_texelCopyOn = use;
+    }
+    return use;
 }
 
 Result GlDevice::clear(uint32_t argb)

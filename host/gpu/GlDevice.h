@@ -74,8 +74,13 @@ public:
     // colour there handed over as a clear (llvmpipe fills the memory instead of
     // shading each pixel); and a quad of one colour on texel centres, over factors
     // that keep the target where the texture's alpha is 0, cut to the box of the
-    // picture's texels whose alpha is not 0 (left out when none is inside). Counted
-    // since the device was made;
+    // picture's texels whose alpha is not 0 (left out when none is inside); and a
+    // draw of the texture alone in both channels, one to one on texel centres,
+    // through a fragment program that only fetches the texel instead of GL's
+    // fixed-function one (from the first present on; llvmpipe draws such a
+    // program's window-aligned quads of a BGRA picture with its linear rasteriser,
+    // about half the CPU of an opaque screen, which it never does for the
+    // fixed-function shader). Counted since the device was made;
     // `allowShortcuts(false)` draws everything as asked (to compare).
     struct Shortcuts {
         int nearest = 0;
@@ -84,6 +89,7 @@ public:
         int unseen = 0;
         int cleared = 0;
         int trimmed = 0;
+        int texelCopy = 0;
     };
     [[nodiscard]] const Shortcuts& shortcuts() const { return m_shortcuts; }
     void allowShortcuts(bool allowed) override { m_shortcutsAllowed = allowed; }
@@ -209,6 +215,12 @@ private:
     [[nodiscard]] Combiner askedCombiner() const;
     Combiner m_combiner;
     bool m_combinerKnown = false;
+    // Draws with the texel-copy fragment program when `wanted` and the driver takes
+    // it, else with GL's fixed function; true when the program draws.
+    bool useTexelCopy(bool wanted);
+    unsigned m_texelCopyProgram = 0; // loaded at its first use
+    bool m_texelCopyFailed = false;  // the driver refused it: fixed function throughout
+    bool m_texelCopyOn = false;      // enabled, as GL was last told
     bool m_shortcutsAllowed = true;
     bool m_compactTexelsAllowed = true;
     int m_compactTextures = 0;

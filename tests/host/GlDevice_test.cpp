@@ -132,9 +132,10 @@ struct Pipeline {
     std::vector<uint32_t> pixels(Surface& surface) { return kv::test::readPixels(*device, surface); }
 };
 
-std::shared_ptr<Texture> makeTexture(Device& device, int w, int h, const std::vector<uint32_t>& texels)
+std::shared_ptr<Texture> makeTexture(Device& device, int w, int h, const std::vector<uint32_t>& texels,
+                                     Format format = Format::ARGB8)
 {
-    auto texture = device.createTexture(w, h, UsageNone, Format::ARGB8, Pool::Managed);
+    auto texture = device.createTexture(w, h, UsageNone, format, Pool::Managed);
     LockedRect rect;
     EXPECT_TRUE(texture->lock(rect, LockNone));
     for (int y = 0; y < h; ++y)
@@ -1054,6 +1055,130 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+
+struct CopyCase {
+    const char* name;
+    Texels texels;
+    Format format;            // of the picture
+    bool backBuffer;          // drawn on the screen instead of a render target
+    uint32_t src, dst;        // blended by these, or 0 unblended
+    uint32_t filter;
+    uint32_t address;
+    float scale;              // screen pixels a texel
+    float aside;              // off the pixel grid by this much
+    float reach;              // texture coordinates run from 0 to this
+    uint32_t colour;          // of the vertices
+    uint32_t colorOp, colorArg1;
+    bool copied;              // drawn by the program that only fetches the texel
+};
+
+class GlDeviceTexelCopy : public ::testing::TestWithParam<CopyCase> {};
+
+} // namespace
+
+// Once a frame has been presented, the texture alone drawn one to one on texel
+// centres is drawn by a program that only fetches the texel, with the same pixels
+// over every blending, picture layout and addressing the game uses; tinted, faded,
+// scaled or filtered pictures keep the fixed-function shader (scaled, the driver's
+// linear rasteriser picks other texels, even sampling nearest as asked). The
+// pictures are large enough for that rasteriser to take the window-aligned ones.
+TEST_P(GlDeviceTexelCopy, TheTextureAloneOneToOneIsDrawnByTheTexelCopyForTheSamePixels)
+{
+    KV_REQUIRE_GL();
+    const CopyCase& c = GetParam();
+    constexpr int kWidth = 96, kHeight = 72, kTargetWidth = 224, kTargetHeight = 168;
+    Pipeline p;
+    std::shared_ptr<Texture> target;
+    std::shared_ptr<Surface> surface = p.device->getBackBuffer();
+    if (!c.backBuffer) {
+        target = randomTarget(p, kTargetWidth, kTargetHeight, 61);
+        surface = target->surfaceLevel0();
+    }
+    const auto picture = makeTexture(*p.device, kWidth, kHeight, texelsOf(c.texels, kWidth * kHeight), c.format);
+    auto draw = [&](bool shortcuts) {
+        glDevice(p).allowShortcuts(shortcuts);
+        fillUnevenly(p, *surface, c.backBuffer, 61);
+        p.device->setRenderState(RenderState::AlphaBlendEnable, c.src ? 1 : 0);
+        if (c.src) {
+            p.device->setRenderState(RenderState::SrcBlend, c.src);
+            p.device->setRenderState(RenderState::DestBlend, c.dst);
+        }
+        p.device->setSamplerState(SamplerState::MagFilter, c.filter);
+        p.device->setSamplerState(SamplerState::MinFilter, c.filter);
+        p.device->setSamplerState(SamplerState::AddressU, c.address);
+        p.device->setSamplerState(SamplerState::AddressV, c.address);
+        p.device->setTextureStageState(StageState::ColorOp, c.colorOp);
+        p.device->setTextureStageState(StageState::ColorArg1, c.colorArg1);
+        p.device->setTexture(picture);
+        p.quad(3 + c.aside, 2, float(kWidth) * c.scale * c.reach, float(kHeight) * c.scale * c.reach, c.colour,
+               {0, 0, c.reach, c.reach});
+        return p.pixels(*surface);
+    };
+    const auto before = draw(false);
+    ASSERT_EQ(p.device->present(), Result::Ok);
+    p.target(surface);
+    const auto asked = draw(false);
+    const auto copiesBefore = glDevice(p).shortcuts().texelCopy;
+    const auto drawn = draw(true);
+    EXPECT_EQ(glDevice(p).shortcuts().texelCopy - copiesBefore, c.copied ? 1 : 0);
+    EXPECT_TRUE(drawn == asked) << "the pixels changed";
+    EXPECT_TRUE(asked == before) << "the fixed-function draws differ from frame to frame";
+    // The fixed function again after it, for the untextured fill.
+    const auto again = draw(false);
+    EXPECT_TRUE(again == asked) << "the draws after the program changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GlDeviceTexelCopy,
+    ::testing::Values(
+        CopyCase{"OpaqueAtItsSize", Texels::Colour, Format::ARGB8, false, 0, 0, FilterLinear, AddressClamp, 1, 0,
+                 1, kWhite, StageModulate, ArgTexture, true},
+        CopyCase{"TranslucentOver", Texels::Colour, Format::ARGB8, false, BlendSrcAlpha, BlendInvSrcAlpha,
+                 FilterLinear, AddressClamp, 1, 0, 1, kWhite, StageModulate, ArgTexture, true},
+        CopyCase{"OnTheScreen", Texels::Colour, Format::ARGB8, true, BlendSrcAlpha, BlendInvSrcAlpha, FilterLinear,
+                 AddressClamp, 1, 0, 1, kWhite, StageModulate, ArgTexture, true},
+        CopyCase{"Adding", Texels::Colour, Format::ARGB8, false, BlendSrcAlpha, BlendOne, FilterLinear,
+                 AddressClamp, 1, 0, 1, kWhite, StageModulate, ArgTexture, true},
+        CopyCase{"PremultipliedOver", Texels::Colour, Format::ARGB8, false, BlendOne, BlendInvSrcAlpha,
+                 FilterLinear, AddressClamp, 1, 0, 1, kWhite, StageModulate, ArgTexture, true},
+        CopyCase{"Multiplying", Texels::Colour, Format::ARGB8, false, BlendDestColor, BlendZero, FilterLinear,
+                 AddressClamp, 1, 0, 1, kWhite, StageModulate, ArgTexture, true},
+        CopyCase{"GreyWithAlpha", Texels::Grey, Format::ARGB8, false, BlendSrcAlpha, BlendInvSrcAlpha,
+                 FilterLinear, AddressClamp, 1, 0, 1, kWhite, StageModulate, ArgTexture, true},
+        CopyCase{"OpaqueGrey", Texels::OpaqueGrey, Format::ARGB8, false, 0, 0, FilterLinear, AddressClamp, 1, 0, 1,
+                 kWhite, StageModulate, ArgTexture, true},
+        CopyCase{"WithoutAlpha", Texels::Colour, Format::XRGB8, false, BlendSrcAlpha, BlendInvSrcAlpha,
+                 FilterLinear, AddressClamp, 1, 0, 1, kWhite, StageModulate, ArgTexture, true},
+        CopyCase{"PointSampledAndStretched", Texels::Colour, Format::ARGB8, false, BlendSrcAlpha,
+                 BlendInvSrcAlpha, FilterPoint, AddressClamp, 1.5f, 0, 1, kWhite, StageModulate,
+                 ArgTexture, false},
+        CopyCase{"PointSampledAndShrunk", Texels::Colour, Format::ARGB8, false, 0, 0, FilterPoint, AddressClamp,
+                 0.7f, 0, 1, kWhite, StageModulate, ArgTexture, false},
+        CopyCase{"PointSampledOffTheGrid", Texels::Colour, Format::ARGB8, false, BlendSrcAlpha, BlendInvSrcAlpha,
+                 FilterPoint, AddressClamp, 1, 0.3f, 1, kWhite, StageModulate, ArgTexture, false},
+        CopyCase{"PointSampledAtItsSize", Texels::Colour, Format::ARGB8, false, BlendSrcAlpha, BlendInvSrcAlpha,
+                 FilterPoint, AddressClamp, 1, 0, 1, kWhite, StageModulate, ArgTexture, false},
+        CopyCase{"RepeatedPastTheEdge", Texels::Colour, Format::ARGB8, false, BlendSrcAlpha, BlendInvSrcAlpha,
+                 FilterLinear, AddressWrap, 1, 0, 1.75f, kWhite, StageModulate, ArgTexture, true},
+        CopyCase{"MirroredPastTheEdge", Texels::Colour, Format::ARGB8, false, 0, 0, FilterLinear, AddressMirror, 1,
+                 0, 1.75f, kWhite, StageModulate, ArgTexture, true},
+        CopyCase{"ClampedPastTheEdge", Texels::Colour, Format::ARGB8, false, 0, 0, FilterLinear, AddressClamp, 1,
+                 0, 1.5f, kWhite, StageModulate, ArgTexture, true},
+        CopyCase{"LinearlyStretched", Texels::Colour, Format::ARGB8, false, BlendSrcAlpha, BlendInvSrcAlpha,
+                 FilterLinear, AddressClamp, 1.5f, 0, 1, kWhite, StageModulate, ArgTexture, false},
+        CopyCase{"LinearlyBetweenPixels", Texels::Colour, Format::ARGB8, false, 0, 0, FilterLinear, AddressClamp,
+                 1, 0.5f, 1, kWhite, StageModulate, ArgTexture, false},
+        CopyCase{"Tinted", Texels::Colour, Format::ARGB8, false, BlendSrcAlpha, BlendInvSrcAlpha, FilterLinear,
+                 AddressClamp, 1, 0, 1, 0xFF80C0FF, StageModulate, ArgTexture, false},
+        CopyCase{"FadingIn", Texels::Colour, Format::ARGB8, false, BlendSrcAlpha, BlendInvSrcAlpha, FilterLinear,
+                 AddressClamp, 1, 0, 1, 0x80FFFFFF, StageModulate, ArgTexture, false},
+        CopyCase{"TextTintOverItsMask", Texels::WhiteMask, Format::ARGB8, false, BlendSrcAlpha, BlendInvSrcAlpha,
+                 FilterLinear, AddressClamp, 1, 0, 1, 0xFFE7D5AF, StageSelectArg1, ArgDiffuse, false}),
+    caseName);
+
+namespace {
+
 struct UnseenCase {
     const char* name;
     bool textured;
@@ -1354,8 +1479,6 @@ TEST_P(GlDeviceTrimming, ATranslucentPictureIsDrawnWithoutItsTransparentMargins)
     EXPECT_TRUE(drawn == asked) << "the pixels changed";
     EXPECT_EQ(c.trimmed == -1, asked == before) << "only a draw of margins alone leaves the target as it was";
 }
-
-constexpr uint32_t kWhite = 0xFFFFFFFF;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GlDeviceTrimming,
