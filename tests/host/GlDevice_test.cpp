@@ -1096,9 +1096,11 @@ TEST_P(GlDeviceTexelCopy, TheTextureAloneOneToOneIsDrawnByTheTexelCopyForTheSame
         surface = target->surfaceLevel0();
     }
     const auto picture = makeTexture(*p.device, kWidth, kHeight, texelsOf(c.texels, kWidth * kHeight), c.format);
-    auto draw = [&](bool shortcuts) {
+    auto draw = [&](bool shortcuts, bool withPicture = true) {
         glDevice(p).allowShortcuts(shortcuts);
         fillUnevenly(p, *surface, c.backBuffer, 61);
+        if (!withPicture)
+            return p.pixels(*surface);
         p.device->setRenderState(RenderState::AlphaBlendEnable, c.src ? 1 : 0);
         if (c.src) {
             p.device->setRenderState(RenderState::SrcBlend, c.src);
@@ -1123,6 +1125,7 @@ TEST_P(GlDeviceTexelCopy, TheTextureAloneOneToOneIsDrawnByTheTexelCopyForTheSame
     const auto drawn = draw(true);
     EXPECT_EQ(glDevice(p).shortcuts().texelCopy - copiesBefore, c.copied ? 1 : 0);
     EXPECT_TRUE(drawn == asked) << "the pixels changed";
+    EXPECT_FALSE(asked == draw(false, false)) << "the picture drew nothing";
     EXPECT_TRUE(asked == before) << "the fixed-function draws differ from frame to frame";
     // The fixed function again after it, for the untextured fill.
     const auto again = draw(false);
