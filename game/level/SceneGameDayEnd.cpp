@@ -512,6 +512,9 @@ void SceneGame::endWinLoseAnimations()
 
 void SceneGame::onWinLoseShown()
 {
+    // Its picture is let go with the day's end dialog, before the purge takes the sprite.
+    if (resultBling)
+        resultBling->setImage(nullptr);
     retire(resultBling);
     const int trophy = checkNewTrophy();
     if (trophy > 0) {

@@ -51,9 +51,10 @@ const char* const kFallbackScene = "SCENE_SELECTION";
 constexpr const char* kShellSections[] = {"sceneselection", "scenemap", "sceneancientmap", "trophy_room", "help",
                                           "story", "story_intro", "story_1", "story_2", "story_3",
                                           "story_4", "story_5", "story_6", "story_7", kDayResultSection};
-// About ten seconds at 60 frames a second: a picture loaded with the day and not drawn
-// by then waits for an event.
-constexpr int kPresentsBeforePacking = 600;
+// About a second at 60 frames a second: what the day's first frames show is drawn by
+// then, and a picture loaded with the day and not drawn waits packed for its event (its
+// first draw unpacks it, a few milliseconds).
+constexpr int kPresentsBeforePacking = 60;
 // The screens a day goes back to, loaded again behind the way there.
 constexpr const char* kReturnSections[] = {"scenemap", "sceneselection"};
 
@@ -69,6 +70,26 @@ void letShellPicturesGo()
     // not come, the end dialogs, the hidden menu's) are packed until they are drawn.
     if (kv::gpu::Device* device = QZ2::RendererD3D::currentDevice())
         device->packPicturesUndrawnFor(kPresentsBeforePacking);
+}
+
+// The day's result and the card game are over once the day's end dialog opens: their
+// pictures go now, not with the next day's start (one asked for again loads on the spot).
+// The driver's copies count as freed at the presents, which hand the heap back.
+void letDayEndPicturesGo()
+{
+    QZ2::ResourceManager* resources = QZ2::ResourceManager::instance;
+    if (!resources)
+        return;
+    resources->unloadUnheldResources(kDayResultSection);
+    resources->unloadUnheldResources("minigame");
+    // A table may deal faces of the worlds before this one.
+    for (int world = 1; world <= kWorldCount; ++world) {
+        std::string backName;
+        std::string cards;
+        minigameCardBackName(world, false, backName, cards);
+        if (!cards.empty())
+            resources->unloadUnheldResources(cards);
+    }
 }
 
 // The tutorial question is cached under its message key.
@@ -129,6 +150,7 @@ void SceneGame::setState(int newState)
         stopWorkersForDayEnd();
         stopBossesForDayEnd();
         openStageEndDialog();
+        letDayEndPicturesGo();
         break;
     default:
         break;

@@ -454,6 +454,7 @@ void GlDevice::dropRenderTargets()
                 glDeleteTextures(1, &texture->glName);
             texture->glFramebuffer = 0;
             texture->glName = 0;
+            texture->glBytes = 0;
         }
     });
 }
@@ -495,7 +496,9 @@ void GlDevice::setupContext()
 void GlDevice::deletePending()
 {
     std::vector<unsigned> textures, framebuffers, buffers;
-    m_releaseQueue->take(textures, framebuffers, buffers);
+    size_t textureBytes = 0;
+    m_releaseQueue->take(textures, framebuffers, buffers, textureBytes);
+    m_deletedTextureBytes += textureBytes;
     if (!buffers.empty()) {
         glDeleteBuffers(static_cast<GLsizei>(buffers.size()), buffers.data());
         m_boundArrayBuffer = m_boundElementBuffer = 0; // GL unbinds a deleted buffer
@@ -531,6 +534,7 @@ bool GlDevice::ensureRenderTarget(Texture& texture)
     const GLint internal = colourFormatOf(texture);
     glTexImage2D(GL_TEXTURE_2D, 0, internal, texture.width(), texture.height(), 0, GL_BGRA,
                  GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+    texture.glBytes = size_t(texture.width()) * size_t(texture.height()) * 4;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     std::fill(std::begin(texture.appliedSampler), std::end(texture.appliedSampler), 0u);
@@ -549,6 +553,7 @@ bool GlDevice::ensureRenderTarget(Texture& texture)
         glDeleteTextures(1, &texture.glName);
         texture.glFramebuffer = 0;
         texture.glName = 0;
+        texture.glBytes = 0;
     }
     return complete;
 }
@@ -606,6 +611,8 @@ bool GlDevice::ensureUploaded(Texture& texture)
         ++m_compactTextures;
     }
     texture.glLayout = layoutCode;
+    texture.glBytes = size_t(texture.width()) * size_t(texture.height()) *
+                      (layout == TexelLayout::Bgra ? 4 : layout == TexelLayout::LuminanceAlpha ? 2 : 1);
     texture.dirty = false;
     // Exact both ways for 8-bit RGBA; the driver's copy serves every later draw.
     if (texture.format() == Format::ARGB8)
@@ -1348,6 +1355,9 @@ void GlDevice::flushFrame()
 
 Result GlDevice::present()
 {
+    // The driver lets go of a deleted texture's copy once the draws after its deletion
+    // no longer refer to it: counted freed at the present after.
+    m_freedPixelBytes += std::exchange(m_deletedTextureBytes, 0);
     deletePending();
     if (isLost())
         return Result::DeviceLost;

@@ -9,7 +9,8 @@
 //   pictures still waiting for their first draw are packed at the presents.
 //   Pictures whose texels are all grey are handed over as luminance (and alpha),
 //   which the driver keeps smaller. Render-target textures are GL textures with a
-//   framebuffer object.
+//   framebuffer object. The CPU copies let go and the driver's copies of deleted
+//   textures are counted freed at the presents (kv::host::noteFreedMemory).
 // - A present waits for the frame before it, so the driver never holds more than
 //   one frame behind the one being drawn; within a frame, every few dozen changes
 //   of texture hand the draws over the same way (see kTexturesPerFlush).
@@ -224,7 +225,8 @@ private:
     bool m_shortcutsAllowed = true;
     bool m_compactTexelsAllowed = true;
     int m_compactTextures = 0;
-    size_t m_freedPixelBytes = 0; // CPU copies let go since the last present
+    size_t m_freedPixelBytes = 0;     // CPU copies let go since the last present
+    size_t m_deletedTextureBytes = 0; // GL copies deleted since the present before
     bool m_syncSupported = false;
     void* m_frameFence = nullptr; // the fence after the draws last handed over (a GLsync)
     unsigned m_lastDrawnTexture = 0; // GL name of the texture the last textured draw sampled

@@ -9,10 +9,11 @@ namespace kv::gpu {
 
 // ---- ReleaseQueue ----
 
-void ReleaseQueue::pushTexture(unsigned name)
+void ReleaseQueue::pushTexture(unsigned name, size_t bytes)
 {
     std::lock_guard lock(m_mutex);
     m_textures.push_back(name);
+    m_textureBytes += bytes;
 }
 
 void ReleaseQueue::pushFramebuffer(unsigned name)
@@ -28,9 +29,10 @@ void ReleaseQueue::pushBuffer(unsigned name)
 }
 
 void ReleaseQueue::take(std::vector<unsigned>& textures, std::vector<unsigned>& framebuffers,
-                        std::vector<unsigned>& buffers)
+                        std::vector<unsigned>& buffers, size_t& textureBytes)
 {
     std::lock_guard lock(m_mutex);
+    textureBytes = std::exchange(m_textureBytes, 0);
     textures.swap(m_textures);
     framebuffers.swap(m_framebuffers);
     buffers.swap(m_buffers);
@@ -52,7 +54,7 @@ Texture::~Texture()
 {
     if (releaseQueue) {
         if (glName)
-            releaseQueue->pushTexture(glName);
+            releaseQueue->pushTexture(glName, glBytes);
         if (glFramebuffer)
             releaseQueue->pushFramebuffer(glFramebuffer);
     }

@@ -35,17 +35,21 @@ public:
 // GL names that are waiting for the main thread to delete them.
 class ReleaseQueue {
 public:
-    void pushTexture(unsigned name);
+    // `bytes`: what the driver's copy of the texture held, counted as freed memory.
+    void pushTexture(unsigned name, size_t bytes);
     void pushFramebuffer(unsigned name);
     void pushBuffer(unsigned name);
-    // Takes the queued names (the device deletes them on the main thread).
-    void take(std::vector<unsigned>& textures, std::vector<unsigned>& framebuffers, std::vector<unsigned>& buffers);
+    // Takes the queued names (the device deletes them on the main thread) and the
+    // bytes of the queued textures.
+    void take(std::vector<unsigned>& textures, std::vector<unsigned>& framebuffers, std::vector<unsigned>& buffers,
+              size_t& textureBytes);
 
 private:
     std::mutex m_mutex;
     std::vector<unsigned> m_textures;
     std::vector<unsigned> m_framebuffers;
     std::vector<unsigned> m_buffers;
+    size_t m_textureBytes = 0;
 };
 
 class Resource {
@@ -122,6 +126,7 @@ public:
     bool shownBoxKnown = false;
     unsigned glName = 0;
     uint8_t glLayout = 0; // a device's note of the texel layout its copy was given
+    size_t glBytes = 0;   // a device's note of the bytes its copy holds
     unsigned glFramebuffer = 0;
     uint32_t appliedSampler[4] = {0, 0, 0, 0};
     std::shared_ptr<ReleaseQueue> releaseQueue;

@@ -5,12 +5,15 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ostream>
 #include <random>
 #include <string>
 #include <string_view>
 #include <thread>
+
+#include <unistd.h>
 
 #include "host/Memory.h"
 #include "host/System.h"
@@ -728,9 +731,24 @@ TEST(GlDevice, AnUploadedTextureLetsItsPixelsGoAndReadsThemBackForALock)
     EXPECT_TRUE(texture->keepsPixels());
 }
 
+namespace {
+
+size_t residentBytes()
+{
+    std::FILE* file = std::fopen("/proc/self/statm", "r");
+    unsigned long size = 0, resident = 0;
+    const bool read = file && std::fscanf(file, "%lu %lu", &size, &resident) == 2;
+    if (file)
+        std::fclose(file);
+    return read ? size_t(resident) * size_t(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+} // namespace
+
 // Once the heap hands freed memory back (a day is up), the CPU copies a frame's
 // uploads let go go back to the kernel at its present, and the picture still draws
-// the same pixels from the driver's copy.
+// the same pixels from the driver's copy; so does the driver's copy of a picture that
+// went, at the present after the one that deleted it.
 TEST(GlDevice, APresentHandsTheCopiesItsUploadsLetGoBackOnceTheHeapDoes)
 {
     KV_REQUIRE_GL();
@@ -766,6 +784,17 @@ TEST(GlDevice, APresentHandsTheCopiesItsUploadsLetGoBackOnceTheHeapDoes)
             faults |= inCopy().resident < before.pages / 8 ? 0 : 4;
             const std::vector<uint32_t> drawn = drawAndRead(texture);
             faults |= drawn == drawAndRead(makeTexture(*p.device, kSide, kSide, texels)) ? 0 : 8;
+            p.device->setTexture(nullptr);
+            p.device->present();
+            p.device->present(); // the copy drawn second went with these
+            const size_t held = residentBytes();
+            texture.reset();
+            p.device->present();
+            // The driver lets go of its copy once a draw no longer refers to it.
+            p.device->setTexture(makeTexture(*p.device, 8, 8, randomTexels(64, 8)));
+            p.quad(0, 0, 8, 8, 0xFFFFFFFF);
+            p.device->present();
+            faults |= residentBytes() + size_t(kSide) * kSide * 2 < held ? 0 : 16;
             std::exit(faults);
         },
         ::testing::ExitedWithCode(0), "");

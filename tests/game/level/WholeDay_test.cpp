@@ -57,6 +57,19 @@ TEST_F(WholeDay, TheScriptedPlayerWinsTheDay)
     EXPECT_EQ(logged->states, (std::vector<int>{1, 4, 5, 7, 10, 12, 13, 15, 14, 16}));
     EXPECT_EQ(day->artifactsFoundToday, 2);
 
+    // With the day's end dialog up, the result and the card game are over: the pictures
+    // the day showed for them have gone, and one asked for again loads on the spot.
+    QZ2::ResourceManager* resources = QZ2::ResourceManager::instance;
+    for (const char* name : {"day_result", "minigame", "minigame_egypt"}) {
+        QZ2::ResourceSection* section = resources->getSection(name);
+        ASSERT_NE(section, nullptr) << name;
+        for (const auto& [id, resource] : section->resources)
+            EXPECT_FALSE(resource->isLoaded()) << id;
+    }
+    const QZ2::Image* result = resources->getImage("BLING_WON_GAME", "day_result");
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->getFirstFrame()->width, 32);
+
     // Every score at the fixture's amounts, the crates' inside their ranges.
     std::map<int, int> count;
     int total = 0;
