@@ -341,13 +341,14 @@ bool Tutorial::allowsClick(ClickObject* object)
     bool closes = false;
     if (!passes(mapTarget(object), closes))
         return false;
-    // A step that closes on a click on its own popup lets the camp's clicks through,
-    // but only its own click moves it on: counted, a click on the camp would leave
-    // the popup refusing its own click, waiting for an action its text never asked.
+    // A note of the introduction waits for its own click and takes no click on the
+    // camp meanwhile: let through, the camp would do a later step's action ahead of
+    // it (the flagged hole the second note points at, surveyed before the step that
+    // asks for it) and leave that step waiting for an action that can no longer come.
     const bool waitsForOwnClick = expectedAction == 1 || expectedAction == 2 || expectedAction == 3 ||
                                   expectedAction == 9 || expectedAction == 14 || expectedAction == 15;
     if (object && waitsForOwnClick)
-        return true;
+        return false;
     ++expectedAction;
     if (closes)
         hide();

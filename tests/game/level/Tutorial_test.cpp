@@ -15,9 +15,11 @@
 #include "game/common/KavrinPlayer.h"
 #include "game/level/Tutorial.h"
 #include "game/objects/Hannah.h"
+#include "game/objects/KVClickHandler.h"
 #include "game/objects/KavrinHole.h"
 #include "game/objects/KavrinItem.h"
 #include "game/objects/KavrinWorker.h"
+#include "game/objects/Lucy.h"
 #include "host/Registry.h"
 
 namespace {
@@ -199,7 +201,10 @@ TEST_F(TutorialTest, ClicksOnTheCampNeverLockAContextPopup)
     }
 }
 
-TEST_F(TutorialTest, ACampClickLeavesAStepThatWaitsForItsOwnPopupClick)
+// A note of the introduction takes only its own click: the camp's clicks meanwhile are
+// refused (the flagged hole the second note points at is not surveyed ahead of the step
+// that asks for it), and the popup's own click still closes it.
+TEST_F(TutorialTest, ANoteOfTheIntroductionTakesOnlyItsOwnClick)
 {
     for (int step : {0, 1, 2, 8, 12, 13}) {
         SCOPED_TRACE(step);
@@ -208,7 +213,12 @@ TEST_F(TutorialTest, ACampClickLeavesAStepThatWaitsForItsOwnPopupClick)
         Tutorial* popup = level->tutorial;
         ASSERT_EQ(popup->popupStatus, Tutorial::Shown);
         const int action = popup->expectedAction;
-        EXPECT_TRUE(level->tutorialAllowsClick(level->getHole(1, false))) << "the camp's click passes";
+        KavrinHole* flagged = level->getHole(1, false);
+        flagged->holeState = KavrinHole::Survey;
+        EXPECT_FALSE(level->tutorialAllowsClick(flagged)) << "the camp's click is refused";
+        ASSERT_TRUE(level->clickHandler);
+        EXPECT_FALSE(level->clickHandler->handleClick(flagged));
+        EXPECT_FALSE(level->lucy->currentHole) << "Lucy stays";
         EXPECT_EQ(popup->expectedAction, action);
         EXPECT_TRUE(popup->onClicked()) << "and the popup's own click still closes it";
         EXPECT_EQ(popup->popupStatus, Tutorial::FadingOut);
