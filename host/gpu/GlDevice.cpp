@@ -298,6 +298,11 @@ std::array<int, 4> shownBoxOf(const std::vector<uint32_t>& pixels, int width, in
 // driver stores in a half or a quarter of the space and samples as the same colours.
 enum class TexelLayout { Bgra, LuminanceAlpha, Luminance };
 
+size_t bytesPerTexel(TexelLayout layout)
+{
+    return layout == TexelLayout::Bgra ? 4 : layout == TexelLayout::LuminanceAlpha ? 2 : 1;
+}
+
 TexelLayout texelLayoutOf(const std::vector<uint32_t>& pixels, bool opaque)
 {
     // Looked at in runs with no branch inside, which the compiler makes vector code
@@ -386,7 +391,7 @@ public:
         }
         // GL reads luminance back into red alone: fetch the bytes as they were given.
         const bool alpha = layout == TexelLayout::LuminanceAlpha;
-        std::vector<uint8_t> bytes(texture.pixels().size() * (alpha ? 2 : 1));
+        std::vector<uint8_t> bytes(texture.pixels().size() * bytesPerTexel(layout));
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glGetTexImage(GL_TEXTURE_2D, 0, alpha ? GL_LUMINANCE_ALPHA : GL_LUMINANCE, GL_UNSIGNED_BYTE, bytes.data());
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -612,8 +617,7 @@ bool GlDevice::ensureUploaded(Texture& texture)
         ++m_compactTextures;
     }
     texture.glLayout = layoutCode;
-    texture.glBytes = size_t(texture.width()) * size_t(texture.height()) *
-                      (layout == TexelLayout::Bgra ? 4 : layout == TexelLayout::LuminanceAlpha ? 2 : 1);
+    texture.glBytes = size_t(texture.width()) * size_t(texture.height()) * bytesPerTexel(layout);
     texture.dirty = false;
     // Exact both ways for 8-bit RGBA; the driver's copy serves every later draw.
     if (texture.format() == Format::ARGB8)

@@ -5,15 +5,12 @@
 #include <array>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <ostream>
 #include <random>
 #include <string>
 #include <string_view>
 #include <thread>
-
-#include <unistd.h>
 
 #include "host/Memory.h"
 #include "host/System.h"
@@ -731,20 +728,6 @@ TEST(GlDevice, AnUploadedTextureLetsItsPixelsGoAndReadsThemBackForALock)
     EXPECT_TRUE(texture->keepsPixels());
 }
 
-namespace {
-
-size_t residentBytes()
-{
-    std::FILE* file = std::fopen("/proc/self/statm", "r");
-    unsigned long size = 0, resident = 0;
-    const bool read = file && std::fscanf(file, "%lu %lu", &size, &resident) == 2;
-    if (file)
-        std::fclose(file);
-    return read ? size_t(resident) * size_t(sysconf(_SC_PAGESIZE)) : 0;
-}
-
-} // namespace
-
 // Once the heap hands freed memory back (a day is up), the CPU copies a frame's
 // uploads let go go back to the kernel at its present, and the picture still draws
 // the same pixels from the driver's copy; so does the driver's copy of a picture that
@@ -787,14 +770,14 @@ TEST(GlDevice, APresentHandsTheCopiesItsUploadsLetGoBackOnceTheHeapDoes)
             p.device->setTexture(nullptr);
             p.device->present();
             p.device->present(); // the copy drawn second went with these
-            const size_t held = residentBytes();
+            const size_t held = kv::host::residentMemory().currentBytes;
             texture.reset();
             p.device->present();
             // The driver lets go of its copy once a draw no longer refers to it.
             p.device->setTexture(makeTexture(*p.device, 8, 8, randomTexels(64, 8)));
             p.quad(0, 0, 8, 8, 0xFFFFFFFF);
             p.device->present();
-            faults |= residentBytes() + size_t(kSide) * kSide * 2 < held ? 0 : 16;
+            faults |= kv::host::residentMemory().currentBytes + size_t(kSide) * kSide * 2 < held ? 0 : 16;
             std::exit(faults);
         },
         ::testing::ExitedWithCode(0), "");
