@@ -55,6 +55,11 @@ constexpr const char* kShellSections[] = {"sceneselection", "scenemap", "scenean
 // then, and a picture loaded with the day and not drawn waits packed for its event (its
 // first draw unpacks it, a few milliseconds).
 constexpr int kPresentsBeforePacking = 60;
+// About twenty seconds at 60 frames a second: a picture the day has shown and not drawn
+// since (a dialog closed, a look for an event now over) is packed again
+// and the driver's copy goes, so that the day holds what it shows now rather than
+// everything it has shown; drawn again, it is unpacked (a few milliseconds).
+constexpr int kPresentsBeforeRepacking = 1200;
 // The screens a day goes back to, loaded again behind the way there.
 constexpr const char* kReturnSections[] = {"scenemap", "sceneselection"};
 
@@ -67,9 +72,12 @@ void letShellPicturesGo()
         resources->unloadUnheldResources(section);
     kv::host::returnFreedMemory();
     // From the first day on, pictures that wait (the day's looks for events that may
-    // not come, the end dialogs, the hidden menu's) are packed until they are drawn.
-    if (kv::gpu::Device* device = QZ2::RendererD3D::currentDevice())
+    // not come, the end dialogs, the hidden menu's) are packed until they are drawn,
+    // and those not drawn for long are packed again.
+    if (kv::gpu::Device* device = QZ2::RendererD3D::currentDevice()) {
         device->packPicturesUndrawnFor(kPresentsBeforePacking);
+        device->packPicturesNotDrawnFor(kPresentsBeforeRepacking);
+    }
 }
 
 // The day's result and the card game are over once the day's end dialog opens: their

@@ -620,9 +620,66 @@ bool GlDevice::ensureUploaded(Texture& texture)
     texture.glBytes = size_t(texture.width()) * size_t(texture.height()) * bytesPerTexel(layout);
     texture.dirty = false;
     // Exact both ways for 8-bit RGBA; the driver's copy serves every later draw.
-    if (texture.format() == Format::ARGB8)
-        m_freedPixelBytes += texture.releasePixels(m_pixelSource);
+    if (texture.format() == Format::ARGB8) {
+        const size_t released = texture.releasePixels(m_pixelSource);
+        m_freedPixelBytes += released;
+        if (released && fresh) {
+            // Until packing again is asked for, nothing looks at the list: pruned when it has doubled.
+            if (m_uploadedPictures.size() >= m_uploadedPruneAt) {
+                std::erase_if(m_uploadedPictures, [](const std::weak_ptr<Texture>& t) { return t.expired(); });
+                m_uploadedCursor = 0;
+                m_uploadedPruneAt = std::max<size_t>(2 * m_uploadedPictures.size(), 256);
+            }
+            m_uploadedPictures.push_back(texture.weak_from_this());
+        }
+    }
     return true;
+}
+
+void GlDevice::packPicturesDrawnLongAgo()
+{
+    ++m_presents;
+    const int after = presentsBeforeRepacking();
+    if (after <= 0)
+        return;
+    // The same share a present as for pictures waiting for their first draw.
+    constexpr size_t kLookedAtAPresent = 64;
+    constexpr size_t kPixelBytesReadAPresent = size_t(256) << 10;
+    size_t read = 0;
+    for (size_t looked = 0; looked < kLookedAtAPresent && read < kPixelBytesReadAPresent && !m_uploadedPictures.empty();
+         ++looked) {
+        if (m_uploadedCursor >= m_uploadedPictures.size())
+            m_uploadedCursor = 0;
+        std::weak_ptr<Texture>& entry = m_uploadedPictures[m_uploadedCursor];
+        const std::shared_ptr<Texture> texture = entry.lock();
+        bool done = !texture || !texture->glName;
+        if (!done && m_presents - texture->drawnAt >= uint64_t(after)) {
+            std::lock_guard lock(texture->mutex());
+            if (texture->keepsPixels() || texture->packRefused()) {
+                done = true; // written since its upload, or its pixels do not pack
+            } else if (!texture->lockedWhileHeld() && !texture->dirty && texture->pixels().empty()) {
+                texture->pixels().resize(size_t(texture->width()) * size_t(texture->height()));
+                read += texture->pixels().size() * sizeof(uint32_t);
+                // Not drawn for long, so no frame in flight samples it: the read-back waits for nothing.
+                if (m_pixelSource->readBack(*texture) && texture->packReadBackPixels()) {
+                    if (texture->glName == m_lastDrawnTexture)
+                        m_lastDrawnTexture = 0;
+                    glDeleteTextures(1, &texture->glName);
+                    m_deletedTextureBytes += std::exchange(texture->glBytes, 0);
+                    texture->glName = 0;
+                } else {
+                    std::vector<uint32_t>().swap(texture->pixels());
+                }
+                done = true;
+            }
+        }
+        if (done) {
+            entry = std::move(m_uploadedPictures.back()); // looked at next
+            m_uploadedPictures.pop_back();
+        } else {
+            ++m_uploadedCursor;
+        }
+    }
 }
 
 bool GlDevice::bindTarget()
@@ -1153,6 +1210,8 @@ bool GlDevice::prepareDraw(Draw& draw)
     Texture* texture = this->texture();
     const bool textured = texture && ensureUploaded(*texture);
     // The box is the one of the texels just uploaded (or of those GL still has).
+    if (textured)
+        texture->drawnAt = m_presents;
     if (textured && draw.mayTrim && !cutToShownTexels(draw, *texture)) {
         ++m_shortcuts.unseen;
         return false;
@@ -1399,6 +1458,7 @@ Result GlDevice::present()
         flushFrame();
     // Packed while the rasteriser draws the frame.
     m_freedPixelBytes += packUndrawnPictures();
+    packPicturesDrawnLongAgo();
     // The frame's uploads (and the packing) freed pictures' CPU copies.
     if (m_freedPixelBytes) {
         kv::host::noteFreedMemory(m_freedPixelBytes);

@@ -6,7 +6,9 @@
 //   change; the GL driver keeps its own copy, so the CPU pixels are let go after
 //   the first upload and read back from GL if the texture is ever locked again
 //   (it then keeps them). Once asked (packPicturesUndrawnFor), the CPU pixels of
-//   pictures still waiting for their first draw are packed at the presents.
+//   pictures still waiting for their first draw are packed at the presents; once
+//   asked (packPicturesNotDrawnFor), so is the copy read back of a picture not drawn
+//   for long, and the GL copy goes until its next draw.
 //   Pictures whose texels are all grey are handed over as luminance (and alpha),
 //   which the driver keeps smaller. Render-target textures are GL textures with a
 //   framebuffer object. The CPU copies let go and the driver's copies of deleted
@@ -180,6 +182,9 @@ private:
     void pointAtVertices(int firstVertex);
     void pointAtVertices(const unsigned char* base);
     void deletePending();
+    // A present's share of packing pictures not drawn for long (packPicturesNotDrawnFor):
+    // their copies read back and packed, the GL copies deleted (counted at the next present).
+    void packPicturesDrawnLongAgo();
     // Hands the draws so far to the driver, and waits until those it was handed
     // the time before are drawn.
     void flushFrame();
@@ -229,6 +234,12 @@ private:
     size_t m_deletedTextureBytes = 0; // GL copies deleted since the present before
     bool m_syncSupported = false;
     void* m_frameFence = nullptr; // the fence after the draws last handed over (a GLsync)
+    uint64_t m_presents = 0; // presents so far, for the textures' drawnAt
+    // Managed textures uploaded with their CPU copy let go, looked at a few a present
+    // for packing again; the gone and the deleted leave as they are looked at.
+    std::vector<std::weak_ptr<Texture>> m_uploadedPictures;
+    size_t m_uploadedCursor = 0;
+    size_t m_uploadedPruneAt = 256;
     unsigned m_lastDrawnTexture = 0; // GL name of the texture the last textured draw sampled
     int m_texturesSinceFlush = 0;    // changes of that texture since the driver last took the draws
     int m_texturesPerFlush = kTexturesPerFlush;

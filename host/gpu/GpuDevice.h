@@ -16,6 +16,7 @@
 //
 // Threads: managed textures may be created on any thread (no GL call happens
 // there); every other operation belongs to the main thread.
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -107,6 +108,14 @@ public:
     void packPicturesUndrawnFor(int presents);
     [[nodiscard]] int presentsBeforePacking();
 
+    // ---- pictures not drawn for long ----
+    // From this call on, a device that keeps its own copy of the pictures it has drawn
+    // (their CPU copies let go) packs a picture again once it has not been drawn for
+    // `presents` presents, a few a present, and lets its own copy go; the next draw or
+    // lock unpacks it. 0 stops it. Main thread only.
+    void packPicturesNotDrawnFor(int presents) { m_repackAfterPresents = std::max(presents, 0); }
+    [[nodiscard]] int presentsBeforeRepacking() const { return m_repackAfterPresents; }
+
 protected:
     // Back-end hooks.
     virtual void onDeviceLost() {}
@@ -159,6 +168,7 @@ private:
     uint64_t m_presentCount = 0;
     uint64_t m_packFrom = 0; // the present count when packing began
     int m_packAfterPresents = 0;
+    int m_repackAfterPresents = 0;
     std::mutex m_poolMutex; // also guards the managed textures and the present count
     bool m_lost = false;
     bool m_readyForReset = true;

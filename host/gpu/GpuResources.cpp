@@ -76,21 +76,38 @@ size_t Texture::packPixels(size_t& tried)
     std::lock_guard lock(m_mutex);
     if (pool() == Pool::Default || m_locked || glName || m_pixels.empty() || !m_packed.empty() || m_packRefused)
         return 0;
+    tried = m_pixels.size() * sizeof(uint32_t);
+    const size_t freed = m_pixels.capacity() * sizeof(uint32_t);
+    return compressPixels() ? freed : 0;
+}
+
+bool Texture::packReadBackPixels()
+{
+    if (pool() == Pool::Default || m_locked || m_pixels.empty() || !m_packed.empty() || !m_pixelSource)
+        return false;
+    if (!compressPixels()) {
+        std::vector<uint32_t>().swap(m_pixels);
+        return false;
+    }
+    m_pixelSource.reset();
+    return true;
+}
+
+bool Texture::compressPixels()
+{
     const uLong size = static_cast<uLong>(m_pixels.size() * sizeof(uint32_t));
     std::vector<uint8_t> packed(compressBound(size));
     uLongf packedSize = static_cast<uLongf>(packed.size());
-    tried = size;
     // The fastest level: the pictures are flat colours and transparent runs, which it
     // already packs to a few per cent, and a present pays for it.
     if (compress2(packed.data(), &packedSize, reinterpret_cast<const Bytef*>(m_pixels.data()), size, 1) != Z_OK ||
         packedSize > size / 2) {
         m_packRefused = true;
-        return 0;
+        return false;
     }
     m_packed.assign(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(packedSize));
-    const size_t freed = m_pixels.capacity() * sizeof(uint32_t);
     std::vector<uint32_t>().swap(m_pixels);
-    return freed;
+    return true;
 }
 
 bool Texture::isPacked() const

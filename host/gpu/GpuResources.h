@@ -113,6 +113,13 @@ public:
     // until a lock may have changed them). `tried` gets the bytes the packer read.
     size_t packPixels(size_t& tried);
     [[nodiscard]] bool isPacked() const;
+    // Packs the pixels a device has just read back from its own copy into the CPU copy
+    // of a texture whose copy it had let go, so that it can let its own go too: the
+    // texture is then packed and no longer reads back through its pixel source.
+    // Caller holds mutex(). False (the pixels dropped again) when they do not pack to
+    // half their size; such a texture is not tried again until a lock.
+    bool packReadBackPixels();
+    [[nodiscard]] bool packRefused() const { return m_packRefused; } // caller holds mutex()
     // Unpacks a packed copy (true when there is none). Caller holds mutex().
     bool unpackPixels();
     bool dirty = true;
@@ -124,6 +131,7 @@ public:
     // for translucent pictures; all 0 when no texel shows).
     std::array<int, 4> shownBox{};
     bool shownBoxKnown = false;
+    uint64_t drawnAt = 0; // a device's note: its present count at the texture's last draw
     unsigned glName = 0;
     uint8_t glLayout = 0; // a device's note of the texel layout its copy was given
     size_t glBytes = 0;   // a device's note of the bytes its copy holds
@@ -145,6 +153,9 @@ private:
     bool m_readOnlyLock = false;
     bool m_keepPixels = false;
     bool m_packRefused = false; // the pixels as they are do not pack well
+    // Packs m_pixels into m_packed and lets them go; false (and refused) when they do
+    // not pack to half their size. Caller holds m_mutex.
+    bool compressPixels();
 };
 
 // A 2D picture: level 0 of a texture, a lockable system-memory copy, or the

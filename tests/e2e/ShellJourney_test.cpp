@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/app/ApplicationServices.h"
@@ -450,11 +451,13 @@ TEST(ShellJourney, TheMenuComesBeforeTheCampAndADayWaitsForIt)
     std::map<std::string, std::vector<bool>> started;
     bool hourglassLoaded = false;
     int setAside = 0; // the camp's pictures the day set aside, none of them loaded
-    // Pictures waiting for their first draw are packed from the first day on, not before.
-    int packingAtMenu = -1, packingInDay = -1;
+    // Pictures waiting for their first draw, and those not drawn for long, are packed
+    // from the first day on, not before.
+    std::pair<int, int> packingAtMenu{-1, -1}, packingInDay{-1, -1};
     const auto packing = [] {
         kv::gpu::Device* device = RendererD3D::currentDevice();
-        return device ? device->presentsBeforePacking() : -1;
+        return device ? std::pair(device->presentsBeforePacking(), device->presentsBeforeRepacking())
+                      : std::pair(-1, -1);
     };
     const auto note = [&](const std::string& step, const std::vector<std::string>& sections) {
         for (const std::string& name : sections) {
@@ -546,8 +549,9 @@ TEST(ShellJourney, TheMenuComesBeforeTheCampAndADayWaitsForIt)
     EXPECT_EQ(loaded["level"], (Flags{true, true, true}));
     EXPECT_GT(setAside, 0);
     EXPECT_TRUE(hourglassLoaded);
-    EXPECT_EQ(packingAtMenu, 0);
-    EXPECT_GT(packingInDay, 0);
+    EXPECT_EQ(packingAtMenu, std::pair(0, 0));
+    EXPECT_GT(packingInDay.first, 0);
+    EXPECT_GT(packingInDay.second, packingInDay.first) << "a picture drawn waits longer than one never drawn";
     expectShot(shots, "day_start");
 }
 

@@ -890,6 +890,104 @@ TEST(GlDevice, APictureWaitingForItsFirstDrawIsPackedAndComesBackTheSame)
     EXPECT_FALSE(later->isPacked());
 }
 
+// Once asked, the device packs a drawn picture again when it has not been drawn for so
+// many presents and lets the driver's copy go; drawn again, or locked, it shows and
+// reads the same pixels (grey ones too, which the driver held in a smaller layout).
+// Pictures drawn meanwhile, written since their upload or whose pixels would not pack
+// keep the driver's copy.
+TEST(GlDevice, APictureNotDrawnForLongIsPackedAgainAndComesBackTheSame)
+{
+    KV_REQUIRE_GL();
+    Pipeline p;
+    constexpr int kSide = 64;
+    std::vector<uint32_t> grey = flatTexels(kSide, kSide, 1);
+    for (uint32_t& t : grey)
+        t = (t & 0xFF000000u) | (t & 0xFFu) * 0x010101u;
+    const std::vector<uint32_t> colour = flatTexels(kSide, kSide, 2);
+    const std::vector<uint32_t> noise = randomTexels(kSide * kSide, 11);
+    auto colourPicture = makeTexture(*p.device, kSide, kSide, colour);
+    auto greyPicture = makeTexture(*p.device, kSide, kSide, grey);
+    auto noisePicture = makeTexture(*p.device, kSide, kSide, noise);
+    auto drawnPicture = makeTexture(*p.device, kSide, kSide, colour);
+    auto writtenPicture = makeTexture(*p.device, kSide, kSide, colour);
+    // Each draw takes the buffers from their start: the last one's pixels are read or presented.
+    const auto drawAndRead = [&p](const std::shared_ptr<Texture>& picture) {
+        p.used = p.usedIndices = 0;
+        p.device->clear(0xFF000000);
+        p.device->setTexture(picture);
+        p.quad(0, 0, float(picture->width()), float(picture->height()), 0xFFFFFFFF);
+        return p.pixels(*p.device->getBackBuffer());
+    };
+    const auto keepDrawing = [&](int presents) {
+        for (int i = 0; i < presents; ++i) {
+            p.used = p.usedIndices = 0;
+            p.device->setTexture(drawnPicture);
+            p.quad(0, 0, kSide, kSide, 0xFFFFFFFF);
+            p.device->present();
+        }
+    };
+    const std::vector<uint32_t> colourShown = drawAndRead(colourPicture);
+    const std::vector<uint32_t> greyShown = drawAndRead(greyPicture);
+    const std::vector<uint32_t> noiseShown = drawAndRead(noisePicture);
+    drawAndRead(writtenPicture);
+    ASSERT_TRUE(colourPicture->pixels().empty()) << "the driver's copy is the picture once uploaded";
+    LockedRect rect;
+    ASSERT_TRUE(writtenPicture->lock(rect, LockNone));
+    writtenPicture->unlock();
+    drawAndRead(writtenPicture);
+
+    p.device->packPicturesNotDrawnFor(3);
+    keepDrawing(2);
+    EXPECT_FALSE(colourPicture->isPacked()) << "packed before it had waited";
+    keepDrawing(2);
+    EXPECT_TRUE(colourPicture->isPacked());
+    EXPECT_TRUE(greyPicture->isPacked());
+    EXPECT_EQ(colourPicture->glName, 0u) << "the driver's copy goes";
+    EXPECT_TRUE(colourPicture->pixels().empty());
+    EXPECT_FALSE(drawnPicture->isPacked());
+    EXPECT_FALSE(noisePicture->isPacked()) << "random texels do not pack to half their size";
+    EXPECT_NE(noisePicture->glName, 0u);
+    EXPECT_FALSE(writtenPicture->isPacked()) << "its CPU copy is kept for good";
+
+    // Locked, it reads its texels; drawn, it shows what it showed.
+    ASSERT_TRUE(greyPicture->lock(rect, LockReadOnly));
+    EXPECT_EQ(std::vector<uint32_t>(static_cast<uint32_t*>(rect.bits), static_cast<uint32_t*>(rect.bits) + grey.size()),
+              grey);
+    greyPicture->unlock();
+    EXPECT_EQ(drawAndRead(colourPicture), colourShown);
+    EXPECT_EQ(drawAndRead(greyPicture), greyShown);
+    EXPECT_EQ(drawAndRead(noisePicture), noiseShown);
+    EXPECT_FALSE(colourPicture->isPacked());
+    EXPECT_NE(colourPicture->glName, 0u);
+    // Uploaded again, it waits its time again before it is packed anew.
+    keepDrawing(4);
+    EXPECT_TRUE(colourPicture->isPacked());
+
+    // A present packs a share of what is due; the rest follows at the next ones.
+    std::vector<std::shared_ptr<Texture>> many;
+    p.used = p.usedIndices = 0;
+    for (unsigned i = 0; i < 12; ++i) {
+        many.push_back(makeTexture(*p.device, 128, 128, flatTexels(128, 128, i)));
+        p.device->setTexture(many.back());
+        p.quad(0, 0, 128, 128, 0xFFFFFFFF);
+    }
+    const auto packedCount = [&many] {
+        return std::count_if(many.begin(), many.end(), [](const auto& t) { return t->isPacked(); });
+    };
+    keepDrawing(4);
+    EXPECT_GT(packedCount(), 0);
+    EXPECT_LT(packedCount(), 12) << "a present packs up to its budget";
+    keepDrawing(10);
+    EXPECT_EQ(packedCount(), 12);
+    for (unsigned i = 0; i < 12; ++i)
+        EXPECT_EQ(drawAndRead(many[i]), drawAndRead(makeTexture(*p.device, 128, 128, flatTexels(128, 128, i)))) << i;
+
+    // Stopped, nothing more is packed.
+    p.device->packPicturesNotDrawnFor(0);
+    keepDrawing(8);
+    EXPECT_FALSE(many[0]->isPacked());
+}
+
 namespace {
 
 // Texels of a 24 x 20 picture: grey with varied alpha, opaque grey, a white mask, or
