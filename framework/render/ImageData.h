@@ -39,6 +39,9 @@ public:
     virtual void clear() {}
     virtual bool lock(bool readOnly) = 0;
     virtual bool unlock() = 0;
+    // Packs the pixels of a picture not yet drawn until its first draw or lock (any
+    // thread); nothing for a picture that cannot wait so.
+    virtual void packUntilDrawn() {}
 
     // Nested access through `lockCount`: the first access really locks (its mode
     // stays for the nesting), the last end really unlocks. False when the first

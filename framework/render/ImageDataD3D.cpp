@@ -70,6 +70,15 @@ std::shared_ptr<kv::gpu::Texture> ImageDataD3D::getTexture()
     return texture;
 }
 
+void ImageDataD3D::packUntilDrawn()
+{
+    // The texture refuses when it was uploaded, is locked or does not pack; a later
+    // lock or draw unpacks it.
+    size_t read = 0;
+    if (texture)
+        texture->packPixels(read);
+}
+
 // ---- BufferD3D ----
 
 BufferD3D::BufferD3D(int width_, int height_, std::shared_ptr<kv::gpu::Surface> surface_)

@@ -36,6 +36,7 @@ public:
     void clear() override;
     bool lock(bool readOnly) override;
     bool unlock() override;
+    void packUntilDrawn() override;
     // The device texture (a render target restores it first when missing).
     virtual std::shared_ptr<kv::gpu::Texture> getTexture();
 

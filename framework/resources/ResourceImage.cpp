@@ -114,6 +114,17 @@ bool ResourceImage::hasModifiedTexture() const
     return false;
 }
 
+void ResourceImage::packPicturesUntilDrawn()
+{
+    // Frames of one picture share its texture; packing it again does nothing.
+    for (const auto& [name, image] : images) {
+        for (const auto& frame : image->frames) {
+            if (frame->imageData)
+                frame->imageData->packUntilDrawn();
+        }
+    }
+}
+
 void ResourceImage::clearLoaderData()
 {
     for (const auto& loader : loaders)

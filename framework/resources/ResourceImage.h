@@ -40,6 +40,7 @@ public:
     void unload() override;
     bool isSameResource(const ResourceObject* other) const override;
     [[nodiscard]] bool isHeldOutside() const override;
+    void packPicturesUntilDrawn() override;
     void describe(std::string& out) const override;
 
     void registerLoaders();

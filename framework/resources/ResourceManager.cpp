@@ -100,8 +100,12 @@ bool ResourceManager::queueSectionBehind(const std::string& name)
 
 void ResourceManager::queueLaterSections()
 {
-    for (const std::string& name : laterSections)
+    for (const std::string& name : laterSections) {
+        MutexLock lock(managerLock); // the loader reads the mark under it
+        if (ResourceSection* section = getSection(name))
+            section->packBehind = true;
         queueSectionBehind(name);
+    }
 }
 
 ResourceSection* ResourceManager::getSection(const std::string& name)
@@ -336,15 +340,21 @@ bool ResourceManager::runLoaderRound(bool& idle)
         return false;
     managerLock.lock();
     ResourceSection* section = nullptr;
+    bool behind = false;
     if (loadQueue.count > 0)
         section = nextPendingSection(loadQueue, true);
-    if (!section && autoLoadQueue.count > 0)
+    if (!section && autoLoadQueue.count > 0) {
         section = nextPendingSection(autoLoadQueue, false);
+        behind = true;
+    }
     if (section) {
         // Nothing can remove the section or the resource meanwhile: that takes the global lock.
         if (ResourceObject* resource = section->firstUnloadedResource()) {
+            const bool pack = behind && section->packBehind;
             managerLock.unlock();
             resource->load();
+            if (pack)
+                resource->packPicturesUntilDrawn();
             managerLock.lock();
         }
     } else {

@@ -46,6 +46,9 @@ public:
     // image, a painter a frame): unloading it then frees nothing, and a later load would
     // make a second copy. Kinds that do not tell answer true.
     [[nodiscard]] virtual bool isHeldOutside() const { return true; }
+    // Packs the pictures it made until they are first drawn (a section that nothing
+    // shows yet); kinds without pictures do nothing.
+    virtual void packPicturesUntilDrawn() {}
     // True when the file name is not empty and equals the other's.
     virtual bool isSameResource(const ResourceObject* other) const;
     // "\"file\"", then " Loaded." when loaded, then " Error: <text> [<code>]" when in error.

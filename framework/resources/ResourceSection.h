@@ -45,6 +45,9 @@ public:
     std::string name;
     bool autoLoad = false;
     bool started = false;
+    // Loaded behind what is asked for, its pictures wait packed until first drawn
+    // (nothing shows it yet: the manifest's later sections).
+    bool packBehind = false;
 
 private:
     // The first resource neither loaded nor set aside, or null.

@@ -1,7 +1,23 @@
 #include "game/common/GameResources.h"
 
 #include "framework/core/BasicProperties.h"
+#include "framework/render/RendererD3D.h"
 #include "framework/resources/ResourceManager.h"
+#include "host/gpu/GpuDevice.h"
+
+namespace {
+
+// About a second at 60 frames a second: what a screen's or a day's first frames show is
+// drawn by then, and a picture loaded and not drawn waits packed for its event (its first
+// draw unpacks it, a few milliseconds).
+constexpr int kPresentsBeforePacking = 60;
+// About twenty seconds at 60 frames a second: a picture shown and not drawn since (a
+// dialog closed, a look for an event now over) is packed again and the driver's copy
+// goes, so that a day holds what it shows now rather than everything it has shown;
+// drawn again, it is unpacked.
+constexpr int kPresentsBeforeRepacking = 1200;
+
+} // namespace
 
 int gameConstant(const std::string& key)
 {
@@ -18,5 +34,13 @@ void queueSectionAndWait(const std::string& section)
     if (QZ2::ResourceManager* resources = QZ2::ResourceManager::instance) {
         resources->queueSection(section);
         resources->waitForSections();
+    }
+}
+
+void packPicturesWhileUndrawn()
+{
+    if (kv::gpu::Device* device = QZ2::RendererD3D::currentDevice()) {
+        device->packPicturesUndrawnFor(kPresentsBeforePacking);
+        device->packPicturesNotDrawnFor(kPresentsBeforeRepacking);
     }
 }

@@ -11,3 +11,8 @@
 // Queues the resource section and waits until everything queued is loaded (what a
 // dialog about to open draws); nothing without a resource manager.
 void queueSectionAndWait(const std::string& section);
+// From this call on, a picture loaded and not drawn for about a second waits packed
+// until its first draw, and one not drawn again for about twenty seconds is packed
+// again (see kv::gpu::Device); those made before the call wait from it. The menu's first
+// show (the camp loads behind it) and every day's start call it; nothing without a device.
+void packPicturesWhileUndrawn();

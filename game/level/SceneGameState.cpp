@@ -10,7 +10,6 @@
 #include "framework/gui/Label.h"
 #include "framework/platform/GameWindow.h"
 #include "framework/platform/Message.h"
-#include "framework/render/RendererD3D.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/resources/ResourceObject.h"
 #include "framework/scene/GameNode.h"
@@ -51,15 +50,6 @@ const char* const kFallbackScene = "SCENE_SELECTION";
 constexpr const char* kShellSections[] = {"sceneselection", "scenemap", "sceneancientmap", "trophy_room", "help",
                                           "story", "story_intro", "story_1", "story_2", "story_3",
                                           "story_4", "story_5", "story_6", "story_7", kDayResultSection};
-// About a second at 60 frames a second: what the day's first frames show is drawn by
-// then, and a picture loaded with the day and not drawn waits packed for its event (its
-// first draw unpacks it, a few milliseconds).
-constexpr int kPresentsBeforePacking = 60;
-// About twenty seconds at 60 frames a second: a picture the day has shown and not drawn
-// since (a dialog closed, a look for an event now over) is packed again
-// and the driver's copy goes, so that the day holds what it shows now rather than
-// everything it has shown; drawn again, it is unpacked (a few milliseconds).
-constexpr int kPresentsBeforeRepacking = 1200;
 // The screens a day goes back to, loaded again behind the way there.
 constexpr const char* kReturnSections[] = {"scenemap", "sceneselection"};
 
@@ -71,13 +61,9 @@ void letShellPicturesGo()
     for (const char* section : kShellSections)
         resources->unloadUnheldResources(section);
     kv::host::returnFreedMemory();
-    // From the first day on, pictures that wait (the day's looks for events that may
-    // not come, the end dialogs, the hidden menu's) are packed until they are drawn,
-    // and those not drawn for long are packed again.
-    if (kv::gpu::Device* device = QZ2::RendererD3D::currentDevice()) {
-        device->packPicturesUndrawnFor(kPresentsBeforePacking);
-        device->packPicturesNotDrawnFor(kPresentsBeforeRepacking);
-    }
+    // The pictures that wait (the day's looks for events that may not come, the end
+    // dialogs, the hidden menu's) wait packed from the day's first second on.
+    packPicturesWhileUndrawn();
 }
 
 // The day's result and the card game are over once the day's end dialog opens: their

@@ -18,6 +18,7 @@
 #include "framework/scene/ModifierVisible.h"
 #include "framework/scenes/SceneManager.h"
 #include "framework/sound/SoundManager.h"
+#include "game/common/GameResources.h"
 #include "game/common/KavrinGlobals.h"
 #include "game/common/KavrinPlayer.h"
 #include "game/shell/ShellSupport.h"
@@ -179,9 +180,14 @@ void SceneSelection::resume()
         kv::host::debugOutput("Main menu shown " + std::to_string(kv::host::millisecondsSinceStart()) +
                               " ms after start, " + std::to_string(kv::host::processCpuMilliseconds()) +
                               " ms of process CPU.\n");
+        // The start-up is over: from here on the heap hands back what is freed (the
+        // loading screen's pictures, those the camp's loading packs behind the menu).
+        kv::host::returnFreedMemory();
     }
     shell::discardScene("SCENE_TROPHY");
-    // The menu is up: what only a day draws loads while it idles (nothing once loaded).
+    // The menu is up: what only a day draws loads while it idles (nothing once loaded),
+    // and waits packed.
+    packPicturesWhileUndrawn();
     if (QZ2::ResourceManager* resources = QZ2::ResourceManager::instance)
         resources->queueLaterSections();
 }

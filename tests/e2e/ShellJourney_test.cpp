@@ -452,8 +452,8 @@ TEST(ShellJourney, TheMenuComesBeforeTheCampAndADayWaitsForIt)
     bool hourglassLoaded = false;
     int setAside = 0; // the camp's pictures the day set aside, none of them loaded
     // Pictures waiting for their first draw, and those not drawn for long, are packed
-    // from the first day on, not before.
-    std::pair<int, int> packingAtMenu{-1, -1}, packingInDay{-1, -1};
+    // from the menu on (the camp loads behind it), not on the loading screen.
+    std::pair<int, int> packingAtLoad{-1, -1}, packingAtMenu{-1, -1}, packingInDay{-1, -1};
     const auto packing = [] {
         kv::gpu::Device* device = RendererD3D::currentDevice();
         return device ? std::pair(device->presentsBeforePacking(), device->presentsBeforeRepacking())
@@ -481,7 +481,10 @@ TEST(ShellJourney, TheMenuComesBeforeTheCampAndADayWaitsForIt)
              const auto* load = dynamic_cast<SceneLoad*>(liveScene());
              return load && load->loadDone;
          },
-         [&] { note("hand-over", camp); }},
+         [&] {
+             note("hand-over", camp);
+             packingAtLoad = packing();
+         }},
         {"new player asked", [] { return sceneIs("SCENE_SELECTION") && dialogReady("DIALOG_NEWPLAYER"); },
          [&] {
              note("menu", camp);
@@ -549,8 +552,9 @@ TEST(ShellJourney, TheMenuComesBeforeTheCampAndADayWaitsForIt)
     EXPECT_EQ(loaded["level"], (Flags{true, true, true}));
     EXPECT_GT(setAside, 0);
     EXPECT_TRUE(hourglassLoaded);
-    EXPECT_EQ(packingAtMenu, std::pair(0, 0));
-    EXPECT_GT(packingInDay.first, 0);
+    EXPECT_EQ(packingAtLoad, std::pair(0, 0));
+    EXPECT_GT(packingAtMenu.first, 0);
+    EXPECT_EQ(packingInDay, packingAtMenu);
     EXPECT_GT(packingInDay.second, packingInDay.first) << "a picture drawn waits longer than one never drawn";
     expectShot(shots, "day_start");
 }

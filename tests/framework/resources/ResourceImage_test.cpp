@@ -8,6 +8,7 @@
 #include "framework/core/PropertyValue.h"
 #include "framework/render/Image.h"
 #include "framework/render/ImageData.h"
+#include "framework/render/ImageDataD3D.h"
 #include "framework/render/ImageFrame.h"
 #include "framework/resources/Mask.h"
 #include "framework/resources/ResourceImage.h"
@@ -201,6 +202,28 @@ TEST_F(ResourceImageTest, WidePicturesBecomeOneTexturePerFrame)
     whole->load();
     EXPECT_EQ(whole->errorCode, ResourceObject::kErrorTooBig);
     EXPECT_EQ(whole->getFirstImage(), nullptr);
+}
+
+// Packed until drawn, every texture the picture made holds its texels packed, and a
+// lock reads them as they were.
+TEST_F(ResourceImageTest, PicturesPackedUntilDrawnReadTheSame)
+{
+    writePng("gfx/flat.png", 64, 32, PNG_COLOR_TYPE_RGBA, filled(64 * 32, {0x30, 0x60, 0x90, 0xC0}));
+    SmartPtr<ResourceImage> picture =
+        new ResourceImage(declaration({{"file", "gfx/flat.png"}, {"columncount", "2"}, {"framecount", "2"}}).get());
+    picture->load();
+    ASSERT_EQ(picture->errorCode, ResourceObject::kErrorNone);
+    QZ2::Image* image = picture->getFirstImage();
+    ASSERT_EQ(image->frames.count, 2);
+    auto* data = dynamic_cast<QZ2::ImageDataD3D*>(image->frames.items[1]->imageData.get());
+    ASSERT_NE(data, nullptr);
+    ASSERT_NE(data->texture, nullptr);
+    EXPECT_FALSE(data->texture->isPacked());
+
+    picture->packPicturesUntilDrawn();
+    EXPECT_TRUE(data->texture->isPacked());
+    EXPECT_EQ(texel(data, 40, 20), 0xC0306090u);
+    EXPECT_FALSE(data->texture->isPacked()) << "a lock unpacks it";
 }
 
 TEST_F(ResourceImageTest, ErrorCodes)

@@ -46,6 +46,7 @@ public:
     }
     QZ2::BaseObject* getData() override { return this; }
     bool isHeldOutside() const override { return heldOutside; }
+    void packPicturesUntilDrawn() override { ++packs; }
 
     void hold()
     {
@@ -67,6 +68,7 @@ public:
     int failWith;
     bool heldOutside = false;
     std::atomic<int> loads{0};
+    std::atomic<int> packs{0};
     std::atomic<int> active{0};
     std::atomic<bool> overlapped{false};
     std::mutex gateMutex;
@@ -168,6 +170,35 @@ TEST_F(ResourceManagerTest, SectionsQueuedBehindLoadUnwaitedUntilAsked)
         EXPECT_EQ(resource("camp", i)->loads, 1);
     EXPECT_FALSE(manager->queueSectionBehind("camp")); // loaded: nothing to queue
     EXPECT_EQ(manager->finishedWeight, 0);
+}
+
+// The later sections, which nothing shows yet, pack their pictures as they load
+// behind; loaded because something asks for them, or queued behind otherwise, they
+// do not.
+TEST_F(ResourceManagerTest, LaterSectionsLoadedBehindPackTheirPictures)
+{
+    addSection("camp", 2);
+    addSection("map", 2);
+    manager->laterSections.pushBack("camp");
+    manager->setIndexLoaded();
+    manager->queueLaterSections();
+    EXPECT_TRUE(manager->queueSectionBehind("map"));
+    for (int i = 0; i < 500 && !(manager->getSection("camp")->isLoaded() && manager->getSection("map")->isLoaded()); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(manager->getSection("camp")->isLoaded());
+    ASSERT_TRUE(manager->getSection("map")->isLoaded());
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(resource("camp", i)->packs, 1) << i;
+        EXPECT_EQ(resource("map", i)->packs, 0) << i;
+    }
+
+    manager->unloadSection("camp");
+    EXPECT_TRUE(manager->queueSection("camp"));
+    manager->waitForSections();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(resource("camp", i)->loads, 2) << i;
+        EXPECT_EQ(resource("camp", i)->packs, 1) << "asked for, it is about to be drawn";
+    }
 }
 
 TEST_F(ResourceManagerTest, ProgressCountsResourcesAndClearsToOne)
