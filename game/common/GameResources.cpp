@@ -11,11 +11,11 @@ namespace {
 // drawn by then, and a picture loaded and not drawn waits packed for its event (its first
 // draw unpacks it, a few milliseconds).
 constexpr int kPresentsBeforePacking = 60;
-// About twenty seconds at 60 frames a second: a picture shown and not drawn since (a
-// dialog closed, a look for an event now over) is packed again and the driver's copy
-// goes, so that a day holds what it shows now rather than everything it has shown;
-// drawn again, it is unpacked.
-constexpr int kPresentsBeforeRepacking = 1200;
+// About twenty seconds at 60 frames a second: a picture a day has shown and not drawn
+// since (a dialog closed, a look for an event now over) is packed again and the
+// driver's copy goes, so that a day holds what it shows now rather than everything it
+// has shown; drawn again, it is unpacked.
+constexpr int kPresentsBeforeRepackingInADay = 1200;
 
 } // namespace
 
@@ -37,10 +37,10 @@ void queueSectionAndWait(const std::string& section)
     }
 }
 
-void packPicturesWhileUndrawn()
+void packPicturesWhileUndrawn(bool inDay)
 {
     if (kv::gpu::Device* device = QZ2::RendererD3D::currentDevice()) {
         device->packPicturesUndrawnFor(kPresentsBeforePacking);
-        device->packPicturesNotDrawnFor(kPresentsBeforeRepacking);
+        device->packPicturesNotDrawnFor(inDay ? kPresentsBeforeRepackingInADay : kPresentsBeforePacking);
     }
 }

@@ -12,7 +12,10 @@
 // dialog about to open draws); nothing without a resource manager.
 void queueSectionAndWait(const std::string& section);
 // From this call on, a picture loaded and not drawn for about a second waits packed
-// until its first draw, and one not drawn again for about twenty seconds is packed
-// again (see kv::gpu::Device); those made before the call wait from it. The menu's first
-// show (the camp loads behind it) and every day's start call it; nothing without a device.
-void packPicturesWhileUndrawn();
+// until its first draw, and one drawn before is packed again once not drawn for a while
+// (see kv::gpu::Device): in a day about twenty seconds, since it draws some pictures
+// only now and then; on the shell's screens, which draw all they show at every frame
+// they present, about a second (the camp's pictures after a day). Those made before the
+// call wait from it. The menu's show (the camp loads behind it), every day's start and
+// a day's leaving call it; nothing without a device.
+void packPicturesWhileUndrawn(bool inDay);

@@ -63,7 +63,7 @@ void letShellPicturesGo()
     kv::host::returnFreedMemory();
     // The pictures that wait (the day's looks for events that may not come, the end
     // dialogs, the hidden menu's) wait packed from the day's first second on.
-    packPicturesWhileUndrawn();
+    packPicturesWhileUndrawn(true);
 }
 
 // The day's result and the card game are over once the day's end dialog opens: their
@@ -365,6 +365,9 @@ void SceneGame::resume()
 
 void SceneGame::hide()
 {
+    // Off to the shell: the camp's pictures, kept loaded for the next day, need not
+    // keep the driver's copies while it is away.
+    packPicturesWhileUndrawn(false);
     closeMenuDialogs();
     if (QZ2::GameWindow::instance)
         QZ2::GameWindow::instance->messageHandler.removeListener(this);

@@ -187,7 +187,7 @@ void SceneSelection::resume()
     shell::discardScene("SCENE_TROPHY");
     // The menu is up: what only a day draws loads while it idles (nothing once loaded),
     // and waits packed.
-    packPicturesWhileUndrawn();
+    packPicturesWhileUndrawn(false);
     if (QZ2::ResourceManager* resources = QZ2::ResourceManager::instance)
         resources->queueLaterSections();
 }

@@ -554,8 +554,9 @@ TEST(ShellJourney, TheMenuComesBeforeTheCampAndADayWaitsForIt)
     EXPECT_TRUE(hourglassLoaded);
     EXPECT_EQ(packingAtLoad, std::pair(0, 0));
     EXPECT_GT(packingAtMenu.first, 0);
-    EXPECT_EQ(packingInDay, packingAtMenu);
-    EXPECT_GT(packingInDay.second, packingInDay.first) << "a picture drawn waits longer than one never drawn";
+    EXPECT_EQ(packingInDay.first, packingAtMenu.first);
+    EXPECT_EQ(packingAtMenu.second, packingAtMenu.first) << "the menu draws all it shows at every frame";
+    EXPECT_GT(packingInDay.second, packingInDay.first) << "a day draws some pictures only now and then";
     expectShot(shots, "day_start");
 }
 
