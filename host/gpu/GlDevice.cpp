@@ -638,22 +638,20 @@ bool GlDevice::ensureUploaded(Texture& texture)
 
 void GlDevice::packPicturesDrawnLongAgo()
 {
-    ++m_presents;
     const int after = presentsBeforeRepacking();
     if (after <= 0)
         return;
-    // The same share a present as for pictures waiting for their first draw.
-    constexpr size_t kLookedAtAPresent = 64;
-    constexpr size_t kPixelBytesReadAPresent = size_t(256) << 10;
+    const uint64_t now = presentCount();
     size_t read = 0;
-    for (size_t looked = 0; looked < kLookedAtAPresent && read < kPixelBytesReadAPresent && !m_uploadedPictures.empty();
+    for (size_t looked = 0;
+         looked < kTexturesLookedAtAPresent && read < kPixelBytesPackedAPresent && !m_uploadedPictures.empty();
          ++looked) {
         if (m_uploadedCursor >= m_uploadedPictures.size())
             m_uploadedCursor = 0;
         std::weak_ptr<Texture>& entry = m_uploadedPictures[m_uploadedCursor];
         const std::shared_ptr<Texture> texture = entry.lock();
         bool done = !texture || !texture->glName;
-        if (!done && m_presents - texture->drawnAt >= uint64_t(after)) {
+        if (!done && now - texture->drawnAt >= uint64_t(after)) {
             std::lock_guard lock(texture->mutex());
             if (texture->keepsPixels() || texture->packRefused()) {
                 done = true; // written since its upload, or its pixels do not pack
@@ -1211,7 +1209,7 @@ bool GlDevice::prepareDraw(Draw& draw)
     const bool textured = texture && ensureUploaded(*texture);
     // The box is the one of the texels just uploaded (or of those GL still has).
     if (textured)
-        texture->drawnAt = m_presents;
+        texture->drawnAt = presentCount();
     if (textured && draw.mayTrim && !cutToShownTexels(draw, *texture)) {
         ++m_shortcuts.unseen;
         return false;

@@ -234,7 +234,6 @@ private:
     size_t m_deletedTextureBytes = 0; // GL copies deleted since the present before
     bool m_syncSupported = false;
     void* m_frameFence = nullptr; // the fence after the draws last handed over (a GLsync)
-    uint64_t m_presents = 0; // presents so far, for the textures' drawnAt
     // Managed textures uploaded with their CPU copy let go, looked at a few a present
     // for packing again; the gone and the deleted leave as they are looked at.
     std::vector<std::weak_ptr<Texture>> m_uploadedPictures;

@@ -128,8 +128,6 @@ size_t Device::packUndrawnPictures()
 {
     // Each present looks at a few textures and packs up to a budget of pixels, so the
     // packing of a day's waiting pictures spreads over a second or so of frames.
-    constexpr size_t kLookedAtAPresent = 64;
-    constexpr size_t kPixelBytesReadAPresent = size_t(256) << 10;
     std::vector<std::shared_ptr<Texture>>& due = m_due;
     {
         std::lock_guard lock(m_poolMutex);
@@ -137,7 +135,7 @@ size_t Device::packUndrawnPictures()
         if (m_packAfterPresents == 0)
             return 0;
         const uint64_t waited = static_cast<uint64_t>(m_packAfterPresents);
-        for (size_t looked = 0; looked < kLookedAtAPresent && !m_managed.empty(); ++looked) {
+        for (size_t looked = 0; looked < kTexturesLookedAtAPresent && !m_managed.empty(); ++looked) {
             if (m_managedCursor >= m_managed.size())
                 m_managedCursor = 0;
             ManagedTexture& entry = m_managed[m_managedCursor];
@@ -156,7 +154,7 @@ size_t Device::packUndrawnPictures()
     }
     size_t freed = 0, read = 0;
     for (const auto& texture : due) {
-        if (read >= kPixelBytesReadAPresent)
+        if (read >= kPixelBytesPackedAPresent)
             break;
         size_t tried = 0;
         freed += texture->packPixels(tried);

@@ -17,6 +17,7 @@
 // Threads: managed textures may be created on any thread (no GL call happens
 // there); every other operation belongs to the main thread.
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -124,6 +125,12 @@ protected:
     // A present's share of that packing; answers the bytes it freed. Every device's
     // present calls it once.
     size_t packUndrawnPictures();
+    // What a present may spend on packing pictures: the textures it looks at, and the
+    // pixel bytes it reads (each kind of packing on its own).
+    static constexpr size_t kTexturesLookedAtAPresent = 64;
+    static constexpr size_t kPixelBytesPackedAPresent = size_t(256) << 10;
+    // The presents so far (counted by packUndrawnPictures).
+    [[nodiscard]] uint64_t presentCount() const { return m_presentCount.load(std::memory_order_relaxed); }
     void forEachDefaultPoolObject(const std::function<void(Resource&)>& visit);
     [[nodiscard]] bool validSize(int width, int height) const;
     // A tracked buffer of the default pool; null for a size that is not positive.
@@ -165,7 +172,8 @@ private:
     std::vector<std::shared_ptr<Texture>> m_due; // a present's textures to pack (kept for its capacity)
     size_t m_managedCursor = 0;            // where the next present goes on looking
     size_t m_managedPruneAt = 256;         // the list's size at which gone ones are dropped
-    uint64_t m_presentCount = 0;
+    // Written under m_poolMutex; read without it on the main thread at every draw.
+    std::atomic<uint64_t> m_presentCount{0};
     uint64_t m_packFrom = 0; // the present count when packing began
     int m_packAfterPresents = 0;
     int m_repackAfterPresents = 0;
