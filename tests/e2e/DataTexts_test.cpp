@@ -1,0 +1,159 @@
+// The built data set's words against what the game does at that moment: a day's
+// intro that counts holes, diggers or pickers counts what that day's blueprint
+// opens and brings; a score text shown for both kinds of a worker's need names
+// neither; no text names a character by the code's own name, which the player
+// never meets.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/FirstFrameRun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readWhole(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+fs::path properties() { return kv::test::buildRoot() / "data" / "properties"; }
+
+// id -> value of every <String> of texts.xml.
+std::map<std::string, std::string> texts()
+{
+    std::map<std::string, std::string> out;
+    const std::string file = readWhole(properties() / "texts.xml");
+    static const std::regex entry(R"re(<String id="([^"]+)" value="([^"]*)")re");
+    for (std::sregex_iterator it(file.begin(), file.end(), entry), end; it != end; ++it)
+        out[(*it)[1]] = (*it)[2];
+    return out;
+}
+
+struct Day {
+    int holes = 0; // open or waiting for the survey at the day's start
+    int diggers = 0;
+    int pickers = 0;
+};
+
+// "LEVELw_d" -> the day as its blueprint builds it.
+std::map<std::string, Day> days()
+{
+    std::map<std::string, Day> out;
+    const std::string file = readWhole(properties() / "levels.xml");
+    static const std::regex start(R"re(<SceneGame id="(LEVEL\d+_\d+)")re");
+    static const std::regex hole(R"re(<KavrinHole [^>]*startstate="(active|survey)")re");
+    const auto value = [](const std::string& block, const std::string& key) {
+        const std::regex pattern("id=\"" + key + "\" value=\"(\\d+)\"");
+        std::smatch found;
+        return std::regex_search(block, found, pattern) ? std::stoi(found[1]) : -1;
+    };
+    std::vector<std::pair<std::string, size_t>> starts;
+    for (std::sregex_iterator it(file.begin(), file.end(), start), end; it != end; ++it)
+        starts.emplace_back((*it)[1], size_t(it->position()));
+    for (size_t i = 0; i < starts.size(); ++i) {
+        const size_t to = i + 1 < starts.size() ? starts[i + 1].second : file.size();
+        const std::string block = file.substr(starts[i].second, to - starts[i].second);
+        Day day;
+        day.holes = int(std::distance(std::sregex_iterator(block.begin(), block.end(), hole), std::sregex_iterator()));
+        day.diggers = value(block, "num_diggers_male") + value(block, "num_diggers_female");
+        day.pickers = value(block, "num_pickers");
+        out[starts[i].first] = day;
+    }
+    return out;
+}
+
+int numberWord(std::string word)
+{
+    for (char& c : word)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    static const char* const words[] = {"one", "two", "three", "four", "five", "six", "seven", "eight"};
+    static const char* const ordinals[] = {"first", "second", "third", "fourth", "fifth", "sixth", "seventh", "eighth"};
+    for (int n = 0; n < 8; ++n)
+        if (word == words[n] || word == ordinals[n])
+            return n + 1;
+    return word.find_first_not_of("0123456789") == std::string::npos && !word.empty() ? std::stoi(word) : -1;
+}
+
+TEST(DataSetTexts, ADaysIntroCountsWhatTheDayOpensAndBrings)
+{
+    const auto words = texts();
+    const auto built = days();
+    ASSERT_EQ(built.size(), 60u);
+    // "three holes", "a second picker joins", "all eight holes", "6 holes"; not "at one hole".
+    static const std::regex count(R"re(\b([A-Za-z]+|\d+) (hole|digger|picker)s?\b)re");
+    int counted = 0;
+    for (const auto& [level, day] : built) {
+        const std::string id = "TEXT_DAY_START_" + level.substr(5);
+        const auto text = words.find(id);
+        ASSERT_NE(text, words.end()) << id;
+        const std::string& line = text->second;
+        for (std::sregex_iterator it(line.begin(), line.end(), count), end; it != end; ++it) {
+            const int n = numberWord((*it)[1]);
+            if (n < 0)
+                continue; // "every hole", "new holes": no count
+            const size_t at = size_t(it->position());
+            if (at >= 3 && line.compare(at - 3, 3, "at ") == 0)
+                continue; // "at one hole": a place, not a count
+            const std::string what = (*it)[2];
+            const int has = what == "hole" ? day.holes : what == "digger" ? day.diggers : day.pickers;
+            EXPECT_EQ(n, has) << level << ": \"" << line << "\" counts " << n << " " << what << "s, the day has "
+                              << has;
+            ++counted;
+        }
+    }
+    EXPECT_GT(counted, 0) << "no intro counts anything: the pattern finds nothing to check";
+}
+
+TEST(DataSetTexts, AScoreTextNamesOnlyTheKindOfNeedItIsShownFor)
+{
+    const auto words = texts();
+    const std::regex food(R"(\b(meals?|food|fed|eat\w*|apples?|sandwich\w*|hunger|hungry)\b)", std::regex::icase);
+    const std::regex drink(R"(\b(drinks?|thirst\w*|canteens?|water)\b)", std::regex::icase);
+    struct Case {
+        const char* id;
+        bool food; // may name food
+        bool drink;
+    };
+    // A drink delivered scores the food kind's amounts under its own texts; the
+    // two-delivery bonus follows any two things Hannah hands over on one trip.
+    const Case cases[] = {
+        {"TEXT_SCORE_COOKIE_GIVES_FOOD", true, false},
+        {"TEXT_SCORE_PENALTY_COOKIE_GIVES_FOOD", true, false},
+        {"TEXT_SCORE_COOKIE_GIVES_DRINK", false, true},
+        {"TEXT_SCORE_PENALTY_COOKIE_GIVES_DRINK", false, true},
+        {"TEXT_SCORE_COOKIE_GIVES_TWO_MEALS", false, false},
+        {"TEXT_SCORE_HANNAH_GIVES_TWO_TOOLS", false, false},
+    };
+    for (const Case& c : cases) {
+        const auto text = words.find(c.id);
+        ASSERT_NE(text, words.end()) << c.id;
+        ASSERT_FALSE(text->second.empty()) << c.id;
+        if (!c.food) {
+            EXPECT_FALSE(std::regex_search(text->second, food)) << c.id << " \"" << text->second << "\" names food";
+        }
+        if (!c.drink) {
+            EXPECT_FALSE(std::regex_search(text->second, drink)) << c.id << " \"" << text->second << "\" names drink";
+        }
+    }
+}
+
+TEST(DataSetTexts, NoTextNamesACharacterByTheCodesOwnName)
+{
+    // The makers and the thief are "the cook", "the toolmaker" and "the thief" to the player.
+    const std::regex inner(R"(\b(Cookie|Gneaugood|Toolmaker)\b)");
+    for (const auto& [id, text] : texts())
+        EXPECT_FALSE(std::regex_search(text, inner)) << id << ": \"" << text << "\"";
+}
+
+} // namespace
