@@ -23,6 +23,8 @@
 #include "game/level/SceneGame.h"
 #include "game/objects/Gneaugood.h"
 #include "game/objects/Hannah.h"
+#include "game/objects/KavrinRequest.h"
+#include "game/objects/KavrinWorker.h"
 #include "game/objects/Lucy.h"
 #include "game/objects/SiteAssets.h"
 
@@ -89,6 +91,14 @@ constexpr std::size_t kFundsTextBytes = 31;
 std::string localText(const char* key)
 {
     return QZ2::BasicProperties::instance ? QZ2::BasicProperties::instance->getString(key) : std::string();
+}
+
+// Whether the worker fed (the object of a food score) was brought a drink: drinks
+// score as meals do but are captioned as drinks.
+bool deliveredDrink(const QZ2::Sprite* object)
+{
+    const auto* worker = dynamic_cast<const KavrinWorker*>(object);
+    return worker && worker->request == RequestDrink;
 }
 
 // The pop-up point above an object: centred, `gap` pixels over its top.
@@ -229,6 +239,8 @@ void SceneGame::showScorePopup(int amount, int kind, bool penalty, QZ2::Sprite* 
             hannah->takePopupPlace(x, y);
         if (penalty && kind == HANNAH_GIVES_TOOL)
             caption = localText("TEXT_SCORE_PENALTY_HANNAH_GIVES_TOOL");
+        else if (kind == COOKIE_GIVES_FOOD && deliveredDrink(object))
+            caption = localText(penalty ? "TEXT_SCORE_PENALTY_COOKIE_GIVES_DRINK" : "TEXT_SCORE_COOKIE_GIVES_DRINK");
         else if (penalty && kind == COOKIE_GIVES_FOOD)
             caption = localText("TEXT_SCORE_PENALTY_COOKIE_GIVES_FOOD");
         break;

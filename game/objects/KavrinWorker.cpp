@@ -247,7 +247,7 @@ void KavrinWorker::consumeDelivery()
     placeRelative(0.0f, 0.0f);
     LevelSite* level = activeLevel();
     if (level)
-        level->addScore(kScoreFed, activity == ActivityDizzy, nullptr, -1);
+        level->addScore(kScoreFed, activity == ActivityDizzy, this, -1); // the caption tells meal from drink
     const bool food = request == kFood;
     const int look = food ? kLookEat : kLookDrink;
     setLook(isFlipped() ? -look : look);

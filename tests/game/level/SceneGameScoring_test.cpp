@@ -10,6 +10,8 @@
 #include "LevelTestSupport.h"
 #include "framework/gui/Label.h"
 #include "game/objects/Hannah.h"
+#include "game/objects/KavrinRequest.h"
+#include "game/objects/KavrinWorker.h"
 
 namespace {
 
@@ -288,6 +290,36 @@ TEST_F(ScoringCamp, AZeroLoveMatchShowsItsOwnTextAndNoAmount)
     ASSERT_EQ(level->scorePopupLabels.size(), 2u);
     EXPECT_EQ(level->scorePopupLabels[0]->getText(), "");
     EXPECT_EQ(level->scorePopupLabels[1]->getText(), "Love!");
+}
+
+// A worker's need met shows what was brought: a drink is not a meal, on time or late.
+TEST_F(ScoringCamp, ADeliveredNeedIsCaptionedByWhatWasBrought)
+{
+    QZ2::BasicProperties& c = *QZ2::BasicProperties::instance;
+    c.setString("TEXT_SCORE_COOKIE_GIVES_FOOD", "Fed");
+    c.setString("TEXT_SCORE_PENALTY_COOKIE_GIVES_FOOD", "Late food");
+    c.setString("TEXT_SCORE_COOKIE_GIVES_DRINK", "Watered");
+    c.setString("TEXT_SCORE_PENALTY_COOKIE_GIVES_DRINK", "Late water");
+    struct Case {
+        int need;
+        bool dizzy;
+        const char* caption;
+    };
+    for (const Case e : {Case{RequestFood, false, "Fed"}, Case{RequestFood, true, "Late food"},
+                         Case{RequestDrink, false, "Watered"}, Case{RequestDrink, true, "Late water"}}) {
+        SCOPED_TRACE(e.caption);
+        SmartPtr<SceneGame> level = makeCamp();
+        ASSERT_FALSE(level->workers.empty());
+        auto* worker = static_cast<KavrinWorker*>(level->workers[0]);
+        worker->request = e.need;
+        worker->requestDetail = e.need == RequestFood ? RequestApple : RequestCanteen;
+        if (e.dizzy)
+            worker->activity = KavrinWorker::ActivityDizzy;
+        level->scorePopupLabels.clear();
+        worker->consumeDelivery();
+        ASSERT_GE(level->scorePopupLabels.size(), 2u);
+        EXPECT_EQ(level->scorePopupLabels[1]->getText(), e.caption);
+    }
 }
 
 } // namespace
