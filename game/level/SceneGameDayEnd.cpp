@@ -27,6 +27,7 @@
 #include "framework/scene/ModifierVisible.h"
 #include "framework/scene/Sprite.h"
 #include "game/common/DataTextFormat.h"
+#include "game/common/ExpertMark.h"
 #include "game/common/GameResources.h"
 #include "game/common/KavrinGlobals.h"
 #include "game/common/KavrinPlayer.h"
@@ -473,10 +474,10 @@ void SceneGame::playWinLoseAnimation()
             figure->playWinLoseAnimation(show, won);
 
     retire(resultBling);
-    const char* blingName = state < StateAllHolesFinished ? "BLING_LOST_GAME"
-                            : funds >= expertMark         ? "BLING_WON_EXPERT"
-                            : funds < goal                ? "BLING_LOST_GAME"
-                                                          : "BLING_WON_GAME";
+    const char* blingName = state < StateAllHolesFinished          ? "BLING_LOST_GAME"
+                            : expertMarkReached(funds, expertMark) ? "BLING_WON_EXPERT"
+                            : funds < goal                         ? "BLING_LOST_GAME"
+                                                                   : "BLING_WON_GAME";
     resultBling = newPicture(blingName, kScreenWidth / 2, kScreenHeight / 2, kDayResultSection);
     resultBling->setAnchor(static_cast<int32_t>(QZ2::AnchorPoint::Center));
     QZ2::GameNode::addChild(resultBling.get(), this);

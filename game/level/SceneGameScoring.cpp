@@ -18,6 +18,7 @@
 #include "framework/scene/ModifierScale.h"
 #include "framework/scene/Sprite.h"
 #include "game/common/DataTextFormat.h"
+#include "game/common/ExpertMark.h"
 #include "game/common/KVUpgradeHandler.h"
 #include "game/common/KavrinPlayer.h"
 #include "game/level/SceneGame.h"
@@ -186,7 +187,8 @@ int SceneGame::addSpriteScore(int kind, bool penalty, QZ2::Sprite* object, int c
     const long long wanted = static_cast<long long>(old) + amount + bonus;
     const int raised = wanted > INT_MAX ? INT_MAX : wanted < INT_MIN ? INT_MIN : static_cast<int>(wanted);
     funds = raised;
-    if (raised < expertMark && old >= expertMark)
+    // A mark once reached stays reached: a loss holds the funds at it.
+    if (!expertMarkReached(raised, expertMark) && expertMarkReached(old, expertMark))
         funds = expertMark;
     else if (raised < goal && old >= goal)
         funds = goal;
@@ -194,7 +196,8 @@ int SceneGame::addSpriteScore(int kind, bool penalty, QZ2::Sprite* object, int c
         funds = 0;
 
     refreshFundsLabels();
-    if ((old < goal && funds >= goal) || (old < expertMark && funds >= expertMark))
+    if ((old < goal && funds >= goal) ||
+        (!expertMarkReached(old, expertMark) && expertMarkReached(funds, expertMark)))
         onScoreThresholdPassed();
     return amount;
 }
@@ -361,7 +364,7 @@ void SceneGame::onScoreThresholdPassed()
         QZ2::Modifier::addChild(done, frames);
     }
 
-    const bool expert = funds >= expertMark;
+    const bool expert = expertMarkReached(funds, expertMark);
     playSiteSound(expert ? "SOUND_INGAME_PASS_EXPERT" : "SOUND_INGAME_PASS_GOAL");
     QZ2::Label* label = labelNamed(findComponent(expert ? "FUNDS_EARNED_TEXT" : "FUNDS_GOAL_TEXT"));
     // The goal line and the large funds label each take a reward face of their

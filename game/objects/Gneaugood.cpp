@@ -301,7 +301,9 @@ void Gneaugood::advanceState()
         }
         int next = TentWait;
         if (!timeUp && (tuning.maxBonks == 0 || bonkCount < tuning.maxBonks)) {
-            const bool atTent = getX() < 0.0f;
+            // From the tent, wherever the data puts it, the level's chance decides and a
+            // fresh trip begins; anywhere else he goes on at once, on the trip he is on.
+            const bool atTent = isAtTent();
             const int chance = atTent ? tuning.percentChanceMove : 100;
             if (siteRandomInt(0, 100) <= chance) {
                 next = Appearing;

@@ -6,6 +6,7 @@
 #include "framework/resources/ResourceManager.h"
 #include "framework/scenes/SceneManager.h"
 #include "framework/sound/SoundManager.h"
+#include "game/common/ExpertMark.h"
 #include "game/common/GameSound.h"
 #include "game/common/KavrinGlobals.h"
 #include "game/common/KavrinPlayer.h"
@@ -48,7 +49,7 @@ const char* DialogStageEnd::resultKey(const SceneGame& scene)
 {
     if (scene.state < SceneGame::StateAllHolesFinished)
         return "TEXT_DAY_END_LOST";
-    if (scene.funds >= scene.expertMark)
+    if (expertMarkReached(scene.funds, scene.expertMark))
         return "TEXT_DAY_END_EXCEED_EXPERT";
     if (scene.funds < scene.goal)
         return "TEXT_DAY_END_LOST";

@@ -25,6 +25,7 @@
 #include "framework/scenes/SceneManager.h"
 #include "framework/sound/SoundManager.h"
 #include "framework/sound/SoundStream.h"
+#include "game/common/ExpertMark.h"
 #include "game/common/GameSound.h"
 #include "game/common/KVUpgradeHandler.h"
 #include "game/common/KavrinGlobals.h"
@@ -120,7 +121,7 @@ bool isUnlocked(int world, int day) { return dayRecord(world, day).total >= 0; }
 bool isStarEarned(int world, int day)
 {
     const KavrinPlayer::LevelRecord record = dayRecord(world, day);
-    return record.total > record.expert;
+    return expertStarEarned(record.total, record.expert);
 }
 
 // The world the map shows: the pending one when there is one, else the current one.

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,7 @@
 #include "host/audio/AudioSystem.h"
 #include "host/audio/Mixer.h"
 #include "tests/game/objects/SiteTestSupport.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 
@@ -364,6 +368,70 @@ TEST_F(Thief, ASeededTripStealsAsManyTimesAsItsAllowanceAndGoesHome)
     // The same seed gives the same trip.
     thief->stopActions();
     EXPECT_EQ(runTrip(), first);
+}
+
+// An integer constant as the game's own tuning file gives it; 0 when it is missing.
+int tuningInt(const std::string& key)
+{
+    std::ifstream file(kv::test::sourceDir() / "data/properties/tuning.xml");
+    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::smatch found;
+    const std::regex entry("<Integer id=\"" + key + "\" value=\"(-?[0-9]+)\"");
+    return std::regex_search(text, found, entry) ? std::stoi(found[1].str()) : 0;
+}
+
+TEST_F(Thief, ATripBeginsAtTheTentWhereverTheDataPutsIt)
+{
+    // The decision at the tent: from the tent the level's chance to move decides and a
+    // fresh trip begins (its allowance drawn, its deed and click counts cleared); away
+    // from the tent he goes on at once and the trip he is on goes on.
+    constexpr int kChanceToMove = 40;
+    constexpr int kMaxDeedsTrip = 3;
+    const int dataTentX = tuningInt("GNEAUGOOD_TENT_X");
+    ASSERT_GE(dataTentX, 0) << "the data's tent stands right of the screen's left edge";
+    struct Case {
+        const char* where;
+        int tentX;
+        bool atTent;
+        int draw;
+        bool goesOut;
+    };
+    const Case cases[] = {
+        {"the data's tent, a draw within the chance", dataTentX, true, 30, true},
+        {"the data's tent, a draw above the chance", dataTentX, true, 50, false},
+        {"a tent left of the screen", -100, true, 30, true},
+        {"away from the tent", dataTentX, false, 90, true},
+    };
+    level->gneaugoodSettings.percentChanceMove = kChanceToMove;
+    level->gneaugoodSettings.maxDeedsTrip = kMaxDeedsTrip;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        constants->setInt("GNEAUGOOD_TENT_X", c.tentX);
+        thief->returnToTent();
+        if (!c.atTent)
+            thief->setPosition(300.0f, 300.0f);
+        ASSERT_EQ(thief->isAtTent(), c.atTent);
+        thief->activeToday = true;
+        thief->behaviour = Gneaugood::TentWait;
+        thief->deedsToday = 1;
+        thief->deedsThisTrip = 5;
+        thief->clicksThisTrip = 1;
+        thief->deedsAllowedThisTrip = 7;
+        const uint32_t seed = seedDrawing(c.draw, 100);
+        reseed(seed);
+        QZ2::Rand probe(seed, 0);
+        probe.nextInt(0, 100);
+        const int allowance = probe.nextInt(1, kMaxDeedsTrip + 1);
+
+        thief->advanceState();
+        thief->stopActions();
+        EXPECT_EQ(thief->behaviour, c.goesOut ? Gneaugood::Appearing : Gneaugood::TentWait);
+        const bool newTrip = c.atTent && c.goesOut;
+        EXPECT_EQ(thief->deedsThisTrip, newTrip ? 0 : 5);
+        EXPECT_EQ(thief->clicksThisTrip, newTrip ? 0 : 1);
+        EXPECT_EQ(thief->deedsAllowedThisTrip, newTrip ? allowance : 7);
+        EXPECT_EQ(thief->deedsToday, 1) << "the day's count goes on";
+    }
 }
 
 TEST_F(Thief, TheDaysDeedLimitEndsHisTripsWhateverEndedTheLastOne)

@@ -30,30 +30,6 @@ using QZ2::SmartPtr;
 constexpr int kSpinRate = 20;
 constexpr int kReplayStage = 300;
 
-std::string mapBlueprint()
-{
-    std::string xml = R"(<SceneMap id="SCENE_MAP"><Vector id="scenecomponents">
-  <Button name="BUTTON_BACK" x="10" y="550" width="80" height="30"/>
-  <Button name="BUTTON_PLAY" x="700" y="550" width="80" height="30"/>
-  <Button name="GLOBE_ARROW_FWD" x="300" y="300" width="30" height="30"/>
-  <Button name="GLOBE_ARROW_BACK" x="20" y="300" width="30" height="30"/>
-  <Sprite name="GLOBE_SPIN" x="40" y="40" width="250" height="250"/>
-  <Sprite name="BOOK_IMAGE" x="400" y="40" width="100" height="100"/>
-  <Sprite name="PHOTO_GREECE" x="400" y="150" width="50" height="50"/>
-  <Sprite name="PHOTO_EGYPT" x="460" y="150" width="50" height="50"/>
-  <Label name="LABEL_COUNTRY" x="400" y="10" width="200" height="20"/>
-  <Sprite name="START_SPARKLE01" width="10" height="10"/>
-  <Sprite name="START_SPARKLE02" width="10" height="10"/>
-  <Sprite name="START_SPARKLE03" width="10" height="10"/>)";
-    for (int i = 1; i <= 10; ++i) {
-        char line[160];
-        std::snprintf(line, sizeof line, R"(<Button name="BUTTON_DAY_%02d" x="%d" y="450" width="30" height="30"/>)", i,
-                      340 + 40 * i);
-        xml += line;
-    }
-    return xml + "</Vector></SceneMap>";
-}
-
 class MapTest : public shelltest::ShellFixture {
 protected:
     void SetUp() override
@@ -82,7 +58,7 @@ protected:
 
         player = addPlayer("Ann");
         player->vignetteSeen.fill(true);
-        node = guitest::parseNode(mapBlueprint());
+        node = guitest::parseNode(shelltest::mapBlueprint());
         map = new SceneMap(node.get());
         manager->addScene("SCENE_MAP", map);
         mapScene = map.get();

@@ -6,6 +6,7 @@
 // afterwards. frame() runs one frame as the frame tasks do.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -29,6 +30,32 @@
 #include "tests/game/common/GameCommonSupport.h"
 
 namespace shelltest {
+
+// The world map's scene blueprint: its buttons, globe, book, photos, country label,
+// sparkles and the ten day buttons at (340 + 40 i, 450), 30 x 30.
+inline std::string mapBlueprint()
+{
+    std::string xml = R"(<SceneMap id="SCENE_MAP"><Vector id="scenecomponents">
+  <Button name="BUTTON_BACK" x="10" y="550" width="80" height="30"/>
+  <Button name="BUTTON_PLAY" x="700" y="550" width="80" height="30"/>
+  <Button name="GLOBE_ARROW_FWD" x="300" y="300" width="30" height="30"/>
+  <Button name="GLOBE_ARROW_BACK" x="20" y="300" width="30" height="30"/>
+  <Sprite name="GLOBE_SPIN" x="40" y="40" width="250" height="250"/>
+  <Sprite name="BOOK_IMAGE" x="400" y="40" width="100" height="100"/>
+  <Sprite name="PHOTO_GREECE" x="400" y="150" width="50" height="50"/>
+  <Sprite name="PHOTO_EGYPT" x="460" y="150" width="50" height="50"/>
+  <Label name="LABEL_COUNTRY" x="400" y="10" width="200" height="20"/>
+  <Sprite name="START_SPARKLE01" width="10" height="10"/>
+  <Sprite name="START_SPARKLE02" width="10" height="10"/>
+  <Sprite name="START_SPARKLE03" width="10" height="10"/>)";
+    for (int i = 1; i <= 10; ++i) {
+        char line[160];
+        std::snprintf(line, sizeof line, R"(<Button name="BUTTON_DAY_%02d" x="%d" y="450" width="30" height="30"/>)", i,
+                      340 + 40 * i);
+        xml += line;
+    }
+    return xml + "</Vector></SceneMap>";
+}
 
 // Puts back the globals of the map that the common guard does not know.
 class MapGlobalsGuard {
