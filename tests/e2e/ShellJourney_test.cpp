@@ -759,6 +759,7 @@ TEST(ShellJourney, TheSixthPieceLeadsToTheStoryBeforeAtlantisAndAtlantisOpens)
 {
     std::vector<bool> pieces;
     std::pair<int, int> opened{0, 0};
+    bool peruKept = true;
     const auto [reached, titles, shots, stuckIn, missingNames] = afterClosingStory(
         6, {
                ancientMapStep(pieces),
@@ -767,6 +768,8 @@ TEST(ShellJourney, TheSixthPieceLeadsToTheStoryBeforeAtlantisAndAtlantisOpens)
                {"Atlantis", [] { return sceneIs("LEVEL7_1"); },
                 [&] {
                     opened = {currentWorld, currentDay};
+                    const ResourceSection* peru = ResourceManager::instance->getSection("level_peru");
+                    peruKept = SceneManager::instance->getScene("LEVEL6_10") || (peru && peru->isLoaded());
                     Application::running = false;
                 }},
            });
@@ -775,6 +778,7 @@ TEST(ShellJourney, TheSixthPieceLeadsToTheStoryBeforeAtlantisAndAtlantisOpens)
     ASSERT_EQ(reached, titles) << "stuck in " << stuckIn;
     EXPECT_EQ(pieces, std::vector<bool>(6, true)) << "the map whole";
     EXPECT_EQ(opened, std::pair(7, 1));
+    EXPECT_FALSE(peruKept) << "the day won in Peru and its pictures are let go once Atlantis opens";
 }
 
 // Whether the finale's win tune has started: a sound modifier of the live scene that
