@@ -31,6 +31,7 @@
 #include "game/common/KavrinGlobals.h"
 #include "game/common/KavrinPlayer.h"
 #include "game/common/WorldTables.h"
+#include "game/shell/ShellScenes.h"
 #include "game/shell/ShellSupport.h"
 
 namespace {
@@ -838,21 +839,7 @@ void SceneMap::startDay()
     if (resources)
         resources->clearLoadQueue();
     queueDaySections(currentWorld);
-    if (pendingWorld >= 1 && pendingDay >= 0 && scenes) {
-        std::string levelName;
-        makeLevelName(pendingWorld, levelName, pendingDay);
-        if (QZ2::Scene* old = scenes->getScene(levelName)) {
-            old->setObsolete(true);
-            scenes->eraseScene(levelName);
-            if (pendingWorld != currentWorld && resources) {
-                std::string oldSection;
-                getWorldSection(oldSection, pendingWorld);
-                resources->unloadSection(oldSection);
-            }
-        }
-    }
-    pendingWorld = -1;
-    pendingDay = -1;
+    leavePendingDay();
     expertStarShown = isStarEarned(currentWorld, currentDay);
     if (!scenes)
         return;

@@ -229,6 +229,9 @@ void SceneStory::finishStory()
         queueDaySections(world);
         currentWorld = world;
         currentDay = day;
+        // A story between two days (the one before Atlantis follows the last day won)
+        // starts the next day itself: the day before is let go as the map would.
+        leavePendingDay();
     }
     if (!ensureScene(target) && target != "SCENE_MAP") {
         logNoNextScene(target);

@@ -4,6 +4,8 @@
 #include "framework/files/DataManager.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/scenes/SceneManager.h"
+#include "game/common/KavrinGlobals.h"
+#include "game/common/WorldTables.h"
 
 bool sceneOrBlueprintExists(const std::string& name)
 {
@@ -35,4 +37,25 @@ void queueSection(const std::string& section)
 {
     if (QZ2::ResourceManager::instance && !section.empty())
         QZ2::ResourceManager::instance->queueSection(section);
+}
+
+void leavePendingDay()
+{
+    QZ2::SceneManager* scenes = QZ2::SceneManager::instance;
+    QZ2::ResourceManager* resources = QZ2::ResourceManager::instance;
+    if (pendingWorld >= 1 && pendingDay >= 0 && scenes) {
+        std::string levelName;
+        makeLevelName(pendingWorld, levelName, pendingDay);
+        if (QZ2::Scene* old = scenes->getScene(levelName)) {
+            old->setObsolete(true);
+            scenes->eraseScene(levelName);
+            if (pendingWorld != currentWorld && resources) {
+                std::string oldSection;
+                getWorldSection(oldSection, pendingWorld);
+                resources->unloadSection(oldSection);
+            }
+        }
+    }
+    pendingWorld = -1;
+    pendingDay = -1;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // How the shell's scenes hand over to one another by name: whether a scene can be
 // reached, building it from its "scenes" blueprint on first use, and the queueing
-// of resource sections. Main thread only.
+// of resource sections, and the letting go of the day last played. Main thread only.
 #include <string>
 
 namespace QZ2 {
@@ -17,3 +17,7 @@ QZ2::Scene* ensureScene(const std::string& name);
 // Queues the resource section for loading; nothing for an empty name or without
 // a resource manager.
 void queueSection(const std::string& section);
+// Before another day (or the story that opens it) starts: the level scene of the
+// pending day is marked obsolete and erased, and its world's section unloaded when
+// the current world is another; then no day is pending.
+void leavePendingDay();

@@ -4,8 +4,12 @@
 // typed and confirmed, the menu showing it, play, the introduction and the first
 // story skipped, the world map, the first day's start and its tutorial question
 // answered "no", back to the menu through the in-game menu, the player list, quit
-// and "yes". Every wait is on a scene name or a shown dialog, never a frame count
-// (a cap only ends a stuck run).
+// and "yes". And the campaign's end as a player lives it, each from the progress
+// staged just before a country's last day, that day won: its closing story, the
+// ancient map and the map again; after the sixth country the story before Atlantis
+// and Atlantis; after Atlantis the finale with its music and the trophy room. Every
+// wait is on a scene name or a shown dialog, never a frame count (a cap only ends a
+// stuck run).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,13 +36,22 @@
 #include "framework/resources/ResourceManager.h"
 #include "framework/resources/ResourceObject.h"
 #include "framework/resources/ResourceSection.h"
+#include "framework/scene/ModifierSound.h"
 #include "framework/scene/TaskRender.h"
 #include "framework/scenes/SceneManager.h"
 #include "framework/scenes/SceneTransition.h"
+#include "framework/sound/Sound.h"
+#include "game/common/KavrinGlobals.h"
 #include "game/common/KavrinPlayer.h"
 #include "game/common/SceneKavrin.h"
+#include "game/common/WorldTables.h"
+#include "game/level/KavrinClock.h"
+#include "game/shell/DialogMiniGame.h"
 #include "game/shell/KavrinMain.h"
+#include "game/shell/SceneAncientMap.h"
 #include "game/shell/SceneLoad.h"
+#include "game/shell/SceneMap.h"
+#include "game/shell/SceneTrophy.h"
 #include "host/Clock.h"
 #include "host/Event.h"
 #include "host/Keyboard.h"
@@ -49,6 +62,7 @@
 #include "tests/support/PictureCompare.h"
 #include "tools/common/GameRun.h"
 #include "tools/common/StrictNames.h"
+#include "tools/daybot/DayPlayer.h"
 
 namespace {
 
@@ -558,6 +572,266 @@ TEST(ShellJourney, TheMenuComesBeforeTheCampAndADayWaitsForIt)
     EXPECT_EQ(packingAtMenu.second, packingAtMenu.first) << "the menu draws all it shows at every frame";
     EXPECT_GT(packingInDay.second, packingInDay.first) << "a day draws some pictures only now and then";
     expectShot(shots, "day_start");
+}
+
+// --- the campaign's end ---------------------------------------------------------------
+
+// The current player's progress as one who won every day before (world, day) and has
+// seen every story before that world's closing one; that day is open. Days kept no
+// artifacts, so the day's end brings no new trophy.
+void stageProgressBefore(int world, int day)
+{
+    KavrinPlayer* player = KavrinPlayer::current();
+    ASSERT_NE(player, nullptr);
+    for (int w = 1; w <= world; ++w)
+        for (int d = 1; d <= (w < world ? daysInWorld(w) : day); ++d) {
+            const bool open = w == world && d == day;
+            player->levels[size_t(w - 1)][size_t(d - 1)] = {open ? 0 : 150, 10000, 0};
+        }
+    for (int story = 0; story < kStoryCount; ++story)
+        player->vignetteSeen[size_t(story)] = story < 2 * world;
+    player->tutorialAsked = true;
+    player->tutorialOn = false;
+    player->tutorialSeen.fill(true);
+}
+
+// Plays the day on screen to a win as a player in a hurry: the first upgrade offered,
+// the day started, funds past its expert mark, its clock moved on to the last moments,
+// then cards turned until the card game is over. Answers true once the day's end
+// dialog takes input; every action gives the driver its patience back.
+class DayWinner {
+public:
+    bool operator()()
+    {
+        SceneGame* day = kvtools::liveLevel();
+        if (!day)
+            return false;
+        if (dialogReady("DIALOG_STAGEEND"))
+            return true;
+        if (pause > 0) {
+            --pause;
+            return false;
+        }
+        if (act(*day)) {
+            pause = kPause;
+            g_driver->patience.reset();
+        }
+        return false;
+    }
+
+private:
+    static constexpr int kPause = 4;
+    static constexpr int kClockLeftMs = 200;
+
+    static bool act(SceneGame& day)
+    {
+        for (const auto& [dialog, button] : {std::pair<const char*, const char*>{"DIALOG_UPGRADE", "UPGRADE_ITEM1"},
+                                             {"DIALOG_STAGESTART", "BUTTON_PLAY"},
+                                             {"TEXT_SHOW_TUTORIAL", "BUTTON_NO"}})
+            if (dialogReady(dialog)) {
+                clickComponent(day.dialogCache[dialog], button);
+                return true;
+            }
+        const std::string cardGame = "DIALOG_MINIGAME_" + std::to_string(day.world);
+        if (dialogReady(cardGame)) {
+            auto* cards = dynamic_cast<DialogMiniGame*>(day.dialogCache[cardGame].get());
+            if (!cards || cards->mode != DialogMiniGame::Playing || cards->animating)
+                return false;
+            const std::vector<Sprite*> faces = kv::daybot::miniGameCards(cards);
+            for (int k = 0; k < int(faces.size()); ++k)
+                if (faces[size_t(k)]->visible && k != cards->picks[0]) {
+                    const PointF centre = kv::daybot::centreOf(faces[size_t(k)]);
+                    clickAt(centre.x, centre.y);
+                    return true;
+                }
+            return false;
+        }
+        KavrinClock* clock = day.clock;
+        if (day.state != LevelSite::StatePlaying || !clock || clock->timeLimit <= 0 ||
+            clock->elapsedTime >= clock->timeLimit - kClockLeftMs)
+            return false;
+        day.funds = std::max(day.goal, day.expertMark) + 10;
+        day.refreshFundsLabels();
+        day.onScoreThresholdPassed();
+        clock->elapsedTime = clock->timeLimit - kClockLeftMs;
+        return true;
+    }
+
+    int pause = 0;
+};
+
+// The steps from a new player made with the progress staged before (world, day),
+// through the menu and the map, to that day won and its end dialog's "continue".
+std::vector<Step> dayWonSteps(int world, int day)
+{
+    const std::string level = "LEVEL" + std::to_string(world) + "_" + std::to_string(day);
+    return {
+        {"new player asked", [] { return sceneIs("SCENE_SELECTION") && dialogReady("DIALOG_NEWPLAYER"); },
+         [] { typeText("Fin"); }},
+        {"name confirmed", [] { return true; }, &pressReturn, 5},
+        {"player made",
+         [] {
+             return PlayerManager::instance && PlayerManager::instance->hasPlayer("Fin") &&
+                    !liveScene()->isDialogShown("DIALOG_NEWPLAYER");
+         },
+         [world, day] {
+             stageProgressBefore(world, day);
+             clickComponent(liveScene(), "BUTTON_PLAY");
+         }},
+        {"map", [] { return sceneIs("SCENE_MAP"); }, [] { clickComponent(liveScene(), "BUTTON_PLAY"); }, 30},
+        {"day " + level, [level] { return sceneIs(level); }, [] {}},
+        {"day won", DayWinner(),
+         [] { clickComponent(liveScene()->dialogCache["DIALOG_STAGEEND"], "BUTTON_TRYAGAIN"); }},
+    };
+}
+
+// Which pieces the ancient map on screen shows.
+std::vector<bool> ancientMapPieces()
+{
+    std::vector<bool> shown;
+    if (auto* map = dynamic_cast<SceneAncientMap*>(liveScene()))
+        for (const auto& piece : map->mapPieces)
+            shown.push_back(piece && piece->visible);
+    return shown;
+}
+
+// The ancient map once its reveal is over: which pieces it shows are noted, then
+// "continue".
+Step ancientMapStep(std::vector<bool>& pieces)
+{
+    return {"ancient map",
+            [] {
+                auto* map = dynamic_cast<SceneAncientMap*>(liveScene());
+                return sceneIs("SCENE_ANCIENT_MAP") && map && map->revealComplete;
+            },
+            [&pieces] {
+                pieces = ancientMapPieces();
+                clickComponent(liveScene(), "BUTTON_CONTINUE");
+            }};
+}
+
+// A journey in a fresh home: the world's last day won from the progress staged just
+// before it, its closing story skipped, then the steps `after`.
+Journey afterClosingStory(int world, const std::vector<Step>& after)
+{
+    const fs::path bin = buildRoot() / "bin";
+    if (!fs::exists(bin / ".." / "data" / "properties" / "application.xml")) {
+        ADD_FAILURE() << "no data set beside " << bin;
+        return {};
+    }
+    const kv::test::FreshHome home;
+    kv::host::ManualClock clock;
+    g_driver = new Driver();
+    g_driver->steps = dayWonSteps(world, daysInWorld(world));
+    const std::string story = "STORY" + std::to_string(world) + "_10";
+    g_driver->steps.push_back(
+        {"closing story", [story] { return sceneIs(story); }, [] { clickComponent(liveScene(), "BUTTON_SKIP"); }});
+    g_driver->steps.insert(g_driver->steps.end(), after.begin(), after.end());
+    return runJourney(bin, clock);
+}
+
+TEST(ShellJourney, ACountrysLastDayWonLeadsToItsClosingStoryThenTheAncientMapThenTheWorldMap)
+{
+    std::vector<bool> pieces;
+    std::pair<int, int> mapWorldAndDay{0, 0};
+    const auto [reached, titles, shots, stuckIn, missingNames] = afterClosingStory(
+        1, {
+               ancientMapStep(pieces),
+               // Once the plane has flown on and the circle stands on the next day.
+               {"map again",
+                [] {
+                    auto* map = dynamic_cast<SceneMap*>(liveScene());
+                    return sceneIs("SCENE_MAP") && map && !map->busy;
+                },
+                [&] {
+                    mapWorldAndDay = {currentWorld, currentDay};
+                    Application::running = false;
+                }},
+           });
+
+    EXPECT_EQ(missingNames, "");
+    ASSERT_EQ(reached, titles) << "stuck in " << stuckIn;
+    EXPECT_EQ(pieces, (std::vector<bool>{true, false, false, false, false, false})) << "Greece's piece, alone";
+    EXPECT_EQ(mapWorldAndDay, std::pair(2, 1)) << "the map goes on to Egypt";
+}
+
+TEST(ShellJourney, TheSixthPieceLeadsToTheStoryBeforeAtlantisAndAtlantisOpens)
+{
+    std::vector<bool> pieces;
+    std::pair<int, int> opened{0, 0};
+    bool peruKept = true;
+    const auto [reached, titles, shots, stuckIn, missingNames] = afterClosingStory(
+        6, {
+               ancientMapStep(pieces),
+               {"story before Atlantis", [] { return sceneIs("STORY7_1A"); },
+                [] { clickComponent(liveScene(), "BUTTON_SKIP"); }},
+               {"Atlantis", [] { return sceneIs("LEVEL7_1"); },
+                [&] {
+                    opened = {currentWorld, currentDay};
+                    const ResourceSection* peru = ResourceManager::instance->getSection("level_peru");
+                    peruKept = SceneManager::instance->getScene("LEVEL6_10") || (peru && peru->isLoaded());
+                    Application::running = false;
+                }},
+           });
+
+    EXPECT_EQ(missingNames, "");
+    ASSERT_EQ(reached, titles) << "stuck in " << stuckIn;
+    EXPECT_EQ(pieces, std::vector<bool>(6, true)) << "the map whole";
+    EXPECT_EQ(opened, std::pair(7, 1));
+    EXPECT_FALSE(peruKept) << "the day won in Peru and its pictures are let go once Atlantis opens";
+}
+
+// Whether the finale's win tune has started: a sound modifier of the live scene that
+// plays it.
+bool winTuneStarted()
+{
+    Scene* scene = liveScene();
+    ResourceObject* resource =
+        ResourceManager::instance ? ResourceManager::instance->getResource("MUSIC_WIN_GAME", "level_atlantis") : nullptr;
+    BaseObject* tune = resource ? resource->getData() : nullptr;
+    if (!scene || !tune || !scene->getContainer())
+        return false;
+    const std::function<bool(Modifier*)> plays = [&](Modifier* modifier) {
+        for (Modifier* child = modifier->firstChild; child; child = child->nextSibling) {
+            auto* sound = dynamic_cast<ModifierSound*>(child);
+            if ((sound && sound->started && sound->sound.get() == tune) || plays(child))
+                return true;
+        }
+        return false;
+    };
+    return plays(scene->getContainer());
+}
+
+TEST(ShellJourney, AtlantisFinishedPlaysTheFinaleWithItsMusicThenTheTrophyRoom)
+{
+    int finalTrophyFrame = -1;
+    bool finaleSeen = false;
+    bool sawFinalTrophy = false;
+    const auto [reached, titles, shots, stuckIn, missingNames] = afterClosingStory(
+        7, {
+            {"finale with its music", [] { return sceneIs("STORY_FINISH") && winTuneStarted(); },
+             [] { clickComponent(liveScene(), "BUTTON_SKIP"); }},
+            {"trophy room",
+             [] {
+                 auto* room = dynamic_cast<SceneTrophy*>(liveScene());
+                 return sceneIs("SCENE_TROPHY") && room && room->interactive;
+             },
+             [&] {
+                 auto* room = static_cast<SceneTrophy*>(liveScene());
+                 finalTrophyFrame = room->trophies.back() ? room->trophies.back()->getFrameIndex() : -1;
+                 KavrinPlayer* player = KavrinPlayer::current();
+                 finaleSeen = player && player->vignetteSeen[kStoryCount - 1];
+                 sawFinalTrophy = player && player->sawFinalTrophy;
+                 clickComponent(liveScene(), "BUTTON_OK");
+             }},
+            {"main menu", [] { return sceneIs("SCENE_SELECTION"); }, [] { Application::running = false; }},
+        });
+
+    EXPECT_EQ(missingNames, "");
+    ASSERT_EQ(reached, titles) << "stuck in " << stuckIn;
+    EXPECT_TRUE(finaleSeen);
+    EXPECT_TRUE(sawFinalTrophy) << "the room presented the game's own trophy";
+    EXPECT_EQ(finalTrophyFrame, 2) << "earned";
 }
 
 } // namespace
