@@ -107,6 +107,10 @@ TEST(BuiltSounds, EveryFileHoldsItsLoudnessPeakAndLength)
         if (name.rfind("sounds/ui/", 0) == 0) {
             EXPECT_LT(decoded->seconds(), 0.25) << name << ": an interface sound's length (s)";
         }
+        // A looping theme plays under a whole menu visit or day: a short loop tires.
+        if (music && recipe->find("loop")) {
+            EXPECT_GE(decoded->seconds(), 60.0) << name << ": a looping theme's length (s)";
+        }
         ++checked;
     }
     EXPECT_GT(checked, 70);
