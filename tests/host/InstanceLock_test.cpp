@@ -92,7 +92,12 @@ TEST(InstanceLock, LockLivesBesideTheData)
 TEST(InstanceLock, AFolderThatCannotBeMadeIsTheCauseTold)
 {
     namespace fs = std::filesystem;
-    const fs::path home = fs::path(std::getenv("XDG_DATA_HOME")) / "closed";
+    // Where the user can reach but not write: the scratch folders are private to root.
+    char base[] = "/tmp/kavrin-closed-home-XXXXXX";
+    ASSERT_NE(::mkdtemp(base), nullptr);
+    fs::permissions(base, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    const fs::path home = fs::path(base) / "closed";
     fs::create_directories(home);
     fs::permissions(home, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
@@ -112,6 +117,7 @@ TEST(InstanceLock, AFolderThatCannotBeMadeIsTheCauseTold)
         return namesCause ? 0 : 1;
     });
     fs::permissions(home, fs::perms::owner_all);
+    fs::remove_all(base);
     EXPECT_EQ(told, 0);
 }
 
