@@ -86,8 +86,10 @@ InstanceLock::Result InstanceLock::acquire(std::string_view name)
         m_error = "no folder for the instance lock (neither XDG_DATA_HOME nor a home folder is known)";
         return Result::Failed;
     }
-    std::error_code ec;
-    fs::create_directories(folder, ec);
+    // A folder that cannot be made is the cause of the lock file's failure below:
+    // its error is kept, as the open would only add "no such file".
+    std::error_code folderError;
+    fs::create_directories(folder, folderError);
     m_path = folder / (safeName(name) + ".instance.lock");
 
     // The name the kernel keeps for the holder: whatever becomes of the lock
@@ -106,7 +108,11 @@ InstanceLock::Result InstanceLock::acquire(std::string_view name)
     // network namespaces) still meet on it, and its text names the holder.
     const int fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
-        m_warning = "the lock file " + m_path.string() + " cannot be used (" + std::strerror(errno) +
+        const int err = errno;
+        const std::string cause = folderError ? "its folder " + folder.string() + " cannot be made: " +
+                                                    std::strerror(folderError.value())
+                                              : std::string(std::strerror(err));
+        m_warning = "the lock file " + m_path.string() + " cannot be used (" + cause +
                     "); the running copy is known by its name alone";
         return Result::Acquired;
     }

@@ -123,8 +123,10 @@ MessageBoxResult showMessageBox(const std::string& text, const std::string& capt
     box.numbuttons = 1;
     box.buttons = &ok;
     int pressed = -1;
-    if (SDL_ShowMessageBox(&box, &pressed) != 0)
-        return MessageBoxResult::Other;
+    if (SDL_ShowMessageBox(&box, &pressed) != 0) {
+        debugOutput(std::string("The message box could not be shown: ") + SDL_GetError() + "\n");
+        return MessageBoxResult::Failed;
+    }
     return pressed == 1 ? MessageBoxResult::Ok : MessageBoxResult::Other;
 }
 

@@ -11,8 +11,6 @@ namespace kv::host {
 
 namespace {
 
-constexpr const char* kFileName = "registry.values";
-
 std::mutex& storeMutex()
 {
     static std::mutex mutex;
@@ -163,7 +161,7 @@ std::string formatLine(const RegistryValue& value)
 std::vector<RegistryValue> readValues(const std::string& folder)
 {
     std::vector<RegistryValue> values;
-    std::ifstream in(folder + "/" + kFileName, std::ios::binary);
+    std::ifstream in(folder + "/" + kRegistryFileName, std::ios::binary);
     std::string line;
     while (std::getline(in, line)) {
         auto value = parseLine(line);
@@ -287,7 +285,7 @@ bool RegistryKey::setValue(std::string_view name, RegistryType type, const void*
     std::string text;
     for (const RegistryValue& v : m_values)
         text += formatLine(v);
-    return replaceFileContents(m_folder + "/" + kFileName, text, error);
+    return replaceFileContents(m_folder + "/" + kRegistryFileName, text, error);
 }
 
 bool RegistryKey::setString(std::string_view name, std::string_view text)

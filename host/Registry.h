@@ -74,6 +74,9 @@ private:
     std::vector<RegistryValue> m_values;
 };
 
+// The name of the file in a key's folder.
+inline constexpr const char* kRegistryFileName = "registry.values";
+
 // The folder of a key path; empty when there is no config folder.
 std::string registryKeyFolder(std::string_view keyPath);
 

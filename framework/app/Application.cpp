@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
@@ -28,6 +29,14 @@ bool canLoadManifest(const std::string& path)
     PropertyStore store;
     store.setMode(FILEMODE_DEFAULT);
     return store.canLoad(path);
+}
+
+// The lock's trouble, told to the player once as a sentence of its own.
+void tellLockFault(const std::string& lockPath, std::string what)
+{
+    if (!what.empty())
+        what.front() = char(std::toupper(static_cast<unsigned char>(what.front())));
+    Platform::reportFault("lock " + lockPath, "Warning: " + what + ".", "The game's lock");
 }
 
 } // namespace
@@ -243,7 +252,7 @@ bool Application::checkSingleInstance()
     switch (instanceMutex.acquire(lockName)) {
     case Result::Acquired:
         if (!instanceMutex.warning().empty())
-            Platform::debugLog("", "Warning: " + instanceMutex.warning() + "\n");
+            tellLockFault(instanceMutex.path().string(), instanceMutex.warning());
         return false;
     case Result::HeldElsewhere: {
         // The running game brings its own window forward; nothing system-wide is changed.
@@ -256,7 +265,7 @@ bool Application::checkSingleInstance()
     case Result::Failed: break;
     }
     // Without a usable lock folder the guard cannot work; the game runs unguarded.
-    Platform::debugLog("", "Warning: " + instanceMutex.error() + "\n");
+    tellLockFault(instanceMutex.path().string(), instanceMutex.error() + "; a second copy of the game is not kept from starting");
     return false;
 }
 

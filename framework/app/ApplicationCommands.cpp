@@ -18,6 +18,8 @@
 #include "framework/core/StringUtils.h"
 #include "framework/platform/GameWindowWin32.h"
 #include "framework/platform/Log.h"
+#include "framework/platform/Message.h"
+#include "framework/platform/iMessageListener.h"
 #include "framework/platform/TaskmanagerTimed.h"
 #include "framework/files/FileArchive.h"
 #include "framework/scene/GameTree.h"
@@ -169,9 +171,17 @@ void gameWindow(Application& app, const PropertyNode& entry)
         Application::fail("the game window could not be opened: " + window->hostWindow().error());
         return;
     }
-    if (const auto listener = ApplicationServices::windowSettingsHooks().listener) {
-        if (iMessageListener* settings = listener())
-            window->messageHandler.addListener(settings);
+    const WindowSettingsHooks& hooks = ApplicationServices::windowSettingsHooks();
+    iMessageListener* settings = hooks.listener ? hooks.listener() : nullptr;
+    if (!settings)
+        return;
+    window->messageHandler.addListener(settings);
+    // The stored choice follows the mode the game starts in: a full screen the
+    // display does not offer is not kept claimed while the game runs in a window.
+    bool stored = app.fullScreen;
+    if (hooks.storedFullScreen && hooks.storedFullScreen(stored) && stored != app.fullScreen) {
+        Message started(new BoolMessageData(app.fullScreen), MessageType::FullScreenChanged);
+        settings->handleMessage(&started);
     }
 }
 

@@ -32,7 +32,8 @@ using TaskFunction = iTask* (*)();
 using ServiceFunction = void (*)();
 
 // Frame order: input, scene switching, idle render targets, music fades, tick, purge, draw.
-enum class TaskSlot : int { InputHandler, SceneManager, ImageManager, SoundManager, TickUpdate, Purge, Render, Count };
+// Notices: the game's showing of the message boxes the system could not open.
+enum class TaskSlot : int { InputHandler, SceneManager, Notices, ImageManager, SoundManager, TickUpdate, Purge, Render, Count };
 
 // Release order at shutdown. The game window is released at its place but its
 // window (and GL context) closes last, after the renderer has released its GL objects.

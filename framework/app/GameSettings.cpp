@@ -1,6 +1,7 @@
 #include "framework/app/GameSettings.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "framework/core/PropertyNode.h"
@@ -19,11 +20,25 @@ void GameSettings::write(PropertyNode& node)
 void GameSettings::read(PropertyNode& node)
 {
     const auto flag = [&node](const char* key) { return node.getValue(key)->getBool(); };
-    // A stored volume may come from anywhere: it is brought into 0..1, and one
-    // that is no number leaves the current value.
-    const auto volume = [&node](const char* key, float current) {
-        const float value = PropertyValue::parseFloat(node.getString(key));
-        return std::isnan(value) ? current : std::clamp(value, 0.0f, 1.0f);
+    readCorrections.clear();
+    // A stored volume may come from anywhere (an edited file, an old version): it
+    // is brought into 0..1, one that is no number leaves the current value, and
+    // either is listed for the player instead of changing the sound unseen.
+    const auto volume = [this, &node](const char* key, float current) {
+        const std::string text = node.getString(key);
+        double value = 0.0;
+        const char* const last = text.data() + text.size();
+        auto [end, error] = std::from_chars(text.data(), last, value);
+        if (error == std::errc::result_out_of_range) // a number past a double's reach
+            value = text.front() == '-' ? -HUGE_VAL : HUGE_VAL;
+        else if (error != std::errc() || end != last || std::isnan(value)) {
+            readCorrections.push_back({key, text, "not a number", current});
+            return current;
+        }
+        const auto used = float(std::clamp(value, 0.0, 1.0));
+        if (used != value)
+            readCorrections.push_back({key, text, value < 0.0 ? "below 0" : "above 1", used});
+        return used;
     };
 
     if (node.hasProperty("fullscreen"))

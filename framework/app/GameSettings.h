@@ -9,12 +9,22 @@
 // The three menu switches and the address are read but never written. Not a
 // counted object: deleted through the virtual destructor. Main thread only.
 #include <string>
+#include <vector>
 
 #include "framework/core/TypeRecords.h"
 
 namespace QZ2 {
 
 class PropertyNode;
+
+// A stored value read that could not be used as it stands: its key, the text
+// read, why, and the value used instead.
+struct SettingCorrection {
+    std::string key;
+    std::string read;
+    std::string why; // "not a number", "below 0", "above 1"
+    float used = 0.0f;
+};
 
 class GameSettings {
 public:
@@ -26,8 +36,12 @@ public:
     virtual ~GameSettings() = default;
     // Adds "fullscreen" and "usehints" (Boolean) and "soundvolume" and "musicvolume" (Float).
     virtual void write(PropertyNode& node);
-    // Takes each key that is present; missing keys leave their field as it is.
+    // Takes each key that is present; missing keys leave their field as it is. A
+    // volume out of 0..1 is brought into it; one that is no number leaves the
+    // field as it is. Each such value is listed in corrections().
     virtual void read(PropertyNode& node);
+    // What the last read could not take as stored.
+    [[nodiscard]] const std::vector<SettingCorrection>& corrections() const { return readCorrections; }
     // Copies the four editable values through the getters and setters.
     virtual void copyFrom(const GameSettings& other);
     [[nodiscard]] virtual bool getFullscreen() const { return fullscreen; }
@@ -53,6 +67,7 @@ protected:
     bool onlineScores = true;
     bool showMoreGames = true;
     std::string moreGamesUrl;
+    std::vector<SettingCorrection> readCorrections;
 };
 
 } // namespace QZ2

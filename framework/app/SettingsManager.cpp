@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <sstream>
+#include <vector>
 
 #include "framework/app/Application.h"
 #include "framework/app/ApplicationServices.h"
@@ -97,6 +99,7 @@ void SettingsManager::load()
     SmartPtr<PropertyNode> node(new PropertyNode(NODE_NAME, ""));
     readRegistryNode(registryKey, *node);
     settings->read(*node);
+    reportCorrections();
     if (node->hasProperty("shutdowncorrect"))
         shutdownCorrect = node->getValue("shutdowncorrect")->getBool();
 
@@ -107,6 +110,26 @@ void SettingsManager::load()
     } else {
         settings->setFullscreen(false);
     }
+}
+
+void SettingsManager::reportCorrections() const
+{
+    const std::vector<SettingCorrection>& corrections = settings->corrections();
+    const std::string file = kv::host::registryKeyFolder(registryKey) + "/" + kv::host::kRegistryFileName;
+    const std::string subject = "settings read " + file;
+    if (corrections.empty()) {
+        Platform::faultMended(subject);
+        return;
+    }
+    std::string text = "Settings in '" + file + "' could not be used as stored:";
+    for (const SettingCorrection& correction : corrections) {
+        std::ostringstream used;
+        used << correction.used;
+        text += "\n" + correction.key + " reads '" + correction.read + "' (" + correction.why + "): " + used.str() +
+                " is used.";
+    }
+    // The next save writes the values used, so a later start finds nothing to tell.
+    Platform::reportFault(subject, text, kSettingsCorrectedCaption);
 }
 
 void SettingsManager::save()
@@ -137,6 +160,7 @@ void SettingsManager::reportSaveResult(const std::string& failure) const
 {
     // One subject for every value of the key: a slider moved step by step tells once.
     const std::string subject = "settings " + registryKey;
+    Platform::recordSaveResult(subject, "the settings", failure.empty());
     if (failure.empty()) {
         Platform::faultMended(subject);
         return;

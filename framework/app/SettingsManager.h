@@ -58,6 +58,8 @@ public:
 
 private:
     void load();
+    // Tells the player, once, the values the read could not take as stored.
+    void reportCorrections() const;
     // Tells the first failed value's cause, or that the key is written again.
     void reportSaveResult(const std::string& failure) const;
 

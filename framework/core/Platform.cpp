@@ -1,8 +1,10 @@
 #include "framework/core/Platform.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdarg>
 #include <cstdio>
+#include <deque>
 #include <set>
 #include <utility>
 
@@ -167,14 +169,66 @@ std::u16string toWideString(const std::string& utf8)
     return out;
 }
 
+namespace {
+
+std::deque<Notice>& unshownNotices()
+{
+    static std::deque<Notice> notices;
+    return notices;
+}
+
+// Subject and what it holds, of each save that failed last, oldest failure first.
+std::vector<std::pair<std::string, std::string>>& failedSaves()
+{
+    static std::vector<std::pair<std::string, std::string>> saves;
+    return saves;
+}
+
+} // namespace
+
 int showMessageBox(const std::string& text, const std::string& caption)
 {
     switch (kv::host::showMessageBox(text, caption)) {
     case kv::host::MessageBoxResult::Ok: return 0;
     case kv::host::MessageBoxResult::Yes: return 2;
     case kv::host::MessageBoxResult::No: return 3;
+    case kv::host::MessageBoxResult::Failed: unshownNotices().push_back({text, caption}); return 1;
     default: return 1;
     }
+}
+
+bool hasUnshownNotice() { return !unshownNotices().empty(); }
+
+Notice takeUnshownNotice()
+{
+    if (unshownNotices().empty())
+        return {};
+    Notice notice = std::move(unshownNotices().front());
+    unshownNotices().pop_front();
+    return notice;
+}
+
+void recordSaveResult(const std::string& subject, const std::string& what, bool saved)
+{
+    auto& saves = failedSaves();
+    const auto found =
+        std::find_if(saves.begin(), saves.end(), [&subject](const auto& save) { return save.first == subject; });
+    if (saved) {
+        if (found != saves.end())
+            saves.erase(found);
+    } else if (found == saves.end()) {
+        saves.emplace_back(subject, what);
+    } else {
+        found->second = what;
+    }
+}
+
+std::vector<std::string> unsavedData()
+{
+    std::vector<std::string> what;
+    for (const auto& save : failedSaves())
+        what.push_back(save.second);
+    return what;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // user-visible error goes, diagnostic output, display modes and the clipboard.
 // All of them run on the main thread; they stand on the host layer (host/).
 #include <string>
+#include <vector>
 
 #include "framework/core/UTF8String.h"
 
@@ -53,7 +54,25 @@ int virtualKeyOf(KeyCode code);
 std::u16string toWideString(const std::string& utf8);
 
 // Shows the warning box with one OK button (both texts UTF-8); 0 for OK, 2 Yes, 3 No, 1 anything else.
+// A box the system could not open is not taken as seen: its text and caption wait
+// (takeUnshownNotice) for the game to show them in its own window.
 int showMessageBox(const std::string& text, const std::string& caption);
+
+// A message box's text and caption that the system could not show.
+struct Notice {
+    std::string text;
+    std::string caption;
+};
+[[nodiscard]] bool hasUnshownNotice();
+// The oldest notice not shown yet, taken off the queue; text and caption empty when none waits.
+Notice takeUnshownNotice();
+
+// The outcome of the last save of `subject` (a file's path, the settings' key);
+// `what` names what it holds for the player ("the list of players").
+void recordSaveResult(const std::string& subject, const std::string& what, bool saved);
+// What is not saved: the `what` of each subject whose last save failed, in the
+// order they first failed. Empty when every last save went well.
+[[nodiscard]] std::vector<std::string> unsavedData();
 
 // A fault that puts what the player keeps at risk (a save or settings write that
 // failed, a saved file that could not be read). The text goes to the debug output

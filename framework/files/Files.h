@@ -46,6 +46,7 @@ bool grantEveryoneAccess(const std::string& fileName);
 // Captions of the boxes that tell the player about the files kept for them.
 inline constexpr const char* kUnreadableCaption = "Saved data could not be read";
 inline constexpr const char* kSaveFailedCaption = "Saving failed";
+inline constexpr const char* kSettingsCorrectedCaption = "Settings corrected";
 
 // Moves a saved file that could not be read out of the way before a new one is
 // written over it: the stored name becomes "<stored name>.bad<n>" with the first

@@ -358,9 +358,11 @@ bool PropertyStore::saveOrTell(const std::string& what)
         Platform::debugLog(std::string(), "The file '" + stored + "' could not be saved: " + error + ".\n");
         setFault(Fault::NotWritten, error);
     } else if (save()) {
+        Platform::recordSaveResult(stored, what, true);
         Platform::faultMended(stored);
         return true;
     }
+    Platform::recordSaveResult(stored, what, false);
     Platform::reportFault(stored,
                           "Saving " + what + " to '" + stored + "' failed: " + faultText +
                               ". The game goes on; what could not be saved is lost when it ends.",

@@ -72,7 +72,8 @@ void GameWindowWin32::setFullScreen(bool on)
     if (m_host.isOpen() && !m_host.setFullscreen(on) && on)
         setFullScreenFlag(false);
     show();
-    sendBool(MessageType::FullScreenChanged, on);
+    // The mode the window is in: a refused full screen is told as the window it stayed.
+    sendBool(MessageType::FullScreenChanged, fullScreen);
 }
 
 void GameWindowWin32::requestFullScreen(bool on) { setFullScreen(on); }

@@ -87,6 +87,15 @@ void DialogYesNo::setUp(const std::string& message, const std::string& header, v
     setHeight(getHeight());
 }
 
+void DialogYesNo::setMessage(const std::string& message)
+{
+    if (!messageLabel)
+        return;
+    messageLabel->setText(message);
+    messageLabel->updateLayout();
+    setHeight(getHeight());
+}
+
 void DialogYesNo::makeOkOnly()
 {
     if (noButton) {

@@ -40,6 +40,8 @@ public:
                QZ2::iGuiMethod::Function yesFunction, void* noObject, QZ2::iGuiMethod::Function noFunction);
     // One centred OK button in place of yes and no; it runs the yes action.
     void makeOkOnly();
+    // Puts the text in place of the message (a text made at run time, not a key's).
+    void setMessage(const std::string& message);
 
     QZ2::SmartPtr<QZ2::Label> headerLabel;
     QZ2::SmartPtr<QZ2::Label> messageLabel;

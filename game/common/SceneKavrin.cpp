@@ -1,18 +1,44 @@
 #include "game/common/SceneKavrin.h"
 
 #include "framework/app/Application.h"
+#include "framework/core/BasicProperties.h"
 #include "framework/core/ObjectFactory.h"
+#include "framework/core/Platform.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/scenes/SceneManager.h"
 #include "framework/scenes/SceneTransition.h"
+#include "game/common/DataTextFormat.h"
 #include "game/common/DialogYesNo.h"
 #include "host/Clock.h"
+
+#include <string>
+#include <vector>
 
 namespace {
 
 const QZ2::CreatorRegistration kCreator("SceneKavrin", &QZ2::createFromNode<SceneKavrin>);
 
 const char* const kQuitQuestion = "CTEXT_QUESTION_QUIT";
+
+const char* const kQuitUnsaved = "CTEXT_QUESTION_QUIT_UNSAVED";
+
+std::string constantText(const std::string& key)
+{
+    return QZ2::BasicProperties::instance ? QZ2::BasicProperties::instance->getString(key) : std::string();
+}
+
+// "a, b and c": what the last saves failed to keep.
+std::string unsavedList()
+{
+    const std::vector<std::string> unsaved = QZ2::Platform::unsavedData();
+    std::string list;
+    for (std::size_t i = 0; i < unsaved.size(); ++i) {
+        if (i > 0)
+            list += i + 1 == unsaved.size() ? " and " : ", ";
+        list += unsaved[i];
+    }
+    return list;
+}
 
 void quitApplication(void*, void*)
 {
@@ -41,8 +67,12 @@ void askQuit()
     }
     DialogYesNo* question = DialogYesNo::ask(scene, kQuitQuestion, "CTEXT_QUIT_HEADER", QZ2::Application::instance,
                                              &quitApplication, nullptr, nullptr);
-    if (question)
-        scene->showDialog(question);
+    if (!question)
+        return;
+    // The question's own text says the progress is saved: only when it is.
+    if (const std::string unsaved = unsavedList(); !unsaved.empty())
+        question->setMessage(formatDataText(constantText(kQuitUnsaved), unsaved, kNoByteLimit, kQuitUnsaved));
+    scene->showDialog(question);
 }
 
 QZ2::Scene* activeScene()

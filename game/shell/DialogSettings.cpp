@@ -41,8 +41,12 @@ DialogSettings::DialogSettings(const QZ2::PropertyNode* node) : DialogKavrin(nod
     setComponentCallback("SLIDER_MUSICVOL", this, &DialogSettings::onMusicVolume);
     setComponentCallback("BUTTON_CREDITS", this, &DialogSettings::onCredits);
     const QZ2::GameWindow* window = QZ2::GameWindow::instance;
-    if (QZ2::Switch* modeSwitch = fullscreenSwitch(); modeSwitch && (!window || !window->isFullScreenAllowed()))
+    if (QZ2::Switch* modeSwitch = fullscreenSwitch(); modeSwitch && (!window || !window->isFullScreenAllowed())) {
         modeSwitch->setEnabled(false);
+        // Its words fade with it: a bright "Full screen" beside a grey box reads as offered.
+        if (QZ2::Sprite* label = findComponent("LABEL_FULLSCREEN"))
+            label->setAlpha(kUnofferedAlpha);
+    }
 }
 
 DialogSettings::~DialogSettings() = default;

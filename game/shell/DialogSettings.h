@@ -21,6 +21,8 @@ class DialogSettings : public DialogKavrin, public KavrinGameSettings {
     QZ2_OBJECT(kv::types::DialogSettings)
 
 public:
+    // The alpha of the full-screen switch's words when the display offers no full screen.
+    static constexpr int32_t kUnofferedAlpha = 110;
     static constexpr uint32_t kDragSoundIntervalMs = 500;
 
     explicit DialogSettings(const QZ2::PropertyNode* node);

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -84,6 +85,40 @@ TEST(InstanceLock, LockLivesBesideTheData)
         return other.acquire("../evil/name") == InstanceLock::Result::HeldElsewhere ? 0 : 1;
     });
     EXPECT_EQ(withoutRuntime, 0);
+}
+
+// A data home the user cannot write: the folder for the lock cannot be made, and
+// the warning names that cause, not the "no such file" the open adds after it.
+TEST(InstanceLock, AFolderThatCannotBeMadeIsTheCauseTold)
+{
+    namespace fs = std::filesystem;
+    // Where the user can reach but not write: the scratch folders are private to root.
+    char base[] = "/tmp/kavrin-closed-home-XXXXXX";
+    ASSERT_NE(::mkdtemp(base), nullptr);
+    fs::permissions(base, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    const fs::path home = fs::path(base) / "closed";
+    fs::create_directories(home);
+    fs::permissions(home, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    const int told = inChild([&home] {
+        // Root writes anywhere: the child becomes an ordinary user first.
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            return 2;
+        ::setenv("XDG_DATA_HOME", home.c_str(), 1);
+        InstanceLock lock;
+        if (lock.acquire("Closed Home") != InstanceLock::Result::Acquired)
+            return 3;
+        const std::string& warning = lock.warning();
+        const bool namesCause = warning.find("cannot be made: Permission denied") != std::string::npos &&
+                                warning.find("No such file") == std::string::npos;
+        if (!namesCause)
+            std::fprintf(stderr, "warning: %s\n", warning.c_str());
+        return namesCause ? 0 : 1;
+    });
+    fs::permissions(home, fs::perms::owner_all);
+    fs::remove_all(base);
+    EXPECT_EQ(told, 0);
 }
 
 TEST(InstanceLock, SafeNamesStayInsideTheFolder)

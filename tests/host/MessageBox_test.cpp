@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+
 #include "tests/support/DebugCapture.h"
 
 namespace {
@@ -15,6 +19,48 @@ TEST(MessageBox, HeadlessBoxesGoToTheDebugOutput)
     EXPECT_EQ(showMessageBox("Keine Grafik \xE2\x80\x93 \xD0\xA4", "Fehler"), MessageBoxResult::Ok);
     debug.end();
     EXPECT_EQ(debug.text(), "[Fehler] Keine Grafik \xE2\x80\x93 \xD0\xA4\n");
+}
+
+// An environment variable set for one scope and put back as it was.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedVariable()
+    {
+        if (m_old)
+            ::setenv(m_name, m_old->c_str(), 1);
+        else
+            ::unsetenv(m_name);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+// A display named but not there: the system's dialog cannot open, and the caller
+// hears so instead of an OK nobody pressed.
+TEST(MessageBox, ADialogThatCannotOpenIsAFailureNotAnOk)
+{
+    const ScopedVariable driver("SDL_VIDEODRIVER", "x11");
+    const ScopedVariable display("DISPLAY", ":9797");
+    const ScopedVariable wayland("WAYLAND_DISPLAY", nullptr);
+    ASSERT_TRUE(canShowDialogs());
+    kv::test::DebugCapture debug;
+    EXPECT_EQ(showMessageBox("The settings could not be saved.", "Saving failed"), MessageBoxResult::Failed);
+    debug.end();
+    EXPECT_NE(debug.text().find("[Saving failed] The settings could not be saved.\n"), std::string::npos);
+    EXPECT_NE(debug.text().find("The message box could not be shown: "), std::string::npos) << debug.text();
 }
 
 TEST(MessageBox, SinkAnswersInsteadOfADialog)

@@ -3,17 +3,21 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <chrono>
+#include <filesystem>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "framework/app/GameSettings.h"
+#include "framework/app/SettingsManager.h"
 #include "framework/core/BasicProperties.h"
 #include "framework/core/Rand.h"
 #include "framework/core/PropertyValue.h"
 #include "framework/core/PropertyVector.h"
 #include "framework/platform/GameWindowWin32.h"
 #include "framework/platform/Log.h"
+#include "framework/platform/Registry.h"
 #include "framework/platform/TaskmanagerTimed.h"
 #include "framework/files/FileArchive.h"
 #include "framework/scene/GameTree.h"
@@ -21,6 +25,7 @@
 #include "host/Clock.h"
 #include "tests/support/DebugCapture.h"
 #include "host/InstanceLock.h"
+#include "host/Registry.h"
 #include "host/System.h"
 #include "host/Window.h"
 
@@ -331,6 +336,32 @@ TEST_F(ApplicationTest, GameWindowDecidesFullScreenFromTheDisplay)
         EXPECT_FALSE(GameWindow::instance->isFullScreen()) << c.what; // the window starts windowed
         app->shutdown();
     }
+}
+
+// A display that offers no full screen of the game's size: the game runs in a
+// window, and its settings stop claiming full screen (stored at once).
+TEST_F(ApplicationTest, StoredFullScreenFollowsTheWindowTheDisplayAllows)
+{
+    nameTheGame();
+    BasicProperties::instance->setString("GAME_ID", "KAVRINWINDOWTEST");
+    std::error_code ignored;
+    std::filesystem::remove_all(kv::host::registryKeyFolder(getGameRegistryKey()), ignored);
+    kv::host::DisplayInfo display;
+    display.current = {1920, 1080, 32, 60}; // and no 800 x 600 mode
+    kv::host::setDisplayOverride(&display);
+    SettingsManager::createInstance(new GameSettings()); // full screen, as a first start stores it
+    app->runCommands(Manifest().command("gamewindow", {{"width", "800"}, {"height", "600"}}).root());
+    kv::host::setDisplayOverride(nullptr);
+    ASSERT_NE(SettingsManager::instance, nullptr);
+    ASSERT_NE(GameWindow::instance, nullptr);
+    EXPECT_FALSE(app->fullScreen);
+    EXPECT_FALSE(SettingsManager::instance->getSettings()->getFullscreen());
+    const auto key = kv::host::RegistryKey::open(getGameRegistryKey());
+    const kv::host::RegistryValue* stored = key ? key->find("fullscreen") : nullptr;
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->text(), "false");
+    app->shutdown();
+    std::filesystem::remove_all(kv::host::registryKeyFolder(getGameRegistryKey()), ignored);
 }
 
 TEST_F(ApplicationTest, GameWindowRefusesASizeItCannotTake)

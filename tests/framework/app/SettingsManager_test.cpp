@@ -7,6 +7,7 @@
 #include "framework/core/PropertyNode.h"
 #include "framework/core/PropertyValue.h"
 #include "framework/platform/Message.h"
+#include "tests/support/PlayerNotices.h"
 
 namespace QZ2 {
 namespace {
@@ -145,6 +146,40 @@ TEST_F(SettingsManagerTest, VolumesOutOfRangeAreClampedAsTheyAreRead)
         cleanExit();
         EXPECT_EQ(registryText("soundvolume"), c.written) << c.stored;
         EXPECT_EQ(registryText("musicvolume"), c.written) << c.stored;
+    }
+}
+
+// A volume the game cannot use as stored is told to the player once, with the
+// file, the key, what it read and the value the game uses instead: an unreadable
+// one keeps the volume the game had, it does not silence it.
+TEST_F(SettingsManagerTest, VolumesNotUsedAsStoredAreToldOnce)
+{
+    struct Case {
+        const char* stored;
+        float volume;
+        const char* told;
+    };
+    for (const Case c : {Case{"-5", 0.0f, "'-5' (below 0): 0 is used."}, Case{"inf", 1.0f, "'inf' (above 1): 1 is used."},
+                         Case{"loud", 0.5f, "'loud' (not a number): 0.5 is used."}}) {
+        SCOPED_TRACE(c.stored);
+        auto* defaults = new GameSettings();
+        defaults->setMusicVolume(0.5f);
+        start(defaults);
+        cleanExit(); // a clean read: whatever was told before may be told again
+        setRegistryText("musicvolume", c.stored);
+        kv::test::PlayerNotices notices;
+        auto* settings = new GameSettings();
+        settings->setMusicVolume(0.5f);
+        EXPECT_EQ(start(settings)->getSettings()->getMusicVolume(), c.volume);
+        cleanExit();
+        auto* again = new GameSettings();
+        again->setMusicVolume(0.5f);
+        start(again);
+        cleanExit();
+        const std::string file = kv::host::registryKeyFolder(getGameRegistryKey()) + "/registry.values";
+        ASSERT_EQ(notices.boxes.size(), 1u);
+        EXPECT_EQ(notices.boxes[0], "Settings corrected: Settings in '" + file +
+                                        "' could not be used as stored:\nmusicvolume reads " + c.told);
     }
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "tests/support/DebugCapture.h"
 #include "host/Keyboard.h"
 #include "host/MessageBox.h"
@@ -94,6 +97,65 @@ TEST(Platform, MessageBoxPassesUtf8AndMapsTheAnswer)
     kv::host::setMessageBoxSink([](const std::string&, const std::string&) { return kv::host::MessageBoxResult::Other; });
     EXPECT_EQ(Platform::showMessageBox("a", "b"), 1);
     kv::host::setMessageBoxSink({});
+}
+
+// A box the system could not open is not taken as seen: it waits, text and
+// caption, in the order raised, for the game to show it; a box shown does not.
+TEST(Platform, MessageBoxesTheSystemCouldNotShowWaitForTheGame)
+{
+    while (Platform::hasUnshownNotice())
+        (void)Platform::takeUnshownNotice();
+    kv::host::MessageBoxResult answer = kv::host::MessageBoxResult::Failed;
+    kv::host::setMessageBoxSink([&answer](const std::string&, const std::string&) { return answer; });
+    EXPECT_EQ(Platform::showMessageBox("first", "Saving failed"), 1);
+    answer = kv::host::MessageBoxResult::Ok;
+    EXPECT_EQ(Platform::showMessageBox("seen", "Shown"), 0);
+    answer = kv::host::MessageBoxResult::Failed;
+    EXPECT_EQ(Platform::showMessageBox("second", "Saved data could not be read"), 1);
+    kv::host::setMessageBoxSink({});
+
+    ASSERT_TRUE(Platform::hasUnshownNotice());
+    const Platform::Notice first = Platform::takeUnshownNotice();
+    EXPECT_EQ(first.caption + "|" + first.text, "Saving failed|first");
+    const Platform::Notice second = Platform::takeUnshownNotice();
+    EXPECT_EQ(second.caption + "|" + second.text, "Saved data could not be read|second");
+    EXPECT_FALSE(Platform::hasUnshownNotice());
+    EXPECT_EQ(Platform::takeUnshownNotice().text, "");
+}
+
+// What is not saved is what the last save of each subject failed to write, named
+// for the player, in the order the failures came; a good save takes it off.
+TEST(Platform, UnsavedDataIsWhatTheLastSaveOfEachSubjectFailed)
+{
+    struct Save {
+        const char* subject;
+        const char* what;
+        bool saved;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Save> saves;
+        std::vector<std::string> unsaved;
+    };
+    const Case cases[] = {
+        {"all saved", {{"/a", "the list of players", true}, {"/b", "the settings", true}}, {}},
+        {"one failed", {{"/a", "the list of players", false}, {"/b", "the settings", true}}, {"the list of players"}},
+        {"failed, then saved", {{"/a", "the list of players", false}, {"/a", "the list of players", true}}, {}},
+        {"saved, then failed", {{"/a", "the list of players", true}, {"/a", "the list of players", false}},
+         {"the list of players"}},
+        {"failed twice, told once",
+         {{"/b", "the settings", false}, {"/a", "the high scores", false}, {"/b", "the settings", false}},
+         {"the settings", "the high scores"}},
+    };
+    for (const Case& c : cases) {
+        for (const char* subject : {"/a", "/b"})
+            Platform::recordSaveResult(subject, "", true);
+        for (const Save& save : c.saves)
+            Platform::recordSaveResult(save.subject, save.what, save.saved);
+        EXPECT_EQ(Platform::unsavedData(), c.unsaved) << c.name;
+    }
+    for (const char* subject : {"/a", "/b"})
+        Platform::recordSaveResult(subject, "", true);
 }
 
 TEST(Platform, WideStringsAreUtf16)

@@ -578,6 +578,7 @@ protected:
         dialogBlueprint(R"(<DialogSettings id="DIALOG_SETTINGS" x="0" y="0" width="64" height="48">
             <Vector id="components">
               <Switch id="f" name="SWITCH_FULLSCREEN" x="0" y="0" width="10" height="10"/>
+              <Sprite id="t" name="LABEL_FULLSCREEN" x="12" y="0" width="40" height="10"/>
               <Slider id="x" name="SLIDER_FXVOL" x="0" y="14" width="60" height="8" minx="0" maxx="52">
                 <Button id="button" x="0" y="0" width="8" height="8"/></Slider>
               <Slider id="m" name="SLIDER_MUSICVOL" x="0" y="24" width="60" height="8" minx="0" maxx="52">
@@ -759,6 +760,10 @@ TEST_F(SettingsTest, AWindowThatCannotSwitchDisablesTheSwitch)
     Sprite* modeSwitch = dialog->findComponent("SWITCH_FULLSCREEN");
     ASSERT_NE(modeSwitch, nullptr);
     EXPECT_FALSE(static_cast<Switch*>(modeSwitch)->isEnabled());
+    EXPECT_EQ(modeSwitch->getFrameIndex(), Button::FrameDisabled) << "drawn in its grey frame";
+    Sprite* words = dialog->findComponent("LABEL_FULLSCREEN");
+    ASSERT_NE(words, nullptr);
+    EXPECT_EQ(words->alpha, DialogSettings::kUnofferedAlpha) << "its words faded with it";
     run(320);
     click(5, 41);
     EXPECT_FALSE(window->fullScreen) << "OK leaves the mode alone";
