@@ -2,6 +2,7 @@
 
 #include "framework/scene/GameNode.h"
 #include "game/objects/ClickObject.h"
+#include "game/objects/KavrinBoss.h"
 #include "game/objects/KavrinCharacter.h"
 #include "game/objects/LevelSite.h"
 #include "game/objects/SiteSupport.h"
@@ -11,6 +12,18 @@ namespace {
 bool isExactly(const QZ2::BaseObject* object, const char* name) { return object->getTypeRecord()->name == name; }
 
 void refuseSound() { site::playSound("SOUND_CHOOSE_FAIL"); }
+
+// Whether the boss carries something the target takes from her.
+bool bringsWhatItTakes(KavrinCharacter* character, ClickObject* target)
+{
+    auto* boss = dynamic_cast<KavrinBoss*>(character);
+    if (!boss)
+        return false;
+    for (const QZ2::SmartPtr<ClickObject>& item : boss->carriedItems)
+        if (item && target->getInteraction(item.get()) != 0)
+            return true;
+    return false;
+}
 
 } // namespace
 
@@ -117,7 +130,10 @@ int KVClickHandler::giveOrder(ClickObject* target)
     KavrinCharacter* character = selectedCharacter;
     if (!level || !character)
         return Refused;
-    if (level->isTimeUp() && character == level->hannahCharacter() && target != level->lucysCurrentHole()) {
+    // Once the time is up Hannah only finishes what is in hand: a tool Lucy waits for
+    // at her hole. A walk there with nothing for her would only hold the day's end.
+    if (level->isTimeUp() && character == level->hannahCharacter() &&
+        (target != level->lucysCurrentHole() || !bringsWhatItTakes(character, target))) {
         refuseSound();
         return Refused;
     }

@@ -234,6 +234,10 @@ void KavrinBoss::pickUpItems()
     const int hands = getFreeHandCount();
     for (int n = 0; n < hands && !taskQueue.empty(); ++n) {
         ClickObject* entry = taskQueue[0];
+        // The bin takes what she carries only at home; elsewhere it keeps its place
+        // in the queue, and the queue step walks her home in its turn.
+        if (entry->isBinItem() && !isAtHome())
+            break;
         if (entry->isItem() && entry->onPickUp()) {
             playSiteSound("SOUND_HANNAH_PICKUP_ITEM");
             taskQueue.removeValue(entry);

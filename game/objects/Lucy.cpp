@@ -18,6 +18,7 @@
 #include "game/common/KVUpgradeHandler.h"
 #include "game/common/KavrinGlobals.h"
 #include "game/common/WorldTables.h"
+#include "game/objects/Hannah.h"
 #include "game/objects/KVClickHandler.h"
 #include "game/objects/KavrinHole.h"
 #include "game/objects/KavrinReqBalloon.h"
@@ -208,28 +209,36 @@ void Lucy::update(int32_t elapsedMs)
 
 void Lucy::waitAfterTimeUp(int elapsedMs)
 {
-    // The level clock stands still once the time is up: the wait is counted here.
+    // The level clock stands still once the time is up: the wait is counted here, as
+    // one wait from the time up on. Only a tool she wants on its way to her holds the
+    // count; a walk of Hannah's with nothing for her starts nothing again.
     LevelSite* level = activeLevel();
-    const bool counts = level && !level->paused && level->isTimeUp() &&
-                        (level->state == LevelSite::StateTimeUp || level->state == LevelSite::StateAfterWhistle) &&
-                        activity == ActivityWaitingForTools && !isBeingServed();
-    if (!counts) {
+    if (!level || !level->isTimeUp()) {
         waitedAfterTimeUp = 0;
         return;
     }
+    const bool counts = !level->paused &&
+                        (level->state == LevelSite::StateTimeUp || level->state == LevelSite::StateAfterWhistle) &&
+                        activity == ActivityWaitingForTools && !isBeingBroughtATool();
+    if (!counts)
+        return;
     waitedAfterTimeUp += std::max(elapsedMs, 0);
     if (waitedAfterTimeUp > patience())
         giveUpWaiting();
 }
 
-bool Lucy::isBeingServed()
+bool Lucy::isBeingBroughtATool()
 {
     LevelSite* level = activeLevel();
-    const KavrinCharacter* hannah = level ? level->hannahCharacter() : nullptr;
+    KavrinBoss* hannah = level ? level->hannah : nullptr;
     ClickObject* hole = currentHole.get();
-    // Only a walk brings her there: a Hannah standing still is coming to nobody.
-    return hannah && hole && hannah->state == StateWalking &&
-           (hannah->currentTarget.get() == hole || hannah->servedHole.get() == hole || hannah->taskQueue.contains(hole));
+    if (!hannah || !hole || (hannah->currentTarget.get() != hole && hannah->servedHole.get() != hole))
+        return false;
+    int request = 0;
+    for (const QZ2::SmartPtr<ClickObject>& item : hannah->carriedItems)
+        if (item && findWantedRequest(item.get(), request))
+            return true;
+    return false;
 }
 
 void Lucy::giveUpWaiting()

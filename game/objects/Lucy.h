@@ -85,7 +85,8 @@ public:
     [[nodiscard]] int patience();
     // After the time is up, a wait for tools that nobody answers within her patience
     // ends: she lets go of her hole and her queued holes and walks home, so that the
-    // day can end. A wait counts only while Hannah is not on her way to her hole.
+    // day can end. The wait counts from the time up on, held only while Hannah brings
+    // her a tool she wants; nothing starts it again.
     void waitAfterTimeUp(int elapsedMs);
     void giveUpWaiting();
 
@@ -129,9 +130,8 @@ private:
     void refreshHole();
     // Waits at her hole for the tools she wants.
     void waitForTools();
-    // Hannah is on a walk that brings her to this hole: to it, through it (queued),
-    // or handing items over there.
-    [[nodiscard]] bool isBeingServed();
+    // Hannah is on her way to her hole, or handing over there, with a tool she wants.
+    [[nodiscard]] bool isBeingBroughtATool();
     // A member of hers as the next step of a chain, with her as client.
     QZ2::Modifier* then(QZ2::Modifier* parent, void (Lucy::*member)());
 };

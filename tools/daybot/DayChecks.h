@@ -102,6 +102,11 @@ public:
     // Frames from the clock running out to the day-end dialog, however the player
     // clicks meanwhile (five minutes of play: the walk home, the bin, the cards).
     static constexpr int kEndFrames = 15000;
+    // Frames of play (paused ones not counted) from the clock running out to the camp
+    // at rest and its found artifacts shown, however the player clicks meanwhile: the
+    // whistle, Lucy's patience with a tool nobody brings (16 s at the most), the tool
+    // work and photo of one that comes, the walks home and to the bin (a minute).
+    static constexpr int kRestFrames = 3000;
 
     // A new day: nothing seen yet.
     void reset() { *this = DayWatch(); }
@@ -121,6 +126,7 @@ public:
         add("hand-over", handOvers(day));
         add("stall", stall(day));
         add("end", endInTime(day));
+        add("rest", restInTime(day));
         return broken;
     }
 
@@ -379,6 +385,16 @@ private:
                " frames after the clock ran out or the last hole was finished";
     }
 
+    // Told once, when the camp has not come to rest kRestFrames frames of play after
+    // the clock ran out. A day whose every hole is finished goes to rest by itself.
+    std::string restInTime(SceneGame* day)
+    {
+        if (day->state < LevelSite::StateTimeUp || day->state >= LevelSite::StateFoundArtifacts || day->paused ||
+            (day->getContainer() && day->getContainer()->paused) || ++restingFrames != kRestFrames)
+            return {};
+        return "the camp not at rest " + std::to_string(kRestFrames) + " frames of play after the clock ran out";
+    }
+
     // While the day is played its clock runs, unless a dialog (the menu, a popup)
     // holds it; a clock that stands still with nothing shown holds the day for ever.
     std::string clockStill(SceneGame* day)
@@ -428,6 +444,7 @@ private:
     std::vector<int> lastProgress;
     int sinceProgress = 0;
     int endingFrames = 0;
+    int restingFrames = 0;
     int stillAt = -1;
     int stillFrames = 0;
     bool endingSeen = false;

@@ -18,6 +18,7 @@
 #include "game/objects/KavrinHole.h"
 #include "game/objects/KavrinItem.h"
 #include "game/objects/KavrinReqBalloon.h"
+#include "game/objects/KavrinRequest.h"
 #include "game/objects/KavrinWorker.h"
 #include "game/objects/Lucy.h"
 #include "game/objects/SiteAssets.h"
@@ -146,7 +147,15 @@ const Case cases[] = {
      [](CampClicks& t) {
          t.level->clock->elapsedTime = t.level->clock->timeLimit;
          t.lucy->currentHole = t.h2;
+         t.lucy->wantedRequests[0] = RequestSifter;
+         t.lucy->wantedCount = 1;
          t.h().selectedCharacter = t.hannah;
+         // With nothing Lucy wants Hannah goes nowhere, not even to Lucy.
+         EXPECT_TRUE(t.h().handleClick(t.h2));
+         EXPECT_TRUE(t.h().handleClick(t.lucy));
+         EXPECT_NE(t.hannah->state, KavrinCharacter::StateWalking);
+         // With her tool: only to Lucy's hole.
+         t.hannah->addCarriedItem(t.toolItem("ITEM_SIFTER"));
          EXPECT_TRUE(t.h().handleClick(t.h1));
          EXPECT_NE(t.hannah->state, KavrinCharacter::StateWalking);
          EXPECT_TRUE(t.h().handleClick(t.h2));

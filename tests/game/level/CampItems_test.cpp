@@ -12,6 +12,7 @@
 #include "game/common/KVUpgradeHandler.h"
 #include "game/common/KavrinUpgrade.h"
 #include "game/objects/Hannah.h"
+#include "game/objects/KVClickHandler.h"
 #include "game/objects/KavrinGenerator.h"
 #include "game/objects/KavrinItem.h"
 #include "game/objects/KavrinRequest.h"
@@ -194,6 +195,30 @@ TEST_F(CampItems, TheBinInEachSituation)
     bin->discard();
     EXPECT_TRUE(hannah->taskQueue.contains(bin));
     EXPECT_EQ(hannah->state, KavrinCharacter::StateWalking);
+}
+
+// The bin clicked while she walks to a table waits its turn in her queue: she takes
+// the item there with a hand to spare, walks home and throws it away.
+TEST_F(CampItems, TheBinClickedOnTheWayToATableIsDoneInItsTurn)
+{
+    const SmartPtr<SceneGame> level = makeCamp();
+    level->state = LevelSite::StatePlaying;
+    Hannah* hannah = level->hannah;
+    auto* bin = static_cast<KavrinItem*>(level->findComponent("ITEM_BIN_COOKIE"));
+    KavrinItem* sifter = item(*level, "TABLE_HANNAH", "ITEM_SIFTER");
+    standAt(*hannah, 1);
+
+    level->clickHandler->handleClick(sifter);
+    ASSERT_EQ(hannah->state, KavrinCharacter::StateWalking);
+    level->clickHandler->handleClick(bin);
+    ASSERT_EQ(hannah->taskQueue.size(), 2);
+
+    ASSERT_TRUE(runUntil(*level, [&] { return hannah->isCarrying(sifter); }, 20000));
+    EXPECT_TRUE(hannah->taskQueue.contains(bin)) << "the bin left her tasks when she took the item";
+    ASSERT_TRUE(runUntil(
+        *level, [&] { return hannah->isAtHome() && hannah->state != KavrinCharacter::StateWalking; }, 20000));
+    EXPECT_EQ(hannah->getCarriedItemCount(), 0);
+    EXPECT_TRUE(hannah->taskQueue.empty());
 }
 
 TEST_F(CampItems, AnItemWithoutMakerIsHiddenSafely)

@@ -104,6 +104,20 @@ protected:
 
     void timeUp() { level->clock->elapsedTime = level->clock->timeLimit; }
 
+    // A new day with Lucy at hole 1's uncovered artifact, waiting for one tool: the
+    // tool she wants, or null when she never came to wait.
+    KavrinItem* startDayWithLucyWaiting()
+    {
+        startDay();
+        KavrinHole* hers = hole(1);
+        hers->revealArtifact();
+        hers->artifactPicture = 2;
+        level->sendCharacterTo(lucy(), hers);
+        if (!runUntil([&] { return lucy()->activity == Lucy::ActivityWaitingForTools; }) || lucy()->wantedCount != 1)
+            return nullptr;
+        return tool(lucy()->wantedRequests[0] == RequestSifter ? "ITEM_SIFTER" : "ITEM_BRUSH");
+    }
+
     bool runUntil(const std::function<bool()>& done, int limitMs = 20000) { return CampTest::runUntil(*level, done, limitMs); }
 
     // The day runs on by itself to its end dialog (the card game, which this camp
@@ -232,16 +246,10 @@ TEST_F(EveryDayEnds, LucyWaitingForAToolAtTimeUp)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        startDay();
+        KavrinItem* wanted = startDayWithLucyWaiting();
         KavrinHole* hers = hole(1);
-        hers->revealArtifact();
-        hers->artifactPicture = 2;
-        level->sendCharacterTo(lucy(), hers);
-        ASSERT_TRUE(runUntil([&] { return lucy()->activity == Lucy::ActivityWaitingForTools; }));
-        ASSERT_EQ(lucy()->wantedCount, 1);
-        const bool sifter = lucy()->wantedRequests[0] == RequestSifter;
-        KavrinItem* wanted = tool(sifter ? "ITEM_SIFTER" : "ITEM_BRUSH");
-        KavrinItem* other = tool(sifter ? "ITEM_BRUSH" : "ITEM_SIFTER");
+        ASSERT_NE(wanted, nullptr);
+        KavrinItem* other = tool(wanted->name == "ITEM_SIFTER" ? "ITEM_BRUSH" : "ITEM_SIFTER");
         if (c.queuedHole) {
             hole(2)->revealArtifact();
             lucy()->addTask(hole(2));
@@ -274,6 +282,55 @@ TEST_F(EveryDayEnds, LucyWaitingForAToolAtTimeUp)
 
         EXPECT_TRUE(reachesTheEndDialog());
         EXPECT_EQ(level->artifactsFoundToday, c.found);
+        expectCrewHome();
+    }
+}
+
+// Lucy waits at her artifact for a tool when the time runs out, and the player keeps
+// clicking her hole, her and Hannah. Clicks start no new walk: Hannah goes to the
+// hole only with the tool Lucy wants, and Lucy's wait runs on to its end whoever
+// clicks. The day reaches its end within her patience and a few seconds' walk.
+TEST_F(EveryDayEnds, RepeatedClicksAtLucysHoleAfterTimeUpDoNotHoldTheDay)
+{
+    struct Case {
+        const char* name;
+        bool holdsHerTool;
+        int found;
+    };
+    const Case cases[] = {{"Hannah's hands empty", false, 0}, {"Hannah holds her tool", true, 1}};
+    // Her patience (8 s), the whistle, the walks home and the found artifacts shown.
+    constexpr int kBoundMs = 20000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KavrinItem* wanted = startDayWithLucyWaiting();
+        KavrinHole* hers = hole(1);
+        ASSERT_NE(wanted, nullptr);
+        if (c.holdsHerTool)
+            hannah()->addCarriedItem(wanted);
+
+        timeUp();
+        int frame = 0;
+        int hannahWalksToHer = 0;
+        bool wasWalkingThere = false;
+        const bool ended = runUntil(
+            [&] {
+                // A click on each of them about twice a second.
+                if (frame++ % 30 == 0) {
+                    click(hers);
+                    click(hannah());
+                    click(lucy());
+                }
+                const bool walkingThere =
+                    hannah()->state == KavrinCharacter::StateWalking && hannah()->currentTarget.get() == hers;
+                hannahWalksToHer += walkingThere && !wasWalkingThere ? 1 : 0;
+                wasWalkingThere = walkingThere;
+                return level->state >= LevelSite::StateMiniGame;
+            },
+            kBoundMs);
+        ASSERT_TRUE(ended) << "the day still waits " << kBoundMs << " ms after the time ran out";
+        EXPECT_EQ(hannahWalksToHer, c.holdsHerTool ? 1 : 0);
+        EXPECT_EQ(level->artifactsFoundToday, c.found);
+        EXPECT_TRUE(reachesTheEndDialog());
         expectCrewHome();
     }
 }

@@ -184,16 +184,17 @@ const Case cases[] = {
          t.tick(0);
          EXPECT_EQ(ClickHandler::markers(t.h1), (std::vector<int>{6, 5}));
      }},
-    {"AfterTimeUpHannahOnlyGoesToLucysHole",
+    {"AfterTimeUpHannahWithNothingForLucyGoesNowhere",
      [](ClickHandler& t) {
          t.level->timeUp = true;
          t.level->lucyHole = t.h1;
          t.h().selectedCharacter = t.hannah;
          EXPECT_EQ(t.h().giveOrder(t.h2), KVClickHandler::Refused);
          EXPECT_EQ(t.heard(), "fail");
-         EXPECT_EQ(t.h().giveOrder(t.h1), KVClickHandler::Sent);
-         EXPECT_EQ(t.heard(), "click");
-         EXPECT_EQ(t.level->sent, t.sentTo(t.hannah, t.h1));
+         // Lucy's hole too: this Hannah carries nothing (the camp's test brings a tool).
+         EXPECT_EQ(t.h().giveOrder(t.h1), KVClickHandler::Refused);
+         EXPECT_EQ(t.heard(), "fail");
+         EXPECT_TRUE(t.level->sent.empty());
      }},
     {"LucyIsRefusedFromTimeUpOn",
      [](ClickHandler& t) {
