@@ -28,6 +28,7 @@
 #include "framework/scene/Sprite.h"
 #include "game/common/DataTextFormat.h"
 #include "game/common/ExpertMark.h"
+#include "game/common/GoalMark.h"
 #include "game/common/GameResources.h"
 #include "game/common/KavrinGlobals.h"
 #include "game/common/KavrinPlayer.h"
@@ -476,7 +477,7 @@ void SceneGame::playWinLoseAnimation()
     retire(resultBling);
     const char* blingName = state < StateAllHolesFinished          ? "BLING_LOST_GAME"
                             : expertMarkReached(funds, expertMark) ? "BLING_WON_EXPERT"
-                            : funds < goal                         ? "BLING_LOST_GAME"
+                            : !goalReached(funds, goal)            ? "BLING_LOST_GAME"
                                                                    : "BLING_WON_GAME";
     resultBling = newPicture(blingName, kScreenWidth / 2, kScreenHeight / 2, kDayResultSection);
     resultBling->setAnchor(static_cast<int32_t>(QZ2::AnchorPoint::Center));
@@ -530,7 +531,7 @@ void SceneGame::onWinLoseShown()
 
 int SceneGame::checkNewTrophy()
 {
-    if (artifactsAtDayStart == -1 || state <= StateAfterWhistle || funds < goal)
+    if (artifactsAtDayStart == -1 || state <= StateAfterWhistle || !goalReached(funds, goal))
         return 0;
     const KavrinPlayer* player = KavrinPlayer::current();
     if (!player)

@@ -19,6 +19,7 @@
 #include "framework/scene/Sprite.h"
 #include "game/common/DataTextFormat.h"
 #include "game/common/ExpertMark.h"
+#include "game/common/GoalMark.h"
 #include "game/common/KVUpgradeHandler.h"
 #include "game/common/KavrinPlayer.h"
 #include "game/level/SceneGame.h"
@@ -190,13 +191,13 @@ int SceneGame::addSpriteScore(int kind, bool penalty, QZ2::Sprite* object, int c
     // A mark once reached stays reached: a loss holds the funds at it.
     if (!expertMarkReached(raised, expertMark) && expertMarkReached(old, expertMark))
         funds = expertMark;
-    else if (raised < goal && old >= goal)
+    else if (!goalReached(raised, goal) && goalReached(old, goal))
         funds = goal;
     else if (raised < 0)
         funds = 0;
 
     refreshFundsLabels();
-    if ((old < goal && funds >= goal) ||
+    if ((!goalReached(old, goal) && goalReached(funds, goal)) ||
         (!expertMarkReached(old, expertMark) && expertMarkReached(funds, expertMark)))
         onScoreThresholdPassed();
     return amount;
@@ -391,8 +392,8 @@ void SceneGame::refreshFundsLabels()
         formatEarnedText(text);
         earned->setText(text.c_str());
     }
-    // Until the goal is passed the goal label keeps the goal text of the day start.
-    if (funds > goal)
+    // Until the goal is reached the goal label keeps the goal text of the day start.
+    if (goalReached(funds, goal))
         if (QZ2::Label* target = labelNamed(findComponent("FUNDS_GOAL_TEXT"))) {
             formatExpertText(text);
             target->setText(text.c_str());

@@ -7,6 +7,7 @@
 #include "framework/scenes/SceneManager.h"
 #include "framework/sound/SoundManager.h"
 #include "game/common/ExpertMark.h"
+#include "game/common/GoalMark.h"
 #include "game/common/GameSound.h"
 #include "game/common/KavrinGlobals.h"
 #include "game/common/KavrinPlayer.h"
@@ -51,7 +52,7 @@ const char* DialogStageEnd::resultKey(const SceneGame& scene)
         return "TEXT_DAY_END_LOST";
     if (expertMarkReached(scene.funds, scene.expertMark))
         return "TEXT_DAY_END_EXCEED_EXPERT";
-    if (scene.funds < scene.goal)
+    if (!goalReached(scene.funds, scene.goal))
         return "TEXT_DAY_END_LOST";
     return "TEXT_DAY_END_EXCEED_GOAL";
 }

@@ -323,3 +323,31 @@ TEST_F(ScoringCamp, ADeliveredNeedIsCaptionedByWhatWasBrought)
 }
 
 } // namespace
+
+namespace {
+
+// The goal label turns to the expert target once the goal is reached: at the goal
+// itself, as the day counts it won, not only above it.
+TEST_F(ScoringCamp, TheGoalLabelShowsTheExpertTargetOnceTheGoalIsReached)
+{
+    QZ2::BasicProperties& c = *QZ2::BasicProperties::instance;
+    c.setString("TEXT_GOAL", "Goal %d");
+    c.setString("TEXT_EXPERT", "Expert %d");
+    struct Case {
+        int gain;
+        const char* label;
+    };
+    for (const Case e : {Case{299, "Goal 300"}, Case{300, "Expert 600"}, Case{301, "Expert 600"}}) {
+        SCOPED_TRACE(e.gain);
+        SmartPtr<SceneGame> level = makeCamp();
+        level->expertMark = 600;
+        auto* goal = dynamic_cast<QZ2::Label*>(level->findComponent("FUNDS_GOAL_TEXT"));
+        ASSERT_NE(goal, nullptr);
+        ASSERT_EQ(goal->getText(), "Goal 300");
+        level->scoreAmounts[SceneGame::LUCY_SURVEYS_HOLE] = e.gain;
+        level->addScore(SceneGame::LUCY_SURVEYS_HOLE, false, nullptr, -1);
+        EXPECT_EQ(goal->getText(), e.label);
+    }
+}
+
+} // namespace
