@@ -21,6 +21,7 @@
 #include "game/common/GameResources.h"
 #include "game/common/KavrinGlobals.h"
 #include "game/common/KavrinPlayer.h"
+#include "game/shell/KavrinGameSettings.h"
 #include "game/shell/ShellSupport.h"
 #include "host/DebugOutput.h"
 #include "host/System.h"
@@ -100,8 +101,9 @@ SceneSelection::~SceneSelection()
 void SceneSelection::buildComponents()
 {
     Scene::buildComponents();
-    QZ2::GameSettings* settings = currentSettings();
-    const bool showLink = settings && settings->getShowMoreGames();
+    // The game's SHOWLINK, not the framework's switch: only the game's settings read it.
+    const KavrinGameSettings* settings = KavrinGameSettings::of(currentSettings());
+    const bool showLink = settings && settings->showLink;
     if (QZ2::Sprite* moreGames = findComponent("BUTTON_MOREGAMES"))
         moreGames->setVisible(showLink);
 
@@ -262,13 +264,13 @@ void SceneSelection::openTrophyRoom()
 
 void SceneSelection::onMoreGames()
 {
-    QZ2::GameSettings* settings = currentSettings();
+    KavrinGameSettings* settings = KavrinGameSettings::of(currentSettings());
     if (!settings)
         return;
     settings->setFullscreen(false);
     if (QZ2::GameWindow* window = QZ2::GameWindow::instance)
         window->setFullscreen(false);
-    const std::string address = settings->getMoreGamesUrl();
+    const std::string address = settings->visitUrl;
     if (!isWebAddress(address)) {
         QZ2::Platform::debugLog("", "Warning: the more-games address \"" + address + "\" is not a web address\n");
         return;

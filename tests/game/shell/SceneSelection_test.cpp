@@ -11,19 +11,22 @@
 #include "framework/app/SettingsManager.h"
 #include "framework/gui/Label.h"
 #include "framework/scene/ModifierDelay.h"
+#include "game/shell/KavrinGameSettings.h"
 #include "tests/framework/scenes/ScenesTestSupport.h"
 #include "tests/game/shell/ShellTestSupport.h"
+#include "tests/support/FakeOpener.h"
 
 namespace {
 
 using QZ2::SmartPtr;
 
-class MenuSettings : public QZ2::GameSettings {
+// The game's settings with the more-games switch and address a distributor set.
+class MenuSettings : public KavrinGameSettings {
 public:
-    MenuSettings(bool showLink, const std::string& address)
+    MenuSettings(bool link, const std::string& address)
     {
-        showMoreGames = showLink;
-        moreGamesUrl = address;
+        showLink = link;
+        visitUrl = address;
     }
 };
 
@@ -149,6 +152,46 @@ TEST_F(MenuTest, MoreGamesFollowsTheSwitch)
     moreGames = menu->findComponent("BUTTON_MOREGAMES");
     EXPECT_TRUE(moreGames->visible);
     EXPECT_NE(static_cast<QZ2::Button*>(moreGames)->function, &QZ2::Dialog::defaultComponentCallback);
+}
+
+// SHOWLINK and VISITURL as a distributor leaves them in the registry, read by the
+// game's settings; the framework's own switch and address say the opposite.
+TEST_F(MenuTest, MoreGamesFollowsTheGameSettingsInTheRegistry)
+{
+    struct Case {
+        const char* showLink;
+        const char* visitUrl;
+        bool shown;
+        const char* opened;
+    };
+    const Case cases[] = {{"false", "https://example.org/more", false, ""},
+                          {"true", "https://example.org/more", true, "https://example.org/more"},
+                          {"true", "file:///etc/passwd", true, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.showLink) + " " + c.visitUrl);
+        wipe();
+        {
+            auto key = kv::host::RegistryKey::create(QZ2::getGameRegistryKey());
+            ASSERT_TRUE(key);
+            ASSERT_TRUE(key->setString("SHOWLINK", c.showLink));
+            ASSERT_TRUE(key->setString("VISITURL", c.visitUrl));
+            ASSERT_TRUE(key->setString("showmoregames", c.shown ? "false" : "true"));
+            ASSERT_TRUE(key->setString("moregamesurl", "https://example.org/framework"));
+        }
+        QZ2::releaseInstance<QZ2::SettingsManager>();
+        QZ2::SettingsManager::createInstance(new KavrinGameSettings());
+        menu = nullptr;
+        manager->eraseScene("SCENE_SELECTION");
+        showMenu();
+        QZ2::Sprite* moreGames = menu->findComponent("BUTTON_MOREGAMES");
+        ASSERT_NE(moreGames, nullptr);
+        EXPECT_EQ(moreGames->visible, c.shown);
+        EXPECT_EQ(static_cast<QZ2::Button*>(moreGames)->function != &QZ2::Dialog::defaultComponentCallback, c.shown);
+
+        const kv::test::FakeOpener opener;
+        click(moreGames);
+        EXPECT_EQ(opener.seen(*c.opened != 0), c.opened);
+    }
 }
 
 TEST(MenuAddress, OnlyWebAddressesReachTheOpener)
