@@ -11,6 +11,7 @@
 #include "framework/gui/Label.h"
 #include "framework/platform/GameWindow.h"
 #include "framework/platform/Message.h"
+#include "framework/platform/TaskmanagerTimed.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/scene/ModifierDelay.h"
 #include "framework/scene/ModifierFrame.h"
@@ -300,9 +301,7 @@ void SceneSelection::scheduleShine(bool on)
         if (part)
             part->setVisible(true);
     }
-    const int minimum = shell::constant("TIME_SELECTION_SHINE_DELAY_MIN");
-    const int maximum = shell::constant("TIME_SELECTION_SHINE_DELAY_MAX");
-    const int frameTime = shell::constant("TIME_SELECTION_SHINE_FRAMERATE");
+    const auto [frameTime, minimum, maximum] = shineTimes();
     QZ2::Modifier* wait = under(new QZ2::ModifierDelay(nextRandom(minimum, maximum)), shineContainer, this);
     QZ2::Modifier* start = under(new QZ2::ModifierFunction(this, &call<&SceneSelection::showLogoShine>), wait, nullptr);
     QZ2::Sprite* first = asSprite(logoParts[0]);
@@ -310,6 +309,21 @@ void SceneSelection::scheduleShine(bool on)
     under(shell::frameAnimation(2, frameTime, QZ2::ModifierFrame::Forward, first), start, logoParts[0]);
     QZ2::Modifier* second = under(shell::frameAnimation(2, frameTime, QZ2::ModifierFrame::Switch, last), start, logoParts[1]);
     under(new QZ2::ModifierFunction(this, &call<&SceneSelection::onShineDone>), second, nullptr);
+}
+
+SceneSelection::ShineTimes SceneSelection::shineTimes()
+{
+    // A shine ends by scheduling the next one, and the frame's modifier walk runs
+    // what is added during it: a whole shine that fits in one frame step would
+    // start again and again within that frame. The wait alone outlasts any step.
+    constexpr int kShortestWait = int(QZ2::TaskmanagerTimed::kMaxElapsed) + 1;
+    const bool warn = !shineFallbacksTold;
+    shineFallbacksTold = true;
+    ShineTimes times{};
+    times.frameTime = shell::constantAtLeast("TIME_SELECTION_SHINE_FRAMERATE", 1, kShineFrameTime, warn);
+    times.minimumWait = shell::constantAtLeast("TIME_SELECTION_SHINE_DELAY_MIN", kShortestWait, kShineWaitMin, warn);
+    times.maximumWait = shell::constantAtLeast("TIME_SELECTION_SHINE_DELAY_MAX", kShortestWait, kShineWaitMax, warn);
+    return times;
 }
 
 void SceneSelection::showLogoShine()

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "framework/app/GameSettings.h"
 #include "framework/app/SettingsManager.h"
@@ -14,6 +16,7 @@
 #include "game/shell/KavrinGameSettings.h"
 #include "tests/framework/scenes/ScenesTestSupport.h"
 #include "tests/game/shell/ShellTestSupport.h"
+#include "tests/support/DebugCapture.h"
 #include "tests/support/FakeOpener.h"
 
 namespace {
@@ -271,6 +274,55 @@ TEST_F(MenuTest, ShineAndSparkleDrawInOrderFromTheSharedGenerator)
     menu->hide();
     EXPECT_FALSE(menu->shineContainer);
     EXPECT_FALSE(menu->sparkleContainer);
+}
+
+// Data without the shine's times (or with times of 0 or below) once made the first
+// frame of the menu run the shine again and again without end. Each falls back to a
+// sensible time, said once in a warning naming the key and the data files.
+TEST_F(MenuTest, ShineTimesMissingFromTheDataFallBackWithAWarning)
+{
+    struct Case {
+        const char* title;
+        int frameTime, minimum, maximum;
+    };
+    QZ2::DataManager::instance->addFileName("properties/tuning.xml");
+    useSettings(true);
+    addPlayer("Ann");
+    const std::vector<std::string> keys = {"TIME_SELECTION_SHINE_FRAMERATE", "TIME_SELECTION_SHINE_DELAY_MIN",
+                                           "TIME_SELECTION_SHINE_DELAY_MAX"};
+    for (const Case& c : {Case{"missing", 0, 0, 0}, Case{"below zero", -40, -3000, -1}}) {
+        SCOPED_TRACE(c.title);
+        setConstant(keys[0], c.frameTime);
+        setConstant(keys[1], c.minimum);
+        setConstant(keys[2], c.maximum);
+        menu = nullptr;
+        manager->eraseScene("SCENE_SELECTION");
+        menu = new SceneSelection(node.get());
+        manager->addScene("SCENE_SELECTION", menu);
+        kv::test::DebugCapture log;
+
+        // Before any frame runs it: the wait it would start with.
+        menu->scheduleShine(true);
+        ASSERT_TRUE(menu->shineContainer);
+        auto* wait = static_cast<QZ2::ModifierDelay*>(menu->shineContainer->firstChild);
+        ASSERT_TRUE(wait && wait->isKindOf(QZ2::types::ModifierDelay));
+        ASSERT_GT(wait->remaining, 100) << "longer than the longest frame step";
+        for (const std::string& key : keys)
+            EXPECT_TRUE(log.said({"Warning", "\"" + key + "\"", "properties/tuning.xml"})) << key << "\n" << log.text();
+
+        // Twenty seconds of menu: every frame returns, the shine comes round again,
+        // and the warnings are not repeated.
+        showMenu();
+        const QZ2::ModifierContainer* first = menu->shineContainer.get();
+        frames(2000);
+        EXPECT_NE(menu->shineContainer.get(), first) << "a shine ran and the next is waiting";
+        const std::string told = log.text();
+        size_t warnings = 0;
+        for (size_t at = told.find("TIME_SELECTION_SHINE_"); at != std::string::npos;
+             at = told.find("TIME_SELECTION_SHINE_", at + 1))
+            ++warnings;
+        EXPECT_EQ(warnings, keys.size()) << told;
+    }
 }
 
 } // namespace
