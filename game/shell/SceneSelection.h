@@ -50,7 +50,7 @@ public:
     // The quit question, as the game's scenes ask it.
     void onQuit();
     void openTrophyRoom();
-    // Leaves full screen and opens the settings' web address (http or https only).
+    // Leaves full screen and opens the game settings' VISITURL (http or https only).
     void onMoreGames();
     // LABEL_PLAYERNAME shows the current player's name, or nothing without players.
     void refreshNameLabel();
