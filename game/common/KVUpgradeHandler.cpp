@@ -105,6 +105,11 @@ void KVUpgradeHandler::restoreFromPlayer()
     }
 }
 
+bool KVUpgradeHandler::holdsListOf(const KavrinPlayer* player) const
+{
+    return listOwner.get() == static_cast<const QZ2::BaseObject*>(player);
+}
+
 void KVUpgradeHandler::writeUpgradeNode(QZ2::PropertyNode& store, int n, const std::string& upgradeId, int country,
                                         int day, bool used, bool cheat)
 {
@@ -123,7 +128,7 @@ void KVUpgradeHandler::writeUpgradeNode(QZ2::PropertyNode& store, int n, const s
 void KVUpgradeHandler::saveToPlayer(QZ2::PropertyNode& store)
 {
     KavrinPlayer* player = KavrinPlayer::current();
-    if (player && listOwner.get() != player) {
+    if (player && !holdsListOf(player)) {
         // Saving a list that was never this player's would erase their upgrades.
         player->writeUpgradeRecords(store);
         return;
@@ -169,10 +174,10 @@ KavrinUpgrade* KVUpgradeHandler::achieve(KavrinUpgrade* upgrade, int day, int co
 {
     if (!upgrade)
         return nullptr;
+    if (KavrinPlayer* player = KavrinPlayer::current(); player && !holdsListOf(player))
+        restoreFromPlayer();
     upgrade->achievedCountry = country != 0 ? country : currentWorld;
     upgrade->achievedDay = day != 0 ? day : currentDay;
-    if (!listOwner)
-        listOwner = KavrinPlayer::current();
     achievedUpgrades.pushBack(QZ2::SmartPtr<KavrinUpgrade>(upgrade));
     return upgrade;
 }

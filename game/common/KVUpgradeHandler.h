@@ -38,17 +38,22 @@ public:
     void addUpgrade(KavrinUpgrade* upgrade);
     // Rebuilds the achieved list from the current player's upgrade records.
     void restoreFromPlayer();
+    // Whether the achieved list is that player's: restored from them or achieved
+    // while they were current, and not emptied since (a player change empties it).
+    [[nodiscard]] bool holdsListOf(const KavrinPlayer* player) const;
     // Writes the achieved list as "Upgrade<n>" nodes into the progress store and
     // into the current player's upgrade records (the rest emptied). While the list
-    // is not the current player's (never restored from them, nothing achieved for
-    // them since it was emptied), the player's records are written unchanged.
+    // is not the current player's (not restored from them since it was emptied),
+    // the player's records are written unchanged.
     void saveToPlayer(QZ2::PropertyNode& store);
     // Adds the node "Upgrade<n>" of one achieved upgrade to the progress store.
     static void writeUpgradeNode(QZ2::PropertyNode& store, int n, const std::string& upgradeId, int country, int day,
                                  bool used, bool cheat);
     // Achieves the first definition with exactly that id; null when none has it.
     KavrinUpgrade* achieveById(const std::string& id, int country, int day);
-    // Stamps the upgrade (0 = the current world or day) and appends it.
+    // Stamps the upgrade (0 = the current world or day) and appends it. A list that
+    // is not the current player's is first rebuilt from their records, so a new
+    // choice joins the earlier ones instead of standing alone in the next save.
     KavrinUpgrade* achieve(KavrinUpgrade* upgrade, int day, int country);
     // Removes the first achieved hourglass and returns its effect; 0 when none.
     int takeHourglass();

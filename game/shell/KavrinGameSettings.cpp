@@ -10,6 +10,13 @@ KavrinGameSettings::KavrinGameSettings()
 
 KavrinGameSettings::~KavrinGameSettings() = default;
 
+KavrinGameSettings* KavrinGameSettings::of(QZ2::GameSettings* settings)
+{
+    return settings && settings->getTypeRecord()->isKindOf(kv::types::KavrinGameSettings)
+               ? static_cast<KavrinGameSettings*>(settings)
+               : nullptr;
+}
+
 void KavrinGameSettings::write(QZ2::PropertyNode& node)
 {
     GameSettings::write(node);

@@ -27,6 +27,9 @@ public:
     // Full screen, hints and the volumes, through the accessors.
     void copyFrom(const QZ2::GameSettings& other) override;
 
+    // The settings as the game's own, or null for settings of another class.
+    static KavrinGameSettings* of(QZ2::GameSettings* settings);
+
     bool showLink = true;
     std::string visitUrl = kDefaultVisitUrl;
 };

@@ -285,10 +285,10 @@ bool SceneMap::show()
     startArrival();
     runSparkles(!replayDay);
     if (KavrinPlayer* player = KavrinPlayer::current()) {
-        if (player->name != lastPlayerName) {
-            lastPlayerName = player->name;
-            KVUpgradeHandler::get().restoreFromPlayer();
-        }
+        // Not by name: choosing the same player again in the list empties the
+        // achieved list too (the deselect), and it must come back.
+        if (KVUpgradeHandler& upgrades = KVUpgradeHandler::get(); !upgrades.holdsListOf(player))
+            upgrades.restoreFromPlayer();
         player->releaseStory();
     }
     return shown;

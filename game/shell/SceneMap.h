@@ -125,7 +125,6 @@ public:
     QZ2::SmartPtr<QZ2::Sprite> newDayGlow;
     QZ2::SmartPtr<QZ2::Sprite> dayCircle;
     QZ2::SmartPtr<QZ2::Sprite> countryLabel;
-    std::string lastPlayerName;
     QZ2::SmartPtr<QZ2::ModifierContainer> arrivalContainer;
     QZ2::SmartPtr<QZ2::ModifierContainer> sparkleContainer;
     int globeFrameDelta = 0;

@@ -11,6 +11,7 @@
 #include "framework/gui/Label.h"
 #include "framework/platform/GameWindow.h"
 #include "framework/platform/Message.h"
+#include "framework/platform/TaskmanagerTimed.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/scene/ModifierDelay.h"
 #include "framework/scene/ModifierFrame.h"
@@ -21,6 +22,7 @@
 #include "game/common/GameResources.h"
 #include "game/common/KavrinGlobals.h"
 #include "game/common/KavrinPlayer.h"
+#include "game/shell/KavrinGameSettings.h"
 #include "game/shell/ShellSupport.h"
 #include "host/DebugOutput.h"
 #include "host/System.h"
@@ -100,8 +102,9 @@ SceneSelection::~SceneSelection()
 void SceneSelection::buildComponents()
 {
     Scene::buildComponents();
-    QZ2::GameSettings* settings = currentSettings();
-    const bool showLink = settings && settings->getShowMoreGames();
+    // The game's SHOWLINK, not the framework's switch: only the game's settings read it.
+    const KavrinGameSettings* settings = KavrinGameSettings::of(currentSettings());
+    const bool showLink = settings && settings->showLink;
     if (QZ2::Sprite* moreGames = findComponent("BUTTON_MOREGAMES"))
         moreGames->setVisible(showLink);
 
@@ -262,13 +265,13 @@ void SceneSelection::openTrophyRoom()
 
 void SceneSelection::onMoreGames()
 {
-    QZ2::GameSettings* settings = currentSettings();
+    KavrinGameSettings* settings = KavrinGameSettings::of(currentSettings());
     if (!settings)
         return;
     settings->setFullscreen(false);
     if (QZ2::GameWindow* window = QZ2::GameWindow::instance)
         window->setFullscreen(false);
-    const std::string address = settings->getMoreGamesUrl();
+    const std::string address = settings->visitUrl;
     if (!isWebAddress(address)) {
         QZ2::Platform::debugLog("", "Warning: the more-games address \"" + address + "\" is not a web address\n");
         return;
@@ -298,9 +301,7 @@ void SceneSelection::scheduleShine(bool on)
         if (part)
             part->setVisible(true);
     }
-    const int minimum = shell::constant("TIME_SELECTION_SHINE_DELAY_MIN");
-    const int maximum = shell::constant("TIME_SELECTION_SHINE_DELAY_MAX");
-    const int frameTime = shell::constant("TIME_SELECTION_SHINE_FRAMERATE");
+    const auto [frameTime, minimum, maximum] = shineTimes();
     QZ2::Modifier* wait = under(new QZ2::ModifierDelay(nextRandom(minimum, maximum)), shineContainer, this);
     QZ2::Modifier* start = under(new QZ2::ModifierFunction(this, &call<&SceneSelection::showLogoShine>), wait, nullptr);
     QZ2::Sprite* first = asSprite(logoParts[0]);
@@ -308,6 +309,21 @@ void SceneSelection::scheduleShine(bool on)
     under(shell::frameAnimation(2, frameTime, QZ2::ModifierFrame::Forward, first), start, logoParts[0]);
     QZ2::Modifier* second = under(shell::frameAnimation(2, frameTime, QZ2::ModifierFrame::Switch, last), start, logoParts[1]);
     under(new QZ2::ModifierFunction(this, &call<&SceneSelection::onShineDone>), second, nullptr);
+}
+
+SceneSelection::ShineTimes SceneSelection::shineTimes()
+{
+    // A shine ends by scheduling the next one, and the frame's modifier walk runs
+    // what is added during it: a whole shine that fits in one frame step would
+    // start again and again within that frame. The wait alone outlasts any step.
+    constexpr int kShortestWait = int(QZ2::TaskmanagerTimed::kMaxElapsed) + 1;
+    const bool warn = !shineFallbacksTold;
+    shineFallbacksTold = true;
+    ShineTimes times{};
+    times.frameTime = shell::constantAtLeast("TIME_SELECTION_SHINE_FRAMERATE", 1, kShineFrameTime, warn);
+    times.minimumWait = shell::constantAtLeast("TIME_SELECTION_SHINE_DELAY_MIN", kShortestWait, kShineWaitMin, warn);
+    times.maximumWait = shell::constantAtLeast("TIME_SELECTION_SHINE_DELAY_MAX", kShortestWait, kShineWaitMax, warn);
+    return times;
 }
 
 void SceneSelection::showLogoShine()

@@ -26,6 +26,11 @@ public:
         {385, 346}, {435, 317}, {454, 332}, {441, 344}, {483, 341}, {507, 333}, {493, 315}}};
     static constexpr float kSparkleScale = 0.57f;
     static constexpr int kSparkleFrameTime = 45;
+    // The logo shine's times when the data lack them: ms per frame, and the range
+    // of the wait before each shine.
+    static constexpr int kShineFrameTime = 60;
+    static constexpr int kShineWaitMin = 3000;
+    static constexpr int kShineWaitMax = 7000;
 
     explicit SceneSelection(const QZ2::PropertyNode* node);
     ~SceneSelection() override;
@@ -45,7 +50,7 @@ public:
     // The quit question, as the game's scenes ask it.
     void onQuit();
     void openTrophyRoom();
-    // Leaves full screen and opens the settings' web address (http or https only).
+    // Leaves full screen and opens the game settings' VISITURL (http or https only).
     void onMoreGames();
     // LABEL_PLAYERNAME shows the current player's name, or nothing without players.
     void refreshNameLabel();
@@ -64,6 +69,15 @@ public:
 
 private:
     void showDialogNamed(const std::string& name);
+
+    // The shine's times from the data, each falling back when missing or too short.
+    struct ShineTimes {
+        int frameTime;
+        int minimumWait;
+        int maximumWait;
+    };
+    ShineTimes shineTimes();
+    bool shineFallbacksTold = false; // their warnings are given once per menu
 };
 
 // The menu's name label shows the current player again, when the active scene is the menu.

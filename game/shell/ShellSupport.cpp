@@ -1,6 +1,8 @@
 #include "game/shell/ShellSupport.h"
 
 #include "framework/core/BasicProperties.h"
+#include "framework/core/Platform.h"
+#include "framework/files/DataManager.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/resources/ResourceObject.h"
 #include "framework/scene/ModifierDelay.h"
@@ -60,6 +62,24 @@ int constant(const std::string& name)
 {
     QZ2::BasicProperties* properties = QZ2::BasicProperties::instance;
     return properties ? properties->getInt(name) : 0;
+}
+
+int constantAtLeast(const std::string& name, int least, int fallback, bool warn)
+{
+    const int value = constant(name);
+    if (value >= least)
+        return value;
+    if (warn) {
+        std::string files;
+        if (const QZ2::DataManager* data = QZ2::DataManager::instance) {
+            for (const std::string& file : data->getFileNames())
+                files += (files.empty() ? "" : ", ") + file;
+        }
+        QZ2::Platform::debugLog("", "Warning: " + (files.empty() ? std::string("the data files") : files) + ": \"" +
+                                        name + "\" is missing or below " + std::to_string(least) + " (" +
+                                        std::to_string(value) + "); " + std::to_string(fallback) + " is used\n");
+    }
+    return fallback;
 }
 
 } // namespace shell

@@ -28,5 +28,9 @@ QZ2::Dialog* showDialog(QZ2::Scene* scene, const std::string& name);
 QZ2::Modifier* frameAnimation(int passes, int frameTime, int direction, QZ2::Sprite* sprite);
 // The integer constant of the basic properties, 0 without them.
 [[nodiscard]] int constant(const std::string& name);
+// The integer constant when the data give it at least `least`; otherwise (missing
+// reads 0) `fallback`, with a warning naming the key and the data manager's files
+// when `warn` is set.
+[[nodiscard]] int constantAtLeast(const std::string& name, int least, int fallback, bool warn);
 
 } // namespace shell

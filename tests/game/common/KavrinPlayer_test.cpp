@@ -352,6 +352,35 @@ TEST_F(KavrinPlayerTest, DeselectingEmptiesTheAchievedUpgrades)
     EXPECT_EQ(KavrinPlayer::current()->name, "Bob");
 }
 
+// A choice made while the list is not the player's (emptied by a player change, not
+// restored since) joins the upgrades they took before; the save keeps all of them.
+TEST_F(KavrinPlayerTest, AChoiceAfterAPlayerChangeJoinsTheEarlierOnes)
+{
+    KavrinPlayer* ann = addPlayer("Ann");
+    ann->upgradeRecords[0] = {"sift1", 1, 2, false, false};
+    ann->upgradeRecords[1] = {"hourglass", 1, 3, false, false};
+    KVUpgradeHandler& upgrades = *KVUpgradeHandler::instance;
+    for (const char* id : {"sift1", "hourglass", "guide"}) {
+        upgrades.addUpgrade(new KavrinUpgrade(nullptr));
+        upgrades.definedUpgrades.back()->id = id;
+    }
+    upgrades.restoreFromPlayer();
+    PlayerManager::instance->selectPlayer("Ann"); // chosen again: saved, deselected, loaded
+    ASSERT_EQ(upgrades.achievedUpgrades.count, 0);
+
+    upgrades.achieve(upgrades.definedUpgrades[2], 4, 1);
+    std::string ids;
+    for (const auto& upgrade : upgrades.achievedUpgrades)
+        ids += upgrade->id + ";";
+    EXPECT_EQ(ids, "sift1;hourglass;guide;");
+    PlayerManager::instance->savePlayers();
+    KavrinPlayer* loaded = reload();
+    EXPECT_EQ(loaded->upgradeRecords[0].upgradeId, "sift1");
+    EXPECT_EQ(loaded->upgradeRecords[1].upgradeId, "hourglass");
+    EXPECT_EQ(loaded->upgradeRecords[2].upgradeId, "guide");
+    EXPECT_EQ(loaded->upgradeRecords[2].achievedDay, 4);
+}
+
 TEST_F(KavrinPlayerTest, StoriesArePreparedOnceAndOnlyAsScenes)
 {
     QZ2::DataManager::createInstance();

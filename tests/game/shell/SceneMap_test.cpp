@@ -1,23 +1,30 @@
 // The world map: where a first showing opens, what an arrival after a day shows
 // and in which order, the globe's turn, day clicks, the replay of a lost day, the
-// start of a day or its story, the seeded sparkles, and a quit in the middle of an
-// arrival.
+// start of a day or its story, the seeded sparkles, a quit in the middle of an
+// arrival, and the upgrades it brings back for a player chosen again in the list.
 #include "game/shell/SceneMap.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <ostream>
+#include <string>
 #include <vector>
 
+#include "framework/files/PropertyStore.h"
 #include "framework/resources/ResourceImage.h"
 #include "framework/resources/ResourceSection.h"
 #include "framework/scene/ModifierDelay.h"
 #include "framework/scene/ModifierRotation.h"
+#include "game/common/KavrinUpgrade.h"
+#include "game/shell/DialogPlayerSelect.h"
 #include "tests/framework/scenes/ScenesTestSupport.h"
+#include "tests/game/shell/PlayerSelectBlueprint.h"
 #include "tests/game/shell/ShellTestSupport.h"
 #include "tests/support/PictureFiles.h"
 #include "tests/support/TestEnvironment.h"
@@ -504,5 +511,135 @@ TEST_F(MapTest, QuittingInTheMiddleOfAnArrivalLeavesNothingBehind)
     frames(100);
     EXPECT_EQ(manager->getScene("SCENE_MAP"), nullptr);
 }
+
+// --- a player chosen again in the list ---------------------------------------------
+
+struct RowsClicked {
+    const char* title;
+    std::vector<int> rows; // the player list's rows clicked, in order, between two showings of the map
+};
+
+void PrintTo(const RowsClicked& c, std::ostream* out) { *out << c.title; }
+
+// Ann (row 0, current) has taken two upgrades of the first world and saved them;
+// Bob (row 1) has one of his own on disk. The menu's player list, then the map again.
+class MapPlayerChosenAgain : public MapTest, public ::testing::WithParamInterface<RowsClicked> {
+protected:
+    void SetUp() override
+    {
+        MapTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        dialogBlueprint(shelltest::kPlayerSelectBlueprint);
+        for (const char* xml : {R"(<KavrinUpgrade id="sift1" type="sift" country="greece" effect="1"/>)",
+                                R"(<KavrinUpgrade id="hourglass" type="hourglass" country="greece" effect="20000"/>)",
+                                R"(<KavrinUpgrade id="guide" type="guide" country="greece" effect="50"/>)",
+                                R"(<KavrinUpgrade id="cookie" type="cookie" country="greece" effect="2"/>)",
+                                R"(<KavrinUpgrade id="brush1" type="brush" country="greece" effect="1"/>)"})
+            upgrades().addUpgrade(new KavrinUpgrade(guitest::parseNode(xml).get()));
+        bob = addPlayer("Bob");
+        bob->upgradeRecords[0] = {"cookie", 1, 2, false, false};
+        QZ2::PlayerManager::instance->selectPlayer("Bob");
+        QZ2::PlayerManager::instance->selectPlayer("Ann"); // Bob's file written as he leaves
+
+        for (int d = 1; d <= 3; ++d)
+            day(1, d, 500);
+        day(1, 4, 0);
+        globals(-1, -1, 1, 1);
+        showMap();
+        upgrades().achieveById("sift1", 1, 2);
+        upgrades().achieveById("hourglass", 1, 3);
+        QZ2::PlayerManager::instance->savePlayers(); // as a won day's end does
+    }
+
+    static KVUpgradeHandler& upgrades() { return KVUpgradeHandler::get(); }
+    static std::vector<std::string> idsOf(const UpgradeList& list)
+    {
+        std::vector<std::string> ids;
+        for (const auto& upgrade : list)
+            ids.push_back(upgrade->id);
+        return ids;
+    }
+    // The upgrade ids in the player's progress file on disk, "Upgrade1" on.
+    static std::vector<std::string> idsOnDisk(const std::string& name)
+    {
+        SmartPtr<QZ2::PropertyStore> progress(new QZ2::PropertyStore());
+        std::vector<std::string> ids;
+        if (!QZ2::PlayerManager::instance->loadSaveGame(*progress, "kavrin", name))
+            return {"(no file)"};
+        for (int n = 1; progress->getProperty("Upgrade" + std::to_string(n)); ++n)
+            ids.push_back(progress->getNode("Upgrade" + std::to_string(n))->getString("upgrade_id"));
+        return ids;
+    }
+    static std::vector<std::string> recordIds(const KavrinPlayer& someone)
+    {
+        std::vector<std::string> ids;
+        for (const auto& record : someone.upgradeRecords) {
+            if (!record.upgradeId.empty())
+                ids.push_back(record.upgradeId);
+        }
+        return ids;
+    }
+    // The menu's player list, its rows clicked as the mouse would, closed; then the map.
+    void chooseInTheList(const std::vector<int>& rows)
+    {
+        manager->activateScene("SCENE_SELECTION");
+        frame();
+        QZ2::Dialog* dialog = menuScene->getDialog("DIALOG_PLAYERSELECT");
+        ASSERT_TRUE(dialog && dialog->isKindOf(kv::types::DialogPlayerSelect));
+        auto* list = static_cast<DialogPlayerSelect*>(dialog);
+        menuScene->showDialog(list);
+        for (int row : rows)
+            click(list->nameButtons[size_t(row)]);
+        menuScene->closeDialog("DIALOG_PLAYERSELECT");
+        showMap();
+    }
+
+    KavrinPlayer* bob = nullptr;
+};
+
+TEST_P(MapPlayerChosenAgain, KeepsTheUpgradesTakenAndAddsTheNextChoiceToThem)
+{
+    ASSERT_EQ(idsOnDisk("Ann"), (std::vector<std::string>{"sift1", "hourglass"}));
+    chooseInTheList(GetParam().rows);
+    ASSERT_EQ(KavrinPlayer::current(), player);
+
+    EXPECT_EQ(idsOf(upgrades().achievedUpgrades), (std::vector<std::string>{"sift1", "hourglass"}));
+    EXPECT_EQ(upgrades().totalEffect(KavrinUpgrade::TYPE_HOURGLASS), 20000) << "the hourglass is there";
+    EXPECT_EQ(upgrades().upgradeLevel(KavrinUpgrade::TYPE_SIFT), 1);
+    EXPECT_TRUE(upgrades().hasUpgradeForDay(1, 3)) << "day 3's choice is not asked again";
+    UpgradeList offer;
+    upgrades().collectOffer(offer);
+    EXPECT_EQ(idsOf(offer), (std::vector<std::string>{"guide", "cookie", "brush1"})) << "nothing taken is offered";
+
+    // Day 4's choice, as the upgrade dialog takes it, and the won day's save.
+    upgrades().achieve(offer[0].get(), 4, 1);
+    QZ2::PlayerManager::instance->savePlayers();
+    EXPECT_EQ(idsOnDisk("Ann"), (std::vector<std::string>{"sift1", "hourglass", "guide"}));
+    EXPECT_EQ(idsOnDisk("Bob"), (std::vector<std::string>{"cookie"})) << "Bob's own file as it was";
+
+    // A restart: the list and Ann's progress read back from disk.
+    upgrades().clearAchieved();
+    QZ2::releaseInstance<QZ2::PlayerManager>();
+    QZ2::PlayerManager::createInstance("1.0")->loadPlayers();
+    KavrinPlayer* again = KavrinPlayer::current();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->name, "Ann");
+    EXPECT_EQ(recordIds(*again), (std::vector<std::string>{"sift1", "hourglass", "guide"}));
+    EXPECT_EQ(again->level(1, 3).total, 500) << "the days won stay won";
+    upgrades().restoreFromPlayer();
+    EXPECT_EQ(idsOf(upgrades().achievedUpgrades), (std::vector<std::string>{"sift1", "hourglass", "guide"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, MapPlayerChosenAgain,
+                         ::testing::Values(RowsClicked{"her own row", {0}},
+                                           RowsClicked{"another player's row and back", {1, 0}},
+                                           RowsClicked{"her own row twice", {0, 0}}),
+                         [](const ::testing::TestParamInfo<RowsClicked>& info) {
+                             std::string name;
+                             for (char c : std::string(info.param.title))
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
 
 } // namespace

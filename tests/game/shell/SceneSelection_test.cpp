@@ -6,24 +6,30 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "framework/app/GameSettings.h"
 #include "framework/app/SettingsManager.h"
 #include "framework/gui/Label.h"
 #include "framework/scene/ModifierDelay.h"
+#include "game/shell/KavrinGameSettings.h"
 #include "tests/framework/scenes/ScenesTestSupport.h"
 #include "tests/game/shell/ShellTestSupport.h"
+#include "tests/support/DebugCapture.h"
+#include "tests/support/FakeOpener.h"
 
 namespace {
 
 using QZ2::SmartPtr;
 
-class MenuSettings : public QZ2::GameSettings {
+// The game's settings with the more-games switch and address a distributor set.
+class MenuSettings : public KavrinGameSettings {
 public:
-    MenuSettings(bool showLink, const std::string& address)
+    MenuSettings(bool link, const std::string& address)
     {
-        showMoreGames = showLink;
-        moreGamesUrl = address;
+        showLink = link;
+        visitUrl = address;
     }
 };
 
@@ -151,6 +157,46 @@ TEST_F(MenuTest, MoreGamesFollowsTheSwitch)
     EXPECT_NE(static_cast<QZ2::Button*>(moreGames)->function, &QZ2::Dialog::defaultComponentCallback);
 }
 
+// SHOWLINK and VISITURL as a distributor leaves them in the registry, read by the
+// game's settings; the framework's own switch and address say the opposite.
+TEST_F(MenuTest, MoreGamesFollowsTheGameSettingsInTheRegistry)
+{
+    struct Case {
+        const char* showLink;
+        const char* visitUrl;
+        bool shown;
+        const char* opened;
+    };
+    const Case cases[] = {{"false", "https://example.org/more", false, ""},
+                          {"true", "https://example.org/more", true, "https://example.org/more"},
+                          {"true", "file:///etc/passwd", true, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.showLink) + " " + c.visitUrl);
+        wipe();
+        {
+            auto key = kv::host::RegistryKey::create(QZ2::getGameRegistryKey());
+            ASSERT_TRUE(key);
+            ASSERT_TRUE(key->setString("SHOWLINK", c.showLink));
+            ASSERT_TRUE(key->setString("VISITURL", c.visitUrl));
+            ASSERT_TRUE(key->setString("showmoregames", c.shown ? "false" : "true"));
+            ASSERT_TRUE(key->setString("moregamesurl", "https://example.org/framework"));
+        }
+        QZ2::releaseInstance<QZ2::SettingsManager>();
+        QZ2::SettingsManager::createInstance(new KavrinGameSettings());
+        menu = nullptr;
+        manager->eraseScene("SCENE_SELECTION");
+        showMenu();
+        QZ2::Sprite* moreGames = menu->findComponent("BUTTON_MOREGAMES");
+        ASSERT_NE(moreGames, nullptr);
+        EXPECT_EQ(moreGames->visible, c.shown);
+        EXPECT_EQ(static_cast<QZ2::Button*>(moreGames)->function != &QZ2::Dialog::defaultComponentCallback, c.shown);
+
+        const kv::test::FakeOpener opener;
+        click(moreGames);
+        EXPECT_EQ(opener.seen(*c.opened != 0), c.opened);
+    }
+}
+
 TEST(MenuAddress, OnlyWebAddressesReachTheOpener)
 {
     struct Case {
@@ -228,6 +274,55 @@ TEST_F(MenuTest, ShineAndSparkleDrawInOrderFromTheSharedGenerator)
     menu->hide();
     EXPECT_FALSE(menu->shineContainer);
     EXPECT_FALSE(menu->sparkleContainer);
+}
+
+// Data without the shine's times (or with times of 0 or below) once made the first
+// frame of the menu run the shine again and again without end. Each falls back to a
+// sensible time, said once in a warning naming the key and the data files.
+TEST_F(MenuTest, ShineTimesMissingFromTheDataFallBackWithAWarning)
+{
+    struct Case {
+        const char* title;
+        int frameTime, minimum, maximum;
+    };
+    QZ2::DataManager::instance->addFileName("properties/tuning.xml");
+    useSettings(true);
+    addPlayer("Ann");
+    const std::vector<std::string> keys = {"TIME_SELECTION_SHINE_FRAMERATE", "TIME_SELECTION_SHINE_DELAY_MIN",
+                                           "TIME_SELECTION_SHINE_DELAY_MAX"};
+    for (const Case& c : {Case{"missing", 0, 0, 0}, Case{"below zero", -40, -3000, -1}}) {
+        SCOPED_TRACE(c.title);
+        setConstant(keys[0], c.frameTime);
+        setConstant(keys[1], c.minimum);
+        setConstant(keys[2], c.maximum);
+        menu = nullptr;
+        manager->eraseScene("SCENE_SELECTION");
+        menu = new SceneSelection(node.get());
+        manager->addScene("SCENE_SELECTION", menu);
+        kv::test::DebugCapture log;
+
+        // Before any frame runs it: the wait it would start with.
+        menu->scheduleShine(true);
+        ASSERT_TRUE(menu->shineContainer);
+        auto* wait = static_cast<QZ2::ModifierDelay*>(menu->shineContainer->firstChild);
+        ASSERT_TRUE(wait && wait->isKindOf(QZ2::types::ModifierDelay));
+        ASSERT_GT(wait->remaining, 100) << "longer than the longest frame step";
+        for (const std::string& key : keys)
+            EXPECT_TRUE(log.said({"Warning", "\"" + key + "\"", "properties/tuning.xml"})) << key << "\n" << log.text();
+
+        // Twenty seconds of menu: every frame returns, the shine comes round again,
+        // and the warnings are not repeated.
+        showMenu();
+        const QZ2::ModifierContainer* first = menu->shineContainer.get();
+        frames(2000);
+        EXPECT_NE(menu->shineContainer.get(), first) << "a shine ran and the next is waiting";
+        const std::string told = log.text();
+        size_t warnings = 0;
+        for (size_t at = told.find("TIME_SELECTION_SHINE_"); at != std::string::npos;
+             at = told.find("TIME_SELECTION_SHINE_", at + 1))
+            ++warnings;
+        EXPECT_EQ(warnings, keys.size()) << told;
+    }
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "game/shell/DialogNameInput.h"
 #include "game/shell/DialogPlayerSelect.h"
 #include "tests/game/common/DialogTestSupport.h"
+#include "tests/game/shell/PlayerSelectBlueprint.h"
 
 namespace {
 
@@ -46,15 +47,7 @@ protected:
               <Button name="BUTTON_OK" x="4" y="24" width="16" height="10"/>
               <Button name="BUTTON_CANCEL" x="32" y="24" width="16" height="10"/>
             </Vector></DialogNameInput>)");
-        dialogBlueprint(R"(<DialogPlayerSelect id="DIALOG_PLAYERSELECT" x="0" y="0" width="60" height="48">
-            <Button id="namebutton" y="2" width="20" height="5" spacing="6"/>
-            <Label id="namelabel" width="20" height="5"/>
-            <Vector id="components">
-              <Button name="BUTTON_ADD" x="2" y="38" width="10" height="8"/>
-              <Button name="BUTTON_REMOVE" x="14" y="38" width="10" height="8"/>
-              <Button name="BUTTON_OK" x="40" y="38" width="10" height="8"/>
-              <Sprite name="BORDER" y="-1" width="22" height="7"/>
-            </Vector></DialogPlayerSelect>)");
+        dialogBlueprint(shelltest::kPlayerSelectBlueprint);
     }
     void TearDown() override
     {
