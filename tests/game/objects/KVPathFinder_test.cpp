@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <queue>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -17,6 +20,52 @@ Nodes nodesOf(const QZ2::SmartPtr<KVNode>& first)
     for (const KVNode* n = first.get(); n; n = n->next.get())
         nodes.emplace_back(n->x, n->y);
     return nodes;
+}
+
+void appendAll(KVPathFinder& finder, const std::vector<KVBlock>& blocks)
+{
+    for (const KVBlock& b : blocks)
+        finder.appendBlock(b.x, b.y, b.width, b.height, b.enabled);
+}
+
+// Strictly inside the block's columns x .. x + width - 1 and rows y .. y + height - 1.
+bool strictlyInside(const KVBlock& b, float x, float y)
+{
+    return b.enabled && b.x < x && x < b.x + b.width - 1 && b.y < y && y < b.y + b.height - 1;
+}
+
+// The first leg that passes through the inside of an enabled block (running along a
+// border row or column is allowed; blocks the route starts inside may be left), told
+// as text; empty when there is none. The blocks are checked in the test's own terms,
+// not the finder's.
+std::string firstCrossing(const std::vector<KVBlock>& blocks, const Nodes& nodes)
+{
+    if (nodes.empty())
+        return "";
+    const auto [sx, sy] = nodes.front();
+    for (size_t i = 1; i < nodes.size(); ++i) {
+        const auto [ax, ay] = nodes[i - 1];
+        const auto [bx, by] = nodes[i];
+        for (size_t k = 0; k < blocks.size(); ++k) {
+            const KVBlock& b = blocks[k];
+            if (!b.enabled || strictlyInside(b, sx, sy))
+                continue;
+            const float left = b.x, right = b.x + b.width - 1, top = b.y, bottom = b.y + b.height - 1;
+            bool crosses = false;
+            if (ay == by) // horizontal (or no length)
+                crosses = top < ay && ay < bottom && std::min(ax, bx) < right && std::max(ax, bx) > left &&
+                          (ax != bx || (left < ax && ax < right));
+            else if (ax == bx)
+                crosses = left < ax && ax < right && std::min(ay, by) < bottom && std::max(ay, by) > top;
+            else
+                return "leg " + std::to_string(i) + " is slanted";
+            if (crosses)
+                return "leg " + std::to_string(i) + " (" + std::to_string(ax) + ", " + std::to_string(ay) + ") -> (" +
+                       std::to_string(bx) + ", " + std::to_string(by) + ") passes through block " +
+                       std::to_string(k);
+        }
+    }
+    return "";
 }
 
 struct RouteCase {
@@ -36,8 +85,7 @@ TEST_P(Routes, FollowTheRoutingRules)
 {
     const RouteCase& c = GetParam();
     KVPathFinder finder;
-    for (const KVBlock& b : c.blocks)
-        finder.appendBlock(b.x, b.y, b.width, b.height, b.enabled);
+    appendAll(finder, c.blocks);
     EXPECT_EQ(nodesOf(finder.findPath(c.start, c.target, c.dx, c.dy)), c.expected);
 }
 
@@ -147,38 +195,164 @@ TEST(KVPathFinder, SideColumnTestLooksAtEveryBlock)
     EXPECT_TRUE(finder.isSideColumnClear(finder.block(0), 100, 100));
 }
 
-TEST(KVPathFinder, ATargetInsideABlockIsStillReachedWithinTheLegLimit)
+// A target inside a block cannot be reached without walking through it: the walk stops
+// at the nearest point of the block's border, short and clear.
+TEST(KVPathFinder, ATargetInsideABlockIsApproachedToTheNearestBorderPoint)
 {
+    const std::vector<KVBlock> blocks = {narrow};
     KVPathFinder finder;
-    finder.appendBlock(200, 50, 40, 100, true);
-    const Nodes nodes = nodesOf(finder.findPath({100, 100}, {220, 100}, 1, 0));
-    ASSERT_GE(nodes.size(), 2u);
-    EXPECT_LE(nodes.size(), size_t(KVPathFinder::maxLegs + 3));
-    EXPECT_EQ(nodes.back(), std::make_pair(220.0f, 100.0f));
+    finder.appendBlock(narrow.x, narrow.y, narrow.width, narrow.height, true);
+    for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{0, 1}}) {
+        const Nodes nodes = nodesOf(finder.findPath({100, 100}, {210, 100}, dx, dy));
+        EXPECT_EQ(firstCrossing(blocks, nodes), "");
+        EXPECT_LE(nodes.size(), 4u);
+        EXPECT_EQ(nodes.back(), std::make_pair(200.0f, 100.0f)); // the left column, 10 px off
+    }
 }
 
-// Random layouts: every route ends on its target within the leg limit, and every leg is
-// horizontal or vertical.
-TEST(KVPathFinder, RandomLayoutsAlwaysArriveWithAxisAlignedLegs)
+// A walker standing inside a block that was switched on under him walks out of it.
+TEST(KVPathFinder, AStartInsideABlockIsLeftByTheShortestWay)
+{
+    const std::vector<KVBlock> blocks = {narrow, {300, 50, 40, 100, true}};
+    KVPathFinder finder;
+    appendAll(finder, blocks);
+    const Nodes nodes = nodesOf(finder.findPath({220, 100}, {320, 20}, 1, 0));
+    EXPECT_EQ(firstCrossing(blocks, nodes), "");
+    EXPECT_EQ(nodes.back(), std::make_pair(320.0f, 20.0f));
+    EXPECT_LE(nodes.size(), 4u);
+}
+
+// Routes the random player's days asked of the rules on the real camps, with the blocks
+// as the game logged them: each went round in circles between two holes' blocks and a
+// worker's place block bridging the gap (or along a place block's edge into its
+// neighbour) until the leg limit, and was then finished straight through the blocks.
+struct CampRoute {
+    const char* name;
+    Point start;
+    Point target;
+    std::vector<KVBlock> blocks;
+};
+void PrintTo(const CampRoute& c, std::ostream* os) { *os << c.name; }
+
+class CampRoutes : public ::testing::TestWithParam<CampRoute> {};
+
+TEST_P(CampRoutes, ArriveByAShortClearStaircaseOnEitherFirstAxis)
+{
+    const CampRoute& c = GetParam();
+    KVPathFinder finder;
+    appendAll(finder, c.blocks);
+    for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{0, 1}}) {
+        SCOPED_TRACE(dx != 0 ? "across first" : "down first");
+        const Nodes nodes = nodesOf(finder.findPath(c.start, c.target, dx, dy));
+        EXPECT_EQ(nodes.back(), std::make_pair(c.target.x, c.target.y));
+        EXPECT_LE(nodes.size(), 8u);
+        EXPECT_EQ(firstCrossing(c.blocks, nodes), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RandomPlayerDays, CampRoutes,
+    ::testing::Values(
+        CampRoute{"LEVEL3_6_seed1", {484.5, 391}, {95.5, 229},
+                  {{224, 229, 123, 60}, {191, 255, 70, 25}, {345, 253, 50, 25, false}, {414, 229, 123, 60}, {381, 255, 70, 25}, {535, 253, 50, 25, false}, {233, 391, 123, 60}, {200, 417, 70, 25}, {354, 415, 50, 25, false}, {423, 391, 123, 60}, {390, 417, 70, 25}, {544, 415, 50, 25, false}, {34, 229, 123, 60}, {1, 255, 70, 25}, {155, 253, 50, 25}, {105, 100, 250, 110}, {0, 95, 120, 30}}},
+        CampRoute{"LEVEL6_6_seed1", {104.5, 391}, {380, 206},
+                  {{224, 229, 123, 60}, {191, 255, 70, 25}, {345, 253, 50, 25}, {414, 229, 123, 60}, {381, 255, 70, 25}, {535, 253, 50, 25, false}, {233, 391, 123, 60}, {200, 417, 70, 25, false}, {354, 415, 50, 25, false}, {423, 391, 123, 60}, {390, 417, 70, 25, false}, {544, 415, 50, 25, false}, {34, 229, 123, 60}, {1, 255, 70, 25, false}, {155, 253, 50, 25, false}, {604, 229, 123, 60}, {571, 255, 70, 25, false}, {725, 253, 50, 25, false}, {43, 391, 123, 60}, {10, 417, 70, 25, false}, {164, 415, 50, 25, false}, {105, 100, 250, 110}, {0, 95, 120, 30}}},
+        CampRoute{"LEVEL7_5_seed1", {411, 255}, {281, 566},
+                  {{224, 229, 123, 60}, {191, 255, 70, 25}, {345, 253, 50, 25, false}, {414, 229, 123, 60}, {381, 255, 70, 25, false}, {535, 253, 50, 25, false}, {233, 391, 123, 60}, {200, 417, 70, 25}, {354, 415, 50, 25}, {423, 391, 123, 60}, {390, 417, 70, 25}, {544, 415, 50, 25, false}, {34, 229, 123, 60}, {1, 255, 70, 25, false}, {155, 253, 50, 25, false}, {604, 229, 123, 60}, {571, 255, 70, 25}, {725, 253, 50, 25, false}, {43, 391, 123, 60}, {10, 417, 70, 25}, {164, 415, 50, 25, false}, {105, 100, 250, 110}, {0, 95, 120, 30}}},
+        CampRoute{"LEVEL7_10_seed1", {285.5, 229}, {104.5, 391},
+                  {{224, 229, 123, 60}, {191, 255, 70, 25}, {345, 253, 50, 25, false}, {414, 229, 123, 60}, {381, 255, 70, 25, false}, {535, 253, 50, 25, false}, {233, 391, 123, 60}, {200, 417, 70, 25, false}, {354, 415, 50, 25, false}, {423, 391, 123, 60}, {390, 417, 70, 25}, {544, 415, 50, 25, false}, {34, 229, 123, 60}, {1, 255, 70, 25}, {155, 253, 50, 25}, {604, 229, 123, 60}, {571, 255, 70, 25, false}, {725, 253, 50, 25, false}, {43, 391, 123, 60}, {10, 417, 70, 25}, {164, 415, 50, 25, false}, {613, 391, 123, 60}, {580, 417, 70, 25, false}, {734, 415, 50, 25, false}, {105, 100, 250, 110}, {0, 95, 120, 30}}},
+        CampRoute{"LEVEL4_6_seed2", {350, 253}, {547, 566},
+                  {{224, 229, 123, 60}, {191, 255, 70, 25}, {345, 253, 50, 25, false}, {414, 229, 123, 60}, {381, 255, 70, 25, false}, {535, 253, 50, 25, false}, {233, 391, 123, 60}, {200, 417, 70, 25}, {354, 415, 50, 25}, {423, 391, 123, 60}, {390, 417, 70, 25}, {544, 415, 50, 25, false}, {34, 229, 123, 60}, {1, 255, 70, 25, false}, {155, 253, 50, 25, false}, {604, 229, 123, 60}, {571, 255, 70, 25, false}, {725, 253, 50, 25, false}, {105, 100, 250, 110}, {0, 95, 120, 30}}},
+        CampRoute{"LEVEL6_3_seed2", {484.5, 391}, {665.5, 229},
+                  {{224, 229, 123, 60}, {191, 255, 70, 25, false}, {345, 253, 50, 25, false}, {414, 229, 123, 60}, {381, 255, 70, 25}, {535, 253, 50, 25}, {233, 391, 123, 60}, {200, 417, 70, 25}, {354, 415, 50, 25, false}, {423, 391, 123, 60}, {390, 417, 70, 25, false}, {544, 415, 50, 25, false}, {34, 229, 123, 60}, {1, 255, 70, 25}, {155, 253, 50, 25, false}, {604, 229, 123, 60}, {571, 255, 70, 25}, {725, 253, 50, 25, false}, {105, 100, 250, 110}, {0, 95, 120, 30}}},
+        CampRoute{"LEVEL6_10_seed2", {411, 255}, {631, 566},
+                  {{224, 229, 123, 60}, {191, 255, 70, 25}, {345, 253, 50, 25, false}, {414, 229, 123, 60}, {381, 255, 70, 25, false}, {535, 253, 50, 25, false}, {233, 391, 123, 60}, {200, 417, 70, 25}, {354, 415, 50, 25}, {423, 391, 123, 60}, {390, 417, 70, 25}, {544, 415, 50, 25, false}, {34, 229, 123, 60}, {1, 255, 70, 25}, {155, 253, 50, 25}, {604, 229, 123, 60}, {571, 255, 70, 25, false}, {725, 253, 50, 25, false}, {43, 391, 123, 60}, {10, 417, 70, 25}, {164, 415, 50, 25, false}, {105, 100, 250, 110}, {0, 95, 120, 30}}},
+        CampRoute{"LEVEL7_10_seed2", {484.5, 391}, {285.5, 229},
+                  {{224, 229, 123, 60}, {191, 255, 70, 25}, {345, 253, 50, 25}, {414, 229, 123, 60}, {381, 255, 70, 25}, {535, 253, 50, 25, false}, {233, 391, 123, 60}, {200, 417, 70, 25}, {354, 415, 50, 25, false}, {423, 391, 123, 60}, {390, 417, 70, 25}, {544, 415, 50, 25, false}, {34, 229, 123, 60}, {1, 255, 70, 25, false}, {155, 253, 50, 25, false}, {604, 229, 123, 60}, {571, 255, 70, 25, false}, {725, 253, 50, 25, false}, {43, 391, 123, 60}, {10, 417, 70, 25, false}, {164, 415, 50, 25, false}, {613, 391, 123, 60}, {580, 417, 70, 25, false}, {734, 415, 50, 25, false}, {105, 100, 250, 110}, {0, 95, 120, 30}}}),
+    [](const ::testing::TestParamInfo<CampRoute>& info) { return std::string(info.param.name); });
+
+// Whether a walk can get from one whole-pixel point to another without passing through
+// the inside of a block (blocks the start lies inside excepted): a flood over the
+// whole pixels of the box around the blocks and both points, one pixel a step.
+bool reachable(const std::vector<KVBlock>& blocks, int sx, int sy, int tx, int ty)
+{
+    std::vector<KVBlock> walls;
+    int x0 = std::min(sx, tx), x1 = std::max(sx, tx), y0 = std::min(sy, ty), y1 = std::max(sy, ty);
+    for (const KVBlock& b : blocks) {
+        if (!b.enabled || strictlyInside(b, float(sx), float(sy)))
+            continue;
+        walls.push_back(b);
+        x0 = std::min(x0, int(b.x));
+        y0 = std::min(y0, int(b.y));
+        x1 = std::max(x1, int(b.x + b.width - 1));
+        y1 = std::max(y1, int(b.y + b.height - 1));
+    }
+    const int w = x1 - x0 + 1, h = y1 - y0 + 1;
+    // A step from a pixel to its neighbour passes through a block's inside when it runs
+    // in a strictly inner row or column between two of its columns or rows.
+    const auto blocked = [&walls](int ax, int ay, int bx, int by) {
+        for (const KVBlock& b : walls) {
+            const int l = int(b.x), r = int(b.x + b.width - 1), t = int(b.y), d = int(b.y + b.height - 1);
+            if (ay == by && t < ay && ay < d && std::min(ax, bx) >= l && std::max(ax, bx) <= r)
+                return true;
+            if (ax == bx && l < ax && ax < r && std::min(ay, by) >= t && std::max(ay, by) <= d)
+                return true;
+        }
+        return false;
+    };
+    std::vector<char> seen(size_t(w) * size_t(h), 0);
+    std::queue<std::pair<int, int>> open;
+    open.push({sx, sy});
+    seen[size_t(sy - y0) * size_t(w) + size_t(sx - x0)] = 1;
+    while (!open.empty()) {
+        const auto [x, y] = open.front();
+        open.pop();
+        if (x == tx && y == ty)
+            return true;
+        for (const auto& [ddx, ddy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
+            const int nx = x + ddx, ny = y + ddy;
+            if (nx < x0 || nx > x1 || ny < y0 || ny > y1)
+                continue;
+            char& mark = seen[size_t(ny - y0) * size_t(w) + size_t(nx - x0)];
+            if (mark || blocked(x, y, nx, ny))
+                continue;
+            mark = 1;
+            open.push({nx, ny});
+        }
+    }
+    return false;
+}
+
+// Random layouts: every route keeps to horizontal and vertical legs, stays within the
+// leg limit and out of every block, and ends on its target exactly when a walk can get
+// there at all.
+TEST(KVPathFinder, RandomLayoutsArriveWhereAWayExistsWithClearAxisAlignedLegs)
 {
     std::mt19937 random(20261214);
     auto coordinate = [&random](int range) { return float(std::uniform_int_distribution<int>(0, range)(random)); };
-    for (int layout = 0; layout < 500; ++layout) {
+    int unreachable = 0;
+    for (int layout = 0; layout < 400; ++layout) {
         KVPathFinder finder;
+        std::vector<KVBlock> blocks;
         const int count = std::uniform_int_distribution<int>(0, 8)(random);
-        for (int i = 0; i < count; ++i)
-            finder.appendBlock(coordinate(700), coordinate(500), 1 + coordinate(200), 1 + coordinate(120),
-                               random() % 5 != 0);
-        const Point start{coordinate(800), coordinate(600)};
-        const Point target{coordinate(800), coordinate(600)};
+        for (int i = 0; i < count; ++i) {
+            blocks.push_back({coordinate(350), coordinate(250), 1 + coordinate(100), 1 + coordinate(60),
+                              random() % 5 != 0});
+            finder.appendBlock(blocks.back().x, blocks.back().y, blocks.back().width, blocks.back().height,
+                               blocks.back().enabled);
+        }
+        const Point start{coordinate(400), coordinate(300)};
+        const Point target{coordinate(400), coordinate(300)};
         const bool horizontal = random() % 2 == 0;
         const Nodes nodes = nodesOf(finder.findPath(start, target, horizontal ? 1 : 0, horizontal ? 0 : 1));
-        ASSERT_LE(nodes.size(), size_t(KVPathFinder::maxLegs + 3)) << "layout " << layout;
-        EXPECT_EQ(nodes.back(), std::make_pair(target.x, target.y)) << "layout " << layout;
-        for (size_t i = 1; i < nodes.size(); ++i)
-            EXPECT_TRUE(nodes[i].first == nodes[i - 1].first || nodes[i].second == nodes[i - 1].second)
-                << "layout " << layout << " leg " << i;
+        ASSERT_LE(nodes.size(), size_t(KVPathFinder::maxLegs + 1)) << "layout " << layout;
+        EXPECT_EQ(nodes.front(), std::make_pair(start.x, start.y)) << "layout " << layout;
+        EXPECT_EQ(firstCrossing(blocks, nodes), "") << "layout " << layout;
+        const bool way = reachable(blocks, int(start.x), int(start.y), int(target.x), int(target.y));
+        unreachable += way ? 0 : 1;
+        EXPECT_EQ(nodes.back() == std::make_pair(target.x, target.y), way) << "layout " << layout;
     }
+    EXPECT_GT(unreachable, 0); // the layouts do test walls and blocked targets
 }
 
 TEST(KVPathFinder, HoldingTheFirstNodeKeepsTheWholePath)
