@@ -75,6 +75,28 @@ void logRoute(const KVPathFinder& finder, const std::string& what)
     QZ2::Platform::debugLog("KVPathFinder", text);
 }
 
+// What a walk costs when routes are compared: its length and a toll for every turn, so
+// that of two routes about as long the one with fewer legs wins.
+constexpr float turnToll = 24.0f;
+
+float routeCost(const KVNode* first)
+{
+    float cost = 0;
+    int lastAxis = -1;
+    for (const KVNode* n = first; n && n->next; n = n->next.get()) {
+        const float dx = std::fabs(n->next->x - n->x);
+        const float dy = std::fabs(n->next->y - n->y);
+        if (dx == 0 && dy == 0)
+            continue;
+        const int axis = dx != 0 ? 0 : 1;
+        if (lastAxis >= 0 && axis != lastAxis)
+            cost += turnToll;
+        lastAxis = axis;
+        cost += dx + dy;
+    }
+    return cost;
+}
+
 int legCount(const KVNode* first)
 {
     int legs = 0;
@@ -179,12 +201,20 @@ QZ2::SmartPtr<KVNode> KVPathFinder::findPath(Point start, Point target, int dx, 
 {
     bool arrived = false;
     QZ2::SmartPtr<KVNode> path = followRules(start, target, dx, dy, arrived);
-    if (arrived && isClear(path.get()))
+    const bool byRules = arrived && isClear(path.get());
+    if (byRules && legCount(path.get()) <= longRouteLegs)
         return path;
     // The rules went round in circles (two blocks with a third bridging the gap between
-    // them, say) or led through a block: take the shortest clear staircase instead.
+    // them, say), led through a block, or zig-zagged: the shortest clear staircase
+    // instead, unless the rules' own long route costs no more.
     const bool horizontalFirst = dx != 0 || dy == 0;
+    QZ2::SmartPtr<KVNode> rules = std::move(path);
     path = findDetour(start, target, horizontalFirst, arrived);
+    if (byRules) {
+        if (!arrived || routeCost(rules.get()) <= routeCost(path.get()))
+            return rules;
+        return path;
+    }
     const KVNode* last = path.get();
     while (last->next)
         last = last->next.get();
@@ -347,9 +377,7 @@ QZ2::SmartPtr<KVNode> KVPathFinder::findDetour(Point start, Point target, bool h
         return std::none_of(walls.begin(), walls.end(), [&](const KVBlock& w) { return crossesBlock(w, a, b); });
     };
 
-    // Dijkstra over (grid point, axis of the leg that reached it); each turn costs a toll
-    // so that of routes about as long the one with fewer legs wins.
-    constexpr float turnToll = 24.0f;
+    // Dijkstra over (grid point, axis of the leg that reached it), a toll for each turn.
     const int nodes = nx * ny;
     const float unreached = std::numeric_limits<float>::infinity();
     std::vector<float> cost(size_t(nodes) * 2, unreached);

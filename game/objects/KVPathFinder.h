@@ -45,6 +45,9 @@ public:
     // No route has more legs than this. A route the rules cannot finish within it, or
     // one whose legs would cut through a block, is replaced by a detour.
     static constexpr int maxLegs = 64;
+    // A route of the rules with more legs than this zig-zags: a cheaper detour (shorter,
+    // or as long with fewer turns) replaces it.
+    static constexpr int longRouteLegs = 8;
 
     KVPathFinder() = default;
     ~KVPathFinder() override;
@@ -60,8 +63,8 @@ public:
 
     // The path from `start` to `target`. The first leg is horizontal when dx is not 0
     // (or when both are 0), vertical when only dy is; their signs do not matter. The
-    // routing rules decide the path; when they go round in circles or cut through a
-    // block, the shortest staircase that keeps out of the blocks is taken instead.
+    // routing rules decide the path; when they go round in circles, cut through a block
+    // or zig-zag, the shortest staircase that keeps out of the blocks is taken instead.
     // No leg passes through an enabled block, except to leave blocks the start lies
     // inside. When no way leads to the target (it lies inside a block, or blocks wall
     // it in) the path ends at the nearest point that can be reached, and that is
@@ -96,10 +99,10 @@ public:
     // Whether no leg of the path passes through an enabled block that its first node
     // does not lie inside.
     [[nodiscard]] bool isClear(const KVNode* first) const;
-    // The staircase of fewest turns among the shortest that keeps out of the blocks
-    // (those the start lies inside excepted), first leg on the given axis when that costs
-    // nothing; when the target cannot be reached, the same to the nearest point that can
-    // (`arrived` false). At most maxLegs legs.
+    // The cheapest staircase (its length and a toll per turn) that keeps out of the
+    // blocks (those the start lies inside excepted), first leg on the given axis when
+    // that costs nothing; when the target cannot be reached, the same to the nearest
+    // point that can (`arrived` false). At most maxLegs legs.
     [[nodiscard]] QZ2::SmartPtr<KVNode> findDetour(Point start, Point target, bool horizontalFirst,
                                                    bool& arrived) const;
 
