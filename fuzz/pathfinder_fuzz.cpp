@@ -1,5 +1,5 @@
-// Routes over blocks, points and axes read from the input: every route ends on its
-// target within the leg limit, with horizontal and vertical legs only.
+// Routes over blocks, points and axes read from the input: every route keeps within the
+// leg limit, with horizontal and vertical legs only, none through a block.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         last = n;
         ++nodes;
     }
-    if (nodes > KVPathFinder::maxLegs + 3 || last->x != target.x || last->y != target.y)
+    if (nodes > KVPathFinder::maxLegs + 1 || first->x != start.x || first->y != start.y || !finder.isClear(first.get()))
         std::abort();
     return 0;
 }

@@ -405,6 +405,17 @@ int LabelInput::charIndexAt(float screenX)
     return length;
 }
 
+int LabelInput::charUnder(float screenX)
+{
+    const float labelLeft = label ? label->getX() - label->anchor.point.x : 0.0f;
+    const float x = screenX - GameNode::getGlobalX(this) - labelLeft;
+    const int length = text.length();
+    for (int n = 0; n < length; ++n)
+        if (x < measure(text, n + 1, Font::MeasureNextPen))
+            return n;
+    return length - 1;
+}
+
 UTF8String LabelInput::getSelectedText() const
 {
     const int length = text.length();
@@ -413,19 +424,35 @@ UTF8String LabelInput::getSelectedText() const
     return to > from ? text.substr(from, to - from) : UTF8String();
 }
 
-void LabelInput::selectWordAt(int position)
+void LabelInput::selectWordAt(int index)
 {
     UTF8String::wordSeparators() = UTF8String("\t., ");
+    const UTF8String& separators = UTF8String::wordSeparators();
     const int length = text.length();
-    selStart = text.findLastOf(position) + 1;
-    selEnd = text.findFirstOf(position) + 1;
-    if (selEnd > 0) {
-        const uint32_t before = text.decodeAt(text.byteOffset(selEnd - 1));
-        if (before == '.' || before == ',')
-            --selEnd;
+    // Three kinds of character: blanks, the other separators (full stops and commas),
+    // and the letters of words. A double click takes the run of its character's kind,
+    // so the selection never turns inside out on a separator.
+    const auto kindAt = [&](int i) {
+        const uint32_t c = text.decodeAt(text.byteOffset(i));
+        if (c == ' ' || c == '\t')
+            return 0;
+        return separators.find(c) >= 0 ? 1 : 2;
+    };
+    if (length == 0 || index < 0) {
+        selStart = selEnd = 0;
+    } else {
+        index = std::min(index, length - 1);
+        const int kind = kindAt(index);
+        selStart = index;
+        while (selStart > 0 && kindAt(selStart - 1) == kind)
+            --selStart;
+        selEnd = index + 1;
+        while (selEnd < length && kindAt(selEnd) == kind)
+            ++selEnd;
+        // A word takes one blank after it along.
+        if (kind == 2 && selEnd < length && kindAt(selEnd) == 0)
+            ++selEnd;
     }
-    if (selEnd == 0 || selEnd > length)
-        selEnd = length;
     measureSelection();
     cursor = std::clamp(selEnd, 0, length);
     updateCursorPosition();
@@ -556,12 +583,11 @@ bool LabelInput::onMouseDown(MouseMessageData* data)
         hasFocus = true;
         if (cursorSprite)
             refreshCursor();
-        const int at = charIndexAt(data->x);
         if (!data->doubleClick) {
-            moveCursor(at, Platform::isKeyDown(KeyCodes::Shift), true);
+            moveCursor(charIndexAt(data->x), Platform::isKeyDown(KeyCodes::Shift), true);
             dragging = true;
         } else {
-            selectWordAt(at);
+            selectWordAt(charUnder(data->x));
         }
     }
     cursorCounter.setActive(hasFocus);

@@ -78,6 +78,9 @@ public:
     void insertChar(int codePoint);
     // The character boundary nearest to the screen x; a tie takes the later one.
     [[nodiscard]] int charIndexAt(float screenX);
+    // The character under the screen x: the first or last one left or right of the
+    // text; -1 for an empty text.
+    [[nodiscard]] int charUnder(float screenX);
     [[nodiscard]] UTF8String getSelectedText() const;
 
     // Width of the first `count` characters of `line` in the label's font, as the
@@ -132,7 +135,9 @@ private:
     // selStartX and selEndX from the selection ends.
     void measureSelection();
     void selectAll();
-    void selectWordAt(int position);
+    // Selects the word (and one blank after it), the run of full stops and commas, or
+    // the run of blanks that character `index` belongs to.
+    void selectWordAt(int index);
     // One step of the held Left, Right or Delete key.
     void heldKeyStep();
 };

@@ -1,8 +1,13 @@
 #include "game/objects/KVPathFinder.h"
 
-#include <atomic>
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <limits>
+#include <queue>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "framework/core/Platform.h"
 
@@ -12,22 +17,92 @@ using Point = KVPathFinder::Point;
 
 bool sameSpot(Point a, Point b) { return a.x == b.x && a.y == b.y; }
 
-// The layout of the first route that needed the leg limit, so that a level whose blocks
-// trap the router can be found and mended.
-void logTrappedRoute(const KVPathFinder& finder, Point start, Point target)
+std::string pointText(Point p)
 {
-    static std::atomic<bool> logged{false};
-    if (logged.exchange(true))
-        return;
-    std::string text = "route from (" + std::to_string(start.x) + ", " + std::to_string(start.y) + ") to (" +
-                       std::to_string(target.x) + ", " + std::to_string(target.y) + ") needed more than " +
-                       std::to_string(KVPathFinder::maxLegs) + " legs; blocks:";
+    const auto number = [](float v) {
+        std::ostringstream out;
+        out << v;
+        return out.str();
+    };
+    return "(" + number(p.x) + ", " + number(p.y) + ")";
+}
+
+std::string blocksText(const KVPathFinder& finder)
+{
+    std::ostringstream out;
+    out << "blocks:";
     for (int i = 0; i < finder.blockCount(); ++i) {
         const KVBlock& b = finder.block(i);
-        text += " [" + std::to_string(i) + ": " + std::to_string(b.x) + ", " + std::to_string(b.y) + ", " +
-                std::to_string(b.width) + " x " + std::to_string(b.height) + (b.enabled ? "" : ", off") + "]";
+        out << " [" << i << ": " << b.x << ", " << b.y << ", " << b.width << " x " << b.height
+            << (b.enabled ? "" : ", off") << "]";
+    }
+    return out.str();
+}
+
+// Every route the rules could not finish and every walk that cannot reach its target is
+// logged, so that a layout that traps walkers can be found and mended. A burst is held
+// to a few lines a second; the lines left out are counted in the next one. The block
+// list goes with the first line about a layout.
+void logRoute(const KVPathFinder& finder, const std::string& what)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr int linesPerSecond = 10;
+    static Clock::time_point windowStart{};
+    static int linesInWindow = 0;
+    static int leftOut = 0;
+    static std::string lastLayout;
+
+    const Clock::time_point now = Clock::now();
+    if (now - windowStart >= std::chrono::seconds(1)) {
+        windowStart = now;
+        linesInWindow = 0;
+    }
+    if (linesInWindow >= linesPerSecond) {
+        ++leftOut;
+        return;
+    }
+    ++linesInWindow;
+    std::string text = what;
+    if (leftOut > 0) {
+        text += " (" + std::to_string(leftOut) + " more left out of the log)";
+        leftOut = 0;
+    }
+    std::string layout = blocksText(finder);
+    if (layout != lastLayout) {
+        text += "; " + layout;
+        lastLayout = std::move(layout);
     }
     QZ2::Platform::debugLog("KVPathFinder", text);
+}
+
+// What a walk costs when routes are compared: its length and a toll for every turn, so
+// that of two routes about as long the one with fewer legs wins.
+constexpr float turnToll = 24.0f;
+
+float routeCost(const KVNode* first)
+{
+    float cost = 0;
+    int lastAxis = -1;
+    for (const KVNode* n = first; n && n->next; n = n->next.get()) {
+        const float dx = std::fabs(n->next->x - n->x);
+        const float dy = std::fabs(n->next->y - n->y);
+        if (dx == 0 && dy == 0)
+            continue;
+        const int axis = dx != 0 ? 0 : 1;
+        if (lastAxis >= 0 && axis != lastAxis)
+            cost += turnToll;
+        lastAxis = axis;
+        cost += dx + dy;
+    }
+    return cost;
+}
+
+int legCount(const KVNode* first)
+{
+    int legs = 0;
+    for (const KVNode* n = first; n && n->next; n = n->next.get())
+        ++legs;
+    return legs;
 }
 
 } // namespace
@@ -124,6 +199,37 @@ KVNode* KVPathFinder::shortcutAroundBlock(KVNode* first, Point current, const KV
 
 QZ2::SmartPtr<KVNode> KVPathFinder::findPath(Point start, Point target, int dx, int dy) const
 {
+    bool arrived = false;
+    QZ2::SmartPtr<KVNode> path = followRules(start, target, dx, dy, arrived);
+    const bool byRules = arrived && isClear(path.get());
+    if (byRules && legCount(path.get()) <= longRouteLegs)
+        return path;
+    // The rules went round in circles (two blocks with a third bridging the gap between
+    // them, say), led through a block, or zig-zagged: the shortest clear staircase
+    // instead, unless the rules' own long route costs no more.
+    const bool horizontalFirst = dx != 0 || dy == 0;
+    QZ2::SmartPtr<KVNode> rules = std::move(path);
+    path = findDetour(start, target, horizontalFirst, arrived);
+    if (byRules) {
+        if (!arrived || routeCost(rules.get()) <= routeCost(path.get()))
+            return rules;
+        return path;
+    }
+    const KVNode* last = path.get();
+    while (last->next)
+        last = last->next.get();
+    if (arrived)
+        logRoute(*this, "the routing rules found no clear way from " + pointText(start) + " to " +
+                            pointText(target) + "; a detour of " + std::to_string(legCount(path.get())) +
+                            " legs instead");
+    else
+        logRoute(*this, "no way from " + pointText(start) + " to " + pointText(target) +
+                            " keeps out of the blocks; the walk stops at " + pointText({last->x, last->y}));
+    return path;
+}
+
+QZ2::SmartPtr<KVNode> KVPathFinder::followRules(Point start, Point target, int dx, int dy, bool& arrived) const
+{
     QZ2::SmartPtr<KVNode> first(new KVNode(start.x, start.y));
     KVNode* current = first.get();
     auto append = [&current](Point p) {
@@ -139,10 +245,8 @@ QZ2::SmartPtr<KVNode> KVPathFinder::findPath(Point start, Point target, int dx, 
 
     while (!sameSpot({current->x, current->y}, target)) {
         if (++legs > maxLegs) {
-            logTrappedRoute(*this, start, target);
-            append({target.x, current->y});
-            append(target);
-            break;
+            arrived = false;
+            return first;
         }
         const Point c{current->x, current->y};
         Point next;
@@ -194,6 +298,180 @@ QZ2::SmartPtr<KVNode> KVPathFinder::findPath(Point start, Point target, int dx, 
         // Switch the axis; the new horizontal direction's sign is kept for the rules'
         // sake, only whether h is 0 decides the next leg.
         h = h != 0 ? 0 : (next.x < target.x ? 1 : -1);
+    }
+    arrived = true;
+    return first;
+}
+
+bool KVPathFinder::isInside(const KVBlock& block, Point point)
+{
+    return block.enabled && block.x < point.x && point.x < block.x + block.width - 1 && block.y < point.y &&
+           point.y < block.y + block.height - 1;
+}
+
+bool KVPathFinder::crossesBlock(const KVBlock& block, Point from, Point to)
+{
+    if (!block.enabled)
+        return false;
+    const float left = block.x;
+    const float right = block.x + block.width - 1;
+    const float top = block.y;
+    const float bottom = block.y + block.height - 1;
+    if (!(left < right && top < bottom))
+        return false;
+    const float loX = std::min(from.x, to.x), hiX = std::max(from.x, to.x);
+    const float loY = std::min(from.y, to.y), hiY = std::max(from.y, to.y);
+    if (loX == hiX && loY == hiY)
+        return isInside(block, from);
+    // A leg runs along one axis; the cross coordinate must lie strictly inside and the
+    // run must overlap the inside. A slanted leg is judged by its bounding box.
+    const bool crossInsideY = loY == hiY ? top < loY && loY < bottom : loY < bottom && hiY > top;
+    const bool crossInsideX = loX == hiX ? left < loX && loX < right : loX < right && hiX > left;
+    return crossInsideX && crossInsideY;
+}
+
+bool KVPathFinder::isClear(const KVNode* first) const
+{
+    if (!first)
+        return true;
+    const Point start{first->x, first->y};
+    for (int i = 0; i < blocks.size(); ++i) {
+        const KVBlock& b = blocks[i];
+        if (!b.enabled || isInside(b, start))
+            continue;
+        for (const KVNode* n = first; n->next; n = n->next.get())
+            if (crossesBlock(b, {n->x, n->y}, {n->next->x, n->next->y}))
+                return false;
+    }
+    return true;
+}
+
+QZ2::SmartPtr<KVNode> KVPathFinder::findDetour(Point start, Point target, bool horizontalFirst, bool& arrived) const
+{
+    // The walls: enabled blocks with an inside, but not those the start lies in (the
+    // walker must be let out of them).
+    std::vector<KVBlock> walls;
+    for (int i = 0; i < blocks.size(); ++i) {
+        const KVBlock& b = blocks[i];
+        if (b.enabled && b.width > 2 && b.height > 2 && !isInside(b, start))
+            walls.push_back(b);
+    }
+    // A shortest staircase around rectangles can always be drawn on the lines through
+    // the end points and the walls' border rows and columns.
+    std::vector<float> xs{start.x, target.x};
+    std::vector<float> ys{start.y, target.y};
+    for (const KVBlock& b : walls) {
+        xs.insert(xs.end(), {b.x, b.x + b.width - 1});
+        ys.insert(ys.end(), {b.y, b.y + b.height - 1});
+    }
+    for (std::vector<float>* axis : {&xs, &ys}) {
+        std::sort(axis->begin(), axis->end());
+        axis->erase(std::unique(axis->begin(), axis->end()), axis->end());
+    }
+    const int nx = int(xs.size());
+    const int ny = int(ys.size());
+    const auto column = [&xs](float v) { return int(std::lower_bound(xs.begin(), xs.end(), v) - xs.begin()); };
+    const auto row = [&ys](float v) { return int(std::lower_bound(ys.begin(), ys.end(), v) - ys.begin()); };
+    const auto pointOf = [&](int node) { return Point{xs[size_t(node % nx)], ys[size_t(node / nx)]}; };
+    const auto clear = [&walls](Point a, Point b) {
+        return std::none_of(walls.begin(), walls.end(), [&](const KVBlock& w) { return crossesBlock(w, a, b); });
+    };
+
+    // Dijkstra over (grid point, axis of the leg that reached it), a toll for each turn.
+    const int nodes = nx * ny;
+    const float unreached = std::numeric_limits<float>::infinity();
+    std::vector<float> cost(size_t(nodes) * 2, unreached);
+    std::vector<int> from(size_t(nodes) * 2, -1);
+    using Entry = std::pair<float, int>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue;
+    const int startNode = row(start.y) * nx + column(start.x);
+    const int goalNode = row(target.y) * nx + column(target.x);
+    cost[size_t(startNode * 2)] = horizontalFirst ? 0.0f : turnToll;
+    cost[size_t(startNode * 2 + 1)] = horizontalFirst ? turnToll : 0.0f;
+    queue.push({cost[size_t(startNode * 2)], startNode * 2});
+    queue.push({cost[size_t(startNode * 2 + 1)], startNode * 2 + 1});
+    int goalState = -1;
+    while (!queue.empty()) {
+        const auto [c, state] = queue.top();
+        queue.pop();
+        if (c > cost[size_t(state)])
+            continue;
+        const int node = state / 2;
+        if (node == goalNode) {
+            goalState = state;
+            break;
+        }
+        const int ix = node % nx;
+        const int iy = node / nx;
+        const Point here = pointOf(node);
+        const int steps[4][3] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 1}, {0, 1, 1}};
+        for (const auto& step : steps) {
+            const int jx = ix + step[0];
+            const int jy = iy + step[1];
+            if (jx < 0 || jx >= nx || jy < 0 || jy >= ny)
+                continue;
+            const int next = jy * nx + jx;
+            const Point there = pointOf(next);
+            if (!clear(here, there))
+                continue;
+            const int axis = step[2];
+            const float stepCost = c + std::fabs(there.x - here.x) + std::fabs(there.y - here.y) +
+                                   (axis != state % 2 ? turnToll : 0.0f);
+            const int nextState = next * 2 + axis;
+            if (stepCost < cost[size_t(nextState)]) {
+                cost[size_t(nextState)] = stepCost;
+                from[size_t(nextState)] = state;
+                queue.push({stepCost, nextState});
+            }
+        }
+    }
+
+    arrived = goalState >= 0;
+    if (!arrived) {
+        // No way in: the reachable point nearest to the target, the cheaper on a tie.
+        float bestDistance = unreached;
+        float bestCost = unreached;
+        for (int state = 0; state < nodes * 2; ++state) {
+            if (cost[size_t(state)] == unreached)
+                continue;
+            const Point p = pointOf(state / 2);
+            const float distance = std::fabs(p.x - target.x) + std::fabs(p.y - target.y);
+            if (distance < bestDistance || (distance == bestDistance && cost[size_t(state)] < bestCost)) {
+                bestDistance = distance;
+                bestCost = cost[size_t(state)];
+                goalState = state;
+            }
+        }
+    }
+
+    // Back from the end, keeping only the corners.
+    std::vector<Point> corners;
+    for (int state = goalState; state >= 0; state = from[size_t(state)]) {
+        const Point p = pointOf(state / 2);
+        if (corners.size() >= 2) {
+            const Point a = corners[corners.size() - 2];
+            const Point b = corners.back();
+            if ((a.x == b.x && b.x == p.x) || (a.y == b.y && b.y == p.y)) {
+                corners.back() = p;
+                continue;
+            }
+        }
+        corners.push_back(p);
+    }
+    std::reverse(corners.begin(), corners.end());
+    if (corners.empty() || !sameSpot(corners.front(), start))
+        corners.insert(corners.begin(), start);
+    // Too many turns for a walk: stop at the cap, short of the end but clear.
+    if (int(corners.size()) > maxLegs + 1) {
+        corners.resize(size_t(maxLegs + 1));
+        arrived = false;
+    }
+
+    QZ2::SmartPtr<KVNode> first(new KVNode(start.x, start.y));
+    KVNode* current = first.get();
+    for (size_t i = 1; i < corners.size(); ++i) {
+        current->next = new KVNode(corners[i].x, corners[i].y);
+        current = current->next.get();
     }
     return first;
 }

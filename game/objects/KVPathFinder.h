@@ -42,9 +42,12 @@ public:
         float y = 0;
     };
 
-    // A route that has not reached its target after this many legs is finished by a
-    // horizontal and a vertical leg straight to the target.
+    // No route has more legs than this. A route the rules cannot finish within it, or
+    // one whose legs would cut through a block, is replaced by a detour.
     static constexpr int maxLegs = 64;
+    // A route of the rules with more legs than this zig-zags: a cheaper detour (shorter,
+    // or as long with fewer turns) replaces it.
+    static constexpr int longRouteLegs = 8;
 
     KVPathFinder() = default;
     ~KVPathFinder() override;
@@ -60,7 +63,12 @@ public:
 
     // The path from `start` to `target`. The first leg is horizontal when dx is not 0
     // (or when both are 0), vertical when only dy is; their signs do not matter. The
-    // last node lies exactly on the target.
+    // routing rules decide the path; when they go round in circles, cut through a block
+    // or zig-zag, the shortest staircase that keeps out of the blocks is taken instead.
+    // No leg passes through an enabled block, except to leave blocks the start lies
+    // inside. When no way leads to the target (it lies inside a block, or blocks wall
+    // it in) the path ends at the nearest point that can be reached, and that is
+    // logged.
     [[nodiscard]] QZ2::SmartPtr<KVNode> findPath(Point start, Point target, int dx, int dy) const;
 
     [[nodiscard]] int blockCount() const { return blocks.size(); }
@@ -78,6 +86,25 @@ public:
     // node into a side column of `block` when the column is clear; answers that node or
     // null.
     KVNode* shortcutAroundBlock(KVNode* first, Point current, const KVBlock& block) const;
+    // The routing rules alone, stopped after maxLegs legs; `arrived` tells whether the
+    // last node lies on the target.
+    [[nodiscard]] QZ2::SmartPtr<KVNode> followRules(Point start, Point target, int dx, int dy,
+                                                    bool& arrived) const;
+    // Whether `point` lies strictly inside the block (not on its border); a disabled
+    // block has no inside.
+    static bool isInside(const KVBlock& block, Point point);
+    // Whether the axis-aligned leg from `from` to `to` passes through the block's inside;
+    // running along its border does not.
+    static bool crossesBlock(const KVBlock& block, Point from, Point to);
+    // Whether no leg of the path passes through an enabled block that its first node
+    // does not lie inside.
+    [[nodiscard]] bool isClear(const KVNode* first) const;
+    // The cheapest staircase (its length and a toll per turn) that keeps out of the
+    // blocks (those the start lies inside excepted), first leg on the given axis when
+    // that costs nothing; when the target cannot be reached, the same to the nearest
+    // point that can (`arrived` false). At most maxLegs legs.
+    [[nodiscard]] QZ2::SmartPtr<KVNode> findDetour(Point start, Point target, bool horizontalFirst,
+                                                   bool& arrived) const;
 
 private:
     QZ2::QZVector<KVBlock> blocks;

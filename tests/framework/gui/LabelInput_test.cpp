@@ -367,6 +367,51 @@ TEST_F(LabelInputTest, DoubleClicksSelectWords)
     }
 }
 
+// A double click selects what lies under the pointer: the word (with one blank after it),
+// the run of full stops and commas, or the run of blanks; anywhere on a character, on
+// either side of the text, and never with the start after the end.
+TEST_F(LabelInputTest, DoubleClicksSelectTheWordOrRunUnderThePointer)
+{
+    const float leftHalf = 1;
+    const float rightHalf = kAdvance - 1;
+    struct Case {
+        const char* what;
+        const char* text;
+        float x; // screen x
+        int start;
+        int end;
+    } cases[] = {
+        {"a letter", "hello, world", boundary(1) + leftHalf, 0, 5},
+        {"a word's last letter, right half", "hello, world", boundary(4) + rightHalf, 0, 5},
+        {"a comma", "hello, world", boundary(5) + leftHalf, 5, 6},
+        {"a comma, right half", "hello, world", boundary(5) + rightHalf, 5, 6},
+        {"a run of full stops", "wait... what", boundary(5) + leftHalf, 4, 7},
+        {"a full stop before a blank", "hi. there", boundary(2) + rightHalf, 2, 3},
+        {"a blank", "hello, world", boundary(6) + leftHalf, 6, 7},
+        {"a run of blanks", "ab  \tcd", boundary(3) + rightHalf, 2, 5},
+        {"the field's left edge", "hello world", kLeft, 0, 6},
+        {"the first letter", "hello world", boundary(0) + leftHalf, 0, 6},
+        {"right of the text, after a word", "hello world", boundary(11) + 40, 6, 11},
+        {"right of the text, after a full stop", "the end.", boundary(8) + 40, 7, 8},
+        {"the last character, a full stop", "the end.", boundary(7) + rightHalf, 7, 8},
+        {"empty text", "", boundary(0) + 5, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        field->applyText(c.text);
+        click(c.x, kTop + 5, false);
+        mouse(kv::host::EventType::MouseDown, c.x, kTop + 5, true);
+        mouse(kv::host::EventType::MouseUp, c.x, kTop + 5);
+        frame();
+        EXPECT_LE(field->selStart, field->selEnd);
+        EXPECT_EQ(field->selStart, c.start);
+        EXPECT_EQ(field->selEnd, c.end);
+        EXPECT_LE(field->selStartX, field->selEndX);
+        EXPECT_EQ(field->cursor, field->selEnd);
+        EXPECT_TRUE(field->wordSelected);
+    }
+}
+
 TEST_F(LabelInputTest, DraggingSelectsAndLeavingDropsTheIBeam)
 {
     field->applyText("abcdef");

@@ -1,22 +1,25 @@
 #include "game/objects/KVPathFinder.h"
+#include "tests/game/objects/RouteChecks.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
 namespace {
 
 using Point = KVPathFinder::Point;
-using Nodes = std::vector<std::pair<float, float>>;
+using kv::test::firstCrossing;
+using kv::test::Nodes;
+using kv::test::nodesOf;
+using kv::test::reachable;
 
-Nodes nodesOf(const QZ2::SmartPtr<KVNode>& first)
+void appendAll(KVPathFinder& finder, const std::vector<KVBlock>& blocks)
 {
-    Nodes nodes;
-    for (const KVNode* n = first.get(); n; n = n->next.get())
-        nodes.emplace_back(n->x, n->y);
-    return nodes;
+    for (const KVBlock& b : blocks)
+        finder.appendBlock(b.x, b.y, b.width, b.height, b.enabled);
 }
 
 struct RouteCase {
@@ -36,8 +39,7 @@ TEST_P(Routes, FollowTheRoutingRules)
 {
     const RouteCase& c = GetParam();
     KVPathFinder finder;
-    for (const KVBlock& b : c.blocks)
-        finder.appendBlock(b.x, b.y, b.width, b.height, b.enabled);
+    appendAll(finder, c.blocks);
     EXPECT_EQ(nodesOf(finder.findPath(c.start, c.target, c.dx, c.dy)), c.expected);
 }
 
@@ -147,38 +149,112 @@ TEST(KVPathFinder, SideColumnTestLooksAtEveryBlock)
     EXPECT_TRUE(finder.isSideColumnClear(finder.block(0), 100, 100));
 }
 
-TEST(KVPathFinder, ATargetInsideABlockIsStillReachedWithinTheLegLimit)
+// A target inside a block cannot be reached without walking through it: the walk stops
+// at the nearest point of the block's border, short and clear.
+TEST(KVPathFinder, ATargetInsideABlockIsApproachedToTheNearestBorderPoint)
 {
+    const std::vector<KVBlock> blocks = {narrow};
     KVPathFinder finder;
-    finder.appendBlock(200, 50, 40, 100, true);
-    const Nodes nodes = nodesOf(finder.findPath({100, 100}, {220, 100}, 1, 0));
-    ASSERT_GE(nodes.size(), 2u);
-    EXPECT_LE(nodes.size(), size_t(KVPathFinder::maxLegs + 3));
-    EXPECT_EQ(nodes.back(), std::make_pair(220.0f, 100.0f));
+    finder.appendBlock(narrow.x, narrow.y, narrow.width, narrow.height, true);
+    for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{0, 1}}) {
+        const Nodes nodes = nodesOf(finder.findPath({100, 100}, {210, 100}, dx, dy));
+        EXPECT_EQ(firstCrossing(blocks, nodes), "");
+        EXPECT_LE(nodes.size(), 4u);
+        EXPECT_EQ(nodes.back(), std::make_pair(200.0f, 100.0f)); // the left column, 10 px off
+    }
 }
 
-// Random layouts: every route ends on its target within the leg limit, and every leg is
-// horizontal or vertical.
-TEST(KVPathFinder, RandomLayoutsAlwaysArriveWithAxisAlignedLegs)
+// A walker standing inside a block that was switched on under him walks out of it.
+TEST(KVPathFinder, AStartInsideABlockIsLeftByTheShortestWay)
+{
+    const std::vector<KVBlock> blocks = {narrow, {300, 50, 40, 100, true}};
+    KVPathFinder finder;
+    appendAll(finder, blocks);
+    const Nodes nodes = nodesOf(finder.findPath({220, 100}, {320, 20}, 1, 0));
+    EXPECT_EQ(firstCrossing(blocks, nodes), "");
+    EXPECT_EQ(nodes.back(), std::make_pair(320.0f, 20.0f));
+    EXPECT_LE(nodes.size(), 4u);
+}
+
+// Routes the random player's days asked of the rules on the real camps, with the blocks
+// as the game logged them: each went round in circles between two holes' blocks and a
+// worker's place block bridging the gap (or along a place block's edge into its
+// neighbour) until the leg limit, and was then finished straight through the blocks.
+struct CampRoute {
+    const char* name;
+    Point start;
+    Point target;
+    std::vector<KVBlock> blocks;
+};
+void PrintTo(const CampRoute& c, std::ostream* os) { *os << c.name; }
+
+class CampRoutes : public ::testing::TestWithParam<CampRoute> {};
+
+TEST_P(CampRoutes, ArriveByAShortClearStaircaseOnEitherFirstAxis)
+{
+    const CampRoute& c = GetParam();
+    KVPathFinder finder;
+    appendAll(finder, c.blocks);
+    for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{0, 1}}) {
+        SCOPED_TRACE(dx != 0 ? "across first" : "down first");
+        const Nodes nodes = nodesOf(finder.findPath(c.start, c.target, dx, dy));
+        EXPECT_EQ(nodes.back(), std::make_pair(c.target.x, c.target.y));
+        EXPECT_LE(nodes.size(), 8u);
+        EXPECT_EQ(firstCrossing(c.blocks, nodes), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RandomPlayerDays, CampRoutes,
+    ::testing::Values(
+        CampRoute{"LEVEL3_6_seed1", {484.5, 391}, {95.5, 229},
+                  {{224, 229, 123, 60}, {191, 255, 70, 25}, {345, 253, 50, 25, false}, {414, 229, 123, 60}, {381, 255, 70, 25}, {535, 253, 50, 25, false}, {233, 391, 123, 60}, {200, 417, 70, 25}, {354, 415, 50, 25, false}, {423, 391, 123, 60}, {390, 417, 70, 25}, {544, 415, 50, 25, false}, {34, 229, 123, 60}, {1, 255, 70, 25}, {155, 253, 50, 25}, {105, 100, 250, 110}, {0, 95, 120, 30}}},
+        CampRoute{"LEVEL6_6_seed1", {104.5, 391}, {380, 206},
+                  {{224, 229, 123, 60}, {191, 255, 70, 25}, {345, 253, 50, 25}, {414, 229, 123, 60}, {381, 255, 70, 25}, {535, 253, 50, 25, false}, {233, 391, 123, 60}, {200, 417, 70, 25, false}, {354, 415, 50, 25, false}, {423, 391, 123, 60}, {390, 417, 70, 25, false}, {544, 415, 50, 25, false}, {34, 229, 123, 60}, {1, 255, 70, 25, false}, {155, 253, 50, 25, false}, {604, 229, 123, 60}, {571, 255, 70, 25, false}, {725, 253, 50, 25, false}, {43, 391, 123, 60}, {10, 417, 70, 25, false}, {164, 415, 50, 25, false}, {105, 100, 250, 110}, {0, 95, 120, 30}}},
+        CampRoute{"LEVEL7_5_seed1", {411, 255}, {281, 566},
+                  {{224, 229, 123, 60}, {191, 255, 70, 25}, {345, 253, 50, 25, false}, {414, 229, 123, 60}, {381, 255, 70, 25, false}, {535, 253, 50, 25, false}, {233, 391, 123, 60}, {200, 417, 70, 25}, {354, 415, 50, 25}, {423, 391, 123, 60}, {390, 417, 70, 25}, {544, 415, 50, 25, false}, {34, 229, 123, 60}, {1, 255, 70, 25, false}, {155, 253, 50, 25, false}, {604, 229, 123, 60}, {571, 255, 70, 25}, {725, 253, 50, 25, false}, {43, 391, 123, 60}, {10, 417, 70, 25}, {164, 415, 50, 25, false}, {105, 100, 250, 110}, {0, 95, 120, 30}}},
+        CampRoute{"LEVEL7_10_seed1", {285.5, 229}, {104.5, 391},
+                  {{224, 229, 123, 60}, {191, 255, 70, 25}, {345, 253, 50, 25, false}, {414, 229, 123, 60}, {381, 255, 70, 25, false}, {535, 253, 50, 25, false}, {233, 391, 123, 60}, {200, 417, 70, 25, false}, {354, 415, 50, 25, false}, {423, 391, 123, 60}, {390, 417, 70, 25}, {544, 415, 50, 25, false}, {34, 229, 123, 60}, {1, 255, 70, 25}, {155, 253, 50, 25}, {604, 229, 123, 60}, {571, 255, 70, 25, false}, {725, 253, 50, 25, false}, {43, 391, 123, 60}, {10, 417, 70, 25}, {164, 415, 50, 25, false}, {613, 391, 123, 60}, {580, 417, 70, 25, false}, {734, 415, 50, 25, false}, {105, 100, 250, 110}, {0, 95, 120, 30}}},
+        CampRoute{"LEVEL4_6_seed2", {350, 253}, {547, 566},
+                  {{224, 229, 123, 60}, {191, 255, 70, 25}, {345, 253, 50, 25, false}, {414, 229, 123, 60}, {381, 255, 70, 25, false}, {535, 253, 50, 25, false}, {233, 391, 123, 60}, {200, 417, 70, 25}, {354, 415, 50, 25}, {423, 391, 123, 60}, {390, 417, 70, 25}, {544, 415, 50, 25, false}, {34, 229, 123, 60}, {1, 255, 70, 25, false}, {155, 253, 50, 25, false}, {604, 229, 123, 60}, {571, 255, 70, 25, false}, {725, 253, 50, 25, false}, {105, 100, 250, 110}, {0, 95, 120, 30}}},
+        CampRoute{"LEVEL6_3_seed2", {484.5, 391}, {665.5, 229},
+                  {{224, 229, 123, 60}, {191, 255, 70, 25, false}, {345, 253, 50, 25, false}, {414, 229, 123, 60}, {381, 255, 70, 25}, {535, 253, 50, 25}, {233, 391, 123, 60}, {200, 417, 70, 25}, {354, 415, 50, 25, false}, {423, 391, 123, 60}, {390, 417, 70, 25, false}, {544, 415, 50, 25, false}, {34, 229, 123, 60}, {1, 255, 70, 25}, {155, 253, 50, 25, false}, {604, 229, 123, 60}, {571, 255, 70, 25}, {725, 253, 50, 25, false}, {105, 100, 250, 110}, {0, 95, 120, 30}}},
+        CampRoute{"LEVEL6_10_seed2", {411, 255}, {631, 566},
+                  {{224, 229, 123, 60}, {191, 255, 70, 25}, {345, 253, 50, 25, false}, {414, 229, 123, 60}, {381, 255, 70, 25, false}, {535, 253, 50, 25, false}, {233, 391, 123, 60}, {200, 417, 70, 25}, {354, 415, 50, 25}, {423, 391, 123, 60}, {390, 417, 70, 25}, {544, 415, 50, 25, false}, {34, 229, 123, 60}, {1, 255, 70, 25}, {155, 253, 50, 25}, {604, 229, 123, 60}, {571, 255, 70, 25, false}, {725, 253, 50, 25, false}, {43, 391, 123, 60}, {10, 417, 70, 25}, {164, 415, 50, 25, false}, {105, 100, 250, 110}, {0, 95, 120, 30}}},
+        CampRoute{"LEVEL7_10_seed2", {484.5, 391}, {285.5, 229},
+                  {{224, 229, 123, 60}, {191, 255, 70, 25}, {345, 253, 50, 25}, {414, 229, 123, 60}, {381, 255, 70, 25}, {535, 253, 50, 25, false}, {233, 391, 123, 60}, {200, 417, 70, 25}, {354, 415, 50, 25, false}, {423, 391, 123, 60}, {390, 417, 70, 25}, {544, 415, 50, 25, false}, {34, 229, 123, 60}, {1, 255, 70, 25, false}, {155, 253, 50, 25, false}, {604, 229, 123, 60}, {571, 255, 70, 25, false}, {725, 253, 50, 25, false}, {43, 391, 123, 60}, {10, 417, 70, 25, false}, {164, 415, 50, 25, false}, {613, 391, 123, 60}, {580, 417, 70, 25, false}, {734, 415, 50, 25, false}, {105, 100, 250, 110}, {0, 95, 120, 30}}}),
+    [](const ::testing::TestParamInfo<CampRoute>& info) { return std::string(info.param.name); });
+
+// Random layouts: every route keeps to horizontal and vertical legs, stays within the
+// leg limit and out of every block, and ends on its target exactly when a walk can get
+// there at all.
+TEST(KVPathFinder, RandomLayoutsArriveWhereAWayExistsWithClearAxisAlignedLegs)
 {
     std::mt19937 random(20261214);
     auto coordinate = [&random](int range) { return float(std::uniform_int_distribution<int>(0, range)(random)); };
-    for (int layout = 0; layout < 500; ++layout) {
+    int unreachable = 0;
+    for (int layout = 0; layout < 400; ++layout) {
         KVPathFinder finder;
+        std::vector<KVBlock> blocks;
         const int count = std::uniform_int_distribution<int>(0, 8)(random);
-        for (int i = 0; i < count; ++i)
-            finder.appendBlock(coordinate(700), coordinate(500), 1 + coordinate(200), 1 + coordinate(120),
-                               random() % 5 != 0);
-        const Point start{coordinate(800), coordinate(600)};
-        const Point target{coordinate(800), coordinate(600)};
+        for (int i = 0; i < count; ++i) {
+            blocks.push_back({coordinate(350), coordinate(250), 1 + coordinate(100), 1 + coordinate(60),
+                              random() % 5 != 0});
+            finder.appendBlock(blocks.back().x, blocks.back().y, blocks.back().width, blocks.back().height,
+                               blocks.back().enabled);
+        }
+        const Point start{coordinate(400), coordinate(300)};
+        const Point target{coordinate(400), coordinate(300)};
         const bool horizontal = random() % 2 == 0;
         const Nodes nodes = nodesOf(finder.findPath(start, target, horizontal ? 1 : 0, horizontal ? 0 : 1));
-        ASSERT_LE(nodes.size(), size_t(KVPathFinder::maxLegs + 3)) << "layout " << layout;
-        EXPECT_EQ(nodes.back(), std::make_pair(target.x, target.y)) << "layout " << layout;
-        for (size_t i = 1; i < nodes.size(); ++i)
-            EXPECT_TRUE(nodes[i].first == nodes[i - 1].first || nodes[i].second == nodes[i - 1].second)
-                << "layout " << layout << " leg " << i;
+        ASSERT_LE(nodes.size(), size_t(KVPathFinder::maxLegs + 1)) << "layout " << layout;
+        EXPECT_EQ(nodes.front(), std::make_pair(start.x, start.y)) << "layout " << layout;
+        EXPECT_EQ(firstCrossing(blocks, nodes), "") << "layout " << layout;
+        const bool way = reachable(blocks, int(start.x), int(start.y), int(target.x), int(target.y));
+        unreachable += way ? 0 : 1;
+        EXPECT_EQ(nodes.back() == std::make_pair(target.x, target.y), way) << "layout " << layout;
     }
+    EXPECT_GT(unreachable, 0); // the layouts do test walls and blocked targets
 }
 
 TEST(KVPathFinder, HoldingTheFirstNodeKeepsTheWholePath)
