@@ -825,3 +825,27 @@ TEST(DataSetPictures, EveryWorkersFrameKeepsItsToolInsideItsCell)
 }
 
 } // namespace
+
+namespace {
+
+// The day's banners are read at a glance over the busy site: each is painted whole
+// (its outline fully opaque, not a faded frame) and stands in the screen's middle.
+TEST(DataSetPictures, TheAllHolesBannerIsDrawnWholeInTheScreensMiddle)
+{
+    const fs::path data = buildRoot() / "data";
+    kv::test::Picture banner;
+    ASSERT_TRUE(kv::test::readPng(data / "effects" / "finish_hole_text.png", banner));
+    uint32_t most = 0;
+    for (uint32_t pixel : banner.pixels)
+        most = std::max(most, pixel >> 24);
+    EXPECT_EQ(most, 255u) << "the banner is painted faded";
+
+    std::ifstream tuning(data / "properties" / "tuning.xml");
+    const std::string text((std::istreambuf_iterator<char>(tuning)), std::istreambuf_iterator<char>());
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(text, m, std::regex(R"re(id="FINISH_HOLES_TEXT_X" value="(-?\d+)")re")));
+    const int x = std::stoi(m[1]);
+    EXPECT_NEAR(x + banner.width / 2, 400, 8) << "the banner's middle from the left";
+}
+
+} // namespace
