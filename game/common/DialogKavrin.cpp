@@ -174,6 +174,9 @@ void DialogKavrin::burstIn()
         onAppeared();
         return;
     }
+    // Scaled about its middle, the dialog grows where it will settle, not out of its
+    // top-left corner; at scale 1 the pivot moves nothing.
+    setPivot(QZ2::AnchorPoint::Center);
     auto* burst = new QZ2::ModifierContainer(true, "DialogBurst");
     QZ2::Modifier::addChild(burst, root);
     hang(new QZ2::ModifierAlpha(burstTime / 2, 0, 255), burst, this);

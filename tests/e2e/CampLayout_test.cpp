@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -144,9 +145,11 @@ HoleLayout measureHole(KavrinHole& hole, const std::string& name, int extraStars
     out.plate = drawnBox(meter, name + "'s meter plate");
     if (extraStars > 0) {
         const Frame star = frameOf("METER_ARTIFACT_GOLD", problems);
-        const float w = star.width + float((extraStars - 1) * k.getInt("METER_EXTRA_STARS_DELTA_X"));
-        out.plate = out.plate.joined(boxIn(meter, float(k.getInt("METER_EXTRA_STARS_ORIGIN_X")),
-                                           float(k.getInt("METER_EXTRA_STARS_ORIGIN_Y")), w, star.height, ""));
+        // The row runs from the origin by the step, which may lead leftwards.
+        const float step = float((extraStars - 1) * k.getInt("METER_EXTRA_STARS_DELTA_X"));
+        const float x = float(k.getInt("METER_EXTRA_STARS_ORIGIN_X")) + std::min(step, 0.0f);
+        out.plate = out.plate.joined(boxIn(meter, x, float(k.getInt("METER_EXTRA_STARS_ORIGIN_Y")),
+                                           star.width + std::abs(step), star.height, ""));
         out.plate.what += " with " + std::to_string(extraStars) + " extra stars";
     }
     out.strip = boxIn(meter, float(k.getInt("METER_DIRT_X")), float(k.getInt("METER_DIRT_Y")),

@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -780,6 +782,70 @@ TEST(DataSetPictures, TheDigMetersSymbolsAreAtLeast16PxAcross)
             EXPECT_GE(box.bottom - box.top, 16 + kOutlines) << file << " frame " << frame;
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// Each frame of a hole worker's sheet holds the whole figure, its tool included: no paint
+// on a cell's left or right column, where a swung shovel or pick would be cut off or
+// run into the neighbouring frame (and show there as a loose piece beside the body).
+TEST(DataSetPictures, EveryWorkersFrameKeepsItsToolInsideItsCell)
+{
+    const fs::path data = buildRoot() / "data";
+    std::ifstream index(data / "properties" / "resources.xml");
+    ASSERT_TRUE(index) << "no resource index";
+    const std::regex image(R"re(<Image id="([A-Z0-9_]+)" file="(characters/(?:digger|picker)[a-z0-9_]+\.png)"( columncount="(\d+)")?( rowcount="(\d+)")?)re");
+    int sheets = 0;
+    std::string line;
+    while (std::getline(index, line)) {
+        std::smatch m;
+        if (!std::regex_search(line, m, image))
+            continue;
+        kv::test::Picture sheet;
+        ASSERT_TRUE(kv::test::readPng(data / m[2].str(), sheet)) << m[2];
+        const int columns = m[4].matched ? std::stoi(m[4]) : 1;
+        const int rows = m[6].matched ? std::stoi(m[6]) : 1;
+        const int cellW = sheet.width / columns, cellH = sheet.height / rows;
+        ++sheets;
+        for (int cell = 0; cell < columns * rows; ++cell) {
+            const int left = cell % columns * cellW, top = cell / columns * cellH;
+            for (const int x : {left, left + cellW - 1}) {
+                int painted = 0;
+                for (int y = top; y < top + cellH; ++y)
+                    painted += (sheet.pixels[size_t(y) * size_t(sheet.width) + size_t(x)] >> 24) > 16 ? 1 : 0;
+                EXPECT_EQ(painted, 0) << m[1] << " frame " << cell << ": paint on the cell's "
+                                      << (x == left ? "left" : "right")
+                                      << " side (" << cellW << "x" << cellH << ")";
+            }
+        }
+    }
+    EXPECT_GT(sheets, 100) << "the hole workers' sheets in the resource index";
+}
+
+} // namespace
+
+namespace {
+
+// The day's banners are read at a glance over the busy site: each is painted whole
+// (its outline fully opaque, not a faded frame) and stands in the screen's middle.
+TEST(DataSetPictures, TheAllHolesBannerIsDrawnWholeInTheScreensMiddle)
+{
+    const fs::path data = buildRoot() / "data";
+    kv::test::Picture banner;
+    ASSERT_TRUE(kv::test::readPng(data / "effects" / "finish_hole_text.png", banner));
+    uint32_t most = 0;
+    for (uint32_t pixel : banner.pixels)
+        most = std::max(most, pixel >> 24);
+    EXPECT_EQ(most, 255u) << "the banner is painted faded";
+
+    std::ifstream tuning(data / "properties" / "tuning.xml");
+    const std::string text((std::istreambuf_iterator<char>(tuning)), std::istreambuf_iterator<char>());
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(text, m, std::regex(R"re(id="FINISH_HOLES_TEXT_X" value="(-?\d+)")re")));
+    const int x = std::stoi(m[1]);
+    EXPECT_NEAR(x + banner.width / 2, 400, 8) << "the banner's middle from the left";
 }
 
 } // namespace

@@ -20,7 +20,7 @@
 //                                 top-left corner at X,Y in the cell, at its own
 //                                 size or fitted into W,H (a help page's figures
 //                                 drawn from the characters' own rigs)
-// Blocks of one picture stack from top to bottom. A drawing is text with
+// Every drawing is cut at its cell's edges. Blocks of one picture stack from top to bottom. A drawing is text with
 // placeholders, so one drawing posed by numbers (angles, offsets, colours)
 // gives every frame of an animation.
 #include <cairo.h>
@@ -183,13 +183,14 @@ bool drawFrame(cairo_t* cr, const Statement& frame, const std::map<std::string, 
             return false;
         }
         viewport = RsvgRectangle{x - crop[0], y - crop[1], fullW, fullH};
-        cairo_save(cr);
-        cairo_rectangle(cr, x, y, w, h);
-        cairo_clip(cr);
     }
+    // Every drawing stays in its own cell: what a pose swings past the cell's side is
+    // cut there instead of showing in the neighbouring frame.
+    cairo_save(cr);
+    cairo_rectangle(cr, x, y, w, h);
+    cairo_clip(cr);
     const gboolean drawn = rsvg_handle_render_document(handle, cr, &viewport, &error);
-    if (frame.hasOption("crop"))
-        cairo_restore(cr);
+    cairo_restore(cr);
     g_object_unref(handle);
     if (!drawn) {
         std::cerr << frame.where() << file << ": " << (error ? error->message : "cannot be drawn") << "\n";

@@ -92,4 +92,33 @@ std::vector<std::string> textFindings(const Picture& frame, const ShownText& sho
     return findings;
 }
 
+std::vector<std::string> outsideFindings(const std::string& frameName, const ScreenBox& frame,
+                                         const std::vector<ShownPiece>& pieces, float slack)
+{
+    std::vector<std::string> findings;
+    for (const ShownPiece& piece : pieces)
+        if (piece.box.left < frame.left - slack || piece.box.top < frame.top - slack ||
+            piece.box.right > frame.right + slack || piece.box.bottom > frame.bottom + slack)
+            findings.push_back(piece.what + " " + piece.box.text() + " leaves " + frameName + " " + frame.text());
+    return findings;
+}
+
+std::optional<std::string> apartFinding(const ShownPiece& a, const ShownPiece& b, float most)
+{
+    const float shared = std::min(a.box.right, b.box.right) - std::max(a.box.left, b.box.left);
+    const float narrower = std::min(a.box.right - a.box.left, b.box.right - b.box.left);
+    const bool level = a.box.top < b.box.bottom && b.box.top < a.box.bottom;
+    if (!level || narrower <= 0 || shared <= most * narrower)
+        return std::nullopt;
+    return a.what + " " + a.box.text() + " and " + b.what + " " + b.box.text() + " stand on top of each other";
+}
+
+std::optional<std::string> onHoleFinding(const ShownPiece& mark, const ShownPiece& hole)
+{
+    const float x = (mark.box.left + mark.box.right) / 2, y = (mark.box.top + mark.box.bottom) / 2;
+    if (x >= hole.box.left && x <= hole.box.right && y >= hole.box.top && y <= hole.box.bottom)
+        return std::nullopt;
+    return mark.what + " " + mark.box.text() + " is off " + hole.what + " " + hole.box.text();
+}
+
 } // namespace kvtools

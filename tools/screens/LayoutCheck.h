@@ -59,4 +59,20 @@ struct ShownText {
 // line height on the screen.
 std::vector<std::string> textFindings(const Picture& frame, const ShownText& shown, bool playing);
 
+// A piece of a dig-site object (a meter's rock or star) as the site checks see it.
+struct ShownPiece {
+    std::string what;
+    ScreenBox box;
+};
+// One finding for each piece that leaves `frame`, the picture it belongs on (a meter's
+// stars and rocks on its bar), by more than `slack` pixels on any side.
+std::vector<std::string> outsideFindings(const std::string& frameName, const ScreenBox& frame,
+                                         const std::vector<ShownPiece>& pieces, float slack = 1.0f);
+// Two figures at one hole: a finding when their boxes share more than `most` of the
+// narrower one's width (figures standing about on top of each other).
+std::optional<std::string> apartFinding(const ShownPiece& a, const ShownPiece& b, float most = 0.25f);
+// A mark that stands for a hole (who is sent there): a finding unless its middle lies
+// on the hole's own picture.
+std::optional<std::string> onHoleFinding(const ShownPiece& mark, const ShownPiece& hole);
+
 } // namespace kvtools

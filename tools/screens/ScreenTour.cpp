@@ -70,6 +70,7 @@
 #include "game/shell/SceneTrophy.h"
 #include "game/objects/KVClickHandler.h"
 #include "game/objects/KavrinHole.h"
+#include "game/objects/KavrinMeter.h"
 #include "game/objects/KavrinWorker.h"
 #include "game/objects/Gneaugood.h"
 #include "game/objects/Hannah.h"
@@ -239,10 +240,65 @@ void checkText(const std::string& name, const kvtools::Picture& frame, GameNode*
     g_failures += static_cast<int>(problems.size());
 }
 
+// The dig site's objects as they show: each meter's stars, rocks and their shadows on
+// its bar, the two figures at a hole apart, and the marks of who is sent to a hole on
+// that hole. Each finding fails the tour.
+void checkSiteObjects(const std::string& name)
+{
+    SceneManager* manager = SceneManager::instance;
+    auto* level = manager ? dynamic_cast<SceneGame*>(manager->currentScene.get()) : nullptr;
+    if (!level)
+        return;
+    const auto shows = [](Sprite* sprite) { return sprite && sprite->visible && !sprite->obsolete; };
+    std::vector<std::string> problems;
+    for (int n = 1; n <= 8; ++n) {
+        KavrinHole* hole = level->getHole(n, false);
+        if (!hole || !hole->visible || hole->holeState == KavrinHole::Inactive)
+            continue;
+        const std::string holeName = "HOLE" + std::to_string(n);
+        if (KavrinMeter* meter = hole->meter.get(); shows(meter)) {
+            std::vector<kvtools::ShownPiece> pieces;
+            const auto add = [&](Sprite* sprite, const std::string& what) {
+                if (shows(sprite))
+                    pieces.push_back({holeName + "'s " + what, screenBox(*sprite)});
+            };
+            for (int i = 0; i < meter->rockPool.size(); ++i)
+                add(meter->rockPool[i].get(), "meter rock");
+            for (int i = 0; i < meter->shadowPool.size(); ++i)
+                add(meter->shadowPool[i].get(), "meter shadow");
+            for (const auto& marker : meter->markers)
+                add(marker.get(), "meter star");
+            add(meter->extraBack.get(), "meter's back of the extra stars");
+            for (std::string& found : kvtools::outsideFindings(holeName + "'s meter bar", screenBox(*meter), pieces))
+                problems.push_back(std::move(found));
+        }
+        KavrinWorker* left = hole->workerPlaces[0].get();
+        KavrinWorker* right = hole->workerPlaces[1].get();
+        if (shows(left) && shows(right) && left->state != KavrinCharacter::StateWalking &&
+            right->state != KavrinCharacter::StateWalking)
+            if (auto found = kvtools::apartFinding({holeName + "'s left worker", screenBox(*left)},
+                                                   {holeName + "'s right worker", screenBox(*right)}))
+                problems.push_back(*found);
+    }
+    if (level->clickHandler)
+        for (int i = 0; i < level->clickHandler->checkmarks.size(); ++i) {
+            Sprite* mark = level->clickHandler->checkmarks[i].get();
+            auto* hole = mark ? dynamic_cast<KavrinHole*>(mark->parent) : nullptr;
+            if (shows(mark) && hole && shows(hole->holeSprite.get()))
+                if (auto found = kvtools::onHoleFinding({"a mark of who is sent", screenBox(*mark)},
+                                                        {hole->name + "'s pit", screenBox(*hole->holeSprite)}))
+                    problems.push_back(*found);
+        }
+    for (const std::string& problem : problems)
+        std::cerr << name << ": " << problem << "\n";
+    g_failures += static_cast<int>(problems.size());
+}
+
 // The frame as the player sees it, numbered in the order of the tour; checked first.
 void save(iTask* renderTask, const std::string& name)
 {
     checkLayout(name);
+    checkSiteObjects(name);
     char prefix[16];
     std::snprintf(prefix, sizeof prefix, "%02d_", ++g_saved);
     const std::string file = (fs::path(g_out) / (prefix + name + ".png")).string();

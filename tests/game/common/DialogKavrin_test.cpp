@@ -97,6 +97,28 @@ TEST_F(DialogKavrinTest, FadeInAndBurstInFrameByFrame)
     EXPECT_FLOAT_EQ(bursting->scaleY, 1.0f);
 }
 
+// The burst grows the dialog about its own middle: every frame of it shows the dialog
+// centred where it settles, never pinned at its top-left corner.
+TEST_F(DialogKavrinTest, TheBurstGrowsAndShrinksAboutTheDialogsMiddle)
+{
+    properties().setInt("DIALOG_BURST_TIME", 301);
+    properties().setInt("DIALOG_BURST_LAST_BIT", 101);
+    DialogKavrin* bursting = open();
+    const float w = bursting->getWidth(), h = bursting->getHeight();
+    const Point_t<float> middle = bursting->localToGlobal(w / 2, h / 2);
+    bursting->burstIn();
+    for (int ms : {1, 40, 100, 100, 100}) {
+        run(ms);
+        const Point_t<float> a = bursting->localToGlobal(0, 0);
+        const Point_t<float> b = bursting->localToGlobal(w, h);
+        EXPECT_NEAR((a.x + b.x) / 2, middle.x, 0.01f) << "scale " << bursting->scaleX;
+        EXPECT_NEAR((a.y + b.y) / 2, middle.y, 0.01f) << "scale " << bursting->scaleX;
+        EXPECT_NEAR(b.x - a.x, w * bursting->scaleX, 0.01f);
+    }
+    EXPECT_FLOAT_EQ(bursting->scaleX, 1.0f);
+    EXPECT_EQ(bursting->localToGlobal(0, 0), Point_t<float>(10, 8)) << "settled where the blueprint puts it";
+}
+
 TEST_F(DialogKavrinTest, CloseFadesThenLeavesTheSceneThenCallsBackOnceAndSoundsAtOnce)
 {
     DialogKavrin* dialog = open();

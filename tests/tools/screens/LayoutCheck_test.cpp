@@ -178,4 +178,58 @@ TEST(LayoutCheck, TextUnder4Point5To1FailsAndSoDoesSmallTextDuringPlay)
     }
 }
 
+// A meter's bar holds its stars and rocks; one that stands above the bar's end, or
+// past it, is found (a pixel of smoothing is let pass).
+TEST(LayoutCheck, APieceIsFoundWhenItLeavesItsBar)
+{
+    const ScreenBox bar{100, 200, 276, 224};
+    struct Case {
+        ScreenBox box;
+        bool leaves;
+    };
+    const Case cases[] = {
+        {{108, 200, 128, 220}, false}, {{248, 201, 268, 221}, false}, {{255, 199.5f, 275, 219.5f}, false},
+        {{242, 184, 262, 204}, true},  {{262, 200, 282, 220}, true},  {{90, 204, 110, 224}, true},
+        {{150, 210, 170, 230}, true},
+    };
+    for (const Case& c : cases) {
+        const auto found = kvtools::outsideFindings("the bar", bar, {{"a star", c.box}});
+        EXPECT_EQ(found.size(), c.leaves ? 1u : 0u) << c.box.text();
+    }
+    EXPECT_EQ(kvtools::outsideFindings("the bar", bar, {{"a", cases[3].box}, {"b", cases[4].box}}).size(), 2u);
+}
+
+// Two figures at one hole stand apart: boxes that touch at their edges pass, boxes
+// that share most of a figure's width (or stand in different rows) are told apart.
+TEST(LayoutCheck, TwoFiguresAtOneHoleAreFoundOnlyOnTopOfEachOther)
+{
+    const kvtools::ShownPiece left{"the left worker", {100, 300, 164, 396}};
+    struct Case {
+        ScreenBox other;
+        bool onTop;
+    };
+    const Case cases[] = {
+        {{229, 300, 293, 396}, false}, {{150, 300, 214, 396}, false}, {{130, 300, 194, 396}, true},
+        {{104, 302, 168, 398}, true},  {{104, 400, 168, 496}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kvtools::apartFinding(left, {"the right worker", c.other}).has_value(), c.onTop) << c.other.text();
+}
+
+// A hole's mark stands on the hole: its middle inside the hole's picture.
+TEST(LayoutCheck, AHolesMarkIsFoundWhenItsMiddleIsOffTheHole)
+{
+    const kvtools::ShownPiece hole{"HOLE1", {224, 215, 347, 285}};
+    struct Case {
+        ScreenBox mark;
+        bool off;
+    };
+    const Case cases[] = {
+        {{240, 230, 264, 254}, false}, {{320, 260, 344, 284}, false}, {{337, 185, 377, 225}, true},
+        {{267, 185, 307, 205}, true},  {{200, 240, 230, 260}, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kvtools::onHoleFinding({"Lucy's mark", c.mark}, hole).has_value(), c.off) << c.mark.text();
+}
+
 } // namespace
