@@ -5,6 +5,7 @@
 // never meets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -154,6 +155,23 @@ TEST(DataSetTexts, NoTextNamesACharacterByTheCodesOwnName)
     const std::regex inner(R"(\b(Cookie|Gneaugood|Toolmaker)\b)");
     for (const auto& [id, text] : texts())
         EXPECT_FALSE(std::regex_search(text, inner)) << id << ": \"" << text << "\"";
+}
+
+TEST(DataSetTexts, AHintThatHoldsTheCampSaysHowToGoOn)
+{
+    // A hint shown during play holds every animation of the camp until it is
+    // clicked; without a word on it the camp looks frozen.
+    const auto words = texts();
+    for (int n = 1; n <= 6; ++n) {
+        const std::string id = "TEXT_TUTORIAL_CONTEXT_" + std::to_string(n);
+        const auto text = words.find(id);
+        ASSERT_NE(text, words.end()) << id;
+        const std::string tail = "Click this note.";
+        const std::string& line = text->second;
+        EXPECT_TRUE(line.size() >= tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0)
+            << id << ": \"" << line << "\" does not say how to go on";
+        EXPECT_LE(std::count(line.begin(), line.end(), '\\'), 3) << id << ": more than four lines";
+    }
 }
 
 } // namespace
