@@ -119,6 +119,37 @@ std::optional<std::string> onHoleFinding(const ShownPiece& mark, const ShownPiec
     if (x >= hole.box.left && x <= hole.box.right && y >= hole.box.top && y <= hole.box.bottom)
         return std::nullopt;
     return mark.what + " " + mark.box.text() + " is off " + hole.what + " " + hole.box.text();
+
+std::optional<std::string> onPageFinding(const Picture& frame, const std::string& piece, const ScreenBox& box,
+                                         const PageBand& band)
+{
+    const int inner = band.gap;
+    const int outer = band.gap + band.band;
+    const int left = int(std::floor(box.left));
+    const int top = int(std::floor(box.top));
+    const int right = int(std::ceil(box.right));
+    const int bottom = int(std::ceil(box.bottom));
+    long seen = 0;
+    long dark = 0;
+    for (int y = top - outer; y < bottom + outer; ++y)
+        for (int x = left - outer; x < right + outer; ++x) {
+            if (x >= left - inner && x < right + inner && y >= top - inner && y < bottom + inner)
+                continue;
+            ++seen;
+            if (x < 0 || y < 0 || x >= frame.width || y >= frame.height || frame.channels < 3) {
+                ++dark;
+                continue;
+            }
+            const std::uint8_t* px = frame.at(x, y);
+            if (luminance(px[0], px[1], px[2]) < band.paper)
+                ++dark;
+        }
+    if (seen > 0 && double(dark) > band.allowance * double(seen)) {
+        char share[16];
+        std::snprintf(share, sizeof share, "%.0f", 100.0 * double(dark) / double(seen));
+        return piece + " " + box.text() + " is not inside its page (" + share + " % of the pixels around it are not paper)";
+    }
+    return std::nullopt;
 }
 
 } // namespace kvtools

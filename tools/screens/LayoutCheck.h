@@ -75,4 +75,19 @@ std::optional<std::string> apartFinding(const ShownPiece& a, const ShownPiece& b
 // on the hole's own picture.
 std::optional<std::string> onHoleFinding(const ShownPiece& mark, const ShownPiece& hole);
 
+// A button set on a page (a book's, a map's parchment), seen in the pixels: "<piece>
+// <box> is not inside its page" when more than `allowance` of the pixels in a band
+// `band` px wide, `gap` px outside the button's box, are darker than paper (a relative
+// luminance under `paper`), so the desk or the page's edge shows beside it. A page's
+// own thin lines crossing the band stay under the allowance; a band that leaves the
+// picture counts as outside the page.
+struct PageBand {
+    int gap = 6;
+    int band = 4;
+    double paper = 0.25;
+    double allowance = 0.05;
+};
+std::optional<std::string> onPageFinding(const Picture& frame, const std::string& piece, const ScreenBox& box,
+                                         const PageBand& band = {});
+
 } // namespace kvtools

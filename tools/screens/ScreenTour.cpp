@@ -66,7 +66,10 @@
 #include "game/level/SceneGame.h"
 #include "game/level/Tutorial.h"
 #include "game/shell/DialogMiniGame.h"
+#include "game/shell/SceneAncientMap.h"
+#include "game/shell/SceneMap.h"
 #include "game/shell/SceneSplash.h"
+#include "game/shell/SceneStory.h"
 #include "game/shell/SceneTrophy.h"
 #include "game/objects/KVClickHandler.h"
 #include "game/objects/KavrinHole.h"
@@ -189,6 +192,33 @@ void checkLayout(const std::string& name)
     g_failures += static_cast<int>(problems.size());
 }
 
+// The buttons of the book and map screens stand inside their page: paper all round
+// each of them, never the desk or the page's edge.
+void checkButtonsOnPages(const std::string& name, const kvtools::Picture& frame)
+{
+    Scene* scene = kvtools::liveScene();
+    if (!scene)
+        return;
+    std::vector<const char*> buttons;
+    if (kvtools::sceneIs("SCENE_MAP"))
+        buttons = {"BUTTON_BACK", "BUTTON_PLAY"};
+    else if (kvtools::sceneIs("SCENE_ANCIENT_MAP"))
+        buttons = {"BUTTON_CONTINUE"};
+    else if (dynamic_cast<SceneStory*>(scene))
+        buttons = {"BUTTON_SKIP", "BUTTON_NEXT"};
+    int found = 0;
+    for (const char* piece : buttons) {
+        Sprite* button = scene->findComponent(piece);
+        if (!button || !button->visible)
+            continue;
+        if (auto problem = kvtools::onPageFinding(frame, piece, screenBox(*button))) {
+            std::cerr << name << ": " << *problem << "\n";
+            ++found;
+        }
+    }
+    g_failures += found;
+}
+
 // The colour the letters themselves are painted in: the font's front layer, or the
 // label's own colour for it.
 int faceColour(const Label& label)
@@ -306,6 +336,7 @@ void save(iTask* renderTask, const std::string& name)
     if (kvtools::grabScreen(renderTask, frame)) {
         if (renderTask->isKindOf(types::TaskRender))
             checkText(name, frame, static_cast<TaskRender*>(renderTask)->root);
+        checkButtonsOnPages(name, frame);
         if (kvtools::writePng(file, frame)) {
             std::cout << file << "\n";
             return;
@@ -1041,18 +1072,48 @@ void addSteps(Tour& t, const std::vector<std::string>& levels, bool menuDialogs)
         s.push_back(click("trophy room left", "BUTTON_OK"));
         s.push_back({"record as before", [] { return true; }, [] { stageArtifacts(4); }});
         s.push_back({"menu again", [] { return sceneIs("SCENE_SELECTION"); }, [] {}, 10});
-        // The ancient map, shown as the stories show it.
-        s.push_back({"ancient map", [] { return true; },
-                     [] {
-                         queueSection("sceneancientmap");
-                         ResourceManager::instance->waitForSections();
-                         if (ensureScene("SCENE_ANCIENT_MAP"))
-                             switchToScene("SCENE_ANCIENT_MAP");
-                     },
-                     30});
-        s.push_back({"ancient map shown", [] { return sceneIs("SCENE_ANCIENT_MAP"); }, [] {}});
-        s.push_back(shot("ancient_map", 400));
-        s.push_back({"back to the menu", [] { return true; }, [] { switchToScene("SCENE_SELECTION"); }});
+        // The ancient map, shown as the stories show it, after the first, the third and
+        // the sixth country (its earlier pieces in place, the new one revealed), then
+        // the story it leads to and the finale.
+        for (const int finished : {1, 3, 6}) {
+            const std::string picture = "ancient_map_" + std::to_string(finished);
+            s.push_back({"ancient map after country " + std::to_string(finished), [] { return true; },
+                         [finished] {
+                             pendingWorld = finished;
+                             queueSection("sceneancientmap");
+                             ResourceManager::instance->waitForSections();
+                             if (ensureScene("SCENE_ANCIENT_MAP"))
+                                 switchToScene("SCENE_ANCIENT_MAP");
+                         },
+                         30});
+            s.push_back({picture + " revealed",
+                         [] {
+                             auto* map = dynamic_cast<SceneAncientMap*>(liveScene());
+                             return map && map->revealComplete;
+                         },
+                         [] {}});
+            s.push_back(shot(picture, 30));
+            s.push_back({"back to the menu", [] { return true; }, [] { switchToScene("SCENE_SELECTION"); }});
+            s.push_back({"menu once more", [] { return sceneIs("SCENE_SELECTION"); }, [] {}, 10});
+        }
+        for (const std::string story : {"STORY7_1A", "STORY_FINISH"}) {
+            std::string picture = story;
+            for (char& c : picture)
+                c = char(std::tolower(static_cast<unsigned char>(c)));
+            s.push_back({"the story " + story, [] { return true; },
+                         [story] {
+                             queueSection(story == "STORY_FINISH" ? "story" : "story_7");
+                             ResourceManager::instance->waitForSections();
+                             if (ensureScene(story))
+                                 switchToScene(story);
+                         },
+                         30});
+            s.push_back({story + " shown", [story] { return sceneIs(story); }, [] {}});
+            s.push_back(shot(picture, 300));
+            s.push_back({"back to the menu", [] { return true; }, [] { switchToScene("SCENE_SELECTION"); }});
+            s.push_back({"menu once more", [] { return sceneIs("SCENE_SELECTION"); }, [] {}, 10});
+        }
+        s.push_back({"no country pending", [] { return true; }, [] { pendingWorld = -1; }});
         s.push_back({"menu once more", [] { return sceneIs("SCENE_SELECTION"); }, [] {}, 10});
     }
     // The introduction, the map, the first story.
@@ -1063,6 +1124,20 @@ void addSteps(Tour& t, const std::vector<std::string>& levels, bool menuDialogs)
     s.push_back(click("introduction skipped", "BUTTON_SKIP"));
     s.push_back({"map", [] { return sceneIs("SCENE_MAP"); }, [] {}});
     s.push_back(shot("map", 60));
+    // The book's page of a country of ten days (its days locked but the first), then
+    // back to the first.
+    const auto showCountry = [](int world) {
+        return [world] {
+            if (SceneMap* map = theMap()) {
+                currentWorld = world;
+                currentDay = 1;
+                map->refreshMap();
+            }
+        };
+    };
+    s.push_back({"map of a country of ten days", [] { return true; }, showCountry(3)});
+    s.push_back(shot("map_ten_days", 10));
+    s.push_back({"map of the first country", [] { return true; }, showCountry(1), 10});
     s.push_back(click("day 1 chosen", "BUTTON_PLAY"));
     s.push_back({"story 1", [] { return sceneIs("STORY1_1"); }, [] {}});
     s.push_back(shot("story_1", 200));

@@ -230,6 +230,37 @@ TEST(LayoutCheck, AHolesMarkIsFoundWhenItsMiddleIsOffTheHole)
     };
     for (const Case& c : cases)
         EXPECT_EQ(kvtools::onHoleFinding({"Lucy's mark", c.mark}, hole).has_value(), c.off) << c.mark.text();
+
+// A parchment page (100,100)-(700,500) on a dark desk, ruled with thin ink lines every
+// 40 px; the button itself is dark wood, which the check leaves out.
+TEST(LayoutCheck, AButtonIsOnItsPageOnlyWhenPaperSurroundsIt)
+{
+    struct Case {
+        const char* what;
+        ScreenBox box;
+        bool outside;
+    };
+    const Case cases[] = {
+        {"well inside the page, across a ruled line", {300, 300, 460, 348}, false},
+        {"just inside the page's edge", {560, 440, 690, 490}, false},
+        {"over the page's corner", {600, 470, 760, 518}, true},
+        {"across the page's left edge", {80, 200, 240, 248}, true},
+        {"on the desk", {720, 540, 790, 590}, true},
+        {"touching the picture's edge", {0, 0, 60, 40}, true},
+    };
+    Picture frame = filled(800, 600, 0x5E3410);
+    fill(frame, 100, 100, 700, 500, 0xF6E7C4);
+    for (int y = 140; y < 500; y += 40)
+        fill(frame, 100, y, 700, y + 1, 0x3A2410);
+    for (const Case& c : cases) {
+        Picture shown = frame;
+        fill(shown, int(c.box.left), int(c.box.top), int(c.box.right), int(c.box.bottom), 0x7A4A16);
+        const auto found = kvtools::onPageFinding(shown, "BUTTON", c.box);
+        EXPECT_EQ(found.has_value(), c.outside) << c.what << ": " << found.value_or("no finding");
+        if (found) {
+            EXPECT_NE(found->find("is not inside its page"), std::string::npos) << *found;
+        }
+    }
 }
 
 } // namespace
