@@ -119,6 +119,7 @@ std::optional<std::string> onHoleFinding(const ShownPiece& mark, const ShownPiec
     if (x >= hole.box.left && x <= hole.box.right && y >= hole.box.top && y <= hole.box.bottom)
         return std::nullopt;
     return mark.what + " " + mark.box.text() + " is off " + hole.what + " " + hole.box.text();
+}
 
 std::optional<std::string> onPageFinding(const Picture& frame, const std::string& piece, const ScreenBox& box,
                                          const PageBand& band)

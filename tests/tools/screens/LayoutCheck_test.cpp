@@ -230,6 +230,7 @@ TEST(LayoutCheck, AHolesMarkIsFoundWhenItsMiddleIsOffTheHole)
     };
     for (const Case& c : cases)
         EXPECT_EQ(kvtools::onHoleFinding({"Lucy's mark", c.mark}, hole).has_value(), c.off) << c.mark.text();
+}
 
 // A parchment page (100,100)-(700,500) on a dark desk, ruled with thin ink lines every
 // 40 px; the button itself is dark wood, which the check leaves out.
