@@ -29,12 +29,6 @@ constexpr float kTextHeight = 100.0f;
 
 bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
-std::string stepBase(Tutorial::Step s)
-{
-    return Tutorial::isIntroStep(s) ? "TUTORIAL_INTRO_" + std::to_string(s + 1)
-                                    : "TUTORIAL_CONTEXT_" + std::to_string(s - Tutorial::kLastIntroStep);
-}
-
 std::string stepTextKey(Tutorial::Step s)
 {
     return Tutorial::isIntroStep(s) ? "TEXT_TUTORIAL_INTRO_" + std::to_string(s + 1)
@@ -70,6 +64,12 @@ KavrinWorker* singleWorker(KavrinHole* hole)
 bool atUncoveredArtifact(KavrinHole* hole) { return hole && hole->isAtArtifact(); }
 
 } // namespace
+
+std::string Tutorial::stepBase(Step s)
+{
+    return isIntroStep(s) ? "TUTORIAL_INTRO_" + std::to_string(s + 1)
+                          : "TUTORIAL_CONTEXT_" + std::to_string(s - kLastIntroStep);
+}
 
 int Tutorial::initialAction(Step s)
 {

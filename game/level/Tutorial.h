@@ -8,6 +8,8 @@
 // Made by the level scene on first use and held by it for the scene's life; the
 // popup is a child of the scene, drawn just below the menu button. It holds its
 // text label and arrow. Main thread only.
+#include <string>
+
 #include "framework/core/SmartPtr.h"
 #include "framework/scene/Modifier.h"
 #include "game/objects/ClickObject.h"
@@ -34,6 +36,10 @@ public:
     [[nodiscard]] static int initialAction(Step step);
     [[nodiscard]] static bool isIntroStep(Step step) { return step >= 0 && step < kIntroSteps; }
     [[nodiscard]] static bool isContextStep(Step step) { return step >= kIntroSteps && step < kSteps; }
+    // The prefix of a step's data keys: its place (_X, _Y) and its arrow (_ARROW).
+    [[nodiscard]] static std::string stepBase(Step step);
+    // The clear room around the note's paper in its picture, where the arrow stands.
+    static constexpr float kPaperMargin = 64.0f;
 
     explicit Tutorial(SceneGame* owner);
     ~Tutorial() override;
