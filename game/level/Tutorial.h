@@ -9,7 +9,9 @@
 // popup is a child of the scene, drawn just below the menu button. It holds its
 // text label and arrow. Main thread only.
 #include <string>
+#include <vector>
 
+#include "framework/core/Geometry.h"
 #include "framework/core/SmartPtr.h"
 #include "framework/scene/Modifier.h"
 #include "game/objects/ClickObject.h"
@@ -55,6 +57,8 @@ public:
     bool onClicked();
     // The end of a fade in or out.
     void onFadeDone();
+    // What the shown note covers on the screen: its paper and its arrow's square.
+    [[nodiscard]] std::vector<QZ2::RectF> coveredArea();
 
     QZ2::SmartPtr<QZ2::Label> textLabel;
     QZ2::SmartPtr<QZ2::Sprite> arrow;

@@ -257,7 +257,8 @@ std::vector<kvtools::Piece> arrowTargets(SceneGame& level, int step)
             return false;
         });
         break;
-    case 8: // the bar under a hole
+    case 8: // the bar under a hole, or the hole above it
+        holes([](KavrinHole& h) { return h.workerCount() > 0; });
         for (int n = 1; n <= 8; ++n)
             if (KavrinHole* hole = level.getHole(n, false); hole && shows(hole->meter.get()))
                 targets.push_back({screenBox(*hole->meter), "the meter of " + hole->name});
