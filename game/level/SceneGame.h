@@ -199,6 +199,11 @@ public:
                             const std::string& sectionName, const QZ2::UTF8String& text,
                             QZ2::GameNode* anchor);
     void removeScorePopupLabel(QZ2::Label* label);
+    // Moves the live pop-ups whose rest of the rise would cross what just came up
+    // (a tutorial note, a dialog's message) to the nearest clear place.
+    void keepScorePopupsClear();
+    // The node a new pop-up label is linked right after (null: at the scene's end).
+    QZ2::GameNode* popupLink(QZ2::GameNode* anchor);
     virtual void onScoreThresholdPassed();
     // The end of one bling's animation; the chain holds its own bling until here.
     void releaseThresholdBling(QZ2::SmartPtr<QZ2::Sprite> bling);

@@ -5,6 +5,9 @@
 // of the day dialogs, all through the checked formatter (the formats are data).
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "framework/core/BasicProperties.h"
@@ -25,6 +28,10 @@
 #include "game/level/SceneGame.h"
 #include "game/objects/Gneaugood.h"
 #include "game/objects/Hannah.h"
+#include "game/level/Tutorial.h"
+#include "game/objects/KavrinHole.h"
+#include "game/objects/KavrinMeter.h"
+#include "game/objects/KavrinReqBalloon.h"
 #include "game/objects/KavrinRequest.h"
 #include "game/objects/KavrinWorker.h"
 #include "game/objects/Lucy.h"
@@ -33,6 +40,7 @@
 namespace {
 
 constexpr int kGuideUpgradeType = 14;
+constexpr int kHoleCount = 8;
 constexpr int kTwoItemTutorialStep = 17;
 constexpr float kScreenWidth = 800.0f;
 constexpr float kScreenHeight = 600.0f;
@@ -48,29 +56,93 @@ struct PopupBox {
     {
         return left < o.right && o.left < right && top < o.bottom && o.top < bottom;
     }
+    [[nodiscard]] PopupBox moved(float dx, float dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
+    // The box and all it passes through while it rises `rise` pixels.
+    [[nodiscard]] PopupBox risen(float rise) const { return {left, top - rise, right, bottom}; }
 };
 
-PopupBox shownBox(const QZ2::Label& label)
+PopupBox boxOf(const QZ2::RectF& r) { return {r.x, r.y, r.x + r.width, r.y + r.height}; }
+
+// A label's box on the screen.
+PopupBox shownBox(QZ2::Label& label)
 {
     const float width = std::max(label.getWidth(), label.measureText(QZ2::UTF8String(label.getText()), -1));
-    return {label.getX() - width / 2, label.getY(), label.getX() + width / 2, label.getY() + label.getHeight()};
+    const PopupBox local{label.getX() - width / 2, label.getY(), label.getX() + width / 2, label.getY() + label.getHeight()};
+    if (!label.parent)
+        return local;
+    const auto a = label.parent->localToGlobal(local.left, local.top);
+    const auto b = label.parent->localToGlobal(local.right, local.bottom);
+    return {a.x, a.y, b.x, b.y};
 }
 
-// The top of a new pop-up `box` clear of the live ones it would print over:
-// below them (all rise alike, so they stay apart), or above them when below
-// would leave the screen.
-float clearPopupTop(PopupBox box, const QZ2::QZVector<QZ2::SmartPtr<QZ2::Label>>& live)
+// The HUD's signs, which funds pop-ups rise towards.
+constexpr const char* kHudSigns[] = {"HUD_PLATE", "CLOCK", "DAY_TEXT", "FUNDS_GOAL_TEXT", "FUNDS_EARNED_TEXT", "Menu_Button"};
+
+bool shows(const QZ2::GameNode* node) { return node && node->visible && !node->obsolete; }
+
+PopupBox spriteBox(QZ2::Sprite& sprite)
 {
+    const auto a = sprite.localToGlobal(0, 0);
+    const auto b = sprite.localToGlobal(sprite.getWidth(), sprite.getHeight());
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+
+// A place on the screen, in whole moves from where a pop-up was meant to start.
+struct PopupMove {
+    float dx = 0, dy = 0;
+};
+
+// The nearest move of a pop-up `box` (on the screen, where it starts) that keeps it
+// clear of the `live` pop-ups (which rise alike, so where they are now counts) and,
+// over its whole rise, of `covers`, on the screen. Down before up, up and down
+// before aside. Without such a place it only keeps clear of the live ones: below
+// them, or above them when below would leave the screen.
+PopupMove clearPopupPlace(PopupBox box, const std::vector<PopupBox>& live, const std::vector<PopupBox>& covers)
+{
+    // A move never takes it further off the screen than it was meant to stand.
+    const auto onScreen = [&box](const PopupBox& b) {
+        return b.left >= std::min(0.0f, box.left) && b.right <= std::max(kScreenWidth, box.right) &&
+               b.bottom <= std::max(kScreenHeight, box.bottom);
+    };
+    const auto clear = [&](const PopupBox& b) {
+        if (!onScreen(b))
+            return false;
+        for (const PopupBox& other : live)
+            if (b.meets(other))
+                return false;
+        const PopupBox path = b.risen(kPopupRise);
+        for (const PopupBox& cover : covers)
+            if (path.meets(cover))
+                return false;
+        return true;
+    };
+    // Asides cost twice their length: the pop-up should stay over what earned it.
+    constexpr float kStep = 5;
+    constexpr int kReach = 60;
+    static const std::vector<PopupMove> nearestFirst = [] {
+        std::vector<std::pair<float, PopupMove>> moves;
+        for (int v = -kReach; v <= kReach; ++v)
+            for (int h = -kReach; h <= kReach; ++h) {
+                const PopupMove m{float(h) * kStep, float(v) * kStep};
+                // Down a hair before up, so a tie goes down.
+                moves.push_back({std::abs(m.dy) + 2 * std::abs(m.dx) + (m.dy < 0 ? 0.5f : 0.0f), m});
+            }
+        std::stable_sort(moves.begin(), moves.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<PopupMove> sorted;
+        for (const auto& move : moves)
+            sorted.push_back(move.second);
+        return sorted;
+    }();
+    for (const PopupMove& m : nearestFirst)
+        if (clear(box.moved(m.dx, m.dy)))
+            return m;
     const float height = box.bottom - box.top;
     for (const bool below : {true, false}) {
         PopupBox tried = box;
-        // Each move passes one live label, so the count bounds the moves.
-        for (int moves = 0; moves <= static_cast<int>(live.size()); ++moves) {
+        // Each move passes one live pop-up, so the count bounds the moves.
+        for (size_t moves = 0; moves <= live.size(); ++moves) {
             bool moved = false;
-            for (const QZ2::SmartPtr<QZ2::Label>& label : live) {
-                if (!label || label->obsolete || !label->visible)
-                    continue;
-                const PopupBox other = shownBox(*label);
+            for (const PopupBox& other : live) {
                 if (!tried.meets(other))
                     continue;
                 tried.top = below ? other.bottom : other.top - height;
@@ -81,9 +153,9 @@ float clearPopupTop(PopupBox box, const QZ2::QZVector<QZ2::SmartPtr<QZ2::Label>>
                 break;
         }
         if (!below || tried.bottom <= kScreenHeight)
-            return tried.top;
+            return {0, tried.top - box.top};
     }
-    return box.top;
+    return {};
 }
 
 // Byte limits of the texts: a pop-up caption and a formatted funds text.
@@ -131,6 +203,84 @@ bool isCrateKind(int kind) { return cratePair(kind) != nullptr; }
 QZ2::Label* labelNamed(QZ2::Sprite* found)
 {
     return found && found->isKindOf(QZ2::types::Label) ? static_cast<QZ2::Label*>(found) : nullptr;
+}
+
+// What a pop-up keeps clear of over its rise. With a dialog open, its text (the
+// camp lies under its shade); else a shown tutorial note and its arrow, the holes'
+// balloons and meters and the HUD's signs.
+std::vector<PopupBox> popupCovers(SceneGame& level)
+{
+    std::vector<PopupBox> covers;
+    const auto isPopup = [&level](const QZ2::GameNode* node) {
+        for (const QZ2::SmartPtr<QZ2::Label>& label : level.scorePopupLabels)
+            if (label.get() == node)
+                return true;
+        return false;
+    };
+    bool dialogOpen = false;
+    for (const auto& [name, dialog] : level.dialogCache) {
+        if (!dialog || !level.isDialogShown(name))
+            continue;
+        dialogOpen = true;
+        // Its text, also a message still fading in.
+        std::vector<QZ2::GameNode*> open{dialog.get()};
+        while (!open.empty()) {
+            QZ2::GameNode* node = open.back();
+            open.pop_back();
+            if (!shows(node) || isPopup(node))
+                continue;
+            if (node->isKindOf(QZ2::types::Label) && !static_cast<QZ2::Label*>(node)->getText().empty())
+                covers.push_back(shownBox(*static_cast<QZ2::Label*>(node)));
+            for (QZ2::GameNode* child = node->firstChild; child; child = child->nextSibling)
+                open.push_back(child);
+        }
+    }
+    if (dialogOpen)
+        return covers;
+    if (level.tutorial)
+        for (const QZ2::RectF& part : level.tutorial->coveredArea())
+            covers.push_back(boxOf(part));
+    for (int n = 1; n <= kHoleCount; ++n) {
+        KavrinHole* hole = level.getHole(n, false);
+        if (!hole)
+            continue;
+        if (shows(hole->balloon.get()))
+            covers.push_back(spriteBox(*hole->balloon));
+        if (shows(hole->meter.get()))
+            covers.push_back(spriteBox(*hole->meter));
+    }
+    for (const char* sign : kHudSigns)
+        if (QZ2::Sprite* sprite = level.findComponent(sign); shows(sprite))
+            covers.push_back(sprite->isKindOf(QZ2::types::Label) ? shownBox(*static_cast<QZ2::Label*>(sprite))
+                                                                 : spriteBox(*sprite));
+    return covers;
+}
+
+// The live pop-ups' boxes, two lines each, but for the one that holds `skipped`.
+std::vector<PopupBox> livePopups(SceneGame& level, const QZ2::Label* skipped = nullptr)
+{
+    std::vector<PopupBox> live;
+    const auto& labels = level.scorePopupLabels;
+    for (int n = 0; n < static_cast<int>(labels.size()); ++n) {
+        QZ2::Label* label = labels[n].get();
+        if (!shows(label) || label == skipped || (n % 2 == 0 && n + 1 < static_cast<int>(labels.size()) &&
+                                                  labels[n + 1].get() == skipped) ||
+            (n % 2 == 1 && labels[n - 1].get() == skipped))
+            continue;
+        live.push_back(shownBox(*label));
+    }
+    return live;
+}
+
+// The rise of a pop-up label, among the scene's animations.
+QZ2::ModifierLocationLine* riseOf(SceneGame& level, const QZ2::Label* label)
+{
+    QZ2::ModifierContainer* root = level.getContainer();
+    for (QZ2::Modifier* group = root ? root->firstChild : nullptr; group; group = group->nextSibling)
+        for (QZ2::Modifier* m = group->firstChild; m; m = m->nextSibling)
+            if (m->client == label && m->isKindOf(QZ2::types::ModifierLocationLine))
+                return static_cast<QZ2::ModifierLocationLine*>(m);
+    return nullptr;
 }
 
 } // namespace
@@ -283,12 +433,72 @@ void SceneGame::showScorePopup(int amount, int kind, bool penalty, QZ2::Sprite* 
     QZ2::Font* captionFont = QZ2::findFontResource("FONT_SCORELABEL", "default");
     const float shown =
         std::max(width, captionFont ? captionFont->measure(captionLine, 0.0f, QZ2::Font::MeasureRight, 0, -1) : 0.0f);
-    // In the mini-game a pop-up stands in the dialog's space, not among the camp's.
-    if (state != StateMiniGame)
-        y = clearPopupTop({left - shown / 2, y, left + shown / 2, y + 2 * kPopupLineHeight}, scorePopupLabels);
-    addScorePopupLabel(left, y, width, kPopupLineHeight, font, kKavrinSection, QZ2::UTF8String(line), object);
-    addScorePopupLabel(left, y + kPopupLineHeight, width, kPopupLineHeight, "FONT_SCORELABEL", "default", captionLine,
-                       object);
+    // Clear of the other pop-ups and, all the way up, of what the player reads: a
+    // tutorial note and its arrow, the balloons and meters, the HUD, a dialog's
+    // text. The point is in the space of the node the labels are linked under.
+    QZ2::GameNode* space = popupLink(object);
+    space = space && space->parent ? space->parent : this;
+    const auto start = space->localToGlobal(left - shown / 2, y);
+    const PopupBox box{start.x, start.y, start.x + shown, start.y + 2 * kPopupLineHeight};
+    const PopupMove move = clearPopupPlace(box, livePopups(*this), popupCovers(*this));
+    const auto moved = space->globalToLocal(box.left + move.dx, box.top + move.dy);
+    const float placedLeft = moved.x + shown / 2;
+    y = moved.y;
+    addScorePopupLabel(placedLeft, y, width, kPopupLineHeight, font, kKavrinSection, QZ2::UTF8String(line), object);
+    addScorePopupLabel(placedLeft, y + kPopupLineHeight, width, kPopupLineHeight, "FONT_SCORELABEL", "default",
+                       captionLine, object);
+}
+
+QZ2::GameNode* SceneGame::popupLink(QZ2::GameNode* anchor)
+{
+    // In the mini-game the pop-up goes right after its card, into the dialog's own
+    // list and space, so it is drawn over the cards; else right after the artifacts'
+    // mark among the camp's components: over the camp and its HUD, under a
+    // tutorial note and the menu button.
+    if (state == StateMiniGame)
+        return anchor;
+    QZ2::GameNode* mark = artifactMarker ? artifactMarker.get() : findComponent("ARTIFACT_Z_ORDER_START");
+    return mark && !mark->obsolete ? mark : nullptr;
+}
+
+void SceneGame::keepScorePopupsClear()
+{
+    const std::vector<PopupBox> covers = popupCovers(*this);
+    // Pop-ups are two labels in a row: the amount, then the caption.
+    for (int n = 0; n + 1 < static_cast<int>(scorePopupLabels.size()); n += 2) {
+        QZ2::Label* amount = scorePopupLabels[n].get();
+        QZ2::Label* caption = scorePopupLabels[n + 1].get();
+        QZ2::ModifierLocationLine* amountRise = riseOf(*this, amount);
+        QZ2::ModifierLocationLine* captionRise = riseOf(*this, caption);
+        if (!shows(amount) || !shows(caption) || !amountRise || !captionRise || !amount->parent)
+            continue;
+        const PopupBox a = shownBox(*amount);
+        const PopupBox c = shownBox(*caption);
+        const PopupBox both{std::min(a.left, c.left), a.top, std::max(a.right, c.right), c.bottom};
+        // Only the rest of its rise counts: what it has passed is behind it.
+        const float left = amount->getY() - amountRise->targetY;
+        bool crosses = false;
+        for (const PopupBox& cover : covers)
+            crosses = crosses || both.risen(left).meets(cover);
+        if (!crosses)
+            continue;
+        // Placed as a new one would be, from where it stands now, with the full rise
+        // counted (a little more room than it needs).
+        const PopupMove move = clearPopupPlace(both, livePopups(*this, amount), covers);
+        const auto from = amount->parent->globalToLocal(both.left, both.top);
+        const auto to = amount->parent->globalToLocal(both.left + move.dx, both.top + move.dy);
+        const float dx = to.x - from.x;
+        const float dy = to.y - from.y;
+        for (auto [label, rise] : {std::pair{amount, amountRise}, std::pair{caption, captionRise}}) {
+            label->setPosition(label->getX() + dx, label->getY() + dy);
+            rise->startX += dx;
+            rise->startY += dy;
+            rise->targetX += dx;
+            rise->targetY += dy;
+            rise->x += dx;
+            rise->y += dy;
+        }
+    }
 }
 
 void SceneGame::addScorePopupLabel(float x, float y, float width, float height, const std::string& fontName,
@@ -300,9 +510,7 @@ void SceneGame::addScorePopupLabel(float x, float y, float width, float height, 
     label->setAnchor(static_cast<int32_t>(QZ2::AnchorPoint::Top));
     label->setAlignH(QZ2::Label::AlignCenter);
     label->setText(text.c_str());
-    // In the mini-game the pop-up goes right after its card, into the dialog's own
-    // list and space, so it is drawn over the cards; else under the artifacts.
-    QZ2::GameNode* after = state == StateMiniGame ? anchor : findChild("ARTIFACT_Z_ORDER_START", false);
+    QZ2::GameNode* after = popupLink(anchor);
     if (!after || !after->parent || !QZ2::GameNode::insertAfter(label.get(), after))
         QZ2::GameNode::addChild(label.get(), this);
     scorePopupLabels.pushBack(label);

@@ -29,12 +29,6 @@ constexpr float kTextHeight = 100.0f;
 
 bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
-std::string stepBase(Tutorial::Step s)
-{
-    return Tutorial::isIntroStep(s) ? "TUTORIAL_INTRO_" + std::to_string(s + 1)
-                                    : "TUTORIAL_CONTEXT_" + std::to_string(s - Tutorial::kLastIntroStep);
-}
-
 std::string stepTextKey(Tutorial::Step s)
 {
     return Tutorial::isIntroStep(s) ? "TEXT_TUTORIAL_INTRO_" + std::to_string(s + 1)
@@ -70,6 +64,12 @@ KavrinWorker* singleWorker(KavrinHole* hole)
 bool atUncoveredArtifact(KavrinHole* hole) { return hole && hole->isAtArtifact(); }
 
 } // namespace
+
+std::string Tutorial::stepBase(Step s)
+{
+    return isIntroStep(s) ? "TUTORIAL_INTRO_" + std::to_string(s + 1)
+                          : "TUTORIAL_CONTEXT_" + std::to_string(s - kLastIntroStep);
+}
 
 int Tutorial::initialAction(Step s)
 {
@@ -126,6 +126,8 @@ bool Tutorial::show(Step s)
     if (menu && menu->parent && menu != this)
         QZ2::GameNode::insertBefore(this, menu);
     prepareStep(s);
+    // Pop-ups on their way up through the note's place step aside.
+    level->keepScorePopupsClear();
     playSiteSound("SOUND_TUTORIAL_POPUP");
     startFade("ShowTutorial", 0, 255);
     return true;
@@ -161,6 +163,26 @@ void Tutorial::prepareArrow(Step s)
         arrow->setImage(picture);
     arrow->setVisible(true);
     arrowShown = true;
+}
+
+std::vector<QZ2::RectF> Tutorial::coveredArea()
+{
+    std::vector<QZ2::RectF> area;
+    if (!visible || obsolete || popupStatus == Hidden)
+        return area;
+    const auto corner = localToGlobal(0, 0);
+    const float width = getWidth();
+    const float height = getHeight();
+    area.push_back({corner.x + kPaperMargin, corner.y + kPaperMargin, width - 2 * kPaperMargin, height - 2 * kPaperMargin});
+    if (!arrow || !arrow->visible)
+        return area;
+    // The arrow's square stands on the side of the note's cell it points to.
+    const std::string kind = constantText(stepBase(step) + "_ARROW");
+    const float across = kind.find('E') != std::string::npos ? 1.0f : kind.find('W') != std::string::npos ? 0.0f : 0.5f;
+    const float down = kind.find('S') != std::string::npos ? 1.0f : kind.find('N') != std::string::npos ? 0.0f : 0.5f;
+    area.push_back({corner.x + (width - kPaperMargin) * across, corner.y + (height - kPaperMargin) * down, kPaperMargin,
+                    kPaperMargin});
+    return area;
 }
 
 void Tutorial::startFade(const char* containerName, int from, int to)

@@ -8,6 +8,10 @@
 // Made by the level scene on first use and held by it for the scene's life; the
 // popup is a child of the scene, drawn just below the menu button. It holds its
 // text label and arrow. Main thread only.
+#include <string>
+#include <vector>
+
+#include "framework/core/Geometry.h"
 #include "framework/core/SmartPtr.h"
 #include "framework/scene/Modifier.h"
 #include "game/objects/ClickObject.h"
@@ -34,6 +38,10 @@ public:
     [[nodiscard]] static int initialAction(Step step);
     [[nodiscard]] static bool isIntroStep(Step step) { return step >= 0 && step < kIntroSteps; }
     [[nodiscard]] static bool isContextStep(Step step) { return step >= kIntroSteps && step < kSteps; }
+    // The prefix of a step's data keys: its place (_X, _Y) and its arrow (_ARROW).
+    [[nodiscard]] static std::string stepBase(Step step);
+    // The clear room around the note's paper in its picture, where the arrow stands.
+    static constexpr float kPaperMargin = 64.0f;
 
     explicit Tutorial(SceneGame* owner);
     ~Tutorial() override;
@@ -49,6 +57,8 @@ public:
     bool onClicked();
     // The end of a fade in or out.
     void onFadeDone();
+    // What the shown note covers on the screen: its paper and its arrow's square.
+    [[nodiscard]] std::vector<QZ2::RectF> coveredArea();
 
     QZ2::SmartPtr<QZ2::Label> textLabel;
     QZ2::SmartPtr<QZ2::Sprite> arrow;

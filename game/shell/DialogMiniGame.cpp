@@ -610,6 +610,9 @@ void DialogMiniGame::showEndMessage(float y, const std::string& text)
     messageLabel->setVisible(true);
     messageLabel->setAlpha(0);
     messageLabel->setText(text);
+    // The last pair's pop-up, still rising, steps aside for the message.
+    if (SceneGame* scene = level())
+        scene->keepScorePopupsClear();
 }
 
 void DialogMiniGame::showWin()

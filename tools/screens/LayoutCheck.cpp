@@ -32,6 +32,80 @@ std::vector<std::string> overlapFindings(const std::vector<PopupLine>& lines)
     return findings;
 }
 
+std::vector<std::string> coverFindings(const std::vector<PopupLine>& lines, const std::vector<Piece>& pieces)
+{
+    std::vector<std::string> findings;
+    for (const PopupLine& line : lines)
+        for (const Piece& piece : pieces)
+            if (line.box.meets(piece.box))
+                findings.push_back("the pop-up \"" + line.text + "\" " + line.box.text() + " prints over " + piece.what +
+                                   " " + piece.box.text());
+    return findings;
+}
+
+namespace {
+
+// The arrow's side of the cell as fractions of its width and height (0, 0.5 or 1).
+std::optional<std::pair<float, float>> arrowSide(const std::string& direction)
+{
+    static const std::pair<const char*, std::pair<float, float>> sides[] = {
+        {"N", {0.5f, 0}}, {"NE", {1, 0}}, {"E", {1, 0.5f}}, {"SE", {1, 1}},
+        {"S", {0.5f, 1}}, {"SW", {0, 1}}, {"W", {0, 0.5f}}, {"NW", {0, 0}},
+    };
+    for (const auto& [name, side] : sides)
+        if (direction == name)
+            return side;
+    return std::nullopt;
+}
+
+// The arrow's own square: 64 px, its outer edge on the cell's side.
+constexpr float kArrowSize = 64;
+
+} // namespace
+
+std::optional<ScreenPoint> arrowTip(const ScreenBox& box, const std::string& direction)
+{
+    const auto side = arrowSide(direction);
+    if (!side)
+        return std::nullopt;
+    return ScreenPoint{box.left + (box.right - box.left) * side->first, box.top + (box.bottom - box.top) * side->second};
+}
+
+std::optional<ScreenBox> arrowBox(const ScreenBox& box, const std::string& direction)
+{
+    const auto side = arrowSide(direction);
+    if (!side)
+        return std::nullopt;
+    // The square's left (top) runs from the cell's left (top) over to its right
+    // (bottom) less the square, as the side's fraction does.
+    const float left = box.left + (box.right - box.left - kArrowSize) * side->first;
+    const float top = box.top + (box.bottom - box.top - kArrowSize) * side->second;
+    return ScreenBox{left, top, left + kArrowSize, top + kArrowSize};
+}
+
+std::optional<std::string> arrowTipFinding(const std::string& step, ScreenPoint tip, const std::vector<Piece>& targets)
+{
+    if (targets.empty())
+        return std::nullopt;
+    std::string names;
+    for (const Piece& target : targets) {
+        if (tip.x >= target.box.left && tip.x <= target.box.right && tip.y >= target.box.top && tip.y <= target.box.bottom)
+            return std::nullopt;
+        names += (names.empty() ? "" : ", ") + target.what + " " + target.box.text();
+    }
+    return "the arrow of " + step + " ends at (" + std::to_string(int(tip.x)) + "," + std::to_string(int(tip.y)) +
+           "), on none of its targets: " + names;
+}
+
+std::vector<std::string> hidesFindings(const std::string& what, const ScreenBox& box, const std::vector<Piece>& pieces)
+{
+    std::vector<std::string> findings;
+    for (const Piece& piece : pieces)
+        if (box.meets(piece.box))
+            findings.push_back(what + " " + box.text() + " covers " + piece.what + " " + piece.box.text());
+    return findings;
+}
+
 // The pixels right behind a label's letters: two and three pixels above and to the
 // left of each pixel painted in the text's own colour, the one that stands out more
 // (a shadow falls to the lower right; one pixel off is the letters' smoothed edge),

@@ -41,6 +41,33 @@ struct PopupLine {
 // One finding for each two lines of different pop-ups that print over each other.
 std::vector<std::string> overlapFindings(const std::vector<PopupLine>& lines);
 
+// Something a pop-up must not print over (a tutorial note or its arrow, a request
+// balloon, a hole's dig meter, a sign of the HUD, a dialog's text), named for the
+// finding: "the note", "the balloon of HOLE3".
+struct Piece {
+    ScreenBox box;
+    std::string what;
+};
+// One finding for each pop-up line that prints over one of `pieces`.
+std::vector<std::string> coverFindings(const std::vector<PopupLine>& lines, const std::vector<Piece>& pieces);
+
+// A point on the screen.
+struct ScreenPoint {
+    float x = 0, y = 0;
+};
+// Where a tutorial arrow points: its picture fills the note's whole cell and the
+// arrow stands on the side it points to, so the tip is that side's middle (N, E,
+// S, W) or that corner (NE, SE, SW, NW) of the cell `box`. Null for another name.
+std::optional<ScreenPoint> arrowTip(const ScreenBox& box, const std::string& direction);
+// The part of the note's cell the arrow itself paints (64 px square at its tip).
+std::optional<ScreenBox> arrowBox(const ScreenBox& box, const std::string& direction);
+// "the arrow of <step> ..." when the tip lies on none of `targets` (each as wide as
+// it shows); none when there is no target to point at.
+std::optional<std::string> arrowTipFinding(const std::string& step, ScreenPoint tip, const std::vector<Piece>& targets);
+// One finding for each of `pieces` that `what` (at `box`) covers: an arrow over a
+// balloon, a note over the character its step asks the player to click.
+std::vector<std::string> hidesFindings(const std::string& what, const ScreenBox& box, const std::vector<Piece>& pieces);
+
 // How much text painted in `rgb` (0xRRGGBB) inside `box` stands out from the pixels
 // right behind its letters: the median over its letter pixels; 0 when the text is
 // not found in its colour (covered, or tinted by an animation), 1 when nothing but

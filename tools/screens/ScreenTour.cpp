@@ -24,7 +24,10 @@
 // The exit status is non-zero when the tour gets stuck, the game logs a fault
 // (every resource the index lacks is logged while the tour runs) or a day's
 // picture fails the layout check (the HUD past the screen's edge, score pop-ups
-// printed over each other), or any picture the text check (a label that does not
+// printed over each other or over a tutorial note, its arrow, a balloon, a dig
+// meter, the HUD or an open dialog's text; a tutorial arrow whose tip misses what
+// its step asks for or that covers a balloon; a note over the character its step
+// asks the player to click), or any picture the text check (a label that does not
 // stand out from the pixels behind it; text under a 16 px face during a day).
 // Run under SDL's
 // offscreen video driver with a scratch home folder (scripts/render-screens.sh).
@@ -46,6 +49,7 @@
 #include "framework/app/Application.h"
 #include "framework/app/ApplicationServices.h"
 #include "framework/app/PlayerManager.h"
+#include "framework/core/BasicProperties.h"
 #include "framework/files/DataManager.h"
 #include "framework/gui/Label.h"
 #include "framework/render/FontBitmap.h"
@@ -78,7 +82,9 @@
 #include "game/objects/Gneaugood.h"
 #include "game/objects/Hannah.h"
 #include "game/objects/KavrinItem.h"
+#include "game/objects/KavrinMeter.h"
 #include "game/objects/KavrinReqBalloon.h"
+#include "game/objects/KavrinRequest.h"
 #include "game/objects/Lucy.h"
 #include "game/common/KavrinPlayer.h"
 #include "framework/core/MissingNames.h"
@@ -155,6 +161,180 @@ ScreenBox screenBox(Sprite& sprite)
     return box;
 }
 
+bool shows(GameNode* node) { return node && node->visible && !node->obsolete; }
+
+// What a score pop-up must not print over. With a dialog open, its text (the camp
+// lies under its shade); else the tutorial's note and arrow, the holes' balloons
+// and meters (the ribbons under them) and the HUD's signs.
+std::vector<kvtools::Piece> popupCovers(SceneGame& level)
+{
+    std::vector<kvtools::Piece> pieces;
+    bool dialogOpen = false;
+    for (const auto& [dialogName, dialog] : level.dialogCache) {
+        if (!level.isDialogShown(dialogName) || !dialog)
+            continue;
+        dialogOpen = true;
+        const std::function<void(GameNode*)> visit = [&](GameNode* node) {
+            if (!shows(node))
+                return;
+            if (auto* label = dynamic_cast<Label*>(node); label && !label->getText().empty()) {
+                bool popup = false;
+                for (int n = 0; n < static_cast<int>(level.scorePopupLabels.size()); ++n)
+                    popup = popup || level.scorePopupLabels[n].get() == label;
+                if (!popup && label->alpha > 0)
+                    pieces.push_back({screenBox(*label), "the dialog's text \"" + label->getText() + "\""});
+            }
+            for (GameNode* child = node->firstChild; child; child = child->nextSibling)
+                visit(child);
+        };
+        visit(dialog.get());
+    }
+    if (dialogOpen)
+        return pieces;
+    if (Tutorial* note = level.tutorial; shows(note) && note->popupStatus != Tutorial::Hidden) {
+        const ScreenBox cell = screenBox(*note);
+        const float m = Tutorial::kPaperMargin;
+        pieces.push_back({{cell.left + m, cell.top + m, cell.right - m, cell.bottom - m}, "the tutorial's note"});
+        const std::string direction = BasicProperties::instance->getString(Tutorial::stepBase(note->step) + "_ARROW");
+        if (shows(note->arrow.get()))
+            if (const auto square = kvtools::arrowBox(cell, direction))
+                pieces.push_back({*square, "the tutorial's arrow"});
+    }
+    for (int n = 1; n <= 8; ++n) {
+        KavrinHole* hole = level.getHole(n, false);
+        if (!hole)
+            continue;
+        if (shows(hole->balloon.get()))
+            pieces.push_back({screenBox(*hole->balloon), "the balloon of " + hole->name});
+        if (shows(hole->meter.get()))
+            pieces.push_back({screenBox(*hole->meter), "the ribbon (dig meter) of " + hole->name});
+    }
+    for (const char* sign : {"HUD_PLATE", "CLOCK", "DAY_TEXT", "FUNDS_GOAL_TEXT", "FUNDS_EARNED_TEXT", "Menu_Button"})
+        if (Sprite* sprite = level.findComponent(sign); shows(sprite))
+            pieces.push_back({screenBox(*sprite), std::string("the HUD's ") + sign});
+    return pieces;
+}
+
+kvtools::Piece holePiece(KavrinHole& hole)
+{
+    const RectF r = hole.hitRect();
+    return {{r.x, r.y, r.x + r.width, r.y + r.height}, hole.name};
+}
+
+// What a shown introduction note's arrow points at: the hole, item or table its
+// text asks for.
+std::vector<kvtools::Piece> arrowTargets(SceneGame& level, int step)
+{
+    std::vector<kvtools::Piece> targets;
+    const auto holes = [&](const std::function<bool(KavrinHole&)>& test) {
+        for (int n = 1; n <= 8; ++n)
+            if (KavrinHole* hole = level.getHole(n, false); hole && test(*hole))
+                targets.push_back(holePiece(*hole));
+    };
+    const auto items = [&](const char* table, const std::vector<std::string>& prefixes) {
+        Sprite* found = level.findComponent(table);
+        for (GameNode* child = found ? found->firstChild : nullptr; child; child = child->nextSibling)
+            for (const std::string& prefix : prefixes)
+                if (shows(child) && child->name.starts_with(prefix) && dynamic_cast<Sprite*>(child))
+                    targets.push_back({screenBox(*static_cast<Sprite*>(child)), child->name});
+    };
+    const auto singleWorker = [](KavrinHole& hole) { return hole.workerCount() == 1; };
+    switch (step) {
+    case 1: // the flagged hole, waiting for Lucy's survey
+    case 4:
+        holes([](KavrinHole& h) { return h.holeState == KavrinHole::Survey; });
+        break;
+    case 3: // the glowing hole the first digger goes to
+        holes([](KavrinHole& h) { return h.name == "HOLE3"; });
+        break;
+    case 5: // the surveyed hole, still without a digger
+        holes([](KavrinHole& h) { return h.holeState == KavrinHole::Active && h.workerCount() == 0; });
+        break;
+    case 6:
+        items("TABLE_COOKIE", {"ITEM_APPLE"});
+        break;
+    case 7: // the hungry digger's hole
+        holes([singleWorker](KavrinHole& h) {
+            for (const auto& worker : h.workerPlaces)
+                if (worker && worker->requestDetail == RequestApple && singleWorker(h))
+                    return true;
+            return false;
+        });
+        break;
+    case 8: // the bar under a hole, or the hole above it
+        holes([](KavrinHole& h) { return h.workerCount() > 0; });
+        for (int n = 1; n <= 8; ++n)
+            if (KavrinHole* hole = level.getHole(n, false); hole && shows(hole->meter.get()))
+                targets.push_back({screenBox(*hole->meter), "the meter of " + hole->name});
+        break;
+    case 9:
+        holes([](KavrinHole& h) { return h.isAtArtifact(); });
+        break;
+    case 10:
+        items("TABLE_HANNAH", {"ITEM_SIFTER", "ITEM_BRUSH"});
+        break;
+    case 11:
+        holes([&level](KavrinHole& h) { return level.isLucysCurrentHole(&h); });
+        break;
+    case 12: // the crates on Lucy's table
+        if (Sprite* table = level.findComponent("TABLE_LUCY"))
+            for (GameNode* child = table->firstChild; child; child = child->nextSibling)
+                if (shows(child) && child->name == "BG_ARTIFACT_CRATE")
+                    targets.push_back({screenBox(*static_cast<Sprite*>(child)), "a crate"});
+        break;
+    case 14:
+        holes(singleWorker);
+        break;
+    default:
+        break;
+    }
+    return targets;
+}
+
+// The characters a note's step asks the player to click: a waiting digger, or Lucy.
+std::vector<kvtools::Piece> askedCharacters(SceneGame& level, int step)
+{
+    std::vector<kvtools::Piece> asked;
+    if (step == 3 || step == 5 || step == 14) {
+        for (KavrinWorker* worker : level.workers)
+            if (shows(worker) && !worker->hole && worker->isAtHome())
+                asked.push_back({screenBox(*worker), "the waiting " + worker->name});
+    } else if (step == 11 && shows(level.lucy)) {
+        asked.push_back({screenBox(*level.lucy), "Lucy"});
+    }
+    return asked;
+}
+
+// A shown introduction note: its arrow's tip on what the step asks for and off the
+// balloons; its paper off the character the step asks the player to click.
+std::vector<std::string> tutorialFindings(SceneGame& level)
+{
+    std::vector<std::string> findings;
+    Tutorial* note = level.tutorial;
+    if (!shows(note) || note->popupStatus != Tutorial::Shown || !Tutorial::isIntroStep(note->step))
+        return findings;
+    const std::string stepName = "tutorial step " + std::to_string(note->step + 1);
+    const ScreenBox cell = screenBox(*note);
+    const float m = Tutorial::kPaperMargin;
+    for (std::string& found : kvtools::hidesFindings("the note of " + stepName,
+                                                     {cell.left + m, cell.top + m, cell.right - m, cell.bottom - m},
+                                                     askedCharacters(level, note->step)))
+        findings.push_back(std::move(found));
+    const std::string direction = BasicProperties::instance->getString(Tutorial::stepBase(note->step) + "_ARROW");
+    const auto tip = kvtools::arrowTip(cell, direction);
+    if (!shows(note->arrow.get()) || !tip)
+        return findings;
+    if (auto found = kvtools::arrowTipFinding(stepName, *tip, arrowTargets(level, note->step)))
+        findings.push_back(*found);
+    std::vector<kvtools::Piece> balloons;
+    for (int n = 1; n <= 8; ++n)
+        if (KavrinHole* hole = level.getHole(n, false); hole && shows(hole->balloon.get()))
+            balloons.push_back({screenBox(*hole->balloon), "the balloon of " + hole->name});
+    for (std::string& found : kvtools::hidesFindings("the arrow of " + stepName, *kvtools::arrowBox(cell, direction), balloons))
+        findings.push_back(std::move(found));
+    return findings;
+}
+
 // The layout check of a day's pictures: the HUD, the funds' pass and the verdict
 // stay on the screen and no two live score pop-ups print over each other. Each
 // finding fails the tour.
@@ -186,6 +366,10 @@ void checkLayout(const std::string& name)
             popups.push_back({screenBox(*label), label->getText(), n / 2});
     }
     for (std::string& found : kvtools::overlapFindings(popups))
+        problems.push_back(std::move(found));
+    for (std::string& found : kvtools::coverFindings(popups, popupCovers(*level)))
+        problems.push_back(std::move(found));
+    for (std::string& found : tutorialFindings(*level))
         problems.push_back(std::move(found));
     for (const std::string& problem : problems)
         std::cerr << name << ": " << problem << "\n";
@@ -827,6 +1011,9 @@ public:
             return;
         if (cards->mode == DialogMiniGame::Preview && inState > 30)
             once("card_game_preview");
+        // The end's message once it has faded in whole, with the last pair's pop-ups.
+        if (cards->mode == DialogMiniGame::Over && cards->messageLabel && cards->messageLabel->alpha >= 255)
+            once("card_game_end");
         if (cards->mode != DialogMiniGame::Playing || cards->animating || ++cardPause % 30 != 0)
             return;
         if (cards->shownPicks == 1)

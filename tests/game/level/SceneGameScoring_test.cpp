@@ -2,6 +2,7 @@
 // rising pop-ups and the funds texts filled from data formats.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -10,6 +11,9 @@
 #include "LevelTestSupport.h"
 #include "framework/gui/Label.h"
 #include "game/objects/Hannah.h"
+#include "game/objects/KavrinHole.h"
+#include "game/objects/KavrinMeter.h"
+#include "game/objects/KavrinReqBalloon.h"
 #include "game/objects/KavrinRequest.h"
 #include "game/objects/KavrinWorker.h"
 
@@ -164,6 +168,39 @@ void payBronzeCrate100(const char* caption)
     c.setString("TEXT_SCORE_ARTIFACT_IN_CRATE_BRONZE", caption);
 }
 
+// Hides the holes' balloons and meters: pop-ups keep clear of them, and the
+// placement rules below are about an open stretch of ground.
+void clearTheGround(SceneGame& level)
+{
+    for (int n = 1; n <= 8; ++n)
+        if (KavrinHole* hole = level.getHole(n, true)) {
+            if (hole->balloon)
+                hole->balloon->setVisible(false);
+            if (hole->meter)
+                hole->meter->setVisible(false);
+        }
+}
+
+// A pop-up label's box on the screen: as wide as its area or its text.
+struct ShownBox {
+    float left, top, right, bottom;
+};
+ShownBox shownBox(QZ2::Label& label)
+{
+    const float width = std::max(label.getWidth(), label.measureText(QZ2::UTF8String(label.getText()), -1));
+    const auto at = label.parent->localToGlobal(label.getX(), label.getY());
+    return {at.x - width / 2, at.y, at.x + width / 2, at.y + label.getHeight()};
+}
+
+// Whether the label, all the way up its rise of 100 px, stays off the sprite.
+bool risesClearOf(QZ2::Label& label, QZ2::Sprite& sprite)
+{
+    const ShownBox b = shownBox(label);
+    const auto a = sprite.localToGlobal(0, 0);
+    const auto z = sprite.localToGlobal(sprite.getWidth(), sprite.getHeight());
+    return !(b.left < z.x && a.x < b.right && b.top - 100 < z.y && a.y < b.bottom);
+}
+
 // The pass is celebrated where the player reads the funds: centred under the
 // funds label, wherever the layout puts it.
 TEST_F(ScoringCamp, ThePassIsCelebratedUnderTheFundsLabel)
@@ -218,6 +255,7 @@ TEST_F(ScoringCamp, ThePopupLineEndsAtThePointNearTheRightEdge)
     for (const EdgeCase e : {EdgeCase{400.0f, 450.0f}, EdgeCase{780.0f, 730.0f}}) {
         SCOPED_TRACE(e.crateX);
         SmartPtr<SceneGame> level = makeCamp();
+        clearTheGround(*level);
         level->cratePoints[0] = {e.crateX + 0.7f, 300.4f};
         level->scorePopupLabels.clear();
         level->addScore(SceneGame::ARTIFACT_IN_CRATE_BRONZE, false, nullptr, 0);
@@ -230,7 +268,12 @@ TEST_F(ScoringCamp, ThePopupLineEndsAtThePointNearTheRightEdge)
         EXPECT_FLOAT_EQ(line->getWidth(), 100.0f);
         EXPECT_EQ(caption->getText(), "Bronze %s crated");
         EXPECT_FLOAT_EQ(caption->getY(), 325.0f);
-        EXPECT_EQ(line->parent, level.get());
+        // Among the camp's components right after the artifacts' mark: over the camp
+        // and the HUD, under a tutorial note and the menu button.
+        ASSERT_NE(level->artifactMarker, nullptr);
+        EXPECT_EQ(line->parent, level->artifactMarker->parent);
+        EXPECT_EQ(level->artifactMarker->nextSibling, caption.get());
+        EXPECT_EQ(caption->nextSibling, line.get());
         // The pop-ups rise, fade and go.
         frames(*level, 1600);
         EXPECT_TRUE(level->scorePopupLabels.empty());
@@ -253,6 +296,7 @@ TEST_F(ScoringCamp, PopupsThatMeetStackAndStayApart)
     for (const StackCase e : {StackCase{300.0f, 350.0f}, StackCase{560.0f, 510.0f}}) {
         SCOPED_TRACE(e.spotY);
         SmartPtr<SceneGame> level = makeCamp();
+        clearTheGround(*level);
         level->cratePoints[0] = {400.0f, e.spotY};
         level->scorePopupLabels.clear();
         level->addScore(SceneGame::ARTIFACT_IN_CRATE_BRONZE, false, nullptr, 0);
@@ -278,6 +322,36 @@ TEST_F(ScoringCamp, PopupsThatMeetStackAndStayApart)
         EXPECT_LT(labels[0]->getY(), e.spotY);
         EXPECT_TRUE(apart());
     }
+}
+
+// A find packed into a crate by the HUD: its pop-up starts low enough to rise and
+// fade without crossing the Day and Goal sign, the clock or the funds.
+TEST_F(ScoringCamp, APopupRisesClearOfTheHud)
+{
+    payBronzeCrate100("Bronze find");
+    SmartPtr<SceneGame> level = makeCamp();
+    clearTheGround(*level);
+    // The crate point 20 px under the day's sign, wherever the camp puts it.
+    QZ2::Sprite* day = level->findComponent("DAY_TEXT");
+    ASSERT_NE(day, nullptr);
+    const auto under = day->localToGlobal(day->getWidth() / 2, day->getHeight() + 20);
+    level->cratePoints[0] = {under.x - 50, under.y};
+    level->scorePopupLabels.clear();
+    level->addScore(SceneGame::ARTIFACT_IN_CRATE_BRONZE, false, nullptr, 0);
+    ASSERT_EQ(level->scorePopupLabels.size(), 2u);
+    int signs = 0;
+    for (const char* sign : {"HUD_PLATE", "CLOCK", "DAY_TEXT", "FUNDS_GOAL_TEXT", "FUNDS_EARNED_TEXT", "Menu_Button"}) {
+        QZ2::Sprite* sprite = level->findComponent(sign);
+        if (!sprite)
+            continue; // the test camp has no plate
+        ++signs;
+        for (int n = 0; n < 2; ++n)
+            EXPECT_TRUE(risesClearOf(*level->scorePopupLabels[n], *sprite)) << sign << " " << n;
+    }
+    EXPECT_GE(signs, 2);
+    // Still over the crate's side of the camp, not sent far off.
+    const ShownBox placed = shownBox(*level->scorePopupLabels[0]);
+    EXPECT_LT(std::abs(placed.left - (under.x - 50)), 120.0f) << placed.left << "," << placed.top;
 }
 
 TEST_F(ScoringCamp, AZeroLoveMatchShowsItsOwnTextAndNoAmount)

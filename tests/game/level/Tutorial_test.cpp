@@ -3,6 +3,8 @@
 // starts' context steps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <string>
 
@@ -14,6 +16,9 @@
 #include "framework/scene/ModifierDelay.h"
 #include "game/common/KavrinPlayer.h"
 #include "game/level/Tutorial.h"
+#include "framework/gui/Label.h"
+#include "game/objects/KavrinReqBalloon.h"
+#include "game/objects/KavrinMeter.h"
 #include "game/objects/Hannah.h"
 #include "game/objects/KVClickHandler.h"
 #include "game/objects/KavrinHole.h"
@@ -112,6 +117,65 @@ TEST_F(TutorialTest, AStepFadesInAtItsPlaceWithItsTextAndArrow)
     EXPECT_EQ(popup->popupStatus, Tutorial::FadingIn);
     EXPECT_FALSE(popup->arrow->visible);
     EXPECT_FLOAT_EQ(popup->getX(), 10.0f);
+}
+
+// Score pop-ups and a shown note: a new pop-up starts where it rises clear of the
+// note's paper, one already rising steps aside when a note comes up over its way,
+// and the note is drawn over them all.
+TEST_F(TutorialTest, ScorePopupsKeepClearOfANoteAndGoUnderIt)
+{
+    QZ2::BasicProperties& c = *QZ2::BasicProperties::instance;
+    c.setInt("SCORE_ARTIFACT_IN_CRATE_BRONZE_MIN", 100);
+    c.setInt("SCORE_ARTIFACT_IN_CRATE_BRONZE_MAX", 100);
+    c.setString("TEXT_SCORE_ARTIFACT_IN_CRATE_BRONZE", "Bronze find");
+    c.setInt("TUTORIAL_INTRO_2_X", 216);
+    c.setInt("TUTORIAL_INTRO_2_Y", 120);
+    SmartPtr<SceneGame> level = campShowing(0);
+    Tutorial* note = level->tutorial;
+    ASSERT_TRUE(note);
+    // The note's cell as the game draws it, its paper (280,184)-(520,304).
+    note->setSize(368, 248);
+    const auto paperMet = [&level](int n) {
+        QZ2::Label& label = *level->scorePopupLabels[n];
+        const float width = std::max(label.getWidth(), label.measureText(QZ2::UTF8String(label.getText()), -1));
+        const auto at = label.parent->localToGlobal(label.getX(), label.getY());
+        return at.x - width / 2 < 520 && 280 < at.x + width / 2 && at.y - 100 < 304 && 184 < at.y + label.getHeight();
+    };
+    // Before the next note: a pop-up meant to start at the paper's foot.
+    for (int n = 1; n <= 8; ++n)
+        if (KavrinHole* hole = level->getHole(n, true)) {
+            if (hole->balloon)
+                hole->balloon->setVisible(false);
+            if (hole->meter)
+                hole->meter->setVisible(false);
+        }
+    level->scorePopupLabels.clear();
+    note->setPosition(0, 400); // out of the way for now
+    level->cratePoints[0] = {360.0f, 320.0f};
+    level->addScore(SceneGame::ARTIFACT_IN_CRATE_BRONZE, false, nullptr, 0);
+    ASSERT_EQ(level->scorePopupLabels.size(), 2u);
+    frames(*level, 100);
+    // The next note comes up over its way.
+    EXPECT_TRUE(note->onClicked());
+    frames(*level, 110);
+    ASSERT_EQ(note->step, 1);
+    ASSERT_NE(note->popupStatus, Tutorial::Hidden);
+    EXPECT_FALSE(paperMet(0));
+    EXPECT_FALSE(paperMet(1));
+    // A new one at the same spot starts clear of it too.
+    level->addScore(SceneGame::ARTIFACT_IN_CRATE_BRONZE, false, nullptr, 0);
+    ASSERT_EQ(level->scorePopupLabels.size(), 4u);
+    EXPECT_FALSE(paperMet(2));
+    EXPECT_FALSE(paperMet(3));
+    // All four are drawn before the note, in its list.
+    for (int n = 0; n < 4; ++n) {
+        QZ2::GameNode* label = level->scorePopupLabels[n].get();
+        ASSERT_EQ(label->parent, note->parent) << n;
+        bool noteLater = false;
+        for (QZ2::GameNode* after = label->nextSibling; after; after = after->nextSibling)
+            noteLater = noteLater || after == note;
+        EXPECT_TRUE(noteLater) << n;
+    }
 }
 
 TEST_F(TutorialTest, RefusedRequestsAreNotMarkedSeen)

@@ -94,6 +94,88 @@ TEST(LayoutCheck, LinesOfTwoPopupsOverEachOtherAreFoundButAPopupsOwnLinesMayTouc
               2u);
 }
 
+TEST(LayoutCheck, APopupOverANoteBalloonArrowRibbonHudOrDialogTextIsFound)
+{
+    // A pop-up's two lines: "$15" over "Worker fed".
+    const std::vector<kvtools::PopupLine> popup{{{300, 280, 375, 305}, "$15", 0}, {{290, 305, 385, 330}, "Worker fed", 0}};
+    struct Case {
+        kvtools::Piece piece;
+        int lines; // how many of the pop-up's lines it prints over
+    };
+    const Case cases[] = {
+        {{{280, 184, 520, 304}, "the note"}, 1},                // the amount on the note's last line
+        {{{300, 310, 360, 360}, "the balloon of HOLE3"}, 1},   // the caption on a balloon
+        {{{370, 240, 434, 300}, "the arrow"}, 1},               // the arrow's square by the amount's end
+        {{{240, 300, 420, 340}, "the meter of HOLE3"}, 2},     // the ribbon under a hole, both lines
+        {{{96, 8, 316, 42}, "the HUD's DAY_TEXT"}, 0},          // far above: clear
+        {{{275, 290, 525, 340}, "the dialog's text \"You earned 220\""}, 2},
+        {{{384.5f, 280, 420, 330}, "the balloon of HOLE4"}, 0}, // grazing by less than a pixel
+        {{{290, 329.5f, 385, 360}, "the meter of HOLE4"}, 0},   // touching the caption's bottom
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> found = kvtools::coverFindings(popup, {c.piece});
+        EXPECT_EQ(static_cast<int>(found.size()), c.lines) << c.piece.what;
+    }
+    EXPECT_EQ(kvtools::coverFindings({popup[0]}, {cases[0].piece}).front(),
+              "the pop-up \"$15\" (300,280)-(375,305) prints over the note (280,184)-(520,304)");
+    // Several pieces at once: each one met is its own finding.
+    EXPECT_EQ(kvtools::coverFindings(popup, {cases[0].piece, cases[1].piece, cases[4].piece}).size(), 2u);
+}
+
+TEST(LayoutCheck, AnArrowsTipIsTheSideOrCornerOfTheNotesCellItPointsTo)
+{
+    const ScreenBox cell{216, 120, 584, 368}; // a note's 368 x 248 cell
+    struct Case {
+        const char* direction;
+        float x, y;          // the tip
+        ScreenBox square;    // the arrow's own 64 px square
+    };
+    const Case cases[] = {
+        {"N", 400, 120, {368, 120, 432, 184}},  {"NE", 584, 120, {520, 120, 584, 184}},
+        {"E", 584, 244, {520, 212, 584, 276}},  {"SE", 584, 368, {520, 304, 584, 368}},
+        {"S", 400, 368, {368, 304, 432, 368}},  {"SW", 216, 368, {216, 304, 280, 368}},
+        {"W", 216, 244, {216, 212, 280, 276}},  {"NW", 216, 120, {216, 120, 280, 184}},
+    };
+    for (const Case& c : cases) {
+        const auto tip = kvtools::arrowTip(cell, c.direction);
+        const auto square = kvtools::arrowBox(cell, c.direction);
+        ASSERT_TRUE(tip && square) << c.direction;
+        EXPECT_FLOAT_EQ(tip->x, c.x) << c.direction;
+        EXPECT_FLOAT_EQ(tip->y, c.y) << c.direction;
+        EXPECT_EQ(square->text(), c.square.text()) << c.direction;
+    }
+    EXPECT_FALSE(kvtools::arrowTip(cell, "X"));
+    EXPECT_FALSE(kvtools::arrowBox(cell, ""));
+}
+
+TEST(LayoutCheck, AnArrowWhoseTipIsOnNoneOfItsTargetsIsFound)
+{
+    const kvtools::Piece hole3{{266, 377, 376, 447}, "HOLE3"};
+    const kvtools::Piece hole4{{456, 377, 566, 447}, "HOLE4"};
+    // On a target, on its edge, on the second of two: fine.
+    EXPECT_FALSE(kvtools::arrowTipFinding("step 10", {300, 400}, {hole3}));
+    EXPECT_FALSE(kvtools::arrowTipFinding("step 10", {266, 377}, {hole3}));
+    EXPECT_FALSE(kvtools::arrowTipFinding("step 10", {500, 380}, {hole3, hole4}));
+    // Nothing to point at (the step's target is gone): not judged.
+    EXPECT_FALSE(kvtools::arrowTipFinding("step 10", {0, 0}, {}));
+    // Bare ground between the two holes.
+    const auto between = kvtools::arrowTipFinding("step 10", {416, 368}, {hole3, hole4});
+    ASSERT_TRUE(between);
+    EXPECT_EQ(*between, "the arrow of step 10 ends at (416,368), on none of its targets: HOLE3 (266,377)-(376,447), "
+                        "HOLE4 (456,377)-(566,447)");
+}
+
+TEST(LayoutCheck, AnArrowOverABalloonOrANoteOverTheCharacterToClickIsFound)
+{
+    const kvtools::Piece balloon{{300, 308, 355, 362}, "the balloon of HOLE3"};
+    const kvtools::Piece lucy{{240, 325, 285, 410}, "Lucy"};
+    EXPECT_TRUE(kvtools::hidesFindings("the arrow", {368, 304, 432, 368}, {balloon, lucy}).empty());
+    const std::vector<std::string> arrow = kvtools::hidesFindings("the arrow", {296, 304, 360, 368}, {balloon, lucy});
+    ASSERT_EQ(arrow.size(), 1u);
+    EXPECT_EQ(arrow[0], "the arrow (296,304)-(360,368) covers the balloon of HOLE3 (300,308)-(355,362)");
+    EXPECT_EQ(kvtools::hidesFindings("the note", {200, 250, 440, 370}, {balloon, lucy}).size(), 2u);
+}
+
 TEST(LayoutCheck, ContrastFollowsWcagRelativeLuminance)
 {
     EXPECT_NEAR(kvtools::luminance(255, 255, 255), 1.0, 1e-9);
