@@ -550,8 +550,9 @@ void SceneGame::onScoreThresholdPassed()
     QZ2::SmartPtr<QZ2::Sprite> bling(picture ? new QZ2::Sprite(455, 544, picture)
                                              : new QZ2::Sprite(455, 544, 0.0f, 0.0f));
     thresholdBling = bling;
-    QZ2::GameNode* earned = findChild("FUNDS_EARNED_TEXT", false);
-    if (!earned || !QZ2::GameNode::insertAfter(bling.get(), earned))
+    // The funds label lies among the HUD's parts, not among the scene's own children.
+    QZ2::GameNode* earned = findComponent("FUNDS_EARNED_TEXT");
+    if (!earned || !earned->parent || !QZ2::GameNode::insertAfter(bling.get(), earned))
         QZ2::GameNode::addChild(bling.get(), this);
     // Celebrated where the player reads the funds: centred under their label. The
     // fixed corner of the bottom-right lies far from our funds at the top.

@@ -218,6 +218,8 @@ TEST_F(ScoringCamp, ThePassIsCelebratedUnderTheFundsLabel)
     const auto blingBottomRight = bling->localToGlobal(bling->getWidth(), bling->getHeight());
     EXPECT_FLOAT_EQ((blingTopLeft.x + blingBottomRight.x) / 2, labelBottomMiddle.x);
     EXPECT_FLOAT_EQ(blingTopLeft.y, labelBottomMiddle.y);
+    // Drawn right over the label, under whatever the HUD draws after it.
+    EXPECT_EQ(funds->nextSibling, bling);
 }
 
 TEST_F(ScoringCamp, TheTwoItemBonusOnlyOnTheFirstDeliveryOfATrip)
