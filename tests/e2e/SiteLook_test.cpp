@@ -9,12 +9,16 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/FirstFrameRun.h"
 #include "tests/support/PictureCompare.h"
 #include "tools/common/Contrast.h"
+#include "tools/common/SiteMeasure.h"
 
 namespace {
 
@@ -124,6 +128,74 @@ TEST(SiteLook, EachLandmarkFillsAQuarterOfTheSkyAboveTheTables)
     constexpr int kSkyArea = (660 - 230) * 90;
     for (const Site& site : sites)
         EXPECT_GE(site.landmarkPixels, kSkyArea / 4) << site.country;
+}
+
+// A hole's heap of dug soil reads apart from the ground it lies on in every country:
+// the heap round the deepest pit's opening against the ground's median.
+TEST(SiteLook, EveryHolesHeapStandsOutFromItsCountrysGround)
+{
+    const std::vector<Site> sites = readSites();
+    ASSERT_EQ(sites.size(), kCountries.size());
+    for (const Site& site : sites)
+        for (int n = 1; n <= 3; ++n) {
+            const std::string file = site.country + "_hole_back" + std::to_string(n) + ".png";
+            const Picture heap = load(fs::path("site") / file);
+            ASSERT_EQ(heap.width, 120) << file;
+            const kvtools::site::Rgb ground{site.ground.r, site.ground.g, site.ground.b};
+            EXPECT_GE(kvtools::site::heapContrast(heap, 60, 46, 50, 29.6, ground), 1.8) << file;
+        }
+}
+
+// A constant of the built tuning file, as its text.
+std::string tuning(const std::string& id)
+{
+    std::ifstream in(kv::test::buildRoot() / "data" / "properties" / "tuning.xml");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::smatch found;
+    const std::string all = text.str();
+    const std::regex value("id=\"" + id + "\" value=\"([-0-9.]+)\"");
+    return std::regex_search(all, found, value) ? found[1].str() : std::string();
+}
+
+// A find Lucy uncovers reads as a find: every country's finds drawn at the hole's
+// scale are 36 px or more on their long side and 400 px² or more of paint, stand
+// inside the pit's opening above the meter plate, and no dirt overlay hides more
+// than a quarter of one.
+TEST(SiteLook, AFindInAHoleIsLargeAndMostlyUncovered)
+{
+    ASSERT_FALSE(tuning("HOLE_ARTIFACT_SCALE").empty());
+    const double scale = std::stod(tuning("HOLE_ARTIFACT_SCALE"));
+    const double x = std::stod(tuning("HOLE_ARTIFACT_X"));
+    const double y = std::stod(tuning("HOLE_ARTIFACT_Y"));
+    const double meterTop = std::stod(tuning("HOLE_METER_Y"));
+    const double pitX = (x - 60) / 50;
+    const double pitY = (y - 46) / 29.6;
+    EXPECT_LE(pitX * pitX + pitY * pitY, 1.0) << "the find's middle lies outside the pit";
+    std::vector<Picture> dirt;
+    for (int n = 1; n <= 3; ++n)
+        dirt.push_back(load("site/artifact_dirty" + std::to_string(n) + ".png"));
+    for (const char* country : kCountries)
+        for (int n = 1; n <= 10; ++n) {
+            const std::string file = std::string(country) + "_artifact" + std::to_string(n) + ".png";
+            const Picture find = load(fs::path("site") / file);
+            ASSERT_GT(find.width, 0) << file;
+            int left = find.width, top = find.height, right = -1, bottom = -1, paint = 0;
+            for (int py = 0; py < find.height; ++py)
+                for (int px = 0; px < find.width; ++px)
+                    if (kvtools::site::alpha(kvtools::site::pixel(find, px, py)) >= 128) {
+                        left = std::min(left, px);
+                        right = std::max(right, px);
+                        top = std::min(top, py);
+                        bottom = std::max(bottom, py);
+                        ++paint;
+                    }
+            EXPECT_GE(std::max(right - left + 1, bottom - top + 1) * scale, 36.0) << file;
+            EXPECT_GE(paint * scale * scale, 400.0) << file;
+            EXPECT_LE(y + (bottom + 1 - find.height / 2.0) * scale, meterTop) << file << " reaches the meter plate";
+            for (size_t d = 0; d < dirt.size(); ++d)
+                EXPECT_LE(kvtools::site::coveredShare(find, scale, dirt[d]), 0.25) << file << " under dirt " << d + 1;
+        }
 }
 
 } // namespace
