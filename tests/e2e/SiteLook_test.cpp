@@ -1,7 +1,8 @@
 // The seven dig sites as the built pictures show them: each country has a ground
 // of its own tone, light enough that a dug pit and the dig meter's ink outline
-// stand out from it, and a landmark that fills the sky above the tables instead of
-// a strip along the horizon.
+// stand out from it, a landmark that fills the sky above the tables instead of a
+// strip along the horizon, holes whose heaps stand out from the ground, finds large
+// enough to read, and a landmark and ground of its own shape, not another's tinted.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -195,6 +196,37 @@ TEST(SiteLook, AFindInAHoleIsLargeAndMostlyUncovered)
             EXPECT_LE(y + (bottom + 1 - find.height / 2.0) * scale, meterTop) << file << " reaches the meter plate";
             for (size_t d = 0; d < dirt.size(); ++d)
                 EXPECT_LE(kvtools::site::coveredShare(find, scale, dirt[d]), 0.25) << file << " under dirt " << d + 1;
+        }
+}
+
+// Each country is a place of its own, not one camp in other colours: its landmark's
+// outline against the sky (which a tint keeps) stands 25 px or more on average from
+// every other country's over the free sky x 230-660, and its ground between and
+// round the holes carries floors, plants or stones (6 % or more of it stands apart
+// from the ground's own colour), laid out unlike every other country's (half or
+// more of the detail only one of two grounds has).
+TEST(SiteLook, EachCountrysLandmarkAndGroundDifferFromEveryOthersByMoreThanATint)
+{
+    struct Place {
+        std::string country;
+        std::vector<int> skyline;
+        std::vector<bool> detail;
+    };
+    std::vector<Place> places;
+    const kvtools::site::Box ground{0, 170, 800, 600};
+    for (const char* country : kCountries) {
+        const Picture back = load(fs::path("site") / (std::string(country) + "_back.png"));
+        ASSERT_EQ(back.width, 800) << country;
+        ASSERT_EQ(back.height, 600) << country;
+        places.push_back({country, kvtools::site::skyline(back, 230, 660, 150), kvtools::site::detailMask(back, ground)});
+        EXPECT_GE(kvtools::site::share(places.back().detail), 0.06) << country << ": flat ground";
+    }
+    for (size_t a = 0; a < places.size(); ++a)
+        for (size_t b = a + 1; b < places.size(); ++b) {
+            const std::string pair = places[a].country + " and " + places[b].country;
+            EXPECT_GE(kvtools::site::skylineDistance(places[a].skyline, places[b].skyline), 25.0)
+                << pair << ": one landmark's outline";
+            EXPECT_GE(kvtools::site::maskDifference(places[a].detail, places[b].detail), 0.5) << pair << ": one ground";
         }
 }
 
