@@ -1,7 +1,8 @@
 // The seven dig sites as the built pictures show them: each country has a ground
 // of its own tone, light enough that a dug pit and the dig meter's ink outline
-// stand out from it, and a landmark that fills the sky above the tables instead of
-// a strip along the horizon.
+// stand out from it, a landmark that fills the sky above the tables instead of a
+// strip along the horizon, holes whose heaps stand out from the ground, finds large
+// enough to read, and a landmark and ground of its own shape, not another's tinted.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,12 +10,16 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/FirstFrameRun.h"
 #include "tests/support/PictureCompare.h"
 #include "tools/common/Contrast.h"
+#include "tools/common/SiteMeasure.h"
 
 namespace {
 
@@ -124,6 +129,105 @@ TEST(SiteLook, EachLandmarkFillsAQuarterOfTheSkyAboveTheTables)
     constexpr int kSkyArea = (660 - 230) * 90;
     for (const Site& site : sites)
         EXPECT_GE(site.landmarkPixels, kSkyArea / 4) << site.country;
+}
+
+// A hole's heap of dug soil reads apart from the ground it lies on in every country:
+// the heap round the deepest pit's opening against the ground's median.
+TEST(SiteLook, EveryHolesHeapStandsOutFromItsCountrysGround)
+{
+    const std::vector<Site> sites = readSites();
+    ASSERT_EQ(sites.size(), kCountries.size());
+    for (const Site& site : sites)
+        for (int n = 1; n <= 3; ++n) {
+            const std::string file = site.country + "_hole_back" + std::to_string(n) + ".png";
+            const Picture heap = load(fs::path("site") / file);
+            ASSERT_EQ(heap.width, 120) << file;
+            const kvtools::site::Rgb ground{site.ground.r, site.ground.g, site.ground.b};
+            EXPECT_GE(kvtools::site::heapContrast(heap, 60, 46, 50, 29.6, ground), 1.8) << file;
+        }
+}
+
+// A constant of the built tuning file, as its text.
+std::string tuning(const std::string& id)
+{
+    std::ifstream in(kv::test::buildRoot() / "data" / "properties" / "tuning.xml");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::smatch found;
+    const std::string all = text.str();
+    const std::regex value("id=\"" + id + "\" value=\"([-0-9.]+)\"");
+    return std::regex_search(all, found, value) ? found[1].str() : std::string();
+}
+
+// A find Lucy uncovers reads as a find: every country's finds drawn at the hole's
+// scale are 36 px or more on their long side and 400 px² or more of paint, stand
+// inside the pit's opening above the meter plate, and no dirt overlay hides more
+// than a quarter of one.
+TEST(SiteLook, AFindInAHoleIsLargeAndMostlyUncovered)
+{
+    ASSERT_FALSE(tuning("HOLE_ARTIFACT_SCALE").empty());
+    const double scale = std::stod(tuning("HOLE_ARTIFACT_SCALE"));
+    const double x = std::stod(tuning("HOLE_ARTIFACT_X"));
+    const double y = std::stod(tuning("HOLE_ARTIFACT_Y"));
+    const double meterTop = std::stod(tuning("HOLE_METER_Y"));
+    const double pitX = (x - 60) / 50;
+    const double pitY = (y - 46) / 29.6;
+    EXPECT_LE(pitX * pitX + pitY * pitY, 1.0) << "the find's middle lies outside the pit";
+    std::vector<Picture> dirt;
+    for (int n = 1; n <= 3; ++n)
+        dirt.push_back(load("site/artifact_dirty" + std::to_string(n) + ".png"));
+    for (const char* country : kCountries)
+        for (int n = 1; n <= 10; ++n) {
+            const std::string file = std::string(country) + "_artifact" + std::to_string(n) + ".png";
+            const Picture find = load(fs::path("site") / file);
+            ASSERT_GT(find.width, 0) << file;
+            int left = find.width, top = find.height, right = -1, bottom = -1, paint = 0;
+            for (int py = 0; py < find.height; ++py)
+                for (int px = 0; px < find.width; ++px)
+                    if (kvtools::site::alpha(kvtools::site::pixel(find, px, py)) >= 128) {
+                        left = std::min(left, px);
+                        right = std::max(right, px);
+                        top = std::min(top, py);
+                        bottom = std::max(bottom, py);
+                        ++paint;
+                    }
+            EXPECT_GE(std::max(right - left + 1, bottom - top + 1) * scale, 36.0) << file;
+            EXPECT_GE(paint * scale * scale, 400.0) << file;
+            EXPECT_LE(y + (bottom + 1 - find.height / 2.0) * scale, meterTop) << file << " reaches the meter plate";
+            for (size_t d = 0; d < dirt.size(); ++d)
+                EXPECT_LE(kvtools::site::coveredShare(find, scale, dirt[d]), 0.25) << file << " under dirt " << d + 1;
+        }
+}
+
+// Each country is a place of its own, not one camp in other colours: its landmark's
+// outline against the sky (which a tint keeps) stands 25 px or more on average from
+// every other country's over the free sky x 230-660, and its ground between and
+// round the holes carries floors, plants or stones (6 % or more of it stands apart
+// from the ground's own colour), laid out unlike every other country's (half or
+// more of the detail only one of two grounds has).
+TEST(SiteLook, EachCountrysLandmarkAndGroundDifferFromEveryOthersByMoreThanATint)
+{
+    struct Place {
+        std::string country;
+        std::vector<int> skyline;
+        std::vector<bool> detail;
+    };
+    std::vector<Place> places;
+    const kvtools::site::Box ground{0, 170, 800, 600};
+    for (const char* country : kCountries) {
+        const Picture back = load(fs::path("site") / (std::string(country) + "_back.png"));
+        ASSERT_EQ(back.width, 800) << country;
+        ASSERT_EQ(back.height, 600) << country;
+        places.push_back({country, kvtools::site::skyline(back, 230, 660, 150), kvtools::site::detailMask(back, ground)});
+        EXPECT_GE(kvtools::site::share(places.back().detail), 0.06) << country << ": flat ground";
+    }
+    for (size_t a = 0; a < places.size(); ++a)
+        for (size_t b = a + 1; b < places.size(); ++b) {
+            const std::string pair = places[a].country + " and " + places[b].country;
+            EXPECT_GE(kvtools::site::skylineDistance(places[a].skyline, places[b].skyline), 25.0)
+                << pair << ": one landmark's outline";
+            EXPECT_GE(kvtools::site::maskDifference(places[a].detail, places[b].detail), 0.5) << pair << ": one ground";
+        }
 }
 
 } // namespace
