@@ -106,6 +106,37 @@ TEST(LayoutCheck, ContrastFollowsWcagRelativeLuminance)
     EXPECT_NEAR(kvtools::contrastRatio(kvtools::luminance(0x77, 0x77, 0x77), 1.0), 4.48, 0.01);
 }
 
+// Colours apart by more than a tint: L*a*b* distances of known colours.
+TEST(LayoutCheck, ColourDistanceIsMeasuredInLab)
+{
+    const auto lab = [](int rgb) { return kvtools::toLab((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); };
+    const kvtools::Lab white = lab(0xFFFFFF);
+    EXPECT_NEAR(white.l, 100.0, 0.01);
+    EXPECT_NEAR(white.a, 0.0, 0.05);
+    EXPECT_NEAR(white.b, 0.0, 0.05);
+    const kvtools::Lab red = lab(0xFF0000);
+    EXPECT_NEAR(red.l, 53.24, 0.05);
+    EXPECT_NEAR(red.a, 80.09, 0.1);
+    EXPECT_NEAR(red.b, 67.20, 0.1);
+    EXPECT_NEAR(kvtools::colourDistance(lab(0), lab(0xFFFFFF)), 100.0, 0.05);
+    struct Case {
+        int first, second;
+        double least, most;
+    };
+    const Case cases[] = {
+        {0x2AA6A0, 0x3FB8AF, 0, 10},  // two teals a shade apart
+        {0x2F6DB5, 0x23408E, 15, 25}, // two blues, the darker one a tint of the other
+        {0x2F6DB5, 0xD9A441, 90, 120}, // blue and ochre
+        {0x3FB8AF, 0x3FB8AF, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const double d = kvtools::colourDistance(lab(c.first), lab(c.second));
+        EXPECT_GE(d, c.least) << std::hex << c.first << " " << c.second;
+        EXPECT_LE(d, c.most) << std::hex << c.first << " " << c.second;
+        EXPECT_DOUBLE_EQ(d, kvtools::colourDistance(lab(c.second), lab(c.first)));
+    }
+}
+
 TEST(LayoutCheck, TextIsReadAgainstThePixelsRightBehindItsLetters)
 {
     struct Case {
