@@ -41,6 +41,17 @@ struct PopupLine {
 // One finding for each two lines of different pop-ups that print over each other.
 std::vector<std::string> overlapFindings(const std::vector<PopupLine>& lines);
 
+// A piece of a screen that needs its own place; pieces of one group may touch.
+struct Piece {
+    ScreenBox box;
+    std::string name;
+    int group = 0;
+};
+// "<what> <a> <box> and <b> <box> <verb>" for each two pieces of different groups that
+// meet (the map's expert stars, day plates and day circle).
+std::vector<std::string> meetingFindings(const std::vector<Piece>& pieces, const std::string& what,
+                                         const std::string& verb);
+
 // How much text painted in `rgb` (0xRRGGBB) inside `box` stands out from the pixels
 // right behind its letters: the median over its letter pixels; 0 when the text is
 // not found in its colour (covered, or tinted by an animation), 1 when nothing but

@@ -66,6 +66,7 @@
 #include "game/level/SceneGame.h"
 #include "game/level/Tutorial.h"
 #include "game/shell/DialogMiniGame.h"
+#include "game/shell/SceneMap.h"
 #include "game/shell/SceneSplash.h"
 #include "game/shell/SceneTrophy.h"
 #include "game/objects/KVClickHandler.h"
@@ -188,6 +189,31 @@ void checkLayout(const std::string& name)
     g_failures += static_cast<int>(problems.size());
 }
 
+// The map's pieces keep their own places: each shown expert star clear of every day
+// plate, of the other stars and of the day circle.
+void checkMap(const std::string& name)
+{
+    SceneManager* manager = SceneManager::instance;
+    auto* map = manager ? dynamic_cast<SceneMap*>(manager->currentScene.get()) : nullptr;
+    if (!map)
+        return;
+    std::vector<kvtools::Piece> pieces;
+    for (size_t i = 0; i < map->dayButtons.size(); ++i) {
+        const int group = int(i) + 1;
+        const std::string day = "day " + std::to_string(group);
+        if (Sprite* plate = map->dayButtons[i].get(); plate && plate->visible)
+            pieces.push_back({screenBox(*plate), day, group});
+        if (Sprite* star = map->expertStars[i].get(); star && star->visible && star->parent && star->parent->visible)
+            pieces.push_back({screenBox(*star), "the expert star of " + day, -group});
+        if (Sprite* circle = map->dayCircle.get(); circle && circle->visible && circle->parent == map->dayButtons[i].get())
+            pieces.push_back({screenBox(*circle), "the day circle", group});
+    }
+    const std::vector<std::string> problems = kvtools::meetingFindings(pieces, "on the map ", "lie over each other");
+    for (const std::string& problem : problems)
+        std::cerr << name << ": " << problem << "\n";
+    g_failures += static_cast<int>(problems.size());
+}
+
 // The colour the letters themselves are painted in: the font's front layer, or the
 // label's own colour for it.
 int faceColour(const Label& label)
@@ -243,6 +269,7 @@ void checkText(const std::string& name, const kvtools::Picture& frame, GameNode*
 void save(iTask* renderTask, const std::string& name)
 {
     checkLayout(name);
+    checkMap(name);
     char prefix[16];
     std::snprintf(prefix, sizeof prefix, "%02d_", ++g_saved);
     const std::string file = (fs::path(g_out) / (prefix + name + ".png")).string();
@@ -649,6 +676,7 @@ public:
         ending = true; // the day may end before the tour has seen all it wants
         endState = -1;
         seen.clear();
+        messageShown = 0;
         dayFrames = 0;
         deliverTo = nullptr;
         releasePending = false;
@@ -740,6 +768,11 @@ public:
             return;
         if (cards->mode == DialogMiniGame::Preview && inState > 30)
             once("card_game_preview");
+        // The end words whole (the text check reads them against their board), once
+        // the last pair's score pop-ups have gone.
+        if (cards->messageLabel && cards->messageLabel->visible && cards->messageLabel->alpha >= 250 &&
+            ++messageShown == kMessageSettleFrames)
+            once("card_game_message");
         if (cards->mode != DialogMiniGame::Playing || cards->animating || ++cardPause % 30 != 0)
             return;
         if (cards->shownPicks == 1)
@@ -782,6 +815,9 @@ public:
             if (!seen.contains(moment.name))
                 std::cout << "  (" << tag << ": no " << moment.name << " within the day's budget)\n";
     }
+
+    static constexpr int kMessageSettleFrames = 75; // a pop-up lives 1.5 s from the fade-in's start
+    int messageShown = 0; // frames the card game's end words have shown whole
 
     SmartPtr<iTask> inner;
     std::vector<Step> steps;
@@ -1149,6 +1185,19 @@ void addSteps(Tour& t, const std::vector<std::string>& levels, bool menuDialogs)
                      },
                      30, 6000});
     }
+    // The map once more after the days, as a player comes back to it: the expert star
+    // of the day beaten past its mark shows beside its plate.
+    s.push_back({"map after the days", [] { return liveScene() != nullptr && !anyDialogReady(); },
+                 [] {
+                     pendingWorld = -1;
+                     pendingDay = -1;
+                     replayDay = false;
+                     SceneManager::instance->setTransition("TRANSITION_DEFAULT");
+                     switchToScene("SCENE_MAP");
+                 },
+                 20});
+    s.push_back({"map shown again", [] { return sceneIs("SCENE_MAP"); }, [] {}});
+    s.push_back(shot("map_after_the_days", 120));
 }
 
 } // namespace

@@ -94,6 +94,26 @@ TEST(LayoutCheck, LinesOfTwoPopupsOverEachOtherAreFoundButAPopupsOwnLinesMayTouc
               2u);
 }
 
+// The map's expert star stands in its own place: a star over its plate, the next
+// plate or the day circle is found; a plate with the circle round it is one group.
+TEST(LayoutCheck, PiecesOfOtherGroupsMustNotMeet)
+{
+    const ScreenBox plate{456, 384, 504, 432};
+    const ScreenBox circle{448, 376, 512, 440};
+    const ScreenBox nextPlate{516, 384, 564, 432};
+    const ScreenBox starAbove{464, 342, 496, 374};
+    const ScreenBox starWedged{486, 374, 550, 438}; // the old place, over the next plate
+    EXPECT_TRUE(kvtools::meetingFindings({{plate, "day 1", 1}, {circle, "the day circle", 1}, {nextPlate, "day 2", 2},
+                                          {starAbove, "the star of day 1", 3}},
+                                         "", "lie over each other")
+                    .empty());
+    const std::vector<std::string> found = kvtools::meetingFindings(
+        {{plate, "day 1", 1}, {circle, "the day circle", 1}, {nextPlate, "day 2", 2}, {starWedged, "the star of day 1", 3}},
+        "on the map ", "lie over each other");
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found[0], "on the map day 1 (456,384)-(504,432) and the star of day 1 (486,374)-(550,438) lie over each other");
+}
+
 TEST(LayoutCheck, ContrastFollowsWcagRelativeLuminance)
 {
     EXPECT_NEAR(kvtools::luminance(255, 255, 255), 1.0, 1e-9);
