@@ -8,6 +8,7 @@
 // holds the camp's characters, workers, makers and its own sprites. Main thread
 // only.
 #include <string>
+#include <vector>
 #include "framework/core/Point.h"
 #include "framework/core/QZVector.h"
 #include "framework/core/SmartPtr.h"
@@ -281,6 +282,9 @@ public:
     QZ2::Button* hourglassButton = nullptr;
     bool menuRequested = false;
     int artifactsFoundToday = 0;
+    // The number of each artifact found today (its picture's), in the order found: the
+    // day's end shows them.
+    std::vector<int> foundArtifactNumbers;
     // The day's finds are shown larger than in the holes, so that they read as a reward.
     static constexpr float kFoundArtifactScale = 1.5f;
     // What the last artifact put into a crate earned, shown with it among the day's finds.
@@ -308,8 +312,11 @@ public:
     QZ2::SmartPtr<QZ2::Modifier> whistleAnimation;
     QZ2::SmartPtr<QZ2::Sprite> finishText;
     QZ2::SmartPtr<QZ2::Sprite> finishShimmer;
-    // The trophy, its count label, its text label and its earned label.
-    QZ2::SmartPtr<QZ2::Sprite> trophySprites[4];
+    // The trophy, its count label, its text label, its earned label, the ribbon under
+    // that and the shade over the camp behind them all.
+    static constexpr int kTrophyBanner = 4;
+    static constexpr int kTrophyShade = 5;
+    QZ2::SmartPtr<QZ2::Sprite> trophySprites[6];
     QZ2::SmartPtr<QZ2::Modifier> godRays;
     QZ2::SmartPtr<QZ2::Sprite> resultBling;
     QZ2::SmartPtr<QZ2::Sprite> hourglassSprite;

@@ -30,6 +30,7 @@
 #include "game/common/ExpertMark.h"
 #include "game/common/GoalMark.h"
 #include "game/common/GameResources.h"
+#include "game/common/GameSound.h"
 #include "game/common/KavrinGlobals.h"
 #include "game/common/KavrinPlayer.h"
 #include "game/common/KavrinScoreEntry.h"
@@ -73,6 +74,8 @@ constexpr int kLastDay = 10;
 // The high-score text's buffer.
 constexpr std::size_t kScoreTextBytes = 150;
 constexpr const char* kTrophySection = "trophy_ingame";
+// The ribbon's top above the top of the new-trophy words it carries.
+constexpr float kBannerAboveWords = -12.0f;
 constexpr const char* kHighScoreTable = "default";
 
 // A sprite of the first image of the resource; without it an empty one, so a
@@ -198,6 +201,7 @@ void SceneGame::addFoundArtifact(int artifactNumber)
     lastCrateAmount = 0;
     QZ2::GameNode::addChild(artifact.get(), this);
     foundArtifacts.pushBack(artifact);
+    foundArtifactNumbers.push_back(artifactNumber);
     ++artifactsFoundToday;
 }
 
@@ -552,10 +556,18 @@ void SceneGame::showTrophy()
     SmartPtr<Sprite>& trophy = trophySprites[0];
     for (SmartPtr<Sprite>& sprite : trophySprites)
         retire(sprite);
+    // The camp dims behind the trophy: the day's end stops for it.
+    SmartPtr<Sprite>& shade = trophySprites[kTrophyShade];
+    shade = new Sprite(0.0f, 0.0f, kScreenWidth, kScreenHeight);
+    shade->setColor(0x000000);
+    shade->setSolidFill(true);
+    shade->setAlpha(0);
+    QZ2::GameNode::addChild(shade.get(), this);
     trophy = newPicture(name, 400, 200, kTrophySection);
     trophy->setAnchor(static_cast<int32_t>(QZ2::AnchorPoint::Center));
     trophy->setAlpha(0);
     QZ2::GameNode::addChild(trophy.get(), this);
+    playGameSound("SOUND_TROPHY_APPEARS", kTrophySection);
 
     const float endY = float(int(siteFloat("TROPHY_END_Y")));
     const float h = trophy->getHeight();
@@ -573,6 +585,14 @@ void SceneGame::showTrophy()
     for (int k = 3; k >= 1; --k)
         if (trophySprites[k])
             QZ2::GameNode::insertAfter(trophySprites[k].get(), trophy.get());
+    // The ribbon lies under the earned words and travels with them.
+    if (trophySprites[3]) {
+        SmartPtr<Sprite>& banner = trophySprites[kTrophyBanner];
+        banner = newPicture("TROPHY_BANNER", 400, -35 + kBannerAboveWords, kTrophySection);
+        banner->setAnchor(static_cast<int32_t>(QZ2::AnchorPoint::Top));
+        banner->setAlpha(0);
+        QZ2::GameNode::insertBefore(banner.get(), trophySprites[3].get());
+    }
 
     QZ2::ModifierContainer* root = getContainer();
     if (!root)
@@ -607,11 +627,17 @@ void SceneGame::showTrophy()
         move(up, earned->getX(), -35, earned->getX(), ey - trophy->getWidth() / 2 - 35, earned, labels);
         fade(up, 0, 255, earned, labels);
     }
+    if (Sprite* banner = trophySprites[kTrophyBanner].get()) {
+        move(up, banner->getX(), banner->getY(), banner->getX(),
+             ey - trophy->getWidth() / 2 - 35 + kBannerAboveWords, banner, labels);
+        fade(up, 0, 255, banner, labels);
+    }
+    fade(up, 0, kShadeAlpha, shade.get(), show);
     Modifier* step = delayed(siteInt("TIME_TROPHY_VISIBLE_DELAY"), delayed(up, labels));
     step = attach(new QZ2::ModifierMethod<SceneGame>(this, &SceneGame::removeGodRays), step);
     for (const SmartPtr<Sprite>& sprite : trophySprites)
         if (sprite)
-            fade(down, 255, 0, sprite.get(), step);
+            fade(down, sprite == shade ? kShadeAlpha : 255, 0, sprite.get(), step);
     attach(new QZ2::ModifierMethod<SceneGame>(this, &SceneGame::onTrophiesShown), delayed(down + 5, step));
 }
 

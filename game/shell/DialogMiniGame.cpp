@@ -38,6 +38,8 @@ constexpr float kLiftY = 26.0f;
 constexpr float kMessageWidth = 250.0f;
 constexpr float kMessageHeight = 50.0f;
 constexpr float kLossMessageRise = 25.0f;
+// The board reaches this far past the end message's longest line, both sides together.
+constexpr float kPlateMargin = 56.0f;
 constexpr int kWorldFaces = 10;
 constexpr int kGenericFaces = 11;
 constexpr int kShuffleRounds = 3;
@@ -91,6 +93,8 @@ DialogMiniGame::~DialogMiniGame()
     stopAnimations();
     if (messageLabel)
         messageLabel->setObsolete(true);
+    if (messagePlate)
+        messagePlate->setObsolete(true);
     releaseCards();
     cursorCounter.setActive(false);
 }
@@ -118,6 +122,10 @@ bool DialogMiniGame::show()
     if (messageLabel) {
         messageLabel->setObsolete(true);
         messageLabel = nullptr;
+    }
+    if (messagePlate) {
+        messagePlate->setObsolete(true);
+        messagePlate = nullptr;
     }
     picks = {-1, -1};
     shownPicks = 0;
@@ -602,6 +610,17 @@ void DialogMiniGame::showEndMessage(float y, const std::string& text)
 {
     if (messageLabel)
         messageLabel->setObsolete(true);
+    if (messagePlate)
+        messagePlate->setObsolete(true);
+    messagePlate = nullptr;
+    if (QZ2::Image* board = QZ2::ResourceManager::instance
+                                ? QZ2::ResourceManager::instance->getImage("MINIGAME_MESSAGE_PLATE", "minigame")
+                                : nullptr) {
+        messagePlate = new QZ2::Sprite(frameWidth() / 2, y, board);
+        addComponent(messagePlate, false);
+        messagePlate->setAnchor(QZ2::AnchorPoint::Center);
+        messagePlate->setAlpha(0);
+    }
     messageLabel = new QZ2::Label(fontOf("FONT_MINIGAME_MESSAGE", "minigame"), frameWidth() / 2, y, kMessageWidth,
                                   kMessageHeight, 0);
     addComponent(messageLabel, false);
@@ -613,6 +632,22 @@ void DialogMiniGame::showEndMessage(float y, const std::string& text)
     // The last pair's pop-up, still rising, steps aside for the message.
     if (SceneGame* scene = level())
         scene->keepScorePopupsClear();
+    if (messagePlate) {
+        float longest = 0;
+        for (size_t start = 0; start <= text.size();) {
+            const size_t end = std::min(text.find('\n', start), text.size());
+            longest = std::max(longest, messageLabel->measureText(QZ2::UTF8String(text.substr(start, end - start)), -1));
+            start = end + 1;
+        }
+        messagePlate->setScaleX(std::max(1.0f, (longest + kPlateMargin) / messagePlate->getWidth()));
+    }
+}
+
+QZ2::Modifier* DialogMiniGame::fadeEndMessage(int ms, int from, int to, QZ2::Modifier* after)
+{
+    if (messagePlate)
+        chain(withClient(new QZ2::ModifierAlpha(ms, from, to), messagePlate), after);
+    return chain(withClient(new QZ2::ModifierAlpha(ms, from, to), messageLabel), after);
 }
 
 void DialogMiniGame::showWin()
@@ -626,9 +661,9 @@ void DialogMiniGame::showWin()
         scene->addSpriteScore(SceneGame::MINIGAME_WIN, false, this, -1);
     const int fade = gameConstant("TIME_MINIGAME_END_GAME_FADE");
     at = chain(new QZ2::ModifierSound("SOUND_MINIGAME_BOARD_CLEARED", "minigame", true), at);
-    at = chain(withClient(new QZ2::ModifierAlpha(fade, 0, 255), messageLabel), at);
+    at = fadeEndMessage(fade, 0, 255, at);
     at = chain(withClient(new QZ2::ModifierDelay(gameConstant("TIME_MINIGAME_END_GAME_DELAY")), this), at);
-    at = chain(withClient(new QZ2::ModifierAlpha(fade, 255, 0), messageLabel), at);
+    at = fadeEndMessage(fade, 255, 0, at);
     addAdvance(at);
 }
 
@@ -644,11 +679,11 @@ void DialogMiniGame::showLoss()
     const int fade = gameConstant("TIME_MINIGAME_END_GAME_FADE");
     at = chain(new QZ2::ModifierSound(blank ? "SOUND_MINIGAME_NO_MATCHES" : "SOUND_MINIGAME_GAME_OVER", "minigame", true),
                at);
-    at = chain(withClient(new QZ2::ModifierAlpha(fade, 0, 255), messageLabel), at);
+    at = fadeEndMessage(fade, 0, 255, at);
     at = chain(withClient(new QZ2::ModifierDelay(gameConstant("TIME_MINIGAME_LOSE_GAME_PRE_FLIP_DELAY")), this), at);
     at = addAdvance(turnAllCards(at, true));
     at = chain(new QZ2::ModifierDelay(gameConstant("TIME_MINIGAME_LOSE_GAME_POST_FLIP_DELAY")), at);
-    at = chain(withClient(new QZ2::ModifierAlpha(fade, 255, 0), messageLabel), at);
+    at = fadeEndMessage(fade, 255, 0, at);
     addAdvance(at);
 }
 

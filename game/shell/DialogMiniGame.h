@@ -64,6 +64,8 @@ public:
     std::array<std::array<QZ2::SmartPtr<QZ2::Sprite>, kMaxColumns>, kMaxRows> faceSprites;
     QZ2::SmartPtr<QZ2::Label> missesLabel;
     QZ2::SmartPtr<QZ2::Label> messageLabel;
+    // The board under the end message, sized to its longest line, fading with it.
+    QZ2::SmartPtr<QZ2::Sprite> messagePlate;
     int numCardsX = kMaxColumns;
     int numCardsY = kMaxRows;
     int cardWidth = 68;
@@ -107,6 +109,8 @@ private:
     void showWin();
     void showLoss();
     void showEndMessage(float y, const std::string& text);
+    // Fades the end message and its board together after `after`; answers the label's fade.
+    QZ2::Modifier* fadeEndMessage(int ms, int from, int to, QZ2::Modifier* after);
     // Card looks.
     void showTurnedUp(int index);
     void showFace(int index);

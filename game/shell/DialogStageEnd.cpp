@@ -1,9 +1,13 @@
 #include "game/shell/DialogStageEnd.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "framework/core/BasicProperties.h"
 #include "framework/core/ObjectFactory.h"
 #include "framework/gui/Button.h"
 #include "framework/resources/ResourceManager.h"
+#include "framework/scene/Sprite.h"
 #include "framework/scenes/SceneManager.h"
 #include "framework/sound/SoundManager.h"
 #include "game/common/ExpertMark.h"
@@ -12,6 +16,7 @@
 #include "game/common/KavrinGlobals.h"
 #include "game/common/KavrinPlayer.h"
 #include "game/common/SectionNames.h"
+#include "game/common/WorldTables.h"
 #include "game/shell/DialogCalls.h"
 #include "game/shell/DialogStageStart.h"
 
@@ -20,6 +25,13 @@ namespace {
 const QZ2::CreatorRegistration kCreator("DialogStageEnd", &QZ2::createFromNode<DialogStageEnd>);
 
 constexpr int kMusicFadeMs = 200;
+// The day's finds on their tray: the artifact pictures' size, at most this scale and
+// step apart, their feet on the tray's floor.
+constexpr float kFindSize = 64.0f;
+constexpr float kFindScale = 1.0f;
+constexpr float kFindStep = 62.0f;
+constexpr float kTrayMargin = 12.0f;
+constexpr float kTrayStandY = 56.0f;
 
 std::string text(const std::string& key)
 {
@@ -46,15 +58,70 @@ bool DialogStageEnd::dayWon(const SceneGame& scene)
     return scene.dayWon();
 }
 
-const char* DialogStageEnd::resultKey(const SceneGame& scene)
+DialogStageEnd::Look DialogStageEnd::resultLook(const SceneGame& scene)
 {
     if (scene.state < SceneGame::StateAllHolesFinished)
-        return "TEXT_DAY_END_LOST";
+        return LookLost;
     if (expertMarkReached(scene.funds, scene.expertMark))
-        return "TEXT_DAY_END_EXCEED_EXPERT";
+        return LookExpert;
     if (!goalReached(scene.funds, scene.goal))
-        return "TEXT_DAY_END_LOST";
-    return "TEXT_DAY_END_EXCEED_GOAL";
+        return LookLost;
+    return LookGoal;
+}
+
+const char* DialogStageEnd::resultKey(const SceneGame& scene)
+{
+    switch (resultLook(scene)) {
+    case LookExpert:
+        return "TEXT_DAY_END_EXCEED_EXPERT";
+    case LookGoal:
+        return "TEXT_DAY_END_EXCEED_GOAL";
+    case LookLost:
+        break;
+    }
+    return "TEXT_DAY_END_LOST";
+}
+
+void DialogStageEnd::showLook(Look look)
+{
+    for (const char* piece : {"STAGE_RIBBON", "STAGE_STARS", "STAGE_STAMP"})
+        if (QZ2::Sprite* sprite = findComponent(piece); sprite && look < sprite->getFrameCount())
+            sprite->setFrame(look);
+}
+
+void DialogStageEnd::layFinds(const SceneGame& scene)
+{
+    for (QZ2::SmartPtr<QZ2::Sprite>& picture : findPictures) {
+        picture->setObsolete(true);
+        QZ2::GameNode::removeFromParent(picture.get());
+    }
+    findPictures.clear();
+    QZ2::Sprite* tray = findComponent("STAGE_FINDS");
+    if (!tray || !QZ2::ResourceManager::instance)
+        return;
+    std::string worldName;
+    scene.levelWorldName(worldName);
+    std::string section;
+    getWorldSection(section, scene.world);
+    const auto count = static_cast<float>(scene.foundArtifactNumbers.size());
+    // Side by side across the tray, as large as they fit, standing on its lip.
+    const float width = tray->getWidth() - 2 * kTrayMargin;
+    const float step = std::min(kFindStep, width / std::max(count, 1.0f));
+    const float scale = std::min(kFindScale, step * 0.95f / kFindSize);
+    float x = (tray->getWidth() - step * (count - 1)) / 2;
+    for (const int number : scene.foundArtifactNumbers) {
+        char name[64];
+        std::snprintf(name, sizeof name, "ARTIFACT_%s%d", worldName.c_str(), number);
+        if (QZ2::Image* image = QZ2::ResourceManager::instance->getImage(name, section)) {
+            QZ2::SmartPtr<QZ2::Sprite> picture(new QZ2::Sprite(x, kTrayStandY, image));
+            picture->setAnchor(static_cast<int32_t>(QZ2::AnchorPoint::Bottom));
+            picture->setScaleX(scale);
+            picture->setScaleY(scale);
+            QZ2::GameNode::addChild(picture.get(), tray);
+            findPictures.push_back(picture);
+        }
+        x += step;
+    }
 }
 
 bool DialogStageEnd::show()
@@ -79,6 +146,8 @@ bool DialogStageEnd::show()
     daydialog::setLabel(*this, "TOTAL_ACHIEVED", daydialog::levelText(&formatTotalEarnedText));
     daydialog::setLabel(*this, "TOTAL_ARTIFACTS_FOUND", daydialog::levelText(&formatTotalArtifactsText));
     daydialog::setLabel(*this, "HEADER", daydialog::headerText(scene->world, scene->day));
+    showLook(resultLook(*scene));
+    layFinds(*scene);
     QZ2::Sprite* found = findComponent("BUTTON_TRYAGAIN");
     if (found && found->isKindOf(QZ2::types::Button)) {
         auto* button = static_cast<QZ2::Button*>(found);

@@ -8,6 +8,8 @@
 //
 // Built by the level scene from "DIALOG_STAGEEND" and cached there; it acts on
 // the active level scene. Main thread only.
+#include <vector>
+
 #include "game/common/DialogKavrin.h"
 
 class SceneGame;
@@ -22,12 +24,22 @@ public:
     static void onContinue(void* dialog, void* sender);
     static void onMainMenu(void* dialog, void* sender);
 
-    // The key of the result text for the scene's state and score, in the
-    // dialog's order: abandoned, expert beaten, below the goal, goal passed.
+    // How the day ended, in the dialog's order: abandoned, expert beaten, below the
+    // goal, goal passed. Each look is the frame of the ribbon, stars and stamp.
+    enum Look { LookLost = 0, LookGoal = 1, LookExpert = 2 };
+    [[nodiscard]] static Look resultLook(const SceneGame& scene);
+    // The key of the result text for the scene's state and score.
     [[nodiscard]] static const char* resultKey(const SceneGame& scene);
     // The day counts as won: it ended normally and reached the goal.
     [[nodiscard]] static bool dayWon(const SceneGame& scene);
     // Moves the day globals on after the scene's day (or keeps them for a
     // replay) and sets replayDay; answers whether the day was won.
     static bool advanceDay(const SceneGame& scene);
+
+    // The day's finds as pictures on the "STAGE_FINDS" tray, in the order found.
+    std::vector<QZ2::SmartPtr<QZ2::Sprite>> findPictures;
+
+private:
+    void showLook(Look look);
+    void layFinds(const SceneGame& scene);
 };

@@ -51,6 +51,7 @@
 #include "game/objects/SiteAssets.h"
 #include "tests/e2e/FirstFrameRun.h"
 #include "tests/support/PictureCompare.h"
+#include "tools/common/Contrast.h"
 #include "tools/common/StrictNames.h"
 
 namespace {
@@ -755,6 +756,91 @@ TEST(DataSetPictures, EachCountryDrawsItsOwnFindsAndCardFaces)
                     EXPECT_GE(differ, kLeast) << kind.folder << "/" << first << " and " << second
                                               << " share their lines (-1: unreadable or of other sizes)";
                 }
+}
+
+// The mean colour of a picture's opaque pixels, in L*a*b*; false when it has none.
+bool meanColour(const fs::path& file, kvtools::Lab& out)
+{
+    kv::test::Picture picture;
+    if (!kv::test::readPng(file, picture))
+        return false;
+    double r = 0, g = 0, b = 0;
+    int count = 0;
+    for (uint32_t pixel : picture.pixels)
+        if ((pixel >> 24) > 128) {
+            r += (pixel >> 16) & 0xFF;
+            g += (pixel >> 8) & 0xFF;
+            b += pixel & 0xFF;
+            ++count;
+        }
+    if (count == 0)
+        return false;
+    out = kvtools::toLab(r / count, g / count, b / count);
+    return true;
+}
+
+// The share of two pictures' patterns (opaque pixels far from the picture's own ground,
+// its most common colour) that only one of them has; -1 when they differ in size or
+// either cannot be read. One drawing in two colour schemes keeps its whole pattern.
+double patternDifference(const fs::path& a, const fs::path& b)
+{
+    kv::test::Picture first;
+    kv::test::Picture second;
+    if (!kv::test::readPng(a, first) || !kv::test::readPng(b, second) || first.width != second.width ||
+        first.height != second.height)
+        return -1.0;
+    const auto pattern = [](const kv::test::Picture& picture) {
+        std::map<uint32_t, int> counts;
+        for (uint32_t pixel : picture.pixels)
+            if ((pixel >> 24) > 128)
+                ++counts[pixel | 0xFF000000u];
+        uint32_t ground = 0;
+        int most = 0;
+        for (const auto& [colour, count] : counts)
+            if (count > most) {
+                most = count;
+                ground = colour;
+            }
+        std::vector<bool> marks;
+        for (uint32_t pixel : picture.pixels) {
+            int apart = 0;
+            for (int shift : {0, 8, 16})
+                apart += std::abs(int((pixel >> shift) & 0xFF) - int((ground >> shift) & 0xFF));
+            marks.push_back((pixel >> 24) > 128 && apart > 90);
+        }
+        return marks;
+    };
+    const std::vector<bool> one = pattern(first);
+    const std::vector<bool> other = pattern(second);
+    int either = 0;
+    int only = 0;
+    for (size_t i = 0; i < one.size(); ++i) {
+        either += one[i] || other[i];
+        only += one[i] != other[i];
+    }
+    return either > 0 ? double(only) / either : 0.0;
+}
+
+// A country's cards tell at a glance whose they are: every two countries' backs are
+// drawings of their own (not one pattern tinted) in colours far apart.
+TEST(DataSetPictures, EachCountrysCardBackIsItsOwnDesignAndColour)
+{
+    const fs::path cards = buildRoot() / "data" / "cards";
+    const char* const countries[] = {"greece", "egypt", "siam", "tahiti", "usa", "peru", "atlantis"};
+    constexpr double kLeastPattern = 0.3;
+    constexpr double kLeastColour = 25.0; // tints of one hue lie within 20
+    const auto back = [&cards](const char* country) { return cards / ("minigame_card_back_" + std::string(country) + ".png"); };
+    for (size_t a = 0; a < std::size(countries); ++a)
+        for (size_t b = a + 1; b < std::size(countries); ++b) {
+            EXPECT_GE(patternDifference(back(countries[a]), back(countries[b])), kLeastPattern)
+                << countries[a] << " and " << countries[b] << " card backs share their pattern";
+            kvtools::Lab first;
+            kvtools::Lab second;
+            ASSERT_TRUE(meanColour(back(countries[a]), first)) << countries[a];
+            ASSERT_TRUE(meanColour(back(countries[b]), second)) << countries[b];
+            EXPECT_GE(kvtools::colourDistance(first, second), kLeastColour)
+                << countries[a] << " and " << countries[b] << " card backs are nearly one colour";
+        }
 }
 
 // The dig meter's rock and artifact symbols are read during play: in every frame (square

@@ -21,14 +21,15 @@ std::optional<std::string> edgeFinding(const std::string& piece, const ScreenBox
     return std::nullopt;
 }
 
-std::vector<std::string> overlapFindings(const std::vector<PopupLine>& lines)
+std::vector<std::string> meetingFindings(const std::vector<Piece>& pieces, const std::string& what,
+                                         const std::string& verb)
 {
     std::vector<std::string> findings;
-    for (size_t a = 0; a < lines.size(); ++a)
-        for (size_t b = a + 1; b < lines.size(); ++b)
-            if (lines[a].popup != lines[b].popup && lines[a].box.meets(lines[b].box))
-                findings.push_back("the pop-ups \"" + lines[a].text + "\" " + lines[a].box.text() + " and \"" +
-                                   lines[b].text + "\" " + lines[b].box.text() + " print over each other");
+    for (size_t a = 0; a < pieces.size(); ++a)
+        for (size_t b = a + 1; b < pieces.size(); ++b)
+            if (pieces[a].group != pieces[b].group && pieces[a].box.meets(pieces[b].box))
+                findings.push_back(what + pieces[a].what + " " + pieces[a].box.text() + " and " + pieces[b].what + " " +
+                                   pieces[b].box.text() + " " + verb);
     return findings;
 }
 
@@ -104,6 +105,14 @@ std::vector<std::string> hidesFindings(const std::string& what, const ScreenBox&
         if (box.meets(piece.box))
             findings.push_back(what + " " + box.text() + " covers " + piece.what + " " + piece.box.text());
     return findings;
+}
+
+std::vector<std::string> overlapFindings(const std::vector<PopupLine>& lines)
+{
+    std::vector<Piece> pieces;
+    for (const PopupLine& line : lines)
+        pieces.push_back({line.box, "\"" + line.text + "\"", line.popup});
+    return meetingFindings(pieces, "the pop-ups ", "print over each other");
 }
 
 // The pixels right behind a label's letters: two and three pixels above and to the

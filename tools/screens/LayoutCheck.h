@@ -41,12 +41,14 @@ struct PopupLine {
 // One finding for each two lines of different pop-ups that print over each other.
 std::vector<std::string> overlapFindings(const std::vector<PopupLine>& lines);
 
-// Something a pop-up must not print over (a tutorial note or its arrow, a request
-// balloon, a hole's dig meter, a sign of the HUD, a dialog's text), named for the
-// finding: "the note", "the balloon of HOLE3".
+// A piece of a screen, named for the findings ("the note", "the balloon of HOLE3"):
+// something a pop-up must not print over (a tutorial note or its arrow, a request
+// balloon, a hole's dig meter, a sign of the HUD, a dialog's text), or a piece that
+// needs its own place (pieces of one group may touch).
 struct Piece {
     ScreenBox box;
     std::string what;
+    int group = 0;
 };
 // One finding for each pop-up line that prints over one of `pieces`.
 std::vector<std::string> coverFindings(const std::vector<PopupLine>& lines, const std::vector<Piece>& pieces);
@@ -67,6 +69,11 @@ std::optional<std::string> arrowTipFinding(const std::string& step, ScreenPoint 
 // One finding for each of `pieces` that `what` (at `box`) covers: an arrow over a
 // balloon, a note over the character its step asks the player to click.
 std::vector<std::string> hidesFindings(const std::string& what, const ScreenBox& box, const std::vector<Piece>& pieces);
+
+// "<what> <a> <box> and <b> <box> <verb>" for each two pieces of different groups that
+// meet (the map's expert stars, day plates and day circle).
+std::vector<std::string> meetingFindings(const std::vector<Piece>& pieces, const std::string& what,
+                                         const std::string& verb);
 
 // How much text painted in `rgb` (0xRRGGBB) inside `box` stands out from the pixels
 // right behind its letters: the median over its letter pixels; 0 when the text is

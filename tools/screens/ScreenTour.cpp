@@ -403,6 +403,31 @@ void checkButtonsOnPages(const std::string& name, const kvtools::Picture& frame)
     g_failures += found;
 }
 
+// The map's pieces keep their own places: each shown expert star clear of every day
+// plate, of the other stars and of the day circle.
+void checkMap(const std::string& name)
+{
+    SceneManager* manager = SceneManager::instance;
+    auto* map = manager ? dynamic_cast<SceneMap*>(manager->currentScene.get()) : nullptr;
+    if (!map)
+        return;
+    std::vector<kvtools::Piece> pieces;
+    for (size_t i = 0; i < map->dayButtons.size(); ++i) {
+        const int group = int(i) + 1;
+        const std::string day = "day " + std::to_string(group);
+        if (Sprite* plate = map->dayButtons[i].get(); plate && plate->visible)
+            pieces.push_back({screenBox(*plate), day, group});
+        if (Sprite* star = map->expertStars[i].get(); star && star->visible && star->parent && star->parent->visible)
+            pieces.push_back({screenBox(*star), "the expert star of " + day, -group});
+        if (Sprite* circle = map->dayCircle.get(); circle && circle->visible && circle->parent == map->dayButtons[i].get())
+            pieces.push_back({screenBox(*circle), "the day circle", group});
+    }
+    const std::vector<std::string> problems = kvtools::meetingFindings(pieces, "on the map ", "lie over each other");
+    for (const std::string& problem : problems)
+        std::cerr << name << ": " << problem << "\n";
+    g_failures += static_cast<int>(problems.size());
+}
+
 // The colour the letters themselves are painted in: the font's front layer, or the
 // label's own colour for it.
 int faceColour(const Label& label)
@@ -513,6 +538,7 @@ void save(iTask* renderTask, const std::string& name)
 {
     checkLayout(name);
     checkSiteObjects(name);
+    checkMap(name);
     char prefix[16];
     std::snprintf(prefix, sizeof prefix, "%02d_", ++g_saved);
     const std::string file = (fs::path(g_out) / (prefix + name + ".png")).string();
@@ -1057,6 +1083,7 @@ public:
                 std::cout << "  (" << tag << ": no " << moment.name << " within the day's budget)\n";
     }
 
+
     SmartPtr<iTask> inner;
     std::vector<Step> steps;
     size_t next = 0;
@@ -1467,6 +1494,19 @@ void addSteps(Tour& t, const std::vector<std::string>& levels, bool menuDialogs)
                      },
                      30, 6000});
     }
+    // The map once more after the days, as a player comes back to it: the expert star
+    // of the day beaten past its mark shows beside its plate.
+    s.push_back({"map after the days", [] { return liveScene() != nullptr && !anyDialogReady(); },
+                 [] {
+                     pendingWorld = -1;
+                     pendingDay = -1;
+                     replayDay = false;
+                     SceneManager::instance->setTransition("TRANSITION_DEFAULT");
+                     switchToScene("SCENE_MAP");
+                 },
+                 20});
+    s.push_back({"map shown again", [] { return sceneIs("SCENE_MAP"); }, [] {}});
+    s.push_back(shot("map_after_the_days", 120));
 }
 
 } // namespace

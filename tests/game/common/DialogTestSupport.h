@@ -140,14 +140,15 @@ protected:
                 each->addResource(name, new LoggedSound(name, sound, &played));
     }
 
-    // An opaque image resource of the size, from a PNG written for the test.
-    void addImage(const std::string& section, const std::string& name, int width, int height)
+    // An opaque image resource of the size, from a PNG written for the test; with
+    // frames, that many of the size stacked in one column.
+    void addImage(const std::string& section, const std::string& name, int width, int height, int frames = 1)
     {
         PngSpec spec;
         spec.width = width;
-        spec.height = height;
+        spec.height = height * frames;
         spec.colorType = 6;
-        spec.pixels.assign(size_t(width * height * 4), 255);
+        spec.pixels.assign(size_t(width * height * frames * 4), 255);
         // Resource files are found relative to the working folder, in lower case.
         std::string file;
         for (char c : name)
@@ -157,7 +158,9 @@ protected:
         for (auto* each : sections)
             if (each->name == section)
                 each->addResource(
-                    name, new QZ2::ResourceImage(xmlNode("<Image file=\"" + file + "\"/>").get()));
+                    name, new QZ2::ResourceImage(xmlNode("<Image file=\"" + file + "\" columncount=\"1\" framecount=\"" +
+                                                         std::to_string(frames) + "\"/>")
+                                                     .get()));
     }
 
     // A "dialogs" blueprint from XML; its "id" names it.

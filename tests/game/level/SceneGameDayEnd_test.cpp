@@ -339,7 +339,17 @@ TEST_F(DayEnd, ATrophyFollowsTheWinWhenTheArtifactsReachItsMark)
     EXPECT_FLOAT_EQ(level->trophySprites[0]->getWidth(), 40.0f);
     // Count, text and earned labels right after the trophy.
     EXPECT_EQ(level->trophySprites[0]->nextSibling, level->trophySprites[1].get());
+    // An event of its own: the camp dims behind the trophy, and the earned words ride
+    // on their ribbon, which starts above the screen with them.
+    const QZ2::Sprite* shade = level->trophySprites[SceneGame::kTrophyShade].get();
+    const QZ2::Sprite* banner = level->trophySprites[SceneGame::kTrophyBanner].get();
+    ASSERT_TRUE(shade && banner);
+    EXPECT_EQ(shade->nextSibling, level->trophySprites[0].get());
+    EXPECT_EQ(banner->nextSibling, level->trophySprites[3].get());
+    EXPECT_LT(banner->getY(), 0.0f);
     frames(*level, 160);
+    EXPECT_GT(shade->alpha, 100);
+    EXPECT_GT(banner->getY(), 0.0f);
     ASSERT_TRUE(level->godRays);
     frames(*level, 1000);
     EXPECT_FALSE(level->godRays);

@@ -8,6 +8,9 @@
 #include "framework/gui/Button.h"
 #include "framework/gui/Label.h"
 #include "framework/files/DataManager.h"
+#include "framework/render/Image.h"
+#include "framework/resources/ResourceManager.h"
+#include "framework/resources/ResourceSection.h"
 #include "game/common/KavrinPlayer.h"
 #include "game/common/KavrinUpgrade.h"
 #include "game/common/WorldTables.h"
@@ -230,6 +233,60 @@ TEST_F(DayEndTest, ContinueLeavesTheDayForTheMap)
     EXPECT_EQ(currentDay, 4);
     EXPECT_EQ(currentSceneName, "SCENE_MAP");
     EXPECT_EQ(manager->nextScene.get(), manager->getScene("SCENE_MAP"));
+}
+
+// The day's end tells a lost, a won and an expert day apart at a glance: its ribbon,
+// stars and stamp each show the result's own frame, and the day's finds stand on the
+// tray as their pictures, in the order found, side by side inside it.
+TEST_F(DayEndTest, TheResultsLookAndTheDaysFindsAreShown)
+{
+    sections.push_back(new QZ2::ResourceSection("level_egypt", false));
+    resources->registerSection(sections.back());
+    for (const char* piece : {"DAY_END_RIBBON", "DAY_END_STARS", "DAY_END_STAMP"})
+        addImage("kavrin", piece, 8, 4, 3);
+    addImage("kavrin", "DAY_END_TRAY", 200, 40);
+    addImage("level_egypt", "ARTIFACT_EGYPT1", 64, 64);
+    addImage("level_egypt", "ARTIFACT_EGYPT3", 64, 64);
+    dialogBlueprint(R"(<DialogStageEnd id="DIALOG_STAGEEND" x="10" y="10" width="400" height="300">
+        <Vector id="components">
+          <Sprite name="STAGE_RIBBON" image="DAY_END_RIBBON" section="kavrin" x="0" y="0"/>
+          <Sprite name="STAGE_STARS" image="DAY_END_STARS" section="kavrin" x="0" y="10"/>
+          <Sprite name="STAGE_STAMP" image="DAY_END_STAMP" section="kavrin" x="0" y="20"/>
+          <Sprite name="STAGE_FINDS" image="DAY_END_TRAY" section="kavrin" x="20" y="100"/>
+          <Button id="t" name="BUTTON_TRYAGAIN" x="0" y="240" width="8" height="6"/>
+        </Vector></DialogStageEnd>)");
+    struct Case {
+        int state, funds, frame;
+    };
+    for (const Case& c : {Case{SceneGame::StateWinLose, 99, DialogStageEnd::LookLost},
+                          Case{SceneGame::StateWinLose, 100, DialogStageEnd::LookGoal},
+                          Case{SceneGame::StateWinLose, 500, DialogStageEnd::LookExpert}}) {
+        SceneGame* day = startLevel(2, 3);
+        day->goal = 100;
+        day->expertMark = 500;
+        day->funds = c.funds;
+        day->state = c.state;
+        day->foundArtifactNumbers = {3, 1, 3};
+        day->setState(SceneGame::StateDayEndDialog);
+        auto* end = static_cast<DialogStageEnd*>(day->dialogCache["DIALOG_STAGEEND"].get());
+        ASSERT_NE(end, nullptr);
+        for (const char* piece : {"STAGE_RIBBON", "STAGE_STARS", "STAGE_STAMP"})
+            EXPECT_EQ(end->findComponent(piece)->getFrameIndex(), c.frame) << piece << " " << c.state << " " << c.funds;
+        QZ2::Sprite* tray = end->findComponent("STAGE_FINDS");
+        ASSERT_EQ(end->findPictures.size(), 3u);
+        const QZ2::Image* three = QZ2::ResourceManager::instance->getImage("ARTIFACT_EGYPT3", "level_egypt");
+        const QZ2::Image* one = QZ2::ResourceManager::instance->getImage("ARTIFACT_EGYPT1", "level_egypt");
+        float lastX = -1;
+        for (size_t i = 0; i < 3; ++i) {
+            QZ2::Sprite* find = end->findPictures[i].get();
+            EXPECT_EQ(find->parent, tray);
+            EXPECT_EQ(find->getImage(), i == 1 ? one : three) << i;
+            EXPECT_GT(find->getX(), lastX);
+            EXPECT_GE(find->getX() - find->getWidth() * find->scaleX / 2, 0.0f) << i;
+            EXPECT_LE(find->getX() + find->getWidth() * find->scaleX / 2, tray->getWidth()) << i;
+            lastX = find->getX();
+        }
+    }
 }
 
 TEST_F(DayEndTest, TheTotalsAreThePlayersThroughTheLevelsFormats)

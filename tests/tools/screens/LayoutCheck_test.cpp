@@ -176,6 +176,26 @@ TEST(LayoutCheck, AnArrowOverABalloonOrANoteOverTheCharacterToClickIsFound)
     EXPECT_EQ(kvtools::hidesFindings("the note", {200, 250, 440, 370}, {balloon, lucy}).size(), 2u);
 }
 
+// The map's expert star stands in its own place: a star over its plate, the next
+// plate or the day circle is found; a plate with the circle round it is one group.
+TEST(LayoutCheck, PiecesOfOtherGroupsMustNotMeet)
+{
+    const ScreenBox plate{456, 384, 504, 432};
+    const ScreenBox circle{448, 376, 512, 440};
+    const ScreenBox nextPlate{516, 384, 564, 432};
+    const ScreenBox starAbove{464, 342, 496, 374};
+    const ScreenBox starWedged{486, 374, 550, 438}; // the old place, over the next plate
+    EXPECT_TRUE(kvtools::meetingFindings({{plate, "day 1", 1}, {circle, "the day circle", 1}, {nextPlate, "day 2", 2},
+                                          {starAbove, "the star of day 1", 3}},
+                                         "", "lie over each other")
+                    .empty());
+    const std::vector<std::string> found = kvtools::meetingFindings(
+        {{plate, "day 1", 1}, {circle, "the day circle", 1}, {nextPlate, "day 2", 2}, {starWedged, "the star of day 1", 3}},
+        "on the map ", "lie over each other");
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found[0], "on the map day 1 (456,384)-(504,432) and the star of day 1 (486,374)-(550,438) lie over each other");
+}
+
 TEST(LayoutCheck, ContrastFollowsWcagRelativeLuminance)
 {
     EXPECT_NEAR(kvtools::luminance(255, 255, 255), 1.0, 1e-9);
@@ -186,6 +206,37 @@ TEST(LayoutCheck, ContrastFollowsWcagRelativeLuminance)
     // The greys either side of 4.5:1 on white.
     EXPECT_NEAR(kvtools::contrastRatio(kvtools::luminance(0x76, 0x76, 0x76), 1.0), 4.54, 0.01);
     EXPECT_NEAR(kvtools::contrastRatio(kvtools::luminance(0x77, 0x77, 0x77), 1.0), 4.48, 0.01);
+}
+
+// Colours apart by more than a tint: L*a*b* distances of known colours.
+TEST(LayoutCheck, ColourDistanceIsMeasuredInLab)
+{
+    const auto lab = [](int rgb) { return kvtools::toLab((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); };
+    const kvtools::Lab white = lab(0xFFFFFF);
+    EXPECT_NEAR(white.l, 100.0, 0.01);
+    EXPECT_NEAR(white.a, 0.0, 0.05);
+    EXPECT_NEAR(white.b, 0.0, 0.05);
+    const kvtools::Lab red = lab(0xFF0000);
+    EXPECT_NEAR(red.l, 53.24, 0.05);
+    EXPECT_NEAR(red.a, 80.09, 0.1);
+    EXPECT_NEAR(red.b, 67.20, 0.1);
+    EXPECT_NEAR(kvtools::colourDistance(lab(0), lab(0xFFFFFF)), 100.0, 0.05);
+    struct Case {
+        int first, second;
+        double least, most;
+    };
+    const Case cases[] = {
+        {0x2AA6A0, 0x3FB8AF, 0, 10},  // two teals a shade apart
+        {0x2F6DB5, 0x23408E, 15, 25}, // two blues, the darker one a tint of the other
+        {0x2F6DB5, 0xD9A441, 90, 120}, // blue and ochre
+        {0x3FB8AF, 0x3FB8AF, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const double d = kvtools::colourDistance(lab(c.first), lab(c.second));
+        EXPECT_GE(d, c.least) << std::hex << c.first << " " << c.second;
+        EXPECT_LE(d, c.most) << std::hex << c.first << " " << c.second;
+        EXPECT_DOUBLE_EQ(d, kvtools::colourDistance(lab(c.second), lab(c.first)));
+    }
 }
 
 TEST(LayoutCheck, TextIsReadAgainstThePixelsRightBehindItsLetters)
