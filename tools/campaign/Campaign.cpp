@@ -186,6 +186,7 @@ public:
             fault("stuck at \"" + step.title + "\" in " + (scene ? scene->name : std::string("a transition")) +
                   " (dialogs: " + shownDialogs(scene) + ")");
             journal("end stuck");
+            endedLevel = nullptr;
             steps.clear();
             ending = true;
             stuck = true;
@@ -683,13 +684,17 @@ private:
         auto seenDialogs = std::make_shared<std::set<std::string>>();
         push("play " + day.name(), [this, day, replay, seenDialogs] {
             SceneGame* level = liveLevel();
-            if (!level)
+            if (!level) {
+                // Once another scene shows, the day that ended is gone for good.
+                if (liveScene())
+                    endedLevel = nullptr;
                 return false;
+            }
             if (level->name != day.name()) {
                 fault("the day shown is " + level->name + ", expected " + day.name());
                 return false;
             }
-            if (level == endedLevel)
+            if (level == endedLevel.get())
                 return false;
             if (seenDialogs->empty()) {
                 sceneReached("LEVEL");
@@ -764,8 +769,10 @@ private:
                 want.push_back("SCENE_TROPHY");
             }
         }
-        if (!replay)
+        if (!replay) {
             ++dayIndex;
+            journal("next " + std::to_string(dayIndex)); // where a session that fails later starts again
+        }
         eventsDone = replay; // a replay is one of the events: the next day follows
         followScenes(want, [this] {
             if (liveLevel()) {
@@ -926,6 +933,7 @@ private:
             if (!question)
                 return false;
             restoreRandom();
+            endedLevel = nullptr;
             journal(options.verify ? "end done" : "end quit");
             ending = true;
             clickIn(question, "BUTTON_YES");
@@ -1170,6 +1178,7 @@ private:
     {
         ending = true;
         journal("end " + how);
+        endedLevel = nullptr;
         restoreRandom();
         Application::running = false;
     }
@@ -1187,7 +1196,7 @@ private:
     kv::daybot::GoodPlayer player;
     decltype(KavrinPlayer::levels) levelsBefore{};
     decltype(KavrinPlayer::vignetteSeen) storiesBefore{};
-    SceneGame* endedLevel = nullptr;
+    SmartPtr<SceneGame> endedLevel; // held: a new day's scene may take its place in memory
     Random* savedRandom = nullptr;
     size_t dayIndex = options.start;
     bool eventsDone = false;
@@ -1360,6 +1369,12 @@ int conduct(Options o, const std::string& exe)
         const int status = runChild(exe, o, start, number, verify, killed);
         readJournal(journalFile, from, tally);
         const std::string end = tally.end;
+        // 0 and 1 are the session's own verdicts; anything else (a sanitizer's report at
+        // the exit, say) is a fault of its own.
+        if (WIFEXITED(status) && WEXITSTATUS(status) > 1 && !end.empty() && end != "stuck")
+            sessionFaults.push_back("session " + std::to_string(number) + " ended with status " +
+                                    std::to_string(WEXITSTATUS(status)) + " after it finished (seed " +
+                                    std::to_string(o.seed) + ")");
         if (end == "kill" && !(killed && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL))
             sessionFaults.push_back("session " + std::to_string(number) + ": asked to be killed, but it ended otherwise");
         if (end.empty() || end == "stuck" || (WIFSIGNALED(status) && !killed)) {
@@ -1369,7 +1384,11 @@ int conduct(Options o, const std::string& exe)
                                     (end.empty() ? "" : ", " + end) + ") (seed " + std::to_string(o.seed) + ")");
             if (++failedInARow >= 2)
                 break;
-            continue; // the same start again, as a player would restart the game
+            // Started again after the last day won, checked against the files as they are.
+            fs::remove(fs::path(o.work) / "expected.facts");
+            start = tally.next.empty() ? start : size_t(std::stoul(tally.next));
+            verify = start >= plan.days.size();
+            continue;
         }
         failedInARow = 0;
         if (end == "done" || verify)

@@ -52,6 +52,7 @@ struct Difference {
     std::string key;
     std::string expected; // "(none)" when the fact was not expected
     std::string found;    // "(none)" when it is missing
+    bool operator==(const Difference&) const = default;
 };
 
 // Every key whose value differs, or that only one side has, in key order.
