@@ -79,6 +79,7 @@
 #include "tools/common/GameRun.h"
 #include "tools/common/StrictNames.h"
 #include "tools/daybot/GoodPlayer.h"
+#include "tools/daybot/TutorialPlayer.h"
 
 namespace {
 
@@ -183,8 +184,16 @@ public:
         ++waited;
         if (waited > step.patience && std::chrono::steady_clock::now() - lastMove > std::chrono::seconds(120)) {
             Scene* scene = liveScene();
+            std::string state;
+            if (SceneGame* level = liveLevel()) {
+                state = ", the day's state " + std::to_string(level->state) + (level->paused ? ", paused" : "");
+                if (Tutorial* popup = level->tutorial)
+                    state += ", tutorial step " + std::to_string(popup->step) + " status " +
+                             std::to_string(popup->popupStatus) + (popup->visible ? " shown" : "") +
+                             (popup->gating ? " gating" : "");
+            }
             fault("stuck at \"" + step.title + "\" in " + (scene ? scene->name : std::string("a transition")) +
-                  " (dialogs: " + shownDialogs(scene) + ")");
+                  " (dialogs: " + shownDialogs(scene) + state + ")");
             journal("end stuck");
             endedLevel = nullptr;
             steps.clear();
@@ -655,7 +664,7 @@ private:
             }
             Sprite* dayButton = map->dayButtons[size_t(target.day - 1)].get();
             if (currentDay != target.day) {
-                clickSprite(dayButton);
+                clickDayButton(map, dayButton, target.day);
                 return false;
             }
             seedGame(unsigned(target.world * 100 + target.day + 10000 * ++attempt));
@@ -663,6 +672,36 @@ private:
             return true;
         },
              3000);
+    }
+
+    // A day's button clicked where the player can reach it: its middle, unless another
+    // control of the map lies over it there (told once a day), then a part of it
+    // that nothing covers.
+    void clickDayButton(SceneMap* map, Sprite* button, int day)
+    {
+        const PointF middle = kv::daybot::centreOf(button);
+        Sprite* over = nullptr;
+        for (Sprite* other : {map->playButton.get(), map->backButton.get()})
+            if (other && other->visible && other->hitTest(middle.x, middle.y))
+                over = other;
+        if (!over) {
+            kv::daybot::clickAt(window(), middle.x, middle.y);
+            return;
+        }
+        if (coveredDays.insert(day).second)
+            fault("the map's " + over->name + " lies over the middle of the button of day " + std::to_string(day) +
+                  ": a click there is the " + over->name + "'s");
+        const PointF corner = button->localToGlobal(0, 0);
+        for (float fy = 0.1f; fy < 1.0f; fy += 0.1f)
+            for (float fx = 0.1f; fx < 1.0f; fx += 0.1f) {
+                const float x = corner.x + button->getWidth() * fx;
+                const float y = corner.y + button->getHeight() * fy;
+                if (button->hitTest(x, y) && !over->hitTest(x, y)) {
+                    kv::daybot::clickAt(window(), x, y);
+                    return;
+                }
+            }
+        fault("the button of day " + std::to_string(day) + " cannot be reached on the map");
     }
 
     // --- a day --------------------------------------------------------------------------
@@ -714,6 +753,18 @@ private:
                 dayEnded(level, end, day, replay, *seenDialogs);
                 return true;
             }
+            // A tutorial popup of the day is read and clicked away, as a player does:
+            // the day's hints come even when the introduction was declined.
+            if (Tutorial* popup = level->tutorial; popup && popup->visible && popup->popupStatus == Tutorial::Shown) {
+                if (++popupPause % 30 == 0) {
+                    sceneReached("tutorial popup");
+                    if (popup->gating && Tutorial::isIntroStep(popup->step))
+                        tutorialPlayer.play(*level);
+                    else
+                        clickSprite(popup);
+                }
+                return false;
+            }
             player.act(level);
             return false;
         },
@@ -746,6 +797,7 @@ private:
             playDay(day, replay);
             return;
         }
+        const int faultsBefore = faults;
         if (current)
             checkDayResult(*current, level, day);
         // The day's result is saved with it: the files hold what the game holds, and
@@ -753,6 +805,8 @@ private:
         const Facts disk = diskFacts();
         check("after " + day.name() + " was won, on disk", memoryFacts(false), disk);
         checkUpgradesKept("after " + day.name() + " was won", disk);
+        if (replay && faults == faultsBefore)
+            journal("survived replay");
         expected = memoryFacts(false);
         clickIn(end, "BUTTON_TRYAGAIN"); // continue
         std::vector<std::string> want;
@@ -1192,8 +1246,11 @@ private:
     std::string doing;
     std::set<std::string> reachedHere;
     std::set<std::string> reportedStars;
+    std::set<int> coveredDays;
     std::set<std::string> trophiesChecked;
     kv::daybot::GoodPlayer player;
+    kv::daybot::TutorialPlayer tutorialPlayer;
+    int popupPause = 0;
     decltype(KavrinPlayer::levels) levelsBefore{};
     decltype(KavrinPlayer::vignetteSeen) storiesBefore{};
     SmartPtr<SceneGame> endedLevel; // held: a new day's scene may take its place in memory
@@ -1352,6 +1409,10 @@ int conduct(Options o, const std::string& exe)
     for (const auto& [k, events] : plan.after)
         for (Event e : events)
             ++planned[eventName(e)];
+    // The last session quits too (after the finale), unless the plan kills it.
+    if (plan.after.empty() || plan.after.rbegin()->first + 1 < plan.days.size() ||
+        plan.after.rbegin()->second.back() != Event::Kill)
+        ++planned["restart"];
     Tally tally;
     std::vector<std::string> sessionFaults;
     size_t start = 0;
