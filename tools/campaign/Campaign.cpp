@@ -596,7 +596,8 @@ private:
         const KavrinPlayer* player = KavrinPlayer::current();
         if (!player)
             return;
-        const int w = currentWorld;
+        // The world the map shows: the one it last showed, else the current one.
+        const int w = pendingWorld >= 1 ? pendingWorld : currentWorld;
         if (freshStart && dayIndex < plan.days.size()) {
             const Day want = plan.days[dayIndex];
             if (currentWorld != want.world || currentDay != want.day)
@@ -783,6 +784,10 @@ private:
             fault("no upgrade choice on " + day.name() + ", an upgrade day");
         if (!dialogs.count("DIALOG_STAGESTART"))
             fault("no day-start dialog on " + day.name());
+        if (!dialogs.count("card game"))
+            fault("no card game at the end of " + day.name());
+        else if (current && current->cardGrids[size_t(day.world - 1)][0][0] == -1)
+            fault("no cards dealt into the player's grid of world " + std::to_string(day.world) + " on " + day.name());
         if (!won) {
             if (attempt >= 3) {
                 fault(day.name() + " lost three times; the campaign goes on without it");
