@@ -1054,9 +1054,8 @@ private:
         } else {
             push("the row of " + kSecondName, [chooseRow] { return chooseRow(kSecondName); });
             push("the second player made or chosen", [this] {
-                if (Dialog* name = readyDialog(liveScene(), "DIALOG_NEWPLAYER")) {
+                if (readyDialog(liveScene(), "DIALOG_NEWPLAYER")) {
                     kv::daybot::typeAndConfirm(window(), kSecondName);
-                    (void)name;
                     return false;
                 }
                 const KavrinPlayer* now = KavrinPlayer::current();
