@@ -460,7 +460,7 @@ private:
     // From the menu: Play, then the introduction the first time, then the map.
     void queueToMap(bool freshStart)
     {
-        push("play", [this] {
+        push("play", [] {
             if (!sceneIs("SCENE_SELECTION") || anyDialogShown(liveScene()))
                 return false;
             return clickIn(liveScene(), "BUTTON_PLAY");
@@ -555,7 +555,7 @@ private:
     // From the menu back to the map after an event there, and the map checked.
     void queueBackToMap()
     {
-        push("play", [this] {
+        push("play", [] {
             if (!sceneIs("SCENE_SELECTION") || anyDialogShown(liveScene()))
                 return false;
             return clickIn(liveScene(), "BUTTON_PLAY");
@@ -1053,7 +1053,7 @@ private:
             push("the row of " + kPlayerName, [chooseRow] { return chooseRow(kPlayerName); });
         } else {
             push("the row of " + kSecondName, [chooseRow] { return chooseRow(kSecondName); });
-            push("the second player made or chosen", [this] {
+            push("the second player made or chosen", [] {
                 if (readyDialog(liveScene(), "DIALOG_NEWPLAYER")) {
                     kv::daybot::typeAndConfirm(window(), kSecondName);
                     return false;
@@ -1077,7 +1077,7 @@ private:
             });
             push("back to " + kPlayerName, [chooseRow] { return chooseRow(kPlayerName); });
         }
-        push("chosen", [this] {
+        push("chosen", [] {
             const KavrinPlayer* now = KavrinPlayer::current();
             if (!now || now->name != kPlayerName)
                 return false;
@@ -1130,7 +1130,7 @@ private:
             kv::daybot::clickAt(window(), a.x + (b.x - a.x) * volume, (a.y + b.y) / 2);
             return true;
         });
-        push("settings confirmed", [this] {
+        push("settings confirmed", [] {
             Dialog* settings = readyDialog(liveScene(), "DIALOG_SETTINGS");
             return settings && clickIn(settings, "BUTTON_OK");
         });
@@ -1174,7 +1174,7 @@ private:
     {
         doing = "in the trophy room and the high scores";
         toMenu();
-        push("trophies", [this] {
+        push("trophies", [] {
             if (!sceneIs("SCENE_SELECTION") || anyDialogShown(liveScene()))
                 return false;
             return clickIn(liveScene(), "BUTTON_TROPHIES");
@@ -1189,7 +1189,7 @@ private:
             checkTrophies(room);
             return clickIn(room, "BUTTON_OK");
         });
-        push("high scores", [this] {
+        push("high scores", [] {
             if (!sceneIs("SCENE_SELECTION") || anyDialogShown(liveScene()))
                 return false;
             return clickIn(liveScene(), "BUTTON_HIGHSCORES");
