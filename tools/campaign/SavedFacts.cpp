@@ -52,6 +52,12 @@ std::string upperWorldName(int world)
     return name;
 }
 
+// Two digits, so that the upgrades sort in the order they were achieved.
+std::string upgradeKey(const std::string& prefix, int n)
+{
+    return prefix + "upgrade." + (n < 10 ? "0" : "") + std::to_string(n);
+}
+
 std::string dayName(int world, int day) { return "LEVEL" + std::to_string(world) + "_" + std::to_string(day); }
 
 std::string levelFact(int total, int expert, int artifacts)
@@ -86,7 +92,7 @@ Facts progressFacts(const PropertyNode& store, const std::string& prefix)
         const PropertyNode* upgrade = childNode(store, "Upgrade" + std::to_string(n));
         if (!upgrade)
             break;
-        facts[prefix + "upgrade." + std::to_string(n)] =
+        facts[upgradeKey(prefix, n)] =
             upgradeFact(upgrade->getString("upgrade_id"), std::atoi(upgrade->getString("achieved_country").c_str()),
                         std::atoi(upgrade->getString("achieved_day").c_str()), flag(*upgrade, "used"));
     }
@@ -129,12 +135,12 @@ Facts playerFacts(const KavrinPlayer& player, const KVUpgradeHandler* upgrades, 
     if (upgrades) {
         for (int n = 0; n < upgrades->achievedUpgrades.count && n < KVUpgradeHandler::kRecordCount; ++n) {
             const KavrinUpgrade& u = *upgrades->achievedUpgrades[n];
-            facts[prefix + "upgrade." + std::to_string(n + 1)] = upgradeFact(u.id, u.achievedCountry, u.achievedDay, u.used);
+            facts[upgradeKey(prefix, n + 1)] = upgradeFact(u.id, u.achievedCountry, u.achievedDay, u.used);
         }
     } else {
         for (size_t n = 0; n < player.upgradeRecords.size() && !player.upgradeRecords[n].upgradeId.empty(); ++n) {
             const KavrinPlayer::UpgradeRecord& u = player.upgradeRecords[n];
-            facts[prefix + "upgrade." + std::to_string(n + 1)] = upgradeFact(u.upgradeId, u.achievedCountry, u.achievedDay, u.used);
+            facts[upgradeKey(prefix, int(n) + 1)] = upgradeFact(u.upgradeId, u.achievedCountry, u.achievedDay, u.used);
         }
     }
     for (int n = 0; n < kStoryCount; ++n)

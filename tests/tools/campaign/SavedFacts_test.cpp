@@ -96,7 +96,7 @@ TEST_F(SavedFactsTest, TheFileAndTheRecordOfOneProgressAgree)
 {
     const Facts saved = progressFacts(*store, "player.Ada.");
     EXPECT_EQ(saved.at("player.Ada.level.LEVEL1_1"), "500/400/3");
-    EXPECT_EQ(saved.at("player.Ada.upgrade.1"), "hannah_quick 1_2");
+    EXPECT_EQ(saved.at("player.Ada.upgrade.01"), "hannah_quick 1_2");
     EXPECT_EQ(saved.count("player.Ada.level.LEVEL1_3"), 0u) << "a locked day is not saved";
     EXPECT_EQ(compare(saved, playerFacts(player, nullptr, "player.Ada.")), std::vector<Difference>{})
         << describe(compare(saved, playerFacts(player, nullptr, "player.Ada.")));
@@ -114,8 +114,8 @@ TEST_F(SavedFactsTest, EveryPlantedDifferenceIsTold)
         {"p.level.LEVEL1_1", [](KavrinPlayer& p) { p.levels[0][0].total = 499; }},
         {"p.level.LEVEL1_1", [](KavrinPlayer& p) { p.levels[0][0].artifacts = 2; }},
         {"p.level.LEVEL1_2", [](KavrinPlayer& p) { p.levels[0][1].total = -1; }},
-        {"p.upgrade.1", [](KavrinPlayer& p) { p.upgradeRecords[0] = {}; }},
-        {"p.upgrade.1", [](KavrinPlayer& p) { p.upgradeRecords[0].achievedDay = 3; }},
+        {"p.upgrade.01", [](KavrinPlayer& p) { p.upgradeRecords[0] = {}; }},
+        {"p.upgrade.01", [](KavrinPlayer& p) { p.upgradeRecords[0].achievedDay = 3; }},
         {"p.story.1", [](KavrinPlayer& p) { p.vignetteSeen[1] = false; }},
         {"p.story.5", [](KavrinPlayer& p) { p.vignetteSeen[5] = true; }},
         {"p.cards.GREECE.0_1", [](KavrinPlayer& p) { p.cardGrids[0][0][1] = 5; }},
@@ -142,7 +142,7 @@ TEST_F(SavedFactsTest, AFileThatLostAnEntryDiffersFromTheRecord)
             cut->add(child.get());
     const auto differences = compare(playerFacts(player, nullptr, ""), progressFacts(*cut, ""));
     ASSERT_EQ(differences.size(), 1u);
-    EXPECT_EQ(differences[0].key, "upgrade.1");
+    EXPECT_EQ(differences[0].key, "upgrade.01");
     EXPECT_EQ(differences[0].found, "(none)");
 }
 
