@@ -48,7 +48,7 @@ HOME=$home XDG_DATA_HOME=$home/share XDG_CONFIG_HOME=$home/config \
   SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
   "$build/tools/kv_campaign" --work "$home/work" "${args[@]}" || status=$?
 if [ -n "$coverage" ]; then
-  # Sessions ended by SIGKILL leave no counts; every other session adds its own.
+  # Every session adds its counts (a session about to be killed writes them first).
   gcovr --root . --filter 'game/' --json "$home/coverage.json" "$build" >/dev/null
   python3 - "$home/coverage.json" <<'PY'
 import json, sys

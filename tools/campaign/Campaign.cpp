@@ -81,6 +81,11 @@
 #include "tools/daybot/GoodPlayer.h"
 #include "tools/daybot/TutorialPlayer.h"
 
+#ifdef KAVRIN_COVERAGE
+// The coverage build's (gcov) writer of the line counts so far.
+extern "C" void __gcov_dump(void);
+#endif
+
 namespace {
 
 using namespace QZ2;
@@ -1016,6 +1021,10 @@ private:
             journal("next " + std::to_string(dayIndex));
             journal("end kill");
             ending = true;
+            // A killed process writes no line counts: the counts so far are written first.
+#ifdef KAVRIN_COVERAGE
+            __gcov_dump();
+#endif
             std::cout << "KILL ME" << std::endl;
             return true;
         });
