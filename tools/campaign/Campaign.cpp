@@ -470,7 +470,11 @@ private:
                 return false;
             return clickIn(liveScene(), "BUTTON_PLAY");
         });
-        followScenes({}, [this, freshStart] {
+        // A new player's first Play opens the introduction.
+        std::vector<std::string> want;
+        if (freshStart && newPlayer && !plan.prepared)
+            want.push_back("STORY_INTRO");
+        followScenes(want, [this, freshStart] {
             atMap(freshStart);
         });
     }
@@ -789,6 +793,8 @@ private:
             fault("no upgrade choice on " + day.name() + ", an upgrade day");
         if (!dialogs.count("DIALOG_STAGESTART"))
             fault("no day-start dialog on " + day.name());
+        if (day.world == 1 && day.day == 1 && !replay && !plan.prepared && !dialogs.count("TEXT_SHOW_TUTORIAL"))
+            fault("a new player's first day does not ask about the tutorial");
         if (!dialogs.count("card game"))
             fault("no card game at the end of " + day.name());
         else if (current && current->cardGrids[size_t(day.world - 1)][0][0] == -1)
