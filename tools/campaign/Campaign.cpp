@@ -584,7 +584,8 @@ private:
     }
 
     // The upgrades in play (the live list the day's rules ask) are the player's
-    // achieved ones as the record keeps them; each distinct loss told once.
+    // achieved ones as the record keeps them; each distinct loss told once. False
+    // for a loss not told before.
     bool checkUpgradesInPlay()
     {
         const std::string prefix = prefixOf(kPlayerName) + "upgrade.";
@@ -594,9 +595,11 @@ private:
         const auto differences = compare(only(memoryFacts(false), prefix), only(memoryFacts(true), prefix));
         if (differences.empty())
             return true;
+        // A loss told before is not this step's: only a new one fails it.
         const std::string text = kv::campaign::describe(differences);
-        if (reportedUpgrades.insert(text).second)
-            fault("the upgrades in play are not the player's: " + text);
+        if (!reportedUpgrades.insert(text).second)
+            return true;
+        fault("the upgrades in play are not the player's: " + text);
         return false;
     }
 
