@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the data tools and the tests need.
 # Idempotent: prints nothing and touches nothing when everything is present.
+# Packages named as arguments are added to the list (e.g. gcovr for a coverage run).
 set -euo pipefail
 
 packages=(
@@ -13,6 +14,7 @@ packages=(
   clang libclang-rt-dev
   zip vorbis-tools sox python3
   xvfb xdotool x11-apps
+  "$@"
 )
 
 missing=()

@@ -1,0 +1,147 @@
+#pragma once
+// The campaign player's plan, drawn from its seed: the days to win in order and,
+// after each, what the player does between days: quits and starts again, has the
+// game killed and starts again, switches to a second player and back, chooses the
+// same player again, replays an earlier day or changes a setting. The same seed
+// gives the same plan in every session of one campaign. Knows nothing of the game
+// but its day counts.
+#include <algorithm>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace kv::campaign {
+
+enum class Event { Quit, Kill, Switch, Same, Replay, Setting };
+
+inline const char* eventName(Event e)
+{
+    switch (e) {
+    case Event::Quit: return "restart";
+    case Event::Kill: return "kill";
+    case Event::Switch: return "switch";
+    case Event::Same: return "same player";
+    case Event::Replay: return "replay";
+    case Event::Setting: return "setting";
+    }
+    return "?";
+}
+
+// Whether the event ends the session (the next one starts the game again).
+inline bool endsSession(Event e) { return e == Event::Quit || e == Event::Kill; }
+
+struct Day {
+    int world = 1;
+    int day = 1;
+    [[nodiscard]] std::string name() const { return "LEVEL" + std::to_string(world) + "_" + std::to_string(day); }
+};
+
+struct Plan {
+    std::vector<Day> days;                    // in the order they are won
+    std::map<size_t, std::vector<Event>> after; // index of a day -> what follows its win, in order
+    // For a replay after day k: the day replayed (an earlier or the same day of its country).
+    std::map<size_t, int> replayDay;
+    // For a setting change after day k: the music volume chosen, 0..1.
+    std::map<size_t, float> volume;
+    bool prepared = false; // the first session gives the player the days before days[0], won
+};
+
+inline int daysOfWorld(int world) { return world == 1 ? 4 : world == 2 ? 6 : 10; }
+
+// The whole campaign: the 60 days, and each kind of event `each` times after days
+// drawn by the seed (never after the last day; a session-ending event last in its slot).
+inline Plan wholeCampaign(unsigned seed, int each = 3)
+{
+    Plan plan;
+    for (int w = 1; w <= 7; ++w)
+        for (int d = 1; d <= daysOfWorld(w); ++d)
+            plan.days.push_back({w, d});
+    std::mt19937 rng(seed);
+    std::vector<size_t> slots;
+    for (size_t k = 0; k + 1 < plan.days.size(); ++k)
+        slots.push_back(k);
+    std::shuffle(slots.begin(), slots.end(), rng);
+    size_t next = 0;
+    for (Event e : {Event::Quit, Event::Kill, Event::Switch, Event::Same, Event::Replay, Event::Setting})
+        for (int i = 0; i < each && next < slots.size(); ++i)
+            plan.after[slots[next++]].push_back(e);
+    for (auto& [k, events] : plan.after) {
+        std::stable_partition(events.begin(), events.end(), [](Event e) { return !endsSession(e); });
+        for (Event e : events) {
+            if (e == Event::Replay)
+                plan.replayDay[k] = std::uniform_int_distribution<int>(1, plan.days[k].day)(rng);
+            if (e == Event::Setting)
+                plan.volume[k] = float(std::uniform_int_distribution<int>(1, 9)(rng)) / 10.0f;
+        }
+    }
+    return plan;
+}
+
+// The short campaign of the test command: the first country's last day (the days
+// before it prepared as won) and the second country's first; a switch of player
+// and a restart after the first, a kill after the second.
+inline Plan shortCampaign(unsigned seed)
+{
+    Plan plan;
+    plan.prepared = true;
+    plan.days = {{1, 4}, {2, 1}};
+    plan.after[0] = {Event::Switch, Event::Quit};
+    plan.after[1] = {Event::Kill};
+    (void)seed;
+    return plan;
+}
+
+// The scenes and dialogs a player meets over the plan, each in its turn: the
+// story before a country's first day and the one after its last, the ancient map's
+// piece of each of the first six countries, the finale and the trophy room.
+inline std::vector<std::string> expectedScenes(const Plan& plan)
+{
+    std::vector<std::string> scenes = {"SCENE_SELECTION", "DIALOG_NEWPLAYER", "SCENE_MAP", "LEVEL",
+                                       "DIALOG_STAGESTART", "DIALOG_MINIGAME", "DIALOG_STAGEEND"};
+    if (plan.days.empty())
+        return scenes;
+    const auto isUpgradeDay = [](const Day& d) {
+        return d.world == 1 ? d.day > 1 : d.world == 2 ? d.day % 2 == 0 : d.day >= 4 && (d.day - 1) % 3 == 0;
+    };
+    if (!plan.prepared) {
+        scenes.push_back("STORY_INTRO");
+        scenes.push_back("TEXT_SHOW_TUTORIAL");
+    }
+    if (std::any_of(plan.days.begin(), plan.days.end(), isUpgradeDay))
+        scenes.push_back("DIALOG_UPGRADE");
+    for (const Day& d : plan.days) {
+        if (d.day == 1 && d.world != 7 && !(plan.prepared && &d == &plan.days.front()))
+            scenes.push_back("STORY" + std::to_string(d.world) + "_1");
+        if (d.day == daysOfWorld(d.world)) {
+            scenes.push_back("STORY" + std::to_string(d.world) + "_10");
+            if (d.world <= 6) {
+                scenes.push_back("SCENE_ANCIENT_MAP");
+                scenes.push_back("SCENE_ANCIENT_MAP piece " + std::to_string(d.world));
+            }
+            if (d.world == 6)
+                scenes.push_back("STORY7_1A");
+            if (d.world == 7) {
+                scenes.push_back("STORY_FINISH");
+                scenes.push_back("SCENE_TROPHY");
+                scenes.push_back("DIALOG_HIGHSCORES");
+            }
+        }
+    }
+    for (const auto& [k, events] : plan.after)
+        for (Event e : events) {
+            if (e == Event::Switch || e == Event::Same)
+                scenes.push_back("DIALOG_PLAYERSELECT");
+            if (e == Event::Setting)
+                scenes.push_back("DIALOG_SETTINGS");
+            if (e == Event::Replay)
+                scenes.push_back("replay");
+        }
+    std::vector<std::string> unique;
+    for (const std::string& s : scenes)
+        if (std::find(unique.begin(), unique.end(), s) == unique.end())
+            unique.push_back(s);
+    return unique;
+}
+
+} // namespace kv::campaign
