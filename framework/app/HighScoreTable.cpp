@@ -15,7 +15,8 @@ namespace QZ2 {
 
 HighScoreTable::HighScoreTable(bool descending_, int maxEntries_) : descending(descending_), maxEntries(maxEntries_) {}
 
-HighScoreTable::HighScoreTable(PropertyNode& node)
+// A table read back sets no bound of its own: only a "maxentries" in the node does.
+HighScoreTable::HighScoreTable(PropertyNode& node) : maxEntries(-1)
 {
     if (node.hasProperty("descending"))
         descending = node.getValue("descending")->getBool();

@@ -23,8 +23,8 @@ public:
     static constexpr int DEFAULT_MAX_ENTRIES = 10;
 
     explicit HighScoreTable(bool descending = true, int maxEntries = DEFAULT_MAX_ENTRIES);
-    // "descending", "lastscore" and "maxentries" when present, then the rows of
-    // "entries" built by their factory names. A row whose name has no creator, or
+    // "descending", "lastscore" and "maxentries" when present (without it the table
+    // keeps every row), then the rows of "entries" built by their factory names. A row whose name has no creator, or
     // whose object is not a high-score row, is skipped.
     explicit HighScoreTable(PropertyNode& node);
     ~HighScoreTable() override = default;

@@ -105,6 +105,14 @@ public:                                                                         
     const ::QZ2::TypeRecord* getTypeRecord() const override { return staticTypeRecord(); }        \
     ::QZ2::BaseObject* getObject() override { return this; }
 
+// Inside a class template: every instance gets a record of its own, all named
+// `Name` with the given parents, so the kind-of test tells the instances apart.
+#define QZ2_TEMPLATE_OBJECT(Name, ...)                                                             \
+private:                                                                                          \
+    static constexpr const ::QZ2::TypeRecord* instanceParents_[] = {__VA_ARGS__ __VA_OPT__(, ) nullptr}; \
+    static constexpr ::QZ2::TypeRecord instanceRecord_{#Name, instanceParents_};                  \
+    QZ2_OBJECT(instanceRecord_)
+
 // Inside an interface class: its record.
 #define QZ2_INTERFACE(Record)                                                                     \
 public:                                                                                           \

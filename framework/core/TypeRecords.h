@@ -1,6 +1,6 @@
 #pragma once
-// The type records of every framework class, and of the framework templates that the
-// game instantiates. Each record carries the class name and its direct bases among the
+// The type records of every framework class (the templates ModifierDelegate and
+// TemplateMessageData make one per instance, QZ2_TEMPLATE_OBJECT). Each record carries the class name and its direct bases among the
 // classes that have records, in the order of the class's base list; the kind-of test
 // follows exactly these lists. Records are constant data, usable from any thread and
 // during static initialisation. Classes without a record of their own (Rand, Random,
@@ -103,8 +103,6 @@ QZ2_DEFINE_TYPE_RECORD(ModifierFractionFunc, &ModifierFraction);
 QZ2_DEFINE_TYPE_RECORD(ModifierLocation, &ModifierFraction);
 QZ2_DEFINE_TYPE_RECORD(ModifierLocationLine, &ModifierLocation);
 QZ2_DEFINE_TYPE_RECORD(ModifierLocationPolygonicPath, &ModifierLocation);
-// One record for every instance of the template the game instantiates.
-QZ2_DEFINE_TYPE_RECORD(ModifierDelegate, &Modifier);
 
 // Tasks and services.
 QZ2_DEFINE_TYPE_RECORD(SceneManager, &iTask);
@@ -146,8 +144,6 @@ QZ2_DEFINE_TYPE_RECORD(DialogPainter, &AbstractPainter);
 QZ2_DEFINE_TYPE_RECORD(MouseMessageData, &MessageData);
 QZ2_DEFINE_TYPE_RECORD(KeyboardMessageData, &MessageData);
 QZ2_DEFINE_TYPE_RECORD(ScrollMessageData, &MessageData);
-// One record for every instance of the template the game instantiates.
-QZ2_DEFINE_TYPE_RECORD(TemplateMessageData, &MessageData);
 
 // Device resources.
 QZ2_DEFINE_TYPE_RECORD(ImageDataD3D, &ImageData);

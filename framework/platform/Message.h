@@ -101,7 +101,7 @@ public:
 
 template <class T>
 class TemplateMessageData : public MessageData {
-    QZ2_OBJECT(types::TemplateMessageData)
+    QZ2_TEMPLATE_OBJECT(TemplateMessageData, &types::MessageData)
 public:
     TemplateMessageData() = default;
     explicit TemplateMessageData(T value_) : value(std::move(value_)) {}

@@ -53,7 +53,7 @@ std::string shortDescription(const T* object)
 
 template <class T>
 class ModifierDelegate : public Modifier {
-    QZ2_OBJECT(types::ModifierDelegate)
+    QZ2_TEMPLATE_OBJECT(ModifierDelegate, &types::Modifier)
 public:
     using Function = bool (T::*)(void* target, void* sender);
 

@@ -6,8 +6,8 @@
 // records do not reach the game settings. Each class answers its own record with
 // QZ2_OBJECT(kv::types::Name); classes built later find theirs here already.
 //
-// The game's instances of QZ2::ModifierDelegate<T> answer the framework's one
-// shared "ModifierDelegate" record. Constant data, any thread, usable during
+// Each of the game's instances of QZ2::ModifierDelegate<T> has its own record,
+// named "ModifierDelegate" under "Modifier". Constant data, any thread, usable during
 // static initialisation.
 #include "framework/core/TypeRecords.h"
 

@@ -198,3 +198,30 @@ TEST_F(HighScoreEntryTest, TableNodeRoundTripSkipsForeignRows)
 
 } // namespace
 } // namespace QZ2
+
+namespace QZ2 {
+namespace {
+
+// A table node without "maxentries" (written by hand, or by an older build) sets no
+// bound: every row it holds is kept and later results are added after them.
+TEST_F(HighScoreEntryTest, TableNodeWithoutMaximumKeepsEveryRow)
+{
+    std::vector<int> scores;
+    for (int score = 120; score > 0; score -= 10)
+        scores.push_back(score);
+    SmartPtr<HighScoreTable> written = tableOf(true, 0, scores);
+    SmartPtr<PropertyNode> node(new PropertyNode("default", "ScoreTable"));
+    written->write(*node);
+    node->remove("maxentries");
+    ASSERT_FALSE(node->hasProperty("maxentries"));
+
+    SmartPtr<HighScoreTable> back(new HighScoreTable(*node));
+    EXPECT_LE(back->maxEntries, 0) << "no bound in the node, none in the table";
+    EXPECT_EQ(scoresOf(*back), scores);
+    EXPECT_EQ(back->insert(SmartPtr<HighScoreEntry>(new HighScoreEntry("new", 5))), 12);
+    EXPECT_EQ(back->entries.count, 13);
+    EXPECT_FALSE(back->putInOrder()) << "nothing past a maximum to cut";
+}
+
+} // namespace
+} // namespace QZ2

@@ -147,8 +147,6 @@ const std::vector<RecordCase>& recordTable()
         {&types::FormatAlignH, "FormatAlignH", {&types::StyleFormat}},
         {&types::FormatTab, "FormatTab", {&types::StyleFormat}},
         {&types::FormatWidth, "FormatWidth", {&types::StyleFormat}},
-        {&types::ModifierDelegate, "ModifierDelegate", {&types::Modifier}},
-        {&types::TemplateMessageData, "TemplateMessageData", {&types::MessageData}},
     };
     return table;
 }
@@ -170,7 +168,7 @@ TEST(TypeRecords, NamesAreDistinct)
     std::set<std::string> names;
     for (const RecordCase& c : recordTable())
         EXPECT_TRUE(names.insert(std::string(c.name)).second) << c.name;
-    EXPECT_EQ(names.size(), 130u);
+    EXPECT_EQ(names.size(), 128u);
 }
 
 TEST(TypeRecords, KindOfFollowsEveryParentList)

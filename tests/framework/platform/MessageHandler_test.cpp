@@ -192,7 +192,15 @@ TEST(Message, PayloadClassesAndKindOf)
     EXPECT_NE(mouse.dataAs<MessageData>(), nullptr);
 
     Message drop(new DragDropMessageData(), MessageType::DroppedFiles);
-    EXPECT_TRUE(drop.data->isKindOf(types::TemplateMessageData));
+    // Each payload template instance is a class of its own, so a drop is no bool.
+    EXPECT_TRUE(drop.data->isKindOf(*TemplateMessageData<QZVector<std::string>>::staticTypeRecord()));
+    EXPECT_EQ(drop.data->getTypeRecord()->name, "TemplateMessageData");
+    EXPECT_EQ(drop.dataAs<BoolMessageData>(), nullptr);
+    EXPECT_NE(drop.dataAs<DragDropMessageData>(), nullptr);
+    Message full(new BoolMessageData(true), MessageType::FullScreenChanged);
+    EXPECT_EQ(full.dataAs<DragDropMessageData>(), nullptr);
+    ASSERT_NE(full.dataAs<BoolMessageData>(), nullptr);
+    EXPECT_TRUE(full.dataAs<BoolMessageData>()->value);
 
     const ScrollMessageData down(-2.0f);
     EXPECT_FLOAT_EQ(down.magnitude, 2.0f);

@@ -195,11 +195,33 @@ TEST(ModifierDelegate, PollsUntilTheMemberAnswersTrue)
     EXPECT_EQ(poller->senders[0], static_cast<void*>(m));
     m->finish(); // from outside: one more call
     EXPECT_EQ(poller->calls, 5);
-    EXPECT_TRUE(m->isKindOf(QZ2::types::ModifierDelegate));
+    EXPECT_TRUE(m->isKindOf(*QZ2::ModifierDelegate<Poller>::staticTypeRecord()));
+    EXPECT_TRUE(m->isKindOf(QZ2::types::Modifier));
     std::string text;
     m->describe(text);
     EXPECT_NE(text.find("on Object: <"), std::string::npos) << text;
     EXPECT_NE(text.find("Sender: <ModifierDelegate: "), std::string::npos) << text;
+}
+
+// Each instance of the template is a class of its own: one record each, all named
+// "ModifierDelegate" under "Modifier", so the kind-of test tells them apart while
+// a test by name treats them as one.
+TEST(ModifierDelegate, EveryInstanceHasARecordOfItsOwn)
+{
+    SmartPtr<Poller> poller(new Poller);
+    SmartPtr<ProbeNode> probe(new ProbeNode);
+    SmartPtr<Modifier> onPoller(new QZ2::ModifierDelegate<Poller>(poller.get(), &Poller::poll, 0));
+    const QZ2::TypeRecord* pollerRecord = QZ2::ModifierDelegate<Poller>::staticTypeRecord();
+    const QZ2::TypeRecord* probeRecord = QZ2::ModifierDelegate<ProbeNode>::staticTypeRecord();
+    EXPECT_NE(pollerRecord, probeRecord);
+    for (const QZ2::TypeRecord* record : {pollerRecord, probeRecord}) {
+        EXPECT_EQ(record->name, "ModifierDelegate");
+        ASSERT_NE(record->parents[0], nullptr);
+        EXPECT_EQ(record->parents[0], &QZ2::types::Modifier);
+        EXPECT_EQ(record->parents[1], nullptr);
+    }
+    EXPECT_EQ(onPoller->getTypeRecord(), pollerRecord);
+    EXPECT_FALSE(onPoller->isKindOf(*probeRecord));
 }
 
 TEST(ModifierDelegate, ExplicitTargetWithoutSender)
