@@ -622,6 +622,9 @@ public:
             moments.push_back({"picker_at_rock", [anyWorker](SceneGame& l) {
                                    return anyWorker(l, [](KavrinWorker& w) { return w.activity == KavrinWorker::ActivityPicking; });
                                }});
+        // A worker picked up and carried to his hole, on the first day.
+        if (world == 1)
+            moments.push_back({"worker_held", [](SceneGame& l) { return l.heldWorker != nullptr; }});
         moments.push_back({"lucy_surveys", [](SceneGame& l) { return l.lucy && l.lucy->activity == Lucy::ActivitySurveying; }});
         moments.push_back({"artifact_in_hole", [](SceneGame& l) {
                                for (int n = 1; n <= 8; ++n)
@@ -649,8 +652,13 @@ public:
         if (world >= 3)
             // A good player clicks him away before his deed: he is pictured as he shows.
             moments.push_back({"thief_shows", [](SceneGame& l) {
-                                   return l.hasGneaugood && l.gneaugood && l.gneaugood->visible &&
-                                          l.gneaugood->isStunnable();
+                                   const int b = l.hasGneaugood && l.gneaugood && l.gneaugood->visible
+                                                     ? l.gneaugood->behaviour
+                                                     : Gneaugood::StayingAway;
+                                   return l.state == LevelSite::StatePlaying &&
+                                          (b == Gneaugood::Snickering || b == Gneaugood::BetweenDeeds ||
+                                           b == Gneaugood::StealingItems || b == Gneaugood::StealingArtifact ||
+                                           b == Gneaugood::HypnotizingOne || b == Gneaugood::MassHypnosis);
                                }});
     }
     // The day's end as the game plays it: a picture of each stage, and the card
