@@ -5,7 +5,8 @@
 # crew at work and the day's end (see tools/screens).
 # Usage: scripts/render-screens.sh [output folder] [--no-menu-dialogs] [--quick] [LEVELw_d ...]
 #        (default: build/screens; one day of each country; --quick: a glance at each day)
-# The exit status is the check: non-zero when the tour gets stuck, a picture cannot
+# The exit status is the check: non-zero when the tour gets stuck, a day it plays to
+# its end is lost, a picture cannot
 # be saved, or the game logs a fault (a resource the index lacks, one that did not
 # load, an unknown class or scene, a file it cannot read).
 set -euo pipefail

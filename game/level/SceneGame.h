@@ -150,6 +150,8 @@ public:
     void sendWorkerOffHole(KavrinWorker* worker) override;
     void recallWorkers(int newState) override;
     void setHeldWorker(KavrinWorker* worker) override;
+    // The ring at the held worker's feet follows him; without one it is hidden.
+    void placeHeldMark();
     bool placeHeldWorkerAtHole(KavrinHole* hole) override;
     bool anyHoleAccepts(KavrinWorker* worker) override;
     void pollHoleWork(bool& diggerWork, bool& pickerWork);
@@ -303,6 +305,9 @@ public:
     KavrinClock* clock = nullptr;
     QZ2::SmartPtr<QZ2::Sprite> dialogShade;
     QZ2::SmartPtr<QZ2::Sprite> balloonMarker;
+    // "HELD_MARK": the ring under the worker held on the mouse, linked right before
+    // him while he is held and out of the tree otherwise.
+    QZ2::SmartPtr<QZ2::Sprite> heldMark;
     QZ2::SmartPtr<QZ2::Sprite> artifactMarker;
     QZ2::QZVector<QZ2::SmartPtr<QZ2::Label>> scorePopupLabels;
     QZ2::SmartPtr<QZ2::Sprite> thresholdBling;

@@ -10,10 +10,13 @@
 #include "game/objects/KavrinHole.h"
 #include "game/objects/KavrinWorker.h"
 #include "game/objects/SiteAssets.h"
+#include "game/objects/SiteSupport.h"
 
 namespace {
 
 constexpr int kHoleCount = 8;
+// The middle of a figure's ground shadow from its left edge (the shadows' drawings).
+constexpr float kShadowMiddleX = 34.0f;
 
 // Links `node` right after the component `siblingName` unless it stands there already.
 void linkAfter(QZ2::Scene& scene, QZ2::GameNode* node, const char* siblingName)
@@ -146,8 +149,10 @@ void SceneGame::setHeldWorker(KavrinWorker* worker)
             previous->shadow->setVisible(true);
         previous->updateShovel();
     }
-    if (!worker)
+    if (!worker) {
+        placeHeldMark();
         return;
+    }
     worker->addRef();
     heldWorker = worker;
     // Above every object of the camp and the menu button.
@@ -155,6 +160,34 @@ void SceneGame::setHeldWorker(KavrinWorker* worker)
     if (worker->shadow)
         worker->shadow->setVisible(false);
     worker->updateShovel();
+    placeHeldMark();
+}
+
+void SceneGame::placeHeldMark()
+{
+    KavrinWorker* worker = heldWorker;
+    if (!worker || !worker->parent) {
+        // Out of the tree, so that it never counts among the figures' draw order.
+        if (heldMark && heldMark->parent) {
+            QZ2::GameNode::removeFromParent(heldMark.get());
+            heldMark->release(); // the tree's reference
+        }
+        return;
+    }
+    if (!heldMark) {
+        QZ2::Image* ring = site::image("HELD_RING");
+        if (!ring)
+            return;
+        heldMark = new QZ2::Sprite(0, 0, ring);
+        heldMark->name = "HELD_MARK";
+    }
+    // Where his shadow lies when he stands: centred under his feet.
+    heldMark->setPosition(worker->getX() + kShadowMiddleX - heldMark->getWidth() * 0.5f,
+                          worker->getY() - heldMark->getHeight() * 0.5f);
+    if (QZ2::GameNode::getPreviousSibling(worker) != heldMark.get())
+        QZ2::GameNode::insertBefore(heldMark.get(), worker);
+    heldMark->setObsolete(false);
+    heldMark->setVisible(true);
 }
 
 bool SceneGame::placeHeldWorkerAtHole(KavrinHole* hole)

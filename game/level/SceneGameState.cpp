@@ -205,6 +205,8 @@ void SceneGame::stopBossesForDayEnd()
 void SceneGame::update(int32_t)
 {
     // The level replaces the framework scene's own update.
+    if (heldWorker)
+        placeHeldMark();
     if (!menuRequested)
         return;
     if (!paused) {

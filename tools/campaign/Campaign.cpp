@@ -78,7 +78,7 @@
 #include "tools/campaign/SavedFacts.h"
 #include "tools/common/GameRun.h"
 #include "tools/common/StrictNames.h"
-#include "tools/daybot/GoodPlayer.h"
+#include "tools/common/GoodPlayer.h"
 #include "tools/daybot/TutorialPlayer.h"
 
 #ifdef KAVRIN_COVERAGE
@@ -114,7 +114,7 @@ Plan planOf(const Options& o) { return o.shortRun ? shortCampaign(o.seed) : whol
 
 // --- the session: one run of the game -------------------------------------------------
 
-kv::host::Window& window() { return kv::daybot::gameWindow(); }
+kv::host::Window& window() { return kvtools::goodplay::window(); }
 
 void clickSprite(Sprite* sprite)
 {
@@ -1270,7 +1270,7 @@ private:
     std::set<std::string> reportedStars;
     std::set<int> coveredDays;
     std::set<std::string> trophiesChecked;
-    kv::daybot::GoodPlayer player;
+    kvtools::GoodPlayer player;
     kv::daybot::TutorialPlayer tutorialPlayer;
     int popupPause = 0;
     decltype(KavrinPlayer::levels) levelsBefore{};

@@ -71,11 +71,11 @@
 #include "host/Keyboard.h"
 #include "host/gpu/RecordingDevice.h"
 #include "tools/common/GameRun.h"
+#include "tools/common/GoodPlayer.h"
 #include "tools/common/ScreenShot.h"
 #include "tools/common/StrictNames.h"
 #include "tools/daybot/DayChecks.h"
 #include "tools/daybot/DayPlayer.h"
-#include "tools/daybot/GoodPlayer.h"
 #include "tools/daybot/HumanPace.h"
 
 namespace {
@@ -86,11 +86,9 @@ using namespace kv::daybot;
 
 constexpr int kFrameMs = 20;
 
-kv::host::Window& window() { return gameWindow(); }
+kv::host::Window& window() { return kvtools::goodplay::window(); }
 
 using kvtools::liveScene;
-
-using Player = kv::daybot::GoodPlayer;
 
 // --- the careless player -----------------------------------------------------------------
 
@@ -331,7 +329,7 @@ private:
     bool chance(double p) { return std::uniform_real_distribution<double>(0.0, 1.0)(rng) < p; }
 
     std::mt19937 rng;
-    Player good;
+    kvtools::GoodPlayer good;
     bool sensible = true;
     int spellLeft = 0;
     int wait = 0;
@@ -715,7 +713,7 @@ private:
     SmartPtr<Scene> previous;
     SmartPtr<Random> random;
     Random* savedRandom = nullptr;
-    Player player;
+    kvtools::GoodPlayer player;
     CarelessPlayer careless;
     DayWatch watch;
     std::set<std::string> reported; // kinds of rule the day broke, told once each

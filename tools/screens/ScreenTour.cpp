@@ -6,10 +6,10 @@
 // and a trophy pointed at), the introduction story, the world map, the first story, and
 // a day of each country played through: the crew at work (diggers, a picker at a
 // rock, Lucy surveying, cleaning and collecting, Hannah carrying, a worker's
-// need, the thief at a deed), each picture taken when its moment first comes,
-// then the clock run out and the day's end as the game plays it (the found
-// artifacts, the card game played, the verdict, the end dialog); the last day
-// also shows the pause dialog, and one day is given funds past its expert mark.
+// need, the thief as he shows), each picture taken when its moment first comes,
+// then the day's end as the game plays it (the found artifacts, the card game
+// played, the verdict, the end dialog); the last day also shows the pause dialog,
+// and one day is pictured past its expert mark.
 //
 //   kv_screens <output folder> [--no-menu-dialogs] [--quick] [--tutorial-places] [--expert LEVELw_d]
 //              [LEVELw_d ...]
@@ -17,11 +17,13 @@
 //   LEVEL6_7 LEVEL7_10; LEVEL1_1 always leads in from the map; --quick plays each
 //   day only briefly)
 //
-// Clicks and keys go in as host events, as the window would deliver them: workers
-// are dragged to the holes that ask for them, items clicked and then their hole. On
-// the first day the tutorial is taken and played as its popups ask (a worker clicked
-// and then its hole), each step pictured when it shows.
-// The exit status is non-zero when the tour gets stuck, the game logs a fault
+// Clicks and keys go in as host events, as the window would deliver them. Each day is
+// played to its end by the day bot's good player (tools/common/GoodPlayer.h), so the
+// pictures show what a good player sees; with --quick a day is only glanced at and
+// its clock run out. On the first day the tutorial is taken and played as its popups
+// ask (a worker clicked and then its hole), each step pictured when it shows.
+// The exit status is non-zero when the tour gets stuck, a day played out is lost
+// (not every hole finished, or the funds under the goal), the game logs a fault
 // (every resource the index lacks is logged while the tour runs) or a day's
 // picture fails the layout check (the HUD past the screen's edge, score pop-ups
 // printed over each other or over a tutorial note, its arrow, a balloon, a dig
@@ -97,8 +99,10 @@
 #include "host/Keyboard.h"
 #include "host/gpu/GpuDevice.h"
 #include "tools/common/GameRun.h"
+#include "tools/common/GoodPlayer.h"
 #include "tools/common/ScreenShot.h"
 #include "tools/common/StrictNames.h"
+#include "tools/screens/DayOutcome.h"
 #include "tools/screens/LayoutCheck.h"
 #include "tools/daybot/TutorialPlayer.h"
 
@@ -115,8 +119,12 @@ int g_failures = 0;
 // scene unknown, a file unread), and fails the tour.
 std::vector<std::string> g_logged;
 kv::host::ManualClock* g_clock = nullptr;
-// Frames a day is played for its moments before the tour moves on (--quick: a glance).
+// Frames a day is played for its moments before the tour moves on to its menu and
+// pause pictures (--quick: a glance, after which its clock is run out).
 int g_dayBudget = 3000;
+// Whether each day is played to its end, as a good player plays it, and a lost one
+// fails the tour (not with --quick).
+bool g_playDaysOut = true;
 // --expert LEVELw_d: that day is given funds past its expert mark before its clock
 // runs out (by default the second country's day).
 std::set<std::string> g_expertDays;
@@ -652,9 +660,7 @@ public:
         // on a busy machine the sections take longer, in frames, than any fixed count.
         if (!ResourceManager::instance || ResourceManager::instance->isLoadingDone())
             ++idleWaited;
-        // The days run at twice the speed: the moments come sooner, in as many pictures.
-        if ((playing || ending) && g_clock)
-            g_clock->advance(16);
+        paceDay();
         if (playing)
             play();
         if (ending)
@@ -750,12 +756,25 @@ public:
         }
     }
 
-    // While a day is played the tour answers the camp as a player would, one
-    // answer every few frames, through the pointer: a waiting worker is dragged to
-    // a hole that asks for one, a hole that asks for Lucy is clicked, an item a
-    // hole asks for is clicked on its table and then the hole. A worker's need is
-    // answered only once its balloon has been seen. Each moment worth a picture is
-    // saved the first time it happens.
+    // A day played out goes at the day bot's pace (20 ms frames, the pace its player is
+    // made for) up to its end, which runs at twice the speed; a glanced-at day runs at
+    // twice the speed throughout: its moments come sooner, in as many pictures.
+    void paceDay()
+    {
+        SceneGame* day = playing || ending ? liveLevel() : nullptr;
+        if (g_playDaysOut && TaskManager::instance) {
+            if (shellPeriod < 0)
+                shellPeriod = TaskManager::instance->period;
+            TaskManager::instance->period = day ? kDayFrameMs : shellPeriod;
+        }
+        if (day && g_clock && (!g_playDaysOut || day->state > LevelSite::StateAllHolesFinished))
+            g_clock->advance(16);
+    }
+
+    // While a day is played the tour answers it as the day bot's good player does
+    // (tools/common/GoodPlayer.h), through the pointer; a tutorial popup is read and
+    // clicked away first. Each moment worth a picture is saved the first time it
+    // happens.
     void play()
     {
         SceneGame* level = liveLevel();
@@ -782,130 +801,25 @@ public:
                 std::cout << "  (tutorial step " << popup->step + 1 << ": " << answer << ")\n";
             return;
         }
-        if (releasePending) {
-            pointer(kv::host::EventType::MouseMove, releaseAt.x, releaseAt.y);
-            pointer(kv::host::EventType::MouseUp, releaseAt.x, releaseAt.y);
-            releasePending = false;
-            pause = 8;
-            return;
-        }
-        if (pause > 0) {
-            --pause;
-            return;
-        }
-        pause = 8;
-        if (anyDialogReady())
-            return;
         // A tutorial popup is read and clicked away first, as a player would: a
         // context one holds the camp's animations until then.
-        if (Tutorial* popup = level->tutorial; popup && popup->visible && popup->popupStatus == Tutorial::Shown) {
+        if (Tutorial* popup = level->tutorial;
+            popup && popup->visible && popup->popupStatus == Tutorial::Shown && !anyDialogReady() && !player.handBusy()) {
+            if (popupPause > 0) {
+                --popupPause;
+                return;
+            }
             if (!popupSaved)
                 save(inner.get(), tag + "_tutorial_popup");
             popupSaved = true;
             clickSprite(popup);
+            popupPause = 8;
             return;
         }
-        if (level->state < LevelSite::StatePlaying || level->state > LevelSite::StateAllHolesFinished)
+        // The day's end (the card game) is played by end(), picture by picture.
+        if (level->state > LevelSite::StateAllHolesFinished)
             return;
-        if (deliverTo) {
-            clickHole(std::exchange(deliverTo, nullptr));
-            return;
-        }
-        // The holes in turn, starting one further each time: a hole whose answer the
-        // game refuses never keeps the others waiting.
-        ++firstHole;
-        for (int k = 0; k < 8; ++k) {
-            KavrinHole* hole = level->getHole((firstHole + k) % 8 + 1, false);
-            if (hole && answerHole(*level, hole))
-                return;
-        }
-    }
-
-    bool answerHole(SceneGame& level, KavrinHole* hole)
-    {
-        Lucy* lucy = level.lucy;
-        const bool lucyComing = lucy && (lucy->currentHole.get() == hole || lucy->currentTarget.get() == hole ||
-                                         lucy->hasHoleQueued(hole));
-        const bool asksForLucy = hole->holeState == KavrinHole::Survey ||
-                                 (hole->holeState == KavrinHole::Active && hole->workerCount() == 0 &&
-                                  hole->currentRequest() == RequestLucy);
-        // Once the time is up she takes no new hole, only finishes her own.
-        if (asksForLucy && !lucyComing && level.state < LevelSite::StateTimeUp) {
-            clickHole(hole);
-            return true;
-        }
-        // The tools Lucy waits for at this hole.
-        if (lucy && lucy->currentHole.get() == hole && lucy->activity == Lucy::ActivityWaitingForTools) {
-            for (int code : lucy->wantedRequests)
-                if (code != 0 && fetch(level, code, 0, hole))
-                    return true;
-        }
-        // A need, once the picture of one has been taken.
-        if (seen.contains("need_balloon")) {
-            for (KavrinWorker* worker : level.workers)
-                if (worker->hole.get() == hole && worker->hasOpenNeed() &&
-                    fetch(level, worker->request, worker->requestDetail, hole))
-                    return true;
-        }
-        if (hole->holeState != KavrinHole::Active || hole->workerCount() > 0)
-            return false;
-        const int request = hole->currentRequest();
-        if (request != RequestDigger && request != RequestPicker)
-            return false;
-        const char kind = request == RequestDigger ? 'O' : 'P';
-        for (KavrinWorker* worker : level.workers) {
-            if (worker->getKindLetter() == kind && worker->isAtHome() && !worker->hole && worker->visible) {
-                const auto from = centreOf(worker);
-                const auto to = holePoint(hole);
-                pointer(kv::host::EventType::MouseMove, from.x, from.y);
-                pointer(kv::host::EventType::MouseDown, from.x, from.y);
-                releaseAt = to;
-                releasePending = true;
-                return true;
-            }
-        }
-        return false;
-    }
-
-    // Brings Hannah what the hole asks for: when she holds it already the hole is
-    // clicked; otherwise an item of the request is clicked on its table and the hole
-    // next.
-    bool fetch(SceneGame& level, int request, int detail, KavrinHole* hole)
-    {
-        Hannah* hannah = level.hannah;
-        if (!hannah || hannah->state == KavrinCharacter::StateWalking)
-            return false;
-        bool holdsOther = false;
-        for (const auto& held : hannah->carriedItems) {
-            if (held && held->matchesItemKind(request, detail)) {
-                clickHole(hole);
-                return true;
-            }
-            holdsOther = holdsOther || held;
-        }
-        // What she still carries for a need that went away goes into the bin first.
-        if (holdsOther) {
-            if (Sprite* bin = level.findComponent("ITEM_BIN_COOKIE")) {
-                clickSprite(bin);
-                return true;
-            }
-            if (hannah->getFreeHandCount() == 0)
-                return false;
-        }
-        for (const char* table : {"TABLE_HANNAH", "TABLE_COOKIE"}) {
-            Sprite* found = level.findComponent(table);
-            for (GameNode* child = found ? found->firstChild : nullptr; child; child = child->nextSibling) {
-                if (!child->isKindOf(kv::types::KavrinItem) || !child->visible)
-                    continue;
-                auto* item = static_cast<KavrinItem*>(child);
-                if (item->isShown() && item->matchesItemKind(request, detail)) {
-                    clickSprite(item);
-                    deliverTo = hole;
-                    return true;
-                }
-            }
-        }
-        return false;
+        player.act(level);
     }
 
     static void pointer(kv::host::EventType type, float x, float y)
@@ -917,22 +831,7 @@ public:
         e.y = y;
         window().pushEvent(e);
     }
-    static PointF centreOf(Sprite* sprite)
-    {
-        const auto p = sprite->localToGlobal(sprite->getWidth() / 2, sprite->getHeight() / 2);
-        return {p.x, p.y};
-    }
-    // A hole is clicked inside the ground it shows.
-    static PointF holePoint(KavrinHole* hole)
-    {
-        const RectF r = hole->hitRect();
-        return {r.x + r.width / 2, r.y + r.height / 2};
-    }
-    static void clickHole(KavrinHole* hole)
-    {
-        const PointF p = holePoint(hole);
-        clickAt(p.x, p.y);
-    }
+    static PointF centreOf(Sprite* sprite) { return kv::daybot::centreOf(sprite); }
 
     // The day's moments: each taken once, when it first holds.
     struct Moment {
@@ -947,8 +846,8 @@ public:
         endState = -1;
         seen.clear();
         dayFrames = 0;
-        deliverTo = nullptr;
-        releasePending = false;
+        player.reset();
+        popupPause = 0;
         popupSaved = false;
         moments.clear();
         const auto anyWorker = [](SceneGame& level, const std::function<bool(KavrinWorker&)>& test) {
@@ -964,6 +863,9 @@ public:
             moments.push_back({"picker_at_rock", [anyWorker](SceneGame& l) {
                                    return anyWorker(l, [](KavrinWorker& w) { return w.activity == KavrinWorker::ActivityPicking; });
                                }});
+        // A worker picked up and carried to his hole, on the first day.
+        if (world == 1)
+            moments.push_back({"worker_held", [](SceneGame& l) { return l.heldWorker != nullptr; }});
         moments.push_back({"lucy_surveys", [](SceneGame& l) { return l.lucy && l.lucy->activity == Lucy::ActivitySurveying; }});
         moments.push_back({"artifact_in_hole", [](SceneGame& l) {
                                for (int n = 1; n <= 8; ++n)
@@ -989,10 +891,15 @@ public:
                                });
                            }});
         if (world >= 3)
-            moments.push_back({"thief_deed", [](SceneGame& l) {
-                                   const int b = l.gneaugood ? l.gneaugood->behaviour : -1;
-                                   return b == Gneaugood::StealingItems || b == Gneaugood::StealingArtifact ||
-                                          b == Gneaugood::HypnotizingOne || b == Gneaugood::MassHypnosis;
+            // A good player clicks him away before his deed: he is pictured as he shows.
+            moments.push_back({"thief_shows", [](SceneGame& l) {
+                                   const int b = l.hasGneaugood && l.gneaugood && l.gneaugood->visible
+                                                     ? l.gneaugood->behaviour
+                                                     : Gneaugood::StayingAway;
+                                   return l.state == LevelSite::StatePlaying &&
+                                          (b == Gneaugood::Snickering || b == Gneaugood::BetweenDeeds ||
+                                           b == Gneaugood::StealingItems || b == Gneaugood::StealingArtifact ||
+                                           b == Gneaugood::HypnotizingOne || b == Gneaugood::MassHypnosis);
                                }});
     }
     // The day's end as the game plays it: a picture of each stage, and the card
@@ -1076,6 +983,22 @@ public:
     }
 
     [[nodiscard]] bool dayShown() const { return seen.size() == moments.size(); }
+
+    // A day played out must be won, as a good player wins it: a lost one fails the tour.
+    void judgeDay(const std::string& day)
+    {
+        SceneGame* level = liveLevel();
+        if (!level || !g_playDaysOut)
+            return;
+        reportUnseen();
+        const kvtools::DayOutcome outcome{day, true, level->allHolesFinished(), level->funds, level->goal};
+        std::cout << "  (" << day << ": funds " << outcome.funds << " of the goal " << outcome.goal << ", expert "
+                  << level->expertMark << (outcome.allHolesFinished ? ", every hole finished" : "") << ")\n";
+        if (const auto lost = kvtools::lostDayFinding(outcome)) {
+            std::cerr << *lost << "\n";
+            ++g_failures;
+        }
+    }
     void reportUnseen()
     {
         for (const Moment& moment : moments)
@@ -1100,13 +1023,12 @@ public:
     std::vector<Moment> moments;
     std::set<std::string> seen;
     int dayFrames = 0;
-    KavrinHole* deliverTo = nullptr;
-    PointF releaseAt{0, 0};
-    bool releasePending = false;
+    kvtools::GoodPlayer player;
+    static constexpr int kDayFrameMs = 20;
+    int64_t shellPeriod = -1; // the frame period outside the days
     bool popupSaved = false;
-    int pause = 0;
+    int popupPause = 0;
     int cardPause = 0;
-    int firstHole = 0;
     int lastElapsed = 0;
     int stuckLook = -1;
     kv::daybot::TutorialPlayer tutorialPlayer;
@@ -1417,12 +1339,16 @@ void addSteps(Tour& t, const std::vector<std::string>& levels, bool menuDialogs)
                          return t.dayShown() || t.dayFrames > g_dayBudget ||
                                 (liveLevel() && liveLevel()->state > LevelSite::StatePlaying);
                      },
-                     [&t] { t.reportUnseen(); }, 0,
+                     [&t] {
+                         if (!g_playDaysOut)
+                             t.reportUnseen();
+                     },
+                     0,
                      // The first day's introduction is played before its camp's glance.
                      g_dayBudget + 100 + (i == 0 && !g_tutorialPlaces ? 30000 : 0)});
         if (i == 0 || i + 1 == levels.size()) {
             // Only while the day runs: a day whose holes are all done has moved on.
-            s.push_back({tag + " in-game menu", [] { return liveLevel() != nullptr; },
+            s.push_back({tag + " in-game menu", [&t] { return liveLevel() != nullptr && !t.player.handBusy(); },
                          [&t] {
                              t.menuAsked = liveLevel()->state == LevelSite::StatePlaying && !anyDialogReady();
                              if (t.menuAsked) {
@@ -1443,7 +1369,7 @@ void addSteps(Tour& t, const std::vector<std::string>& levels, bool menuDialogs)
         if (i + 1 == levels.size()) {
             // The pause dialog, which the game's data offers and its code opens by no
             // name: opened here over the camp as a player would meet it.
-            s.push_back({tag + " pause", [] { return liveLevel() != nullptr; },
+            s.push_back({tag + " pause", [&t] { return liveLevel() != nullptr && !t.player.handBusy(); },
                          [&t] {
                              t.menuAsked = liveLevel()->state == LevelSite::StatePlaying && !anyDialogReady();
                              if (t.menuAsked) {
@@ -1464,35 +1390,49 @@ void addSteps(Tour& t, const std::vector<std::string>& levels, bool menuDialogs)
                          [&t] { t.playing = true; }, 30});
         }
         if (g_expertDays.contains(level)) {
-            // Funds past the expert mark, as a good day gives them: the pass and, at
-            // the day's end, the expert stamp are pictured.
-            s.push_back({tag + " funds past the expert mark", [] { return liveLevel() != nullptr; },
+            // Funds past the expert mark: earned by the play of a day played out; given
+            // (as a good day gives them) on a glanced-at day, or when the day's last hole
+            // is done under the mark. The pass and, at the day's end, the expert stamp
+            // are pictured.
+            s.push_back({tag + " funds past the expert mark",
                          [] {
                              SceneGame* day = liveLevel();
-                             if (day->state != LevelSite::StatePlaying || day->funds >= day->expertMark)
+                             return day && (!g_playDaysOut || day->funds >= day->expertMark ||
+                                            day->state >= LevelSite::StateAllHolesFinished);
+                         },
+                         [tag] {
+                             SceneGame* day = liveLevel();
+                             if (day->funds >= day->expertMark || day->state > LevelSite::StateAllHolesFinished)
                                  return;
+                             if (g_playDaysOut)
+                                 std::cout << "  (" << tag << ": the expert mark not reached by play; funds given)\n";
                              day->funds = day->expertMark + 10;
                              day->refreshFundsLabels();
                              day->onScoreThresholdPassed();
-                         }});
+                         },
+                         0, 50 * 60 * 15});
             s.push_back(shot(tag + "_expert_pass", 20));
         }
         // The clock runs out: the whistle, the found artifacts, the card game, the
         // day's verdict and its end dialog, as the game plays them.
-        s.push_back({tag + " time runs out", [] { return liveLevel() && liveLevel()->clock; },
-                     [] {
-                         KavrinClock* clock = liveLevel()->clock;
-                         if (liveLevel()->state == LevelSite::StatePlaying)
-                             clock->elapsedTime = std::max(clock->elapsedTime, clock->timeLimit - 1500);
-                     }});
+        // A glanced-at day has its clock run out; a day played out ends as its play ends it.
+        if (!g_playDaysOut)
+            s.push_back({tag + " time runs out", [] { return liveLevel() && liveLevel()->clock; },
+                         [] {
+                             KavrinClock* clock = liveLevel()->clock;
+                             if (liveLevel()->state == LevelSite::StatePlaying)
+                                 clock->elapsedTime = std::max(clock->elapsedTime, clock->timeLimit - 1500);
+                         }});
         s.push_back({tag + " day end shown", [] { return readyDialog("DIALOG_STAGEEND") != nullptr; },
-                     [&t, tag] {
+                     [&t, tag, level] {
                          t.ending = false;
                          t.playing = false;
                          save(t.inner.get(), tag + "_day_end");
+                         t.judgeDay(level);
                          clickIn(readyDialog("DIALOG_STAGEEND"), "BUTTON_MAINMENU");
                      },
-                     30, 6000});
+                     // A day played out takes as long as its clock and its end.
+                     30, g_playDaysOut ? 50 * 60 * 15 : 6000});
     }
     // The map once more after the days, as a player comes back to it: the expert star
     // of the day beaten past its mark shows beside its plate.
@@ -1526,8 +1466,10 @@ int main(int argc, char** argv)
     for (int i = 2; i < argc; ++i) {
         if (std::string(argv[i]) == "--no-menu-dialogs")
             menuDialogs = false;
-        else if (std::string(argv[i]) == "--quick")
+        else if (std::string(argv[i]) == "--quick") {
             g_dayBudget = 300;
+            g_playDaysOut = false;
+        }
         else if (std::string(argv[i]) == "--tutorial-places")
             g_tutorialPlaces = true;
         else if (std::string(argv[i]) == "--expert" && i + 1 < argc)

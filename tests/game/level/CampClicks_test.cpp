@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "CampFixture.h"
 #include "CampPointer.h"
@@ -42,7 +43,7 @@ public:
     {
         CampTest::SetUp();
         addPictures(kv::test::crewPictures());
-        addPictures({{"OBJ_CHECKMARK_LUCY", 1, 6, 6}, {"OBJ_CHECKMARK_HANNAH", 1, 5, 5}});
+        addPictures({{"OBJ_CHECKMARK_LUCY", 1, 6, 6}, {"OBJ_CHECKMARK_HANNAH", 1, 5, 5}, {"HELD_RING", 1, 72, 28}});
         kv::test::setCrewConstants();
         kv::test::CampOptions options;
         options.diggersMale = 4;
@@ -266,6 +267,34 @@ const Case cases[] = {
          t.frame();
          EXPECT_EQ(t.level->heldWorker, nullptr);
          EXPECT_EQ(w->hole.get(), t.h1);
+     }},
+    {"AHeldWorkerStandsOnARingUntilHeIsPutDown",
+     [](CampClicks& t) {
+         t.startInput(*t.level);
+         const auto mark = [&t] { return dynamic_cast<QZ2::Sprite*>(t.level->findChild("HELD_MARK", true)); };
+         ASSERT_EQ(mark(), nullptr) << "nobody held yet";
+         // Taken by the first hole; refused by the rock.
+         for (const auto& [w, hole] : {std::pair{t.worker(0), t.h1}, std::pair{t.worker(1), t.h3}}) {
+             SCOPED_TRACE(hole->name);
+             t.click(kv::daybot::centreOf(w));
+             ASSERT_EQ(t.level->heldWorker, w);
+             const QZ2::PointF at = kv::daybot::holePoint(hole);
+             t.moveTo({at.x - 30, at.y - 40});
+             t.run(16);
+             QZ2::Sprite* ring = mark();
+             ASSERT_NE(ring, nullptr) << "a ring while he is held";
+             EXPECT_TRUE(ring->visible);
+             EXPECT_EQ(QZ2::GameNode::getPreviousSibling(w), ring) << "drawn right under him";
+             const QZ2::PointF middle{ring->getX() + ring->getWidth() / 2, ring->getY() + ring->getHeight() / 2};
+             EXPECT_NEAR(middle.x, w->getX() + 34, 1) << "under his feet, where he follows the mouse";
+             EXPECT_NEAR(middle.y, w->getY(), 1);
+             t.click(at);
+             t.run(16);
+             EXPECT_EQ(t.level->heldWorker, nullptr);
+             EXPECT_EQ(mark(), nullptr) << "gone once he is put down";
+         }
+         EXPECT_EQ(t.worker(0)->hole.get(), t.h1);
+         EXPECT_TRUE(t.worker(1)->isInWaitArea());
      }},
     {"AnItemQueuesItselfForItsCarrier",
      [](CampClicks& t) {

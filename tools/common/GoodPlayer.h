@@ -1,45 +1,44 @@
 #pragma once
-// The day bot's good player: the policy of a player who plays a day well, acting
-// only through mouse input pushed through the game window at the objects' screen
-// places. The day's dialogs, the thief, Hannah's hands and errands, Lucy's holes,
-// then the waiting workers, answered in that order; the card game turned pair by
-// pair as the preview showed it. Used by the day bot (tools/daybot) and the
-// campaign player (tools/campaign), which plays it day after day.
+// A good player of a running day, through the mouse only: the day's dialogs, the
+// thief, Hannah's hands and errands, Lucy's holes, then the waiting workers, answered
+// in that order, the cards matched from the preview. The day bot plays every day with
+// it, and the screen tour its days, so that both show what a good player gets.
 //
-// Holds no game object between calls; the level and the window belong to the
-// caller. Main thread only.
+// Two paces: at once (one look at the camp every few frames of 20 ms and at most one
+// answer, its clicks in one go), or a human's (HumanPace: each thing answered after a
+// reaction time of its own, one click a second at most, now and then a click a few
+// pixels off its aim). Holds no object of the game between frames. Main thread only.
 #include <algorithm>
 #include <cctype>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/core/BasicProperties.h"
+#include "framework/core/Point.h"
+#include "framework/gui/Dialog.h"
 #include "framework/platform/GameWindowWin32.h"
 #include "game/common/WorldTables.h"
-#include "game/level/SceneGame.h"
 #include "game/objects/Gneaugood.h"
 #include "game/objects/Hannah.h"
 #include "game/objects/Lucy.h"
 #include "game/shell/DialogMiniGame.h"
+#include "host/Window.h"
 #include "tools/daybot/DayPlayer.h"
 #include "tools/daybot/HumanPace.h"
 
-namespace kv::daybot {
+namespace kvtools {
 
-using QZ2::BasicProperties;
-using QZ2::Dialog;
-using QZ2::Panel;
-using QZ2::PointF;
-using QZ2::Sprite;
+namespace goodplay {
+
+using namespace QZ2;
+using namespace kv::daybot;
 
 // Frames a good player takes between two looks at the camp.
 constexpr int kThinkFrames = 12;
 
-inline kv::host::Window& gameWindow()
-{
-    return static_cast<QZ2::GameWindowWin32*>(QZ2::GameWindow::instance)->hostWindow();
-}
+inline kv::host::Window& window() { return static_cast<GameWindowWin32*>(GameWindow::instance)->hostWindow(); }
 
 // What the player means to do about one thing the camp shows: clicks, or one drag
 // (pressed here, let go over `to` a frame later), in order.
@@ -80,6 +79,10 @@ public:
 
     [[nodiscard]] int missedClicks() const { return misses; }
 
+    // A drag let go of next frame, or a human hand's clicks still to come: the
+    // player is in the middle of an answer.
+    [[nodiscard]] bool handBusy() const { return releasePending || !planned.empty(); }
+
     void act(SceneGame* day)
     {
         ++frames;
@@ -92,7 +95,7 @@ public:
 private:
     void actAtOnce(SceneGame* day)
     {
-        kv::host::Window& w = gameWindow();
+        kv::host::Window& w = window();
         if (releasePending) {
             releaseAt(w, release.x, release.y);
             releasePending = false;
@@ -175,17 +178,17 @@ private:
     void aimedClick(PointF at)
     {
         const auto a = aimAt(at);
-        clickAt(gameWindow(), a.x, a.y);
+        clickAt(window(), a.x, a.y);
     }
     void aimedPress(PointF at)
     {
         const auto a = aimAt(at);
-        pressAt(gameWindow(), a.x, a.y);
+        pressAt(window(), a.x, a.y);
     }
     void aimedRelease(PointF at)
     {
         const auto a = aimAt(at);
-        releaseAt(gameWindow(), a.x, a.y);
+        releaseAt(window(), a.x, a.y);
     }
 
     // The plan's clicks in one go; a drag's release comes a frame later.
@@ -193,12 +196,12 @@ private:
     {
         for (const Step& step : plan.steps) {
             if (step.drag) {
-                pressAt(gameWindow(), step.at.x, step.at.y);
+                pressAt(window(), step.at.x, step.at.y);
                 release = step.to;
                 releasePending = true;
                 return;
             }
-            clickAt(gameWindow(), step.at.x, step.at.y);
+            clickAt(window(), step.at.x, step.at.y);
         }
         pause = plan.pauseAfter;
     }
@@ -427,4 +430,8 @@ private:
     int misses = 0;
 };
 
-} // namespace kv::daybot
+} // namespace goodplay
+
+using goodplay::GoodPlayer;
+
+} // namespace kvtools
