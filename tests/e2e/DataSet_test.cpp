@@ -874,40 +874,68 @@ TEST(DataSetPictures, TheDigMetersSymbolsAreAtLeast16PxAcross)
 
 namespace {
 
-// Each frame of a hole worker's sheet holds the whole figure, its tool included: no paint
-// on a cell's left or right column, where a swung shovel or pick would be cut off or
-// run into the neighbouring frame (and show there as a loose piece beside the body).
+// Each frame of a figure's sheet holds the whole figure, its tool included: the picture
+// maker cuts every drawing at its cell, so paint on a cell's edge means a swung shovel,
+// pick, spoon or hammer (or a raised arm) was cut off there. The hole workers stand side
+// by side in wide swing frames and are held to their left and right columns; the cook
+// and the toolmaker stand alone at their tables and keep all four edges clear.
 TEST(DataSetPictures, EveryWorkersFrameKeepsItsToolInsideItsCell)
 {
+    struct Case {
+        const char* who;
+        const char* files; // the sheets' file names under characters/
+        bool topAndBottom;
+        int leastSheets;
+    };
+    const Case cases[] = {
+        {"the hole workers", "(?:digger|picker)[a-z0-9_]+", false, 100},
+        {"the makers", "(?:cookie|toolmaker)_(?!dust)[a-z_]+", true, 7},
+    };
     const fs::path data = buildRoot() / "data";
-    std::ifstream index(data / "properties" / "resources.xml");
-    ASSERT_TRUE(index) << "no resource index";
-    const std::regex image(R"re(<Image id="([A-Z0-9_]+)" file="(characters/(?:digger|picker)[a-z0-9_]+\.png)"( columncount="(\d+)")?( rowcount="(\d+)")?)re");
-    int sheets = 0;
-    std::string line;
-    while (std::getline(index, line)) {
-        std::smatch m;
-        if (!std::regex_search(line, m, image))
-            continue;
-        kv::test::Picture sheet;
-        ASSERT_TRUE(kv::test::readPng(data / m[2].str(), sheet)) << m[2];
-        const int columns = m[4].matched ? std::stoi(m[4]) : 1;
-        const int rows = m[6].matched ? std::stoi(m[6]) : 1;
-        const int cellW = sheet.width / columns, cellH = sheet.height / rows;
-        ++sheets;
-        for (int cell = 0; cell < columns * rows; ++cell) {
-            const int left = cell % columns * cellW, top = cell / columns * cellH;
-            for (const int x : {left, left + cellW - 1}) {
-                int painted = 0;
-                for (int y = top; y < top + cellH; ++y)
-                    painted += (sheet.pixels[size_t(y) * size_t(sheet.width) + size_t(x)] >> 24) > 16 ? 1 : 0;
-                EXPECT_EQ(painted, 0) << m[1] << " frame " << cell << ": paint on the cell's "
-                                      << (x == left ? "left" : "right")
-                                      << " side (" << cellW << "x" << cellH << ")";
+    for (const Case& c : cases) {
+        std::ifstream index(data / "properties" / "resources.xml");
+        ASSERT_TRUE(index) << "no resource index";
+        const std::regex image(std::string(R"re(<Image id="([A-Z0-9_]+)" file="(characters/)re") + c.files +
+                               R"re(\.png)"( columncount="(\d+)")?( rowcount="(\d+)")?)re");
+        int sheets = 0;
+        std::string line;
+        while (std::getline(index, line)) {
+            std::smatch m;
+            if (!std::regex_search(line, m, image))
+                continue;
+            kv::test::Picture sheet;
+            ASSERT_TRUE(kv::test::readPng(data / m[2].str(), sheet)) << m[2];
+            const int columns = m[4].matched ? std::stoi(m[4]) : 1;
+            const int rows = m[6].matched ? std::stoi(m[6]) : 1;
+            const int cellW = sheet.width / columns, cellH = sheet.height / rows;
+            // Painted pixels along one edge of a cell, from (x, y) in steps of (dx, dy).
+            const auto paintAlong = [&](int x, int y, int dx, int dy, int count) {
+                int paint = 0;
+                for (int i = 0; i < count; ++i, x += dx, y += dy)
+                    paint += (sheet.pixels[size_t(y) * size_t(sheet.width) + size_t(x)] >> 24) > 16 ? 1 : 0;
+                return paint;
+            };
+            ++sheets;
+            for (int cell = 0; cell < columns * rows; ++cell) {
+                const int left = cell % columns * cellW, top = cell / columns * cellH;
+                const struct {
+                    const char* name;
+                    int paint;
+                    bool checked;
+                } edges[] = {
+                    {"left side", paintAlong(left, top, 0, 1, cellH), true},
+                    {"right side", paintAlong(left + cellW - 1, top, 0, 1, cellH), true},
+                    {"top edge", paintAlong(left, top, 1, 0, cellW), c.topAndBottom},
+                    {"bottom edge", paintAlong(left, top + cellH - 1, 1, 0, cellW), c.topAndBottom},
+                };
+                for (const auto& edge : edges)
+                    EXPECT_TRUE(!edge.checked || edge.paint == 0)
+                        << m[1] << " frame " << cell << ": " << edge.paint << " px of paint on the cell's "
+                        << edge.name << " (" << cellW << "x" << cellH << ")";
             }
         }
+        EXPECT_GE(sheets, c.leastSheets) << c.who << "' sheets in the resource index";
     }
-    EXPECT_GT(sheets, 100) << "the hole workers' sheets in the resource index";
 }
 
 } // namespace

@@ -370,16 +370,6 @@ TEST_F(Thief, ASeededTripStealsAsManyTimesAsItsAllowanceAndGoesHome)
     EXPECT_EQ(runTrip(), first);
 }
 
-// An integer constant as the game's own tuning file gives it; 0 when it is missing.
-int tuningInt(const std::string& key)
-{
-    std::ifstream file(kv::test::sourceDir() / "data/properties/tuning.xml");
-    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    std::smatch found;
-    const std::regex entry("<Integer id=\"" + key + "\" value=\"(-?[0-9]+)\"");
-    return std::regex_search(text, found, entry) ? std::stoi(found[1].str()) : 0;
-}
-
 TEST_F(Thief, ATripBeginsAtTheTentWhereverTheDataPutsIt)
 {
     // The decision at the tent: from the tent the level's chance to move decides and a
@@ -387,7 +377,7 @@ TEST_F(Thief, ATripBeginsAtTheTentWhereverTheDataPutsIt)
     // from the tent he goes on at once and the trip he is on goes on.
     constexpr int kChanceToMove = 40;
     constexpr int kMaxDeedsTrip = 3;
-    const int dataTentX = tuningInt("GNEAUGOOD_TENT_X");
+    const int dataTentX = sitetest::tuningInt("GNEAUGOOD_TENT_X");
     ASSERT_GE(dataTentX, 0) << "the data's tent stands right of the screen's left edge";
     struct Case {
         const char* where;

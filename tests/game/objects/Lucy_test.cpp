@@ -1,5 +1,6 @@
 // The surveyor on her own: her looks and answers, the tools she wants, her
-// patience, her place at the tent, her hole's path block and the photograph.
+// patience, her place at the tent, her hole's path block, the balloon of her tools
+// beside her face and the photograph.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,6 +13,8 @@
 #include "framework/sound/SoundManager.h"
 #include "game/common/KVUpgradeHandler.h"
 #include "game/objects/KavrinHole.h"
+#include "game/objects/KavrinReqBalloon.h"
+#include "game/objects/KavrinRequest.h"
 #include "game/objects/Lucy.h"
 #include "game/objects/ModifierLucyTakesPhoto.h"
 #include "game/objects/SiteAssets.h"
@@ -357,6 +360,67 @@ TEST_F(LucyTest, HerHoleIsBlockedWhileSheHasIt)
     lucy->setCurrentHole(nullptr, false);
     EXPECT_TRUE(blocked(*next));
     EXPECT_EQ(lucy->currentHole, nullptr);
+}
+
+TEST_F(LucyTest, TheBalloonOfHerToolsLeavesHerFaceInSight)
+{
+    // She waits for her tools at her hole's left place, and the balloon that asks for
+    // them is drawn over every figure: placed with the data's offsets, it stands beside
+    // her face (the middle of the top third of her 64 x 96 figure, her head and the
+    // helmet's brim), never on it, with one tool wanted or two.
+    const sitetest::Cell figure = sitetest::recipeCell("characters/bosses.pic", "characters/lucy_idle_hole");
+    ASSERT_GT(figure.width, 0) << "her look at a hole in the figures' recipe";
+    struct Case {
+        const char* wants;
+        int first;
+        int second;
+        const char* image;
+        const char* picture;
+        const char* offset;
+    };
+    const Case cases[] = {
+        {"sifter and brush", RequestSifter, RequestBrush, "REQ_SPEECH_LUCY_2ITEM", "camp/req_speech_lucy_2item",
+         "LUCY_REQBALLOON_LARGE"},
+        {"the sifter", RequestSifter, RequestNothing, "REQ_SPEECH_LEFT_1P", "camp/req_speech_left_1p",
+         "DIGGER_REQBALLOON_LEFT_ONEP"},
+    };
+    for (const Case& c : cases) {
+        const sitetest::Cell cell = sitetest::recipeCell("camp/camp.pic", c.picture);
+        ASSERT_GT(cell.width, 0) << c.picture << " in the camp's recipe";
+        resources->picture(c.image, cell.width, cell.height);
+        for (const char* axis : {"_X", "_Y"})
+            constants->setInt(std::string(c.offset) + axis, sitetest::tuningInt(std::string(c.offset) + axis));
+    }
+
+    // The tutorial's digging hole; the geometry is the hole's own, wherever it lies.
+    const SmartPtr<QZ2::PropertyNode> node(new QZ2::PropertyNode("HOLE3", "KavrinHole"));
+    const SmartPtr<KavrinHole> hole(new KavrinHole(node.get()));
+    hole->setPosition(266, 377);
+    const QZ2::Point_t<float> stand = hole->getStandPoint(5);
+    lucy->setPosition(stand.x, stand.y);
+    lucy->setLook(2);
+    QZ2::BoundingBox drawn = QZ2::BoundingBox::empty();
+    lucy->getBounds(drawn, QZ2::Matrix3x3());
+    ASSERT_FALSE(drawn.isEmpty());
+    // Her picture hangs from her feet at its bottom left; her face at the data's size.
+    const float faceLeft = drawn.left + float(figure.width) * 0.2f;
+    const float faceRight = drawn.left + float(figure.width) * 0.8f;
+    const float faceTop = drawn.bottom - float(figure.height);
+    const float faceBottom = faceTop + float(figure.height) / 3.0f;
+
+    for (const Case& c : cases) {
+        const SmartPtr<KavrinReqBalloon> balloon(new KavrinReqBalloon(0, 0, siteImage(c.image)));
+        balloon->setPosition(hole->getX(), hole->getY());
+        ASSERT_TRUE(balloon->showRequests(c.first, c.second)) << c.wants;
+        ASSERT_EQ(balloon->getImage(), siteImage(c.image)) << c.wants;
+        QZ2::BoundingBox box = QZ2::BoundingBox::empty();
+        balloon->getBounds(box, QZ2::Matrix3x3());
+        const bool covers =
+            box.left < faceRight && faceLeft < box.right && box.top < faceBottom && faceTop < box.bottom;
+        EXPECT_FALSE(covers) << "she wants " << c.wants << ": the balloon (" << box.left << ", " << box.top << ") - ("
+                             << box.right << ", " << box.bottom << ") lies on her face (" << faceLeft << ", "
+                             << faceTop << ") - (" << faceRight << ", " << faceBottom << ")";
+    }
 }
 
 TEST_F(LucyTest, ThePhotographStepsThroughTheCamera)

@@ -12,8 +12,11 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -38,6 +41,7 @@
 #include "game/objects/KavrinWorker.h"
 #include "game/objects/LevelSite.h"
 #include "tests/framework/render/RenderTestSupport.h"
+#include "tests/support/TestEnvironment.h"
 #include "tests/framework/sound/SoundFixture.h"
 #include "tests/support/PictureFiles.h"
 #include "tests/support/SoundFixtures.h"
@@ -439,5 +443,37 @@ public:
     QZ2::ResourceManagerWin32* resources = nullptr;
     QZ2::ResourceSection* section = nullptr;
 };
+
+// The text of one of the data set's source files (under data/ in the source tree).
+inline std::string dataSource(const std::string& path)
+{
+    std::ifstream file(kv::test::sourceDir() / "data" / path);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// An integer constant as the game's own tuning file gives it; 0 when it is missing.
+inline int tuningInt(const std::string& key)
+{
+    const std::string text = dataSource("properties/tuning.xml");
+    std::smatch found;
+    const std::regex entry("<Integer id=\"" + key + "\" value=\"(-?[0-9]+)\"");
+    return std::regex_search(text, found, entry) ? std::stoi(found[1].str()) : 0;
+}
+
+// The cell size of a picture the picture maker makes: the first sheet after "output
+// <output>" in the recipe `recipe` (under data/sources/pictures); 0 x 0 when missing.
+struct Cell {
+    int width = 0;
+    int height = 0;
+};
+inline Cell recipeCell(const std::string& recipe, const std::string& output)
+{
+    const std::string text = dataSource("sources/pictures/" + recipe);
+    std::smatch found;
+    const std::regex sheet("output " + output + "\n+sheet [^\n]*cell=([0-9]+)x([0-9]+)");
+    if (!std::regex_search(text, found, sheet))
+        return {};
+    return {std::stoi(found[1].str()), std::stoi(found[2].str())};
+}
 
 } // namespace sitetest
