@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -26,7 +27,7 @@
 namespace {
 
 using namespace kv::host;
-using kv::test::residentPagesIn;
+using kv::test::residentPagesAt;
 
 TEST(System, FileVersionHalvesHoldTheProjectVersion)
 {
@@ -85,15 +86,16 @@ TEST(System, ReturningFreedMemoryLeavesTheHeapInSmallPages)
 }
 
 // Frees a block in the middle of the heap (the block after it stays in use, in
-// `after`) and answers where it was.
-char* leaveAHole(size_t bytes, std::vector<char*>& after)
+// `after`) and answers where it was: an address to ask the kernel about, never read.
+std::uintptr_t leaveAHole(size_t bytes, std::vector<char*>& after)
 {
     char* const hole = static_cast<char*>(std::malloc(bytes));
     std::memset(hole, 1, bytes);
     after.push_back(static_cast<char*>(std::malloc(bytes)));
     std::memset(after.back(), 2, bytes);
+    const auto where = reinterpret_cast<std::uintptr_t>(hole);
     std::free(hole);
-    return hole;
+    return where;
 }
 
 // Before the first hand-back the heap keeps what is freed (start-up's loads reuse
@@ -108,8 +110,8 @@ TEST(System, NotedFreedMemoryGoesBackOnlyOnceTheHeapHandsBack)
         std::vector<char*> kept;
         int faults = 0;
         // The heap's bookkeeping of a free block lies at its ends.
-        const auto inHole = [](const char* hole) { return residentPagesIn(hole + 4096, kBlock - 8192).resident; };
-        char* hole = leaveAHole(kBlock, kept);
+        const auto inHole = [](std::uintptr_t hole) { return residentPagesAt(hole + 4096, kBlock - 8192).resident; };
+        std::uintptr_t hole = leaveAHole(kBlock, kept);
         noteFreedMemory(kBlock);
         if (inHole(hole) == 0)
             faults |= 1; // handed back before the heap was told to
@@ -146,7 +148,8 @@ TEST(System, AWarmedHeapHandsOutResidentPages)
         // How many of the block's whole pages are resident, before anything touches them.
         const auto residentPages = [] {
             char* const block = static_cast<char*>(std::malloc(kBlock));
-            const auto in = residentPagesIn(block, kBlock);
+            // Untouched on purpose: the kernel is asked about its pages, nothing reads them.
+            const auto in = residentPagesAt(reinterpret_cast<std::uintptr_t>(block), kBlock);
             std::free(block);
             return std::pair{int(in.resident), int(in.pages)};
         };

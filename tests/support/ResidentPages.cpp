@@ -8,11 +8,11 @@
 
 namespace kv::test {
 
-ResidentPages residentPagesIn(const void* begin, size_t bytes)
+ResidentPages residentPagesAt(std::uintptr_t begin, size_t bytes)
 {
     const size_t page = size_t(sysconf(_SC_PAGESIZE));
-    const auto first = (reinterpret_cast<uintptr_t>(begin) + page - 1) & ~(page - 1);
-    const auto end = (reinterpret_cast<uintptr_t>(begin) + bytes) & ~(page - 1);
+    const auto first = (begin + page - 1) & ~(page - 1);
+    const auto end = (begin + bytes) & ~(page - 1);
     ResidentPages out;
     if (end <= first)
         return out;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace kv::test {
 
@@ -11,7 +12,12 @@ struct ResidentPages {
     size_t pages = 0;    // whole pages inside the stretch
 };
 
-// The whole pages inside [begin, begin + bytes).
-ResidentPages residentPagesIn(const void* begin, size_t bytes);
+// The whole pages inside [begin, begin + bytes). Only the kernel is asked: the
+// stretch may be freed or never written, so it is named by address, not pointer.
+ResidentPages residentPagesAt(std::uintptr_t begin, size_t bytes);
+inline ResidentPages residentPagesIn(const void* begin, size_t bytes)
+{
+    return residentPagesAt(reinterpret_cast<std::uintptr_t>(begin), bytes);
+}
 
 } // namespace kv::test
