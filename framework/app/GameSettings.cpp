@@ -35,8 +35,11 @@ void GameSettings::read(PropertyNode& node)
             readCorrections.push_back({key, text, "not a number", current});
             return current;
         }
-        const auto used = float(std::clamp(value, 0.0, 1.0));
-        if (used != value)
+        // Only a value outside 0..1 is a correction: most tenths have no exact float,
+        // so the float used is compared with nothing but the range.
+        const double inRange = std::clamp(value, 0.0, 1.0);
+        const auto used = float(inRange);
+        if (inRange != value)
             readCorrections.push_back({key, text, value < 0.0 ? "below 0" : "above 1", used});
         return used;
     };

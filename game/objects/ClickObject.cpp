@@ -153,9 +153,11 @@ bool ClickObject::onMouseUp(QZ2::MouseMessageData* data)
         if (!isItem())
             return used;
         // An item under him is clicked as well.
-        return handler->handleClick(this);
     }
-    return handler->handleClick(this);
+    const bool taken = handler->handleClick(this);
+    // An item answers every click with its own sound, a refusal included: the release
+    // is taken, so the camp beneath does not refuse a good order as well.
+    return taken || isItem();
 }
 
 QZ2::ImageFrame* ClickObject::getMaskFrame() { return image ? image->getFirstFrame() : nullptr; }

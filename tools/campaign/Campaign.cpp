@@ -61,6 +61,7 @@
 #include "framework/platform/TaskManager.h"
 #include "framework/platform/iTask.h"
 #include "framework/scenes/SceneManager.h"
+#include "game/common/ExpertMark.h"
 #include "game/common/KVUpgradeHandler.h"
 #include "game/common/KavrinGlobals.h"
 #include "game/common/KavrinPlayer.h"
@@ -626,7 +627,7 @@ private:
             if (button && button->isEnabled() != (record.total >= 0))
                 fault("the map shows " + day + (button->isEnabled() ? " open" : " locked") + ", its record total is " +
                       std::to_string(record.total));
-            const bool earned = record.total > record.expert;
+            const bool earned = expertStarEarned(record.total, record.expert); // the game's rule: the mark itself earns it
             if (star && star->visible != earned && reportedStars.insert(day).second)
                 fault("the map shows " + day + (star->visible ? " with" : " without") + " its expert star, funds " +
                       std::to_string(record.total) + " against the expert mark " + std::to_string(record.expert));

@@ -49,8 +49,13 @@ struct Plan {
 
 inline int daysOfWorld(int world) { return world == 1 ? 4 : world == 2 ? 6 : 10; }
 
+// After the sixth country's last day its closing story, the ancient map and
+// "STORY7_1A" lead straight into Atlantis's first day: no moment at the map between.
+inline bool leadsStraightIntoNextDay(const Day& d) { return d.world == 6 && d.day == daysOfWorld(6); }
+
 // The whole campaign: the 60 days, and each kind of event `each` times after days
-// drawn by the seed (never after the last day; a session-ending event last in its slot).
+// drawn by the seed (never after the last day nor where a story leads straight into the
+// next day; a session-ending event last in its slot).
 inline Plan wholeCampaign(unsigned seed, int each = 3)
 {
     Plan plan;
@@ -60,7 +65,8 @@ inline Plan wholeCampaign(unsigned seed, int each = 3)
     std::mt19937 rng(seed);
     std::vector<size_t> slots;
     for (size_t k = 0; k + 1 < plan.days.size(); ++k)
-        slots.push_back(k);
+        if (!leadsStraightIntoNextDay(plan.days[k]))
+            slots.push_back(k);
     std::shuffle(slots.begin(), slots.end(), rng);
     size_t next = 0;
     for (Event e : {Event::Quit, Event::Kill, Event::Switch, Event::Same, Event::Replay, Event::Setting})

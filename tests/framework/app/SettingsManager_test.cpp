@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "AppServicesFixture.h"
 #include "framework/app/GameSettings.h"
 #include "framework/core/PropertyNode.h"
@@ -180,6 +182,25 @@ TEST_F(SettingsManagerTest, VolumesNotUsedAsStoredAreToldOnce)
         ASSERT_EQ(notices.boxes.size(), 1u);
         EXPECT_EQ(notices.boxes[0], "Settings corrected: Settings in '" + file +
                                         "' could not be used as stored:\nmusicvolume reads " + c.told);
+    }
+}
+
+// A volume the settings dialog chose (tenths, most with no exact binary form) is
+// used as stored and told nothing: the player never sees a correction of a value
+// the game itself wrote.
+TEST_F(SettingsManagerTest, VolumesInRangeAreUsedWithoutANotice)
+{
+    for (const char* stored : {"0.1", "0.2", "0.3", "0.7", "0.9", "0", "1", "0.33333334"}) {
+        SCOPED_TRACE(stored);
+        setRegistryText("soundvolume", stored);
+        setRegistryText("musicvolume", stored);
+        setRegistryText("shutdowncorrect", "true");
+        kv::test::PlayerNotices notices;
+        GameSettings* settings = start()->getSettings();
+        EXPECT_EQ(settings->getSoundVolume(), std::stof(stored));
+        EXPECT_EQ(settings->getMusicVolume(), std::stof(stored));
+        cleanExit();
+        EXPECT_TRUE(notices.boxes.empty()) << (notices.boxes.empty() ? "" : notices.boxes[0]);
     }
 }
 

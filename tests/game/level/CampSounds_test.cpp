@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "CampFixture.h"
+#include "CampPointer.h"
 #include "framework/sound/SoundManager.h"
 #include "game/objects/Hannah.h"
 #include "game/objects/KavrinGenerator.h"
 #include "game/objects/KavrinItem.h"
 #include "host/audio/AudioSystem.h"
 #include "host/audio/Mixer.h"
+#include "tools/daybot/DayPlayer.h"
 
 namespace {
 
@@ -186,6 +188,27 @@ TEST_F(CampSounds, AClickOnAnItemInEachSituation)
     level->state = LevelSite::StateHannahClearsHands;
     EXPECT_FALSE(sifter->onPickUp());
     EXPECT_EQ(heard(), Heard{});
+}
+
+// A click on an item through the real dispatch sounds the item's own answer only:
+// a good order (queued for the carrier, who walks) is not also refused by the camp
+// beneath it, whose release sound is for empty ground.
+TEST_F(CampSounds, AGoodClickOnAnItemIsNotAlsoRefused)
+{
+    const SmartPtr<SceneGame> level = playingCamp();
+    kv::test::CampPointer pointer;
+    pointer.startInput(*level);
+    Hannah* hannah = level->hannah;
+    KavrinItem* apple = item(*level, "TABLE_COOKIE", "ITEM_APPLE2");
+    standAt(*hannah, 2);
+    (void)heard();
+    pointer.click(kv::daybot::centreOf(apple));
+    EXPECT_EQ(heard(), Heard{"SOUND_INGAME_CLICK"});
+    EXPECT_EQ(hannah->getMode(), Hannah::ModeWalking);
+    // Empty ground still refuses.
+    pointer.click({2.0f, 2.0f});
+    EXPECT_EQ(heard(), Heard{"SOUND_CHOOSE_FAIL"});
+    pointer.stopInput();
 }
 
 TEST_F(CampSounds, EachMakingSoundsOnceWhenItStarts)

@@ -209,6 +209,25 @@ TEST(CampaignPlan, EveryKindOfEventIsDrawnAndTheSeedRepeatsThePlan)
     EXPECT_NE(wholeCampaign(8, 2).after, plan.after);
 }
 
+// After the sixth country's last day the game goes from its closing story through
+// the ancient map and "STORY7_1A" straight into Atlantis's first day: the player
+// never stands at the map there, so nothing can be planned for that moment (an
+// event drawn there would be dropped unseen).
+TEST(CampaignPlan, NothingIsPlannedWhereAStoryLeadsStraightIntoTheNextDay)
+{
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        const Plan plan = wholeCampaign(seed);
+        for (const auto& [k, events] : plan.after)
+            EXPECT_NE(plan.days[k].name(), "LEVEL6_10") << "seed " << seed;
+        std::map<std::string, int> kinds;
+        for (const auto& [k, events] : plan.after)
+            for (Event e : events)
+                ++kinds[eventName(e)];
+        for (const char* kind : {"restart", "kill", "switch", "same player", "replay", "setting"})
+            EXPECT_EQ(kinds[kind], 3) << kind << ", seed " << seed;
+    }
+}
+
 TEST(CampaignPlan, TheScenesOfTheWholeCampaignIncludeTheAncientMapAndTheFinale)
 {
     const std::vector<std::string> scenes = expectedScenes(wholeCampaign(1));
