@@ -293,8 +293,8 @@ std::vector<PopupBox> celebrationCovers(SceneGame& level)
         addShownBoxes(level.findComponent(table), covers);
     for (int n = 1; n <= kHoleCount; ++n)
         addShownBoxes(level.getHole(n, false), covers);
-    for (const char* sign : kHudSigns)
-        addShownBoxes(level.findComponent(sign), covers);
+    for (const QZ2::RectF& sign : level.hudSignBoxes())
+        covers.push_back(boxOf(sign));
     return covers;
 }
 
@@ -636,6 +636,17 @@ void SceneGame::onScoreThresholdPassed()
     const char* reward = expert ? "FONT_MONEY_EXPERT" : "Font_UI_2";
     if (QZ2::Font* font = QZ2::findFontResource(reward, kKavrinSection); label && font)
         label->setFont(font);
+}
+
+std::vector<QZ2::RectF> SceneGame::hudSignBoxes()
+{
+    std::vector<PopupBox> boxes;
+    for (const char* sign : kHudSigns)
+        addShownBoxes(findComponent(sign), boxes);
+    std::vector<QZ2::RectF> rects;
+    for (const PopupBox& b : boxes)
+        rects.push_back({b.left, b.top, b.right - b.left, b.bottom - b.top});
+    return rects;
 }
 
 void SceneGame::releaseThresholdBling(QZ2::SmartPtr<QZ2::Sprite> bling)
