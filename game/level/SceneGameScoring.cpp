@@ -292,7 +292,10 @@ std::vector<PopupBox> celebrationCovers(SceneGame& level)
     for (const char* table : {"TABLE_LUCY", "TABLE_COOKIE", "TABLE_HANNAH", "COOKIE"})
         addShownBoxes(level.findComponent(table), covers);
     for (int n = 1; n <= kHoleCount; ++n)
-        addShownBoxes(level.getHole(n, false), covers);
+        if (KavrinHole* hole = level.getHole(n, false)) {
+            addShownBoxes(hole, covers); // the meter is the hole's own
+            addShownBoxes(hole->balloon.get(), covers);
+        }
     for (const QZ2::RectF& sign : level.hudSignBoxes())
         covers.push_back(boxOf(sign));
     return covers;
