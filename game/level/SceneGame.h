@@ -9,6 +9,8 @@
 // only.
 #include <string>
 #include <vector>
+
+#include "framework/core/Geometry.h"
 #include "framework/core/Point.h"
 #include "framework/core/QZVector.h"
 #include "framework/core/SmartPtr.h"
@@ -208,6 +210,9 @@ public:
     // The node a new pop-up label is linked right after (null: at the scene's end).
     QZ2::GameNode* popupLink(QZ2::GameNode* anchor);
     virtual void onScoreThresholdPassed();
+    // The screen boxes of the HUD's shown signs (plate, clock, day, goal and funds
+    // labels, menu button), which what comes up over the camp keeps clear of.
+    [[nodiscard]] std::vector<QZ2::RectF> hudSignBoxes();
     // The end of one bling's animation; the chain holds its own bling until here.
     void releaseThresholdBling(QZ2::SmartPtr<QZ2::Sprite> bling);
     void refreshFundsLabels();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 #include <string>
@@ -92,6 +93,39 @@ struct PopupMove {
     float dx = 0, dy = 0;
 };
 
+// The moves of a box, in whole steps, nearest first: up and down before aside (an
+// aside costs twice its length, so what is placed stays over what it belongs to),
+// and down a hair before up, so a tie goes down.
+const std::vector<PopupMove>& movesNearestFirst()
+{
+    constexpr float kStep = 5;
+    constexpr int kReach = 60;
+    static const std::vector<PopupMove> nearestFirst = [] {
+        std::vector<std::pair<float, PopupMove>> moves;
+        for (int v = -kReach; v <= kReach; ++v)
+            for (int h = -kReach; h <= kReach; ++h) {
+                const PopupMove m{float(h) * kStep, float(v) * kStep};
+                moves.push_back({std::abs(m.dy) + 2 * std::abs(m.dx) + (m.dy < 0 ? 0.5f : 0.0f), m});
+            }
+        std::stable_sort(moves.begin(), moves.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<PopupMove> sorted;
+        for (const auto& move : moves)
+            sorted.push_back(move.second);
+        return sorted;
+    }();
+    return nearestFirst;
+}
+
+// The nearest move of `box` for which `clear` holds, if any.
+template <class Clear>
+std::optional<PopupMove> nearestClearMove(const PopupBox& box, const Clear& clear)
+{
+    for (const PopupMove& m : movesNearestFirst())
+        if (clear(box.moved(m.dx, m.dy)))
+            return m;
+    return std::nullopt;
+}
+
 // The nearest move of a pop-up `box` (on the screen, where it starts) that keeps it
 // clear of the `live` pop-ups (which rise alike, so where they are now counts) and,
 // over its whole rise, of `covers`, on the screen. Down before up, up and down
@@ -116,26 +150,8 @@ PopupMove clearPopupPlace(PopupBox box, const std::vector<PopupBox>& live, const
                 return false;
         return true;
     };
-    // Asides cost twice their length: the pop-up should stay over what earned it.
-    constexpr float kStep = 5;
-    constexpr int kReach = 60;
-    static const std::vector<PopupMove> nearestFirst = [] {
-        std::vector<std::pair<float, PopupMove>> moves;
-        for (int v = -kReach; v <= kReach; ++v)
-            for (int h = -kReach; h <= kReach; ++h) {
-                const PopupMove m{float(h) * kStep, float(v) * kStep};
-                // Down a hair before up, so a tie goes down.
-                moves.push_back({std::abs(m.dy) + 2 * std::abs(m.dx) + (m.dy < 0 ? 0.5f : 0.0f), m});
-            }
-        std::stable_sort(moves.begin(), moves.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        std::vector<PopupMove> sorted;
-        for (const auto& move : moves)
-            sorted.push_back(move.second);
-        return sorted;
-    }();
-    for (const PopupMove& m : nearestFirst)
-        if (clear(box.moved(m.dx, m.dy)))
-            return m;
+    if (const std::optional<PopupMove> m = nearestClearMove(box, clear))
+        return *m;
     const float height = box.bottom - box.top;
     for (const bool below : {true, false}) {
         PopupBox tried = box;
@@ -253,6 +269,35 @@ std::vector<PopupBox> popupCovers(SceneGame& level)
         if (QZ2::Sprite* sprite = level.findComponent(sign); shows(sprite))
             covers.push_back(sprite->isKindOf(QZ2::types::Label) ? shownBox(*static_cast<QZ2::Label*>(sprite))
                                                                  : spriteBox(*sprite));
+    return covers;
+}
+
+// A shown sprite's box and those of its shown sprite children, all the way down.
+void addShownBoxes(QZ2::GameNode* node, std::vector<PopupBox>& boxes)
+{
+    if (!shows(node) || !node->isKindOf(QZ2::types::Sprite))
+        return;
+    auto* sprite = static_cast<QZ2::Sprite*>(node);
+    if (sprite->getWidth() > 0 && sprite->getHeight() > 0)
+        boxes.push_back(spriteBox(*sprite));
+    for (QZ2::GameNode* child = node->firstChild; child; child = child->nextSibling)
+        addShownBoxes(child, boxes);
+}
+
+// What the mark's celebration keeps clear of: the tables with all they hold (and the
+// cook beside his), the holes with their balloons and meters, and the HUD's signs.
+std::vector<PopupBox> celebrationCovers(SceneGame& level)
+{
+    std::vector<PopupBox> covers;
+    for (const char* table : {"TABLE_LUCY", "TABLE_COOKIE", "TABLE_HANNAH", "COOKIE"})
+        addShownBoxes(level.findComponent(table), covers);
+    for (int n = 1; n <= kHoleCount; ++n)
+        if (KavrinHole* hole = level.getHole(n, false)) {
+            addShownBoxes(hole, covers); // the meter is the hole's own
+            addShownBoxes(hole->balloon.get(), covers);
+        }
+    for (const QZ2::RectF& sign : level.hudSignBoxes())
+        covers.push_back(boxOf(sign));
     return covers;
 }
 
@@ -554,12 +599,23 @@ void SceneGame::onScoreThresholdPassed()
     QZ2::GameNode* earned = findComponent("FUNDS_EARNED_TEXT");
     if (!earned || !earned->parent || !QZ2::GameNode::insertAfter(bling.get(), earned))
         QZ2::GameNode::addChild(bling.get(), this);
-    // Celebrated where the player reads the funds: centred under their label. The
-    // fixed corner of the bottom-right lies far from our funds at the top.
+    // Celebrated where the player reads the funds: centred under their label (the
+    // fixed corner of the bottom-right lies far from our funds at the top), or, as
+    // the tables stand right under it, at the nearest place from there that hides
+    // no table, hole or sign of the HUD.
     if (QZ2::Sprite* fundsLabel = findComponent("FUNDS_EARNED_TEXT"); fundsLabel && bling->parent) {
         const auto under = fundsLabel->localToGlobal(fundsLabel->getWidth() / 2, fundsLabel->getHeight());
-        const auto local = bling->parent->globalToLocal(under.x, under.y);
-        bling->setPosition(local.x - bling->getWidth() / 2, local.y);
+        const float width = bling->getWidth();
+        const PopupBox box{under.x - width / 2, under.y, under.x + width / 2, under.y + bling->getHeight()};
+        const std::vector<PopupBox> covers = celebrationCovers(*this);
+        const auto clear = [&covers](const PopupBox& b) {
+            if (b.left < 0 || b.top < 0 || b.right > kScreenWidth || b.bottom > kScreenHeight)
+                return false;
+            return std::none_of(covers.begin(), covers.end(), [&b](const PopupBox& c) { return b.meets(c); });
+        };
+        const PopupMove move = nearestClearMove(box, clear).value_or(PopupMove{});
+        const auto local = bling->parent->globalToLocal(box.left + move.dx, box.top + move.dy);
+        bling->setPosition(local.x, local.y);
     }
     if (QZ2::ModifierContainer* root = getContainer()) {
         auto* show = new QZ2::ModifierContainer(true);
@@ -583,6 +639,17 @@ void SceneGame::onScoreThresholdPassed()
     const char* reward = expert ? "FONT_MONEY_EXPERT" : "Font_UI_2";
     if (QZ2::Font* font = QZ2::findFontResource(reward, kKavrinSection); label && font)
         label->setFont(font);
+}
+
+std::vector<QZ2::RectF> SceneGame::hudSignBoxes()
+{
+    std::vector<PopupBox> boxes;
+    for (const char* sign : kHudSigns)
+        addShownBoxes(findComponent(sign), boxes);
+    std::vector<QZ2::RectF> rects;
+    for (const PopupBox& b : boxes)
+        rects.push_back({b.left, b.top, b.right - b.left, b.bottom - b.top});
+    return rects;
 }
 
 void SceneGame::releaseThresholdBling(QZ2::SmartPtr<QZ2::Sprite> bling)

@@ -138,6 +138,7 @@ bool DialogMiniGame::show()
     triesLeft = scene ? scene->minigameNumTries : triesLeft;
     updateMissesLabel();
     layoutCards();
+    keepBoardClearOfHud();
     mode = Preview;
     cursorCounter.setActive(false);
     cursorCounter.kind = kHandCursor;
@@ -232,6 +233,27 @@ void DialogMiniGame::layoutCards()
         }
     }
     dealCards();
+}
+
+// Centred on the screen, a board as tall as four rows of cards reaches up to the
+// HUD's lowest words: it goes down, as far as the screen lets it, until it clears them.
+void DialogMiniGame::keepBoardClearOfHud()
+{
+    SceneGame* scene = level();
+    QZ2::GameNode* board = frameImage && componentContainer ? componentContainer : this;
+    if (!scene || !board->parent)
+        return;
+    const auto top = board->parent->localToGlobal(board->getX(), board->getY());
+    const float width = frameWidth();
+    const float height = frameHeight();
+    float down = 0.0f;
+    for (const QZ2::RectF& sign : scene->hudSignBoxes())
+        if (sign.x < top.x + width && top.x < sign.x + sign.width && sign.y < top.y + height &&
+            top.y < sign.y + sign.height)
+            down = std::max(down, sign.y + sign.height - top.y);
+    down = std::min(down, std::max(0.0f, kScreenHeight - (top.y + height)));
+    if (down > 0.0f)
+        board->setY(board->getY() + down);
 }
 
 void DialogMiniGame::slotOf(int index, float& x, float& y) const

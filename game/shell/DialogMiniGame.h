@@ -47,6 +47,7 @@ public:
     static void faceImageName(int world, int face, std::string& name, std::string& section);
     void advance();
     void layoutCards();
+    void keepBoardClearOfHud();
     void dealCards();
     void finish();
 

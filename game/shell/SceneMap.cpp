@@ -315,7 +315,10 @@ void SceneMap::updateArrivalFlags()
     dayChanged = pd >= 1 && pd != cd;
     worldChanged = pd >= 0 && pw >= 1 && pw != cw;
     const bool changed = dayChanged || worldChanged;
-    newExpertStar = changed && !expertStarShown && isStarEarned(pw, pd);
+    // The last day of the last world, won, stays current (there is no day after it):
+    // nothing moves, but its star is as new as any other day's.
+    const bool stayed = pd >= 1 && pw == cw && pd == cd;
+    newExpertStar = (changed || stayed) && !expertStarShown && isStarEarned(pw, pd);
     newDayUnlocked = changed && dayRecord(cw, cd).total == 0;
     currentDayEnabled = !newDayUnlocked;
 }
@@ -361,12 +364,20 @@ void SceneMap::startArrival()
         finishArrival();
         return;
     }
-    if (!worldChanged && !dayChanged) {
+    if (!worldChanged && !dayChanged && !newExpertStar) {
         finishArrival();
         return;
     }
     chooseArrivalStep();
     QZ2::Modifier* m = newArrivalContainer();
+    if (!worldChanged && !dayChanged) {
+        // Only the star to reveal, on the day that stays circled.
+        m = revealExpertStar(m);
+        under(new QZ2::ModifierDelegate<SceneMap>(this, &SceneMap::finishArrival, 0), m);
+        busy = true;
+        setFourButtons(false);
+        return;
+    }
     if (newExpertStar)
         m = revealExpertStar(m);
     if (worldChanged)

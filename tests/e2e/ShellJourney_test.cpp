@@ -662,7 +662,7 @@ private:
 
 // The steps from a new player made with the progress staged before (world, day),
 // through the menu and the map, to that day won and its end dialog's "continue".
-std::vector<Step> dayWonSteps(int world, int day)
+std::vector<Step> dayWonSteps(int world, int day, const std::function<void()>& alsoStage = {})
 {
     const std::string level = "LEVEL" + std::to_string(world) + "_" + std::to_string(day);
     return {
@@ -674,8 +674,10 @@ std::vector<Step> dayWonSteps(int world, int day)
              return PlayerManager::instance && PlayerManager::instance->hasPlayer("Fin") &&
                     !liveScene()->isDialogShown("DIALOG_NEWPLAYER");
          },
-         [world, day] {
+         [world, day, alsoStage] {
              stageProgressBefore(world, day);
+             if (alsoStage)
+                 alsoStage();
              clickComponent(liveScene(), "BUTTON_PLAY");
          }},
         {"map", [] { return sceneIs("SCENE_MAP"); }, [] { clickComponent(liveScene(), "BUTTON_PLAY"); }, 30},
@@ -832,6 +834,50 @@ TEST(ShellJourney, AtlantisFinishedPlaysTheFinaleWithItsMusicThenTheTrophyRoom)
     EXPECT_TRUE(finaleSeen);
     EXPECT_TRUE(sawFinalTrophy) << "the room presented the game's own trophy";
     EXPECT_EQ(finalTrophyFrame, 2) << "earned";
+}
+
+// The campaign's last day played again by one who has seen its stories, won past
+// its expert mark: the day's end leads straight to the map, which stays on that
+// day (there is none after it) and shows its star as it does every other day's.
+TEST(ShellJourney, TheLastDayWonPastItsExpertMarkShowsItsStarOnTheMap)
+{
+    const fs::path bin = buildRoot() / "bin";
+    ASSERT_TRUE(fs::exists(bin / ".." / "data" / "properties" / "application.xml"));
+    const kv::test::FreshHome home;
+    kv::host::ManualClock clock;
+    g_driver = new Driver();
+    const int world = kWorldCount;
+    const int last = daysInWorld(world);
+    KavrinPlayer::LevelRecord record{};
+    bool starShown = false;
+    std::pair<int, int> shownDay{0, 0};
+    g_driver->steps = dayWonSteps(world, last, [] {
+        KavrinPlayer* player = KavrinPlayer::current();
+        for (int story = 0; story < kStoryCount; ++story)
+            player->vignetteSeen[size_t(story)] = true;
+    });
+    g_driver->steps.push_back({"map after the day",
+                               [] {
+                                   auto* map = dynamic_cast<SceneMap*>(liveScene());
+                                   return sceneIs("SCENE_MAP") && map && !map->busy;
+                               },
+                               [&] {
+                                   auto* map = static_cast<SceneMap*>(liveScene());
+                                   record = KavrinPlayer::current()->level(world, last);
+                                   shownDay = {pendingWorld >= 1 ? pendingWorld : currentWorld, currentDay};
+                                   Sprite* star = map->expertStars[size_t(last - 1)].get();
+                                   starShown = star && star->visible;
+                                   Application::running = false;
+                               }});
+
+    const auto [reached, titles, shots, stuckIn, missingNames] = runJourney(bin, clock);
+
+    EXPECT_EQ(missingNames, "");
+    ASSERT_EQ(reached, titles) << "stuck in " << stuckIn;
+    EXPECT_GE(record.total, record.expert) << "won past the mark";
+    EXPECT_GT(record.total, 0);
+    EXPECT_EQ(shownDay, std::pair(world, last)) << "the map shows the day just won";
+    EXPECT_TRUE(starShown) << "its star, funds " << record.total << " against the mark " << record.expert;
 }
 
 } // namespace

@@ -170,6 +170,7 @@ inline const std::vector<CampPicture>& campPictures()
         {"FINISH_HOLE_SHIMMER_4", 1, 14, 8},
         {"FINISH_HOLE_SHIMMER_5", 1, 15, 8},
         {"FINISH_HOLE_SHIMMER_6", 1, 16, 8},
+        {"BLING_EXPERT_GOAL", 8, 320, 56},
         {"BLING_LOST_GAME", 1, 31, 17, "day_result"},
         {"BLING_WON_GAME", 3, 32, 18, "day_result"},
         {"BLING_WON_EXPERT", 3, 33, 19, "day_result"},

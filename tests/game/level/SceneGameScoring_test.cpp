@@ -222,6 +222,63 @@ TEST_F(ScoringCamp, ThePassIsCelebratedUnderTheFundsLabel)
     EXPECT_EQ(funds->nextSibling, bling);
 }
 
+// A sprite's box on the screen, with those of its shown children, all the way down.
+void addBoxes(QZ2::Sprite& sprite, std::vector<std::pair<std::string, ShownBox>>& boxes)
+{
+    const auto a = sprite.localToGlobal(0, 0);
+    const auto z = sprite.localToGlobal(sprite.getWidth(), sprite.getHeight());
+    boxes.push_back({sprite.name, {a.x, a.y, z.x, z.y}});
+    for (QZ2::GameNode* child = sprite.firstChild; child; child = child->nextSibling)
+        if (child->visible && child->isKindOf(QZ2::types::Sprite))
+            addBoxes(*static_cast<QZ2::Sprite*>(child), boxes);
+}
+
+// In the camp as the game lays it out (the HUD along the top, the three tables right
+// under the funds, two rows of holes), a passed mark is celebrated where it hides
+// no table nor what lies on it, no hole and no sign of the HUD, on the screen.
+TEST_F(ScoringCamp, ThePassIsCelebratedClearOfTheTablesTheHolesAndTheHud)
+{
+    kv::test::CampOptions camp;
+    camp.holes = 4;
+    SmartPtr<SceneGame> level = makeCamp(camp);
+    struct Place {
+        const char* name;
+        float x, y, width, height;
+    };
+    for (const Place& p : {Place{"TABLE_LUCY", 140, 100, 150, 60}, Place{"TABLE_COOKIE", 330, 100, 140, 60},
+                           Place{"TABLE_HANNAH", 590, 100, 170, 60}, Place{"COOKIE", 478, 62, 60, 80},
+                           Place{"HOLE1", 257, 215, 120, 80}, Place{"HOLE2", 447, 215, 120, 80},
+                           Place{"HOLE3", 266, 377, 120, 80}, Place{"HOLE4", 456, 377, 120, 80},
+                           Place{"CLOCK", 6, 4, 84, 84}, Place{"DAY_TEXT", 96, 8, 220, 34},
+                           Place{"FUNDS_GOAL_TEXT", 96, 46, 220, 22}, Place{"FUNDS_EARNED_TEXT", 290, 16, 240, 40},
+                           Place{"Menu_Button", 660, 10, 128, 43}}) {
+        QZ2::Sprite* sprite = level->findComponent(p.name);
+        ASSERT_NE(sprite, nullptr) << p.name;
+        sprite->setPosition(p.x, p.y);
+        sprite->setSize(p.width, p.height);
+    }
+    std::vector<std::pair<std::string, ShownBox>> covers;
+    for (const char* name : {"TABLE_LUCY", "TABLE_COOKIE", "TABLE_HANNAH", "COOKIE", "HOLE1", "HOLE2", "HOLE3", "HOLE4",
+                             "CLOCK", "DAY_TEXT", "FUNDS_GOAL_TEXT", "FUNDS_EARNED_TEXT", "Menu_Button"})
+        addBoxes(*level->findComponent(name), covers);
+
+    level->onScoreThresholdPassed();
+    QZ2::Sprite* bling = level->thresholdBling.get();
+    ASSERT_NE(bling, nullptr);
+    ASSERT_GT(bling->getWidth(), 0.0f);
+    const auto a = bling->localToGlobal(0, 0);
+    const auto z = bling->localToGlobal(bling->getWidth(), bling->getHeight());
+    for (const auto& [name, c] : covers)
+        EXPECT_FALSE(a.x < c.right && c.left < z.x && a.y < c.bottom && c.top < z.y)
+            << "the celebration at " << a.x << "," << a.y << " covers " << name;
+    EXPECT_GE(a.x, 0.0f);
+    EXPECT_GE(a.y, 0.0f);
+    EXPECT_LE(z.x, 800.0f);
+    EXPECT_LE(z.y, 600.0f);
+    // Still about the funds' middle, not sent to a far corner.
+    EXPECT_NEAR((a.x + z.x) / 2, 410.0f, 60.0f);
+}
+
 TEST_F(ScoringCamp, TheTwoItemBonusOnlyOnTheFirstDeliveryOfATrip)
 {
     QZ2::BasicProperties::instance->setString("TEXT_EARNED", "$%d");

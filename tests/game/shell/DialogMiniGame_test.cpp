@@ -15,6 +15,7 @@
 #include "framework/platform/Message.h"
 #include "framework/platform/MouseCursorCounter.h"
 #include "framework/render/Image.h"
+#include "framework/render/ImageFrame.h"
 #include "framework/resources/ResourceImage.h"
 #include "game/common/KavrinScoreEntry.h"
 #include "game/level/SceneGame.h"
@@ -97,6 +98,23 @@ protected:
         QZ2::Sprite* card = game->cardSprites[0][0];
         const auto centre = card->localToGlobal(card->getWidth() / 2, card->getHeight() / 2);
         return QZ2::MouseMessageData(centre.x, centre.y, 0, false);
+    }
+
+    // A card game in a painted frame of that size at that place, on a darkened screen,
+    // shown on the scene.
+    static DialogMiniGame* showFramed(SceneGame& scene, const std::string& id, int x, int y, int width, int height)
+    {
+        QZ2::SmartPtr<QZ2::PropertyNode> node = kv::test::xmlNode(
+            R"(<DialogMiniGame id=")" + id + R"(" x=")" + std::to_string(x) + R"(" y=")" + std::to_string(y) +
+            R"(" minwidth=")" + std::to_string(width) + R"(" minheight=")" + std::to_string(height) +
+            R"(" dodarkenbackground="true">)"
+            R"(<DialogPainter id="painter" name="painter" centercolor="0" centeralpha="255"/>)"
+            R"(<Vector id="components"><Label name="MISSES"/></Vector></DialogMiniGame>)");
+        auto* game = new DialogMiniGame(node.get());
+        game->name = id;
+        scene.dialogCache[id] = game;
+        scene.showDialog(game);
+        return game;
     }
 
     DialogMiniGame* open()
@@ -236,14 +254,7 @@ TEST_F(DialogMiniGameTest, OnADarkenedScreenTheCardsCentreInTheFrame)
     // The darkening makes the dialog a screen-sized picture at (0, 0); the cards still
     // belong in the 520 x 470 frame at (100, 50).
     setConstant("DIALOG_BACKGROUND_ALPHA", 128);
-    QZ2::SmartPtr<QZ2::PropertyNode> node = kv::test::xmlNode(
-        R"(<DialogMiniGame id="DIALOG_MINIGAME_1" x="100" y="50" minwidth="520" minheight="470" dodarkenbackground="true">)"
-        R"(<DialogPainter id="painter" name="painter" centercolor="0" centeralpha="255"/>)"
-        R"(<Vector id="components"><Label name="MISSES"/></Vector></DialogMiniGame>)");
-    auto* game = new DialogMiniGame(node.get());
-    game->name = "DIALOG_MINIGAME_1";
-    level->dialogCache["DIALOG_MINIGAME_1"] = game;
-    level->showDialog(game);
+    DialogMiniGame* game = showFramed(*level, "DIALOG_MINIGAME_1", 100, 50, 520, 470);
     ASSERT_NE(game->frameImage, nullptr);
     ASSERT_EQ(game->getWidth(), 800.0f);
     QZ2::Sprite* first = game->cardSprites[0][0];
@@ -255,6 +266,63 @@ TEST_F(DialogMiniGameTest, OnADarkenedScreenTheCardsCentreInTheFrame)
     const auto rightEdge = last->localToGlobal(last->getWidth(), last->getHeight());
     EXPECT_NEAR(leftEdge.x - 100.0f, 620.0f - rightEdge.x, 2.5f) << "as much room left and right of the cards";
     level->closeDialog("DIALOG_MINIGAME_1");
+}
+
+// Atlantis's four rows on a board centred on the screen as the game shows it, over a
+// camp whose HUD stands as the game lays it out: the board keeps clear of the HUD's
+// words (the goal line turned "Expert: ..." reached down to its top edge).
+TEST_F(DialogMiniGameTest, TheTallestBoardKeepsClearOfTheHudsWords)
+{
+    currentWorld = 7;
+    for (const auto& [key, value] : {std::pair<const char*, int>{"MINIGAME_ATLANTIS_NUM_CARDS_X", 6},
+                                     {"MINIGAME_ATLANTIS_NUM_CARDS_Y", 4}, {"MINIGAME_CARD_WIDTH", 64},
+                                     {"MINIGAME_CARD_HEIGHT", 84}, {"MINIGAME_CARD_DELTA_X", 10},
+                                     {"MINIGAME_CARD_DELTA_Y", 10}, {"DIALOG_BACKGROUND_ALPHA", 128}})
+        setConstant(key, value);
+    addImage("minigame_atlantis", "MINIGAME_CARD_BACK_ATLANTIS", 1);
+    struct Sign {
+        const char* name;
+        float x, y, width, height;
+        const char* anchor;
+    };
+    std::string hud;
+    for (const Sign& sign : {Sign{"DAY_TEXT", 96, 8, 220, 34, "topleft"}, Sign{"FUNDS_GOAL_TEXT", 96, 46, 220, 22, "topleft"},
+                             Sign{"FUNDS_EARNED_TEXT", 410, 16, 240, 40, "top"}})
+        hud += std::string(R"(<Label name=")") + sign.name + R"(" x=")" + std::to_string(sign.x) + R"(" y=")" +
+               std::to_string(sign.y) + R"(" width=")" + std::to_string(sign.width) + R"(" height=")" +
+               std::to_string(sign.height) + R"(" anchorpoint=")" + sign.anchor + R"("/>)";
+    QZ2::SmartPtr<SceneGame> camp(new SceneGame(
+        kv::test::xmlNode(R"(<SceneGame id="LEVEL7_1"><Vector id="scenecomponents">)" + hud + "</Vector></SceneGame>").get()));
+    manager->addScene("LEVEL7_1", camp);
+    camp->QZ2::Scene::resume();
+    camp->state = LevelSite::StateMiniGame;
+    camp->minigameCardsOfEachType = 2;
+    camp->show();
+    // Where centring puts a 544 x 470 board on the 800 x 600 screen.
+    DialogMiniGame* game = showFramed(*camp, "DIALOG_MINIGAME_7", 128, 65, 544, 470);
+    ASSERT_NE(game->frameImage, nullptr);
+    ASSERT_EQ(game->dealtCards(), 24);
+    const auto boardTop = game->componentContainer->localToGlobal(0, 0);
+    const QZ2::ImageFrame* frame = game->frameImage->getFirstFrame();
+    ASSERT_NE(frame, nullptr);
+    const QZ2::RectF board{boardTop.x, boardTop.y, float(frame->width), float(frame->height)};
+    int signs = 0;
+    for (const char* name : {"DAY_TEXT", "FUNDS_GOAL_TEXT", "FUNDS_EARNED_TEXT"}) {
+        QZ2::Sprite* sign = camp->findComponent(name);
+        ASSERT_NE(sign, nullptr) << name;
+        ++signs;
+        const auto a = sign->localToGlobal(0, 0);
+        const auto z = sign->localToGlobal(sign->getWidth(), sign->getHeight());
+        EXPECT_FALSE(board.intersects(a.x, a.y, z.x - a.x, z.y - a.y))
+            << "the board from y " << board.y << " meets " << name << " down to y " << z.y;
+    }
+    EXPECT_EQ(signs, 3);
+    // Still on the screen, with every card on the board.
+    EXPECT_LE(board.y + board.height, 600.0f);
+    QZ2::Sprite* lastCard = game->cardSprites[3][5];
+    const auto cardEnd = lastCard->localToGlobal(lastCard->getWidth(), lastCard->getHeight());
+    EXPECT_LE(cardEnd.y, board.y + board.height);
+    camp->closeDialog("DIALOG_MINIGAME_7");
 }
 
 TEST_F(DialogMiniGameTest, ADealWithoutCardsEndsAtOnceWithoutScore)
