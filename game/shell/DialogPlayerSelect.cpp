@@ -7,6 +7,7 @@
 #include "framework/core/ObjectFactory.h"
 #include "framework/core/Platform.h"
 #include "framework/core/PropertyNode.h"
+#include "framework/platform/Message.h"
 #include "framework/scenes/Scene.h"
 #include "game/common/DialogYesNo.h"
 #include "game/common/SceneKavrin.h"
@@ -96,6 +97,7 @@ DialogPlayerSelect::~DialogPlayerSelect() = default;
 bool DialogPlayerSelect::show()
 {
     const bool shown = DialogKavrin::show();
+    showCurrentPlayer();
     fadeIn();
     return shown;
 }
@@ -112,27 +114,50 @@ void DialogPlayerSelect::placeBorder(int row)
 void DialogPlayerSelect::refreshList()
 {
     const int count = playerCount();
-    for (int row = std::min(count, kRows); row < kRows; ++row) {
-        if (nameLabels[size_t(row)])
-            nameLabels[size_t(row)]->setText(std::string());
-    }
-    if (count == 0) {
-        selectedIndex = -1;
-    } else {
-        const QZ2::PlayerManager* players = QZ2::PlayerManager::instance;
-        // More players than rows (edited files): only the rows that exist.
-        for (int i = 0; i < std::min(count, kRows); ++i) {
-            QZ2::AbstractPlayer* player = players->players[i].get();
-            if (nameLabels[size_t(i)])
-                nameLabels[size_t(i)]->setTypedText(player->name);
-            if (player == players->currentPlayer) {
-                placeBorder(i);
-                selectedIndex = i;
-            }
+    firstShown = std::clamp(firstShown, 0, std::max(0, count - kRows));
+    if (border)
+        border->setVisible(false);
+    selectedIndex = count == 0 ? -1 : -100;
+    const QZ2::PlayerManager* players = QZ2::PlayerManager::instance;
+    for (int row = 0; row < kRows; ++row) {
+        const int index = firstShown + row;
+        QZ2::AbstractPlayer* player = index < count ? players->players[index].get() : nullptr;
+        if (nameLabels[size_t(row)]) {
+            if (player)
+                nameLabels[size_t(row)]->setTypedText(player->name);
+            else
+                nameLabels[size_t(row)]->setText(std::string());
+        }
+        if (player && player == players->currentPlayer) {
+            placeBorder(row);
+            selectedIndex = row;
         }
     }
     setEnabled(addButton, count < kRows);
     setEnabled(removeButton, count >= 1);
+}
+
+void DialogPlayerSelect::showCurrentPlayer()
+{
+    const QZ2::PlayerManager* players = QZ2::PlayerManager::instance;
+    const int count = playerCount();
+    for (int index = 0; players && index < count; ++index)
+        if (players->players[index].get() == players->currentPlayer) {
+            if (index < firstShown)
+                firstShown = index;
+            else if (index >= firstShown + kRows)
+                firstShown = index - kRows + 1;
+        }
+    refreshList();
+}
+
+bool DialogPlayerSelect::onMouseWheel(QZ2::ScrollMessageData* scroll)
+{
+    if (!scroll || !visible || playerCount() <= kRows)
+        return DialogKavrin::onMouseWheel(scroll);
+    firstShown += scroll->up ? -1 : 1;
+    refreshList();
+    return true;
 }
 
 void DialogPlayerSelect::onNameButton(QZ2::Button* clicked)
@@ -142,7 +167,7 @@ void DialogPlayerSelect::onNameButton(QZ2::Button* clicked)
         return;
     const int row = int(found - nameButtons.begin());
     QZ2::PlayerManager* players = QZ2::PlayerManager::instance;
-    if (!players || row >= players->players.count) {
+    if (!players || firstShown + row >= players->players.count) {
         onAdd();
         return;
     }
@@ -186,14 +211,14 @@ void DialogPlayerSelect::onRemoveConfirmed()
     if (players && selectedIndex >= 0 && selectedIndex < std::min(count, kRows) && nameLabels[size_t(selectedIndex)]) {
         const std::string name = nameLabels[size_t(selectedIndex)]->getText();
         if (players->currentPlayer && players->currentPlayer->name == name) {
-            int next = selectedIndex + 1;
+            int next = firstShown + selectedIndex + 1;
             if (next >= count)
                 next = count - 2;
             if (next >= 0)
                 players->selectPlayer(players->players[next]->name);
         }
         players->deletePlayer(name);
-        refreshList();
+        showCurrentPlayer();
     }
     if (scene)
         scene->closeDialog("CTEXT_REMOVE_PLAYER");

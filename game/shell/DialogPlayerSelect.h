@@ -4,6 +4,9 @@
 // click on a row switching the current player (saved and deselected first), an
 // empty row or the add button opening the new-player dialog, and removal of the
 // selected player after a question; the last removal asks for a new player.
+// Players past the fifth (from files written elsewhere) are reached with the
+// mouse wheel: the rows show five players from `firstShown`, the current one
+// always among them when the list opens.
 //
 // Built from its blueprint by the menu and cached there; holds its rows, buttons
 // and border. Main thread only.
@@ -32,10 +35,12 @@ public:
     void onRemove();
     void onRemoveConfirmed();
     void onOk();
+    bool onMouseWheel(QZ2::ScrollMessageData* scroll) override;
 
     std::array<QZ2::SmartPtr<QZ2::Button>, kRows> nameButtons;
     std::array<QZ2::SmartPtr<QZ2::Label>, kRows> nameLabels;
-    int selectedIndex = -100;
+    int selectedIndex = -100; // the current player's row, when one shows them
+    int firstShown = 0;       // the player the first row shows
     QZ2::SmartPtr<QZ2::Sprite> addButton;
     QZ2::SmartPtr<QZ2::Sprite> removeButton;
     QZ2::SmartPtr<QZ2::Sprite> border;
@@ -43,4 +48,5 @@ public:
 
 private:
     void placeBorder(int row);
+    void showCurrentPlayer();
 };

@@ -279,7 +279,9 @@ TEST_F(PlayerDialogs, RemovingTheSelectedPlayerPicksTheNext)
     }
 }
 
-TEST_F(PlayerDialogs, FivePlayersFillTheRowsAndASixthFindsNoRow)
+// Five rows; a sixth player (from files written elsewhere) is reached with the wheel,
+// and the list opens on the current player wherever they stand.
+TEST_F(PlayerDialogs, FivePlayersFillTheRowsAndTheWheelReachesMore)
 {
     for (int i = 0; i < 5; ++i)
         addPlayer("P" + std::to_string(i));
@@ -290,14 +292,41 @@ TEST_F(PlayerDialogs, FivePlayersFillTheRowsAndASixthFindsNoRow)
     for (int row = 0; row < 5; ++row)
         EXPECT_EQ(dialog->nameLabels[size_t(row)]->getText(), "P" + std::to_string(row));
     EXPECT_FLOAT_EQ(dialog->nameButtons[1]->getY() - dialog->nameButtons[0]->getY(), 6);
+    QZ2::ScrollMessageData up(1.0f);
+    QZ2::ScrollMessageData down(-1.0f);
+    EXPECT_FALSE(dialog->onMouseWheel(&down)) << "five players: nothing to scroll";
     scene->closeDialog("DIALOG_PLAYERSELECT");
 
     addPlayer("P5");
     PlayerManager::instance->selectPlayer("P5");
     auto* more = open<DialogPlayerSelect>("DIALOG_PLAYERSELECT");
-    EXPECT_EQ(more->selectedIndex, -100) << "the current player has no row";
+    const auto shown = [more] {
+        std::string names;
+        for (const auto& label : more->nameLabels)
+            names += label->getText() + " ";
+        return names;
+    };
+    EXPECT_EQ(shown(), "P1 P2 P3 P4 P5 ");
+    EXPECT_EQ(more->selectedIndex, 4) << "the current player has a row";
+    EXPECT_TRUE(more->border->visible);
+    EXPECT_TRUE(more->onMouseWheel(&up));
+    EXPECT_EQ(shown(), "P0 P1 P2 P3 P4 ");
+    EXPECT_FALSE(more->border->visible) << "the current player scrolled out of sight";
+    EXPECT_TRUE(more->onMouseWheel(&up));
+    EXPECT_EQ(shown(), "P0 P1 P2 P3 P4 ") << "the list stops at its first player";
+    more->onNameButton(more->nameButtons[0]);
+    EXPECT_EQ(currentName(), "P0");
+    EXPECT_TRUE(more->onMouseWheel(&down));
+    EXPECT_TRUE(more->onMouseWheel(&down));
+    EXPECT_EQ(shown(), "P1 P2 P3 P4 P5 ") << "the list stops at its last player";
+    more->onNameButton(more->nameButtons[4]);
+    EXPECT_EQ(currentName(), "P5");
+    more->onRemove();
     more->onRemoveConfirmed();
-    EXPECT_EQ(playerNames().size(), 6u) << "nothing is removed without a selected row";
+    EXPECT_EQ(playerNames(), (std::vector<std::string>{"P0", "P1", "P2", "P3", "P4"}));
+    EXPECT_EQ(currentName(), "P4");
+    EXPECT_EQ(shown(), "P0 P1 P2 P3 P4 ");
+    EXPECT_EQ(more->selectedIndex, 4);
 }
 
 TEST_F(PlayerDialogs, ARowSwitchesThePlayerAndAnEmptyRowAddsOne)
