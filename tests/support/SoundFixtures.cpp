@@ -33,7 +33,12 @@ void put32(std::vector<std::uint8_t>& out, unsigned v)
     put16(out, v & 0xFFFF);
     put16(out, v >> 16);
 }
-void putTag(std::vector<std::uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+void putTag(std::vector<std::uint8_t>& out, const char* tag)
+{
+    // Byte by byte: GCC 12 takes a range insert into the empty vector for an overflow.
+    for (int i = 0; i < 4; ++i)
+        out.push_back(std::uint8_t(tag[i]));
+}
 } // namespace
 
 std::vector<std::uint8_t> makeWav(const std::vector<float>& samples, int channels, int rate)
