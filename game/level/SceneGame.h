@@ -205,8 +205,10 @@ public:
                             QZ2::GameNode* anchor);
     void removeScorePopupLabel(QZ2::Label* label);
     // Moves the live pop-ups whose rest of the rise would cross what just came up
-    // (a tutorial note, a dialog's message) to the nearest clear place.
+    // (a tutorial note, a hole's balloon, a dialog's message) to the nearest clear
+    // place.
     void keepScorePopupsClear();
+    void requestBalloonShown() override { keepScorePopupsClear(); }
     // The node a new pop-up label is linked right after (null: at the scene's end).
     QZ2::GameNode* popupLink(QZ2::GameNode* anchor);
     virtual void onScoreThresholdPassed();

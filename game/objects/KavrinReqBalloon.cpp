@@ -5,6 +5,7 @@
 #include "framework/scene/Sprite.h"
 #include "game/objects/KavrinHole.h"
 #include "game/objects/KavrinRequest.h"
+#include "game/objects/LevelSite.h"
 #include "game/objects/SiteAssets.h"
 
 namespace {
@@ -95,10 +96,17 @@ bool KavrinReqBalloon::showRequests(int r1, int r2)
 
 void KavrinReqBalloon::setVisibleWithIcons(bool shown)
 {
+    const bool comesUp = shown && !visible;
     setVisible(shown);
     for (int i = 0; i < 2; ++i) {
         if (icons[i])
             icons[i]->setVisible(shown && iconShown[i]);
     }
+    // Told in this very moment: a score pop-up already rising through its place
+    // (Lucy's note on a find, and the hole at once asks for a tool) must not be
+    // drawn over it in the frame to come.
+    if (comesUp)
+        if (LevelSite* level = activeLevel())
+            level->requestBalloonShown();
 }
 

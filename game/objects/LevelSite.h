@@ -171,6 +171,8 @@ public:
     [[nodiscard]] virtual bool isTutorialPopupShown() { return false; }
     // Shows a tutorial step (or takes it back).
     virtual void showTutorial(int, bool) {}
+    // A hole's balloon just came up: what rises through its place must step aside.
+    virtual void requestBalloonShown() {}
     // Sends Hannah to the cook's bin at the end of the day.
     virtual void sendHannahToBin() {}
     // The level clock's elapsed time and time limit in ms (a limit of 0 or less is

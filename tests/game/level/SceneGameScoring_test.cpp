@@ -413,6 +413,31 @@ TEST_F(ScoringCamp, APopupRisesClearOfTheHud)
     EXPECT_LT(std::abs(placed.left - (under.x - 50)), 120.0f) << placed.left << "," << placed.top;
 }
 
+// A hole's balloon that comes up over the way of a pop-up already rising (Lucy has
+// documented a find, and the hole at once asks for a tool): the pop-up steps aside
+// in that moment, before the frame is drawn.
+TEST_F(ScoringCamp, APopupStepsAsideFromABalloonThatComesUpOverItsWay)
+{
+    payBronzeCrate100("Artifact documented");
+    SmartPtr<SceneGame> level = makeCamp();
+    clearTheGround(*level);
+    KavrinHole* hole = level->getHole(1, true);
+    ASSERT_NE(hole, nullptr);
+    ASSERT_NE(hole->balloon, nullptr);
+    KavrinReqBalloon& balloon = *hole->balloon;
+    // Centred under the balloon, 30 px below its foot: its rise crosses the balloon.
+    const auto foot = balloon.localToGlobal(balloon.getWidth() / 2, balloon.getHeight());
+    level->cratePoints[0] = {foot.x - 50, foot.y + 30};
+    level->scorePopupLabels.clear();
+    level->addScore(SceneGame::ARTIFACT_IN_CRATE_BRONZE, false, nullptr, 0);
+    ASSERT_EQ(level->scorePopupLabels.size(), 2u);
+    frames(*level, 100);
+    ASSERT_FALSE(risesClearOf(*level->scorePopupLabels[0], balloon));
+    balloon.setVisibleWithIcons(true);
+    for (int n = 0; n < 2; ++n)
+        EXPECT_TRUE(risesClearOf(*level->scorePopupLabels[n], balloon)) << n;
+}
+
 TEST_F(ScoringCamp, AZeroLoveMatchShowsItsOwnTextAndNoAmount)
 {
     QZ2::BasicProperties::instance->setString("TEXT_LOVE_MATCH", "Love!");
