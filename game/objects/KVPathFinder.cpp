@@ -192,6 +192,12 @@ KVNode* KVPathFinder::shortcutAroundBlock(KVNode* first, Point current, const KV
     const float column = previousX < node->x ? block.x : block.x + block.width - 1;
     if (!isSideColumnClear(block, column, node->y))
         return nullptr;
+    if (node == first) {
+        // The start is where the walker stands: the step to the side column is a leg
+        // of its own instead of moving him there.
+        node->next = new KVNode(column, node->y);
+        return node->next.get();
+    }
     node->next.reset();
     node->x = column;
     return node;
@@ -348,12 +354,13 @@ bool KVPathFinder::isClear(const KVNode* first) const
 
 QZ2::SmartPtr<KVNode> KVPathFinder::findDetour(Point start, Point target, bool horizontalFirst, bool& arrived) const
 {
-    // The walls: enabled blocks with an inside, but not those the start lies in (the
-    // walker must be let out of them).
+    // The walls: enabled blocks with an inside (as a leg's crossing test sees it: even
+    // two pixels wide, a walker's half-pixel places lie inside), but not those the start
+    // lies in (the walker must be let out of them).
     std::vector<KVBlock> walls;
     for (int i = 0; i < blocks.size(); ++i) {
         const KVBlock& b = blocks[i];
-        if (b.enabled && b.width > 2 && b.height > 2 && !isInside(b, start))
+        if (b.enabled && b.width > 1 && b.height > 1 && !isInside(b, start))
             walls.push_back(b);
     }
     // A shortest staircase around rectangles can always be drawn on the lines through

@@ -70,8 +70,10 @@ INSTANTIATE_TEST_SUITE_P(
                   1, {{10, 100}, {10, 200}, {59, 200}, {59, 300}, {200, 300}}},
         RouteCase{"NearerLeftColumnWhenTheBlockIsInside", {{5, 200, 60, 20, true}}, {10, 100}, {200, 300}, 0, 1,
                   {{10, 100}, {10, 200}, {5, 200}, {5, 300}, {200, 300}}},
-        RouteCase{"ShortcutMovesTheRouteIntoAClearSideColumn", {{100, 200, 200, 20, true}}, {200, 100},
-                  {200, 300}, 0, 1, {{100, 100}, {100, 300}, {200, 300}}},
+        // The walker steps from where he stands to the side column (the shortcut once
+        // moved the start itself there).
+        RouteCase{"ShortcutStepsIntoAClearSideColumn", {{100, 200, 200, 20, true}}, {200, 100},
+                  {200, 300}, 0, 1, {{200, 100}, {100, 100}, {100, 300}, {200, 300}}},
         RouteCase{"LegCutToNothingAtTheTopEdge", {narrow}, {220, 50}, {220, 300}, 0, 1,
                   {{220, 50}, {220, 50}, {239, 50}, {239, 300}, {220, 300}}}),
     [](const ::testing::TestParamInfo<RouteCase>& info) { return std::string(info.param.name); });
@@ -174,6 +176,26 @@ TEST(KVPathFinder, AStartInsideABlockIsLeftByTheShortestWay)
     EXPECT_EQ(firstCrossing(blocks, nodes), "");
     EXPECT_EQ(nodes.back(), std::make_pair(320.0f, 20.0f));
     EXPECT_LE(nodes.size(), 4u);
+}
+
+// A start inside two blocks at the screen's left edge (the fuzzer's case): the walk still
+// begins where the walker stands, keeps to the leg limit and leaves the blocks.
+TEST(KVPathFinder, AStartInsideBlocksAtTheEdgeBeginsWhereTheWalkerStands)
+{
+    const std::vector<KVBlock> blocks = {{0, 1, 12, 768, true}, {0, 0, 2, 212, true}};
+    KVPathFinder finder;
+    appendAll(finder, blocks);
+    for (const auto& [dx, dy] : {std::pair{0, 0}, std::pair{0, 1}}) {
+        const QZ2::SmartPtr<KVNode> first = finder.findPath({0, 181}, {100, 272}, dx, dy);
+        const Nodes nodes = nodesOf(first);
+        ASSERT_FALSE(nodes.empty());
+        EXPECT_EQ(nodes.front(), std::make_pair(0.0f, 181.0f));
+        EXPECT_LE(nodes.size(), size_t(KVPathFinder::maxLegs + 1));
+        EXPECT_EQ(nodes.back(), std::make_pair(100.0f, 272.0f));
+        EXPECT_TRUE(finder.isClear(first.get()));
+        for (size_t i = 1; i < nodes.size(); ++i)
+            EXPECT_TRUE(nodes[i].first == nodes[i - 1].first || nodes[i].second == nodes[i - 1].second);
+    }
 }
 
 // Routes the random player's days asked of the rules on the real camps, with the blocks
