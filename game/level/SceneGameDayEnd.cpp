@@ -27,7 +27,6 @@
 #include "framework/scene/ModifierVisible.h"
 #include "framework/scene/Sprite.h"
 #include "game/common/DataTextFormat.h"
-#include "game/common/ExpertMark.h"
 #include "game/common/GoalMark.h"
 #include "game/common/GameResources.h"
 #include "game/common/GameSound.h"
@@ -479,10 +478,7 @@ void SceneGame::playWinLoseAnimation()
             figure->playWinLoseAnimation(show, won);
 
     retire(resultBling);
-    const char* blingName = state < StateAllHolesFinished          ? "BLING_LOST_GAME"
-                            : expertMarkReached(funds, expertMark) ? "BLING_WON_EXPERT"
-                            : !goalReached(funds, goal)            ? "BLING_LOST_GAME"
-                                                                   : "BLING_WON_GAME";
+    const char* blingName = dayWonAsExpert() ? "BLING_WON_EXPERT" : won ? "BLING_WON_GAME" : "BLING_LOST_GAME";
     resultBling = newPicture(blingName, kScreenWidth / 2, kScreenHeight / 2, kDayResultSection);
     resultBling->setAnchor(static_cast<int32_t>(QZ2::AnchorPoint::Center));
     QZ2::GameNode::addChild(resultBling.get(), this);

@@ -596,14 +596,14 @@ void SceneGame::onScoreThresholdPassed()
                                              : new QZ2::Sprite(455, 544, 0.0f, 0.0f));
     thresholdBling = bling;
     // The funds label lies among the HUD's parts, not among the scene's own children.
-    QZ2::GameNode* earned = findComponent("FUNDS_EARNED_TEXT");
-    if (!earned || !earned->parent || !QZ2::GameNode::insertAfter(bling.get(), earned))
+    QZ2::Sprite* fundsLabel = findComponent("FUNDS_EARNED_TEXT");
+    if (!fundsLabel || !fundsLabel->parent || !QZ2::GameNode::insertAfter(bling.get(), fundsLabel))
         QZ2::GameNode::addChild(bling.get(), this);
     // Celebrated where the player reads the funds: centred under their label (the
     // fixed corner of the bottom-right lies far from our funds at the top), or, as
     // the tables stand right under it, at the nearest place from there that hides
     // no table, hole or sign of the HUD.
-    if (QZ2::Sprite* fundsLabel = findComponent("FUNDS_EARNED_TEXT"); fundsLabel && bling->parent) {
+    if (fundsLabel && bling->parent) {
         const auto under = fundsLabel->localToGlobal(fundsLabel->getWidth() / 2, fundsLabel->getHeight());
         const float width = bling->getWidth();
         const PopupBox box{under.x - width / 2, under.y, under.x + width / 2, under.y + bling->getHeight()};

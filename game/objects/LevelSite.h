@@ -8,6 +8,7 @@
 // on the site itself. Main thread only.
 #include <string>
 #include "framework/core/QZVector.h"
+#include "game/common/ExpertMark.h"
 #include "game/common/GoalMark.h"
 #include "game/objects/KVPathFinder.h"
 
@@ -96,6 +97,8 @@ public:
     [[nodiscard]] virtual bool isTimeUp() = 0;
     // Whether the day ends won: every hole finished and the goal reached.
     [[nodiscard]] bool dayWon() const { return state >= StateAllHolesFinished && goalReached(funds, goal); }
+    // A day won at or past its expert mark.
+    [[nodiscard]] bool dayWonAsExpert() const { return dayWon() && expertMarkReached(funds, expertMark); }
     // Changes the funds by the kind's amount; answers the amount.
     virtual int addScore(int kind, bool penalty, ClickObject* object, int crateIndex) = 0;
     virtual void getCratePoint(int crate, int& x, int& y) = 0;

@@ -10,8 +10,6 @@
 #include "framework/scene/Sprite.h"
 #include "framework/scenes/SceneManager.h"
 #include "framework/sound/SoundManager.h"
-#include "game/common/ExpertMark.h"
-#include "game/common/GoalMark.h"
 #include "game/common/GameSound.h"
 #include "game/common/KavrinGlobals.h"
 #include "game/common/KavrinPlayer.h"
@@ -60,13 +58,7 @@ bool DialogStageEnd::dayWon(const SceneGame& scene)
 
 DialogStageEnd::Look DialogStageEnd::resultLook(const SceneGame& scene)
 {
-    if (scene.state < SceneGame::StateAllHolesFinished)
-        return LookLost;
-    if (expertMarkReached(scene.funds, scene.expertMark))
-        return LookExpert;
-    if (!goalReached(scene.funds, scene.goal))
-        return LookLost;
-    return LookGoal;
+    return scene.dayWonAsExpert() ? LookExpert : scene.dayWon() ? LookGoal : LookLost;
 }
 
 const char* DialogStageEnd::resultKey(const SceneGame& scene)
