@@ -53,6 +53,7 @@ Application::Application(std::string manifestPath_) : manifestPath(std::move(man
 
 Application::~Application()
 {
+    Platform::setEnding(true);
     saveState();
     Application::shutdown();
     instanceMutex.release();
@@ -64,11 +65,13 @@ Application::~Application()
 void Application::run()
 {
     failed = false;
+    Platform::setEnding(false);
     initialize();
     runCommands();
     if (running) {
         onStart();
         mainLoop();
+        Platform::setEnding(true);
         saveState();
     }
     shutdown();

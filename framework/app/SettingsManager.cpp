@@ -166,8 +166,7 @@ void SettingsManager::reportSaveResult(const std::string& failure) const
         return;
     }
     Platform::reportFault(subject,
-                          "Saving the game's settings failed: " + failure +
-                              ". The game goes on with them, but they are lost when it ends.",
+                          "Saving the game's settings failed: " + failure + ". " + Platform::lostSaveTail(),
                           kSaveFailedCaption);
 }
 

@@ -197,6 +197,18 @@ int showMessageBox(const std::string& text, const std::string& caption)
     }
 }
 
+namespace {
+bool g_ending = false;
+} // namespace
+
+void setEnding(bool ending) { g_ending = ending; }
+
+std::string lostSaveTail()
+{
+    return g_ending ? "The game is ending: what could not be saved is lost."
+                    : "The game goes on; what could not be saved is lost when it ends.";
+}
+
 bool hasUnshownNotice() { return !unshownNotices().empty(); }
 
 Notice takeUnshownNotice()

@@ -67,6 +67,12 @@ struct Notice {
 // The oldest notice not shown yet, taken off the queue; text and caption empty when none waits.
 Notice takeUnshownNotice();
 
+// Set once the game's last saves begin (after its main loop): a save that fails then
+// is lost as the game ends, and its message says so instead of that the game goes on.
+void setEnding(bool ending);
+// How a failed save ends its message: the game goes on without it, or is ending.
+[[nodiscard]] std::string lostSaveTail();
+
 // The outcome of the last save of `subject` (a file's path, the settings' key);
 // `what` names what it holds for the player ("the list of players").
 void recordSaveResult(const std::string& subject, const std::string& what, bool saved);

@@ -364,8 +364,8 @@ bool PropertyStore::saveOrTell(const std::string& what)
     }
     Platform::recordSaveResult(stored, what, false);
     Platform::reportFault(stored,
-                          "Saving " + what + " to '" + stored + "' failed: " + faultText +
-                              ". The game goes on; what could not be saved is lost when it ends.",
+                          "Saving " + what + " to '" + stored + "' failed: " + faultText + ". " +
+                              Platform::lostSaveTail(),
                           kSaveFailedCaption);
     return false;
 }

@@ -168,6 +168,31 @@ TEST_F(SaveFaultsTest, AFailedSettingsWriteIsToldOnceWithItsCause)
     fs::remove_all(folder + "/registry.values");
 }
 
+// A save that fails while the game goes on says it goes on without it; one that
+// fails in the game's last saves, as it ends, says it is lost now.
+TEST_F(SaveFaultsTest, AFailedSaveTellsWhetherTheGameGoesOnOrEnds)
+{
+    kv::test::PlayerNotices boxes;
+    releaseInstance<PlayerManager>();
+    PlayerManager::createInstance("1.0");
+    fs::create_directories(savegames());
+    std::ofstream(savegames() + "/Ann") << "in the way";
+    EXPECT_FALSE(progressSaved("Ann"));
+    fs::remove(savegames() + "/Ann");
+    EXPECT_TRUE(progressSaved("Ann"));
+    fs::remove_all(savegames() + "/Ann");
+    std::ofstream(savegames() + "/Ann") << "in the way";
+    Platform::setEnding(true);
+    EXPECT_FALSE(progressSaved("Ann"));
+    Platform::setEnding(false);
+    fs::remove(savegames() + "/Ann");
+    ASSERT_EQ(boxes.boxes.size(), 2u) << boxes.log.text();
+    EXPECT_NE(boxes.boxes[0].find("The game goes on"), std::string::npos) << boxes.boxes[0];
+    EXPECT_NE(boxes.boxes[1].find("The game is ending: what could not be saved is lost."), std::string::npos)
+        << boxes.boxes[1];
+    EXPECT_EQ(boxes.boxes[1].find("goes on"), std::string::npos) << boxes.boxes[1];
+}
+
 // Many faults of one kind in one go (a large list of players whose files are
 // damaged): one line for the first, one summary line, one box.
 TEST_F(SaveFaultsTest, ManyFaultsOfOneLoadAreSummedUp)
