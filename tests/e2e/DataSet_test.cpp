@@ -229,6 +229,15 @@ void checkBlueprintNode(const std::string& where, const AbstractProperty* entry,
     for (const char* key : {"textid", "tooltip"})
         if (node->hasProperty(key) && !BasicProperties::instance->hasString(node->getString(key)))
             report.problems.push_back(self + ": no text " + node->getString(key));
+    // A button the player presses answers with a click (a slider's thumb is dragged, not pressed).
+    if (type == "Button" && node->getString("image") != "SLIDER_THUMB") {
+        const std::string sounds = node->getString("soundsection");
+        if (!node->hasProperty("clicksound"))
+            report.problems.push_back(self + ": a button without a click sound");
+        for (const char* key : {"clicksound", "oversound"})
+            if (node->hasProperty(key) && !resourceExists(sounds, node->getString(key)))
+                report.problems.push_back(self + ": no sound " + sounds + "/" + node->getString(key));
+    }
     for (const auto& child : node->children())
         checkBlueprintNode(self, child.get(), report);
 }
