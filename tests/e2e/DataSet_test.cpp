@@ -52,6 +52,7 @@
 #include "tests/e2e/FirstFrameRun.h"
 #include "tests/support/PictureCompare.h"
 #include "tools/common/Contrast.h"
+#include "tools/common/SiteMeasure.h"
 #include "tools/common/StrictNames.h"
 
 namespace {
@@ -726,19 +727,7 @@ double inkDifference(const fs::path& a, const fs::path& b)
     if (!kv::test::readPng(a, first) || !kv::test::readPng(b, second) || first.width != second.width ||
         first.height != second.height)
         return -1.0;
-    const auto isInk = [](uint32_t pixel) {
-        const auto near = [pixel](int shift, int ink) { return std::abs(int((pixel >> shift) & 0xFF) - ink) < 40; };
-        return (pixel >> 24) > 128 && near(16, 0x3A) && near(8, 0x24) && near(0, 0x10);
-    };
-    int either = 0;
-    int one = 0;
-    for (size_t i = 0; i < first.pixels.size(); ++i) {
-        const bool inFirst = isInk(first.pixels[i]);
-        const bool inSecond = isInk(second.pixels[i]);
-        either += inFirst || inSecond;
-        one += inFirst != inSecond;
-    }
-    return either > 0 ? double(one) / either : 0.0;
+    return kvtools::site::maskDifference(kvtools::site::inkMask(first), kvtools::site::inkMask(second));
 }
 
 // Each country finds things of its own: a find and its card face are drawn apart from

@@ -230,4 +230,35 @@ TEST(SiteLook, EachCountrysLandmarkAndGroundDifferFromEveryOthersByMoreThanATint
         }
 }
 
+// Each country furnishes its camp its own way: Lucy's, the cook's and Hannah's
+// tables, the crate for the finds and the crate's lid are drawings of its own (a
+// tint keeps every ink line; 30 % or more of the lines of two countries' props lie
+// in only one of them), each at the size the camp lays it out at, so the items on
+// the tables and the lid's frames stay where they were.
+TEST(SiteLook, EachCountrysTablesAndCratesAreDrawingsOfTheirOwn)
+{
+    struct Prop {
+        const char* name;
+        int width, height;
+    };
+    const Prop props[] = {{"table_lucy", 150, 60}, {"table_cookie", 140, 60}, {"table_hannah", 170, 60},
+                          {"crate", 50, 40}, {"crate_lid", 200, 24}};
+    constexpr double kLeast = 0.3;
+    for (const Prop& prop : props) {
+        std::vector<std::vector<bool>> lines;
+        for (const char* country : kCountries) {
+            const std::string file = std::string(country) + "_" + prop.name + ".png";
+            const Picture picture = load(fs::path("site") / file);
+            ASSERT_EQ(picture.width, prop.width) << file;
+            ASSERT_EQ(picture.height, prop.height) << file;
+            lines.push_back(kvtools::site::inkMask(picture));
+            EXPECT_GE(kvtools::site::share(lines.back()), 0.03) << file << ": hardly any lines";
+        }
+        for (size_t a = 0; a < lines.size(); ++a)
+            for (size_t b = a + 1; b < lines.size(); ++b)
+                EXPECT_GE(kvtools::site::maskDifference(lines[a], lines[b]), kLeast)
+                    << kCountries[a] << " and " << kCountries[b] << " share the " << prop.name << "'s drawing";
+    }
+}
+
 } // namespace

@@ -1,8 +1,8 @@
 #pragma once
 // Measures of the dig sites' pictures as a player sees them: how far a hole's heap
 // stands out from the ground, whether a backdrop's ground carries detail, whether
-// two landmarks differ in shape (a tint keeps a skyline), and how much of a find
-// the dirt over it hides. Pictures are ARGB words, row 0 at the top (any type with
+// two landmarks or two props differ in shape (a tint keeps a skyline and every ink
+// line), and how much of a find the dirt over it hides. Pictures are ARGB words, row 0 at the top (any type with
 // `width`, `height` and `pixels`).
 #include <algorithm>
 #include <cmath>
@@ -97,6 +97,21 @@ template <class P> std::vector<bool> detailMask(const P& p, Box box, int thresho
 inline double share(const std::vector<bool>& mask)
 {
     return mask.empty() ? 0.0 : double(std::count(mask.begin(), mask.end(), true)) / double(mask.size());
+}
+
+// Which pixels are the drawing's ink lines: more than half opaque and of the shared
+// outline colour (a soft shadow in ink is not a line). A drawing tinted another way
+// keeps every one of them.
+template <class P> std::vector<bool> inkMask(const P& p)
+{
+    std::vector<bool> mask;
+    mask.reserve(static_cast<size_t>(p.width) * static_cast<size_t>(p.height));
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const std::uint32_t c = pixel(p, x, y);
+            mask.push_back(alpha(c) > 128 && isInk(rgb(c)));
+        }
+    return mask;
 }
 
 // The share of two masks' set pixels that only one of them has: 0 for one drawing

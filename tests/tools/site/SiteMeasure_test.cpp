@@ -94,6 +94,32 @@ TEST(SiteMeasure, ATintKeepsTheSkylineAnotherShapeMovesIt)
     EXPECT_GT(skylineDistance(first, skyline(landmark(230, {0xD9, 0xA7, 0x5E}), 50, 250, 100)), 25.0);
 }
 
+// A prop drawn with ink lines over its fill: a box outlined in ink with a plank line
+// at `plank`, a soft ink shadow beside it.
+Pic prop(Rgb fill, int plank)
+{
+    return paint(60, 40, [=](int x, int y) {
+        if (x >= 50)
+            return argb(kInk, 90); // the shadow: ink, but no line
+        if (x < 10 || x >= 40 || y < 5 || y >= 35)
+            return 0u;
+        const bool rim = x < 12 || x >= 38 || y < 7 || y >= 33;
+        return argb(rim || y == plank ? kInk : fill);
+    });
+}
+
+TEST(SiteMeasure, ATintKeepsAPropsInkLinesAnotherDrawingMovesThem)
+{
+    const auto lines = inkMask(prop({0xB0, 0x7A, 0x3A}, 20));
+    ASSERT_EQ(lines.size(), 60u * 40u);
+    EXPECT_NEAR(share(lines), (30.0 * 30 - 26.0 * 26 + 26) / (60 * 40), 1e-9); // the rim and one plank line
+    EXPECT_FALSE(lines[20 * 60 + 55]);                                       // the shadow
+    EXPECT_DOUBLE_EQ(maskDifference(lines, inkMask(prop({0xB2, 0x2E, 0x2E}, 20))), 0.0);
+    EXPECT_GT(maskDifference(lines, inkMask(prop({0xB0, 0x7A, 0x3A}, 12))), 0.05);
+    const Pic blank = paint(60, 40, [](int, int) { return 0u; });
+    EXPECT_DOUBLE_EQ(maskDifference(lines, inkMask(blank)), 1.0);
+}
+
 TEST(SiteMeasure, DirtCoversTheShareOfTheScaledFindUnderIt)
 {
     const Pic find = paint(64, 64, [](int x, int y) { return x >= 16 && x < 48 && y >= 16 && y < 48 ? argb(kInk) : 0u; });
