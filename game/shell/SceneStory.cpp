@@ -130,6 +130,7 @@ void SceneStory::showPage(bool visible, StoryPage* page)
     page->setVisible(visible);
     if (!visible)
         return;
+    page->layOut();
     for (QZ2::GameNode* child = page->firstChild; child; child = child->nextSibling) {
         if (child->isKindOf(kv::types::StoryText) && static_cast<StoryText*>(child)->typing)
             startTyping(static_cast<StoryText*>(child));

@@ -19,6 +19,7 @@
 #include "game/shell/ModifierTypeText.h"
 #include "game/shell/StoryPage.h"
 #include "tests/game/shell/MusicTestSupport.h"
+#include "tests/support/MemoryFont.h"
 #include "tests/game/shell/StoryTestSupport.h"
 
 namespace {
@@ -405,4 +406,59 @@ TEST_F(SceneStoryTest, GodRaysCrossFadeTheMusicIntoTheVignetteTuneWhileOtherStor
     EXPECT_EQ(sound->currentMusic, vignette);
     EXPECT_EQ(NullOutputMusic::level(vignette), 255);
     rays->hide();
+}
+
+// A page's sketch fills its text's area under the text's last line: at its own size
+// where there is room, smaller under a long text (centred across the area), hidden
+// when the text takes the whole area. Laid out when its page is shown, before the
+// text types itself (the typing empties the label).
+TEST_F(SceneStoryTest, APagesSketchFillsTheTextsAreaUnderItsLastLine)
+{
+    struct Case {
+        int words; // of nine letters, three to a 300 px line of a 10 px font
+        int sketchWidth, sketchHeight;
+        bool shown;
+        float x, y, scale;
+    };
+    // The area: (440, 84), 300 x 360, lines 36 px apart; the sketch 6 px under the text.
+    const Case cases[] = {
+        {6, 300, 260, true, 440.0f, 162.0f, 1.0f},                     // 2 lines, room for all of it
+        {15, 300, 260, true, 440.0f + 150.0f * (1.0f - 174.0f / 260.0f), 270.0f, 174.0f / 260.0f}, // 5 lines
+        {3, 400, 100, true, 440.0f, 126.0f, 0.75f},                    // too wide: the area's width
+        {30, 300, 260, false, 0, 0, 0},                                // 10 lines: no room
+    };
+    const QZ2::SmartPtr<QZ2::FontBitmap> font = kv::test::monospaceFont(10, 20, false);
+    for (const Case& c : cases) {
+        std::string words;
+        for (int i = 0; i < c.words; ++i)
+            words += std::string(i ? " " : "") + "aaaaaaaaa";
+        const std::string id = "PAGES_" + std::to_string(c.words) + "_" + std::to_string(c.sketchWidth);
+        addBlueprints("<SceneStory id=\"" + id + "\"><Vector id=\"scenecomponents\">"
+                      "<Button name=\"BUTTON_NEXT\" x=\"700\" y=\"540\" width=\"80\" height=\"40\"/>"
+                      "<StoryPage name=\"SCENE_PAGE_1\" width=\"800\" height=\"600\"/>"
+                      "<StoryPage name=\"SCENE_PAGE_2\" width=\"800\" height=\"600\"><Vector id=\"children\">"
+                      "<StoryText name=\"TEXT\" x=\"440\" y=\"84\" width=\"300\" height=\"360\" wrapstyle=\"wordwrap\""
+                      " lineheight=\"36\" displaytype=\"typing\" text=\"" + words + "\"/>"
+                      "<Sprite name=\"SKETCH\" x=\"0\" y=\"0\" width=\"" + std::to_string(c.sketchWidth) +
+                      "\" height=\"" + std::to_string(c.sketchHeight) + "\"/></Vector></StoryPage>"
+                      "</Vector></SceneStory>");
+        SceneStory* pages = buildScene<SceneStory>(id);
+        ASSERT_NE(pages, nullptr);
+        enter(pages);
+        auto* text = static_cast<StoryText*>(pages->findChild("TEXT", true));
+        auto* sketch = static_cast<QZ2::Sprite*>(pages->findChild("SKETCH", true));
+        ASSERT_TRUE(text && sketch);
+        text->setFont(font.get());
+        click(pages->nextButton);
+        EXPECT_EQ(sketch->visible, c.shown) << c.words << " words";
+        if (c.shown) {
+            EXPECT_NEAR(sketch->getX(), c.x, 0.01f) << c.words << " words";
+            EXPECT_NEAR(sketch->getY(), c.y, 0.01f) << c.words << " words";
+            EXPECT_NEAR(sketch->scaleX, c.scale, 0.001f) << c.words << " words";
+            EXPECT_NEAR(sketch->scaleY, c.scale, 0.001f) << c.words << " words";
+        }
+        run(kStoryDelay + kLetterTime * 2);
+        EXPECT_EQ(text->getText(), words.substr(0, 2)) << "the text still types itself after the layout";
+        manager->activateScene("");
+    }
 }
