@@ -175,6 +175,7 @@ TEST_F(SaveFaultsTest, AFailedSaveTellsWhetherTheGameGoesOnOrEnds)
     kv::test::PlayerNotices boxes;
     releaseInstance<PlayerManager>();
     PlayerManager::createInstance("1.0");
+    Platform::setEnding(false); // an application ended by an earlier test leaves it set
     fs::create_directories(savegames());
     std::ofstream(savegames() + "/Ann") << "in the way";
     EXPECT_FALSE(progressSaved("Ann"));
@@ -186,6 +187,7 @@ TEST_F(SaveFaultsTest, AFailedSaveTellsWhetherTheGameGoesOnOrEnds)
     EXPECT_FALSE(progressSaved("Ann"));
     Platform::setEnding(false);
     fs::remove(savegames() + "/Ann");
+    EXPECT_TRUE(progressSaved("Ann")); // mended, so the next test's first fault is told again
     ASSERT_EQ(boxes.boxes.size(), 2u) << boxes.log.text();
     EXPECT_NE(boxes.boxes[0].find("The game goes on"), std::string::npos) << boxes.boxes[0];
     EXPECT_NE(boxes.boxes[1].find("The game is ending: what could not be saved is lost."), std::string::npos)
