@@ -13,12 +13,29 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=cl
 # As in the test environment: the runtime does not guess dynamic TLS block sizes (its
 # guess can crash the leak check at exit).
 export ASAN_OPTIONS="${ASAN_OPTIONS:-intercept_tls_get_addr=0}"
-for corpus in fuzz/corpus/*/; do
-  name=$(basename "$corpus")
-  cmake --build "$build" --target "fuzz_$name" --parallel "$(nproc)" >/dev/null
-  scratch=$(mktemp -d)
-  echo "fuzz: $name for ${seconds}s"
+names=()
+for corpus in fuzz/corpus/*/; do names+=("$(basename "$corpus")"); done
+# All targets in one build (their shared libraries once, every core busy), then all
+# runs side by side, each on its own core; their last lines are told in order.
+cmake --build "$build" --parallel "$(nproc)" --target "${names[@]/#/fuzz_}" >/dev/null
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+pids=()
+for name in "${names[@]}"; do
+  mkdir -p "$scratch/$name"
   "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=0 \
-    "$scratch" "$corpus" 2>&1 | tail -1
-  rm -rf "$scratch"
+    "$scratch/$name" "fuzz/corpus/$name/" >"$scratch/$name.log" 2>&1 &
+  pids+=($!)
 done
+failed=0
+for i in "${!names[@]}"; do
+  name=${names[$i]}
+  if wait "${pids[$i]}"; then
+    echo "fuzz: $name for ${seconds}s: $(tail -1 "$scratch/$name.log")"
+  else
+    echo "fuzz: $name FAILED"
+    tail -40 "$scratch/$name.log"
+    failed=1
+  fi
+done
+exit $failed

@@ -380,8 +380,49 @@ QZ2::SmartPtr<KVNode> KVPathFinder::findDetour(Point start, Point target, bool h
     const auto column = [&xs](float v) { return int(std::lower_bound(xs.begin(), xs.end(), v) - xs.begin()); };
     const auto row = [&ys](float v) { return int(std::lower_bound(ys.begin(), ys.end(), v) - ys.begin()); };
     const auto pointOf = [&](int node) { return Point{xs[size_t(node % nx)], ys[size_t(node / nx)]}; };
-    const auto clear = [&walls](Point a, Point b) {
-        return std::none_of(walls.begin(), walls.end(), [&](const KVBlock& w) { return crossesBlock(w, a, b); });
+
+    // The grid's edges each wall closes, marked once (as crossesBlock judges a leg): a
+    // row strictly inside the wall closes the steps along it whose run overlaps the
+    // wall's inside, and a column the same. Testing every step against every wall
+    // instead made long searches cubic in the walls.
+    std::vector<char> closedAcross(size_t(nx) * size_t(ny), 0); // node to its right neighbour
+    std::vector<char> closedDown(size_t(nx) * size_t(ny), 0);   // node to the one below
+    const auto spanOf = [](const std::vector<float>& axis, auto&& inside) {
+        int first = int(axis.size());
+        int last = -1;
+        for (int i = 0; i < int(axis.size()); ++i)
+            if (inside(i)) {
+                first = std::min(first, i);
+                last = i;
+            }
+        return std::pair{first, last};
+    };
+    for (const KVBlock& w : walls) {
+        const float left = w.x;
+        const float right = w.x + w.width - 1;
+        const float top = w.y;
+        const float bottom = w.y + w.height - 1;
+        if (!(left < right && top < bottom))
+            continue;
+        const auto rowsInside = spanOf(ys, [&](int j) { return top < ys[size_t(j)] && ys[size_t(j)] < bottom; });
+        const auto stepsAcross = spanOf(xs, [&](int i) {
+            return i + 1 < nx && xs[size_t(i)] < right && xs[size_t(i + 1)] > left;
+        });
+        for (int j = rowsInside.first; j <= rowsInside.second; ++j)
+            for (int i = stepsAcross.first; i <= stepsAcross.second; ++i)
+                closedAcross[size_t(j * nx + i)] = 1;
+        const auto columnsInside = spanOf(xs, [&](int i) { return left < xs[size_t(i)] && xs[size_t(i)] < right; });
+        const auto stepsDown = spanOf(ys, [&](int j) {
+            return j + 1 < ny && ys[size_t(j)] < bottom && ys[size_t(j + 1)] > top;
+        });
+        for (int j = stepsDown.first; j <= stepsDown.second; ++j)
+            for (int i = columnsInside.first; i <= columnsInside.second; ++i)
+                closedDown[size_t(j * nx + i)] = 1;
+    }
+    const auto open = [&](int node, int dx, int dy) {
+        if (dx != 0)
+            return !closedAcross[size_t(dx > 0 ? node : node - 1)];
+        return !closedDown[size_t(dy > 0 ? node : node - nx)];
     };
 
     // Dijkstra over (grid point, axis of the leg that reached it), a toll for each turn.
@@ -418,9 +459,9 @@ QZ2::SmartPtr<KVNode> KVPathFinder::findDetour(Point start, Point target, bool h
             if (jx < 0 || jx >= nx || jy < 0 || jy >= ny)
                 continue;
             const int next = jy * nx + jx;
-            const Point there = pointOf(next);
-            if (!clear(here, there))
+            if (!open(node, step[0], step[1]))
                 continue;
+            const Point there = pointOf(next);
             const int axis = step[2];
             const float stepCost = c + std::fabs(there.x - here.x) + std::fabs(there.y - here.y) +
                                    (axis != state % 2 ? turnToll : 0.0f);

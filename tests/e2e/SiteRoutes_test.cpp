@@ -234,12 +234,15 @@ TEST_F(SiteRoutes, RandomRoutesOnEveryCountrysSitesKeepOutOfBlocksAndShort)
                 const kv::test::Nodes nodes =
                     kv::test::nodesOf(finder.findPath(from, to, horizontal ? 1 : 0, horizontal ? 0 : 1));
                 ++routes;
-                const std::string what = s.level + " round " + std::to_string(round) + ": " + text(from) + " -> " +
-                                         text(to) + (horizontal ? " across first" : " down first");
-                EXPECT_EQ(kv::test::firstCrossing(blocks, nodes), "") << what;
-                EXPECT_LE(legsOf(nodes), most) << what << ":" << routeText(nodes);
+                // Worded only for a failure: over ten thousand routes, the wording costs more than the walk.
+                const auto what = [&] {
+                    return s.level + " round " + std::to_string(round) + ": " + text(from) + " -> " + text(to) +
+                           (horizontal ? " across first" : " down first");
+                };
+                EXPECT_EQ(kv::test::firstCrossing(blocks, nodes), "") << what();
+                EXPECT_LE(legsOf(nodes), most) << what() << ":" << routeText(nodes);
                 if (mustArrive) {
-                    EXPECT_EQ(nodes.back(), std::make_pair(to.x, to.y)) << what;
+                    EXPECT_EQ(nodes.back(), std::make_pair(to.x, to.y)) << what();
                 }
             };
             std::vector<Point> starts = s.homes;
