@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and gives each a short run over its seed
+# Builds the libFuzzer targets with clang and gives them a short run side by side, each over its seed
 # corpus (fuzz/corpus/<name>). FUZZ_SECONDS sets the run length (default 10).
 # New inputs go to a temporary folder; the seeds in the repository stay as they are.
 set -euo pipefail
