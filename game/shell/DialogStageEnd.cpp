@@ -6,10 +6,12 @@
 #include "framework/core/BasicProperties.h"
 #include "framework/core/ObjectFactory.h"
 #include "framework/gui/Button.h"
+#include "framework/gui/StyleParser.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/scene/Sprite.h"
 #include "framework/scenes/SceneManager.h"
 #include "framework/sound/SoundManager.h"
+#include "game/common/DataTextFormat.h"
 #include "game/common/GameSound.h"
 #include "game/common/KavrinGlobals.h"
 #include "game/common/KavrinPlayer.h"
@@ -30,6 +32,10 @@ constexpr float kFindScale = 1.0f;
 constexpr float kFindStep = 62.0f;
 constexpr float kTrayMargin = 12.0f;
 constexpr float kTrayStandY = 56.0f;
+// A kind's count beside its picture.
+constexpr const char* kCountFont = "FONT_TEXT";
+constexpr float kCountHeight = 22.0f;
+constexpr float kCountRoom = 26.0f;
 
 std::string text(const std::string& key)
 {
@@ -87,7 +93,12 @@ void DialogStageEnd::layFinds(const SceneGame& scene)
         picture->setObsolete(true);
         QZ2::GameNode::removeFromParent(picture.get());
     }
+    for (QZ2::SmartPtr<QZ2::Label>& label : findCounts) {
+        label->setObsolete(true);
+        QZ2::GameNode::removeFromParent(label.get());
+    }
     findPictures.clear();
+    findCounts.clear();
     QZ2::Sprite* tray = findComponent("STAGE_FINDS");
     if (!tray || !QZ2::ResourceManager::instance)
         return;
@@ -95,13 +106,28 @@ void DialogStageEnd::layFinds(const SceneGame& scene)
     scene.levelWorldName(worldName);
     std::string section;
     getWorldSection(section, scene.world);
-    const auto count = static_cast<float>(scene.foundArtifactNumbers.size());
-    // Side by side across the tray, as large as they fit, standing on its lip.
-    const float width = tray->getWidth() - 2 * kTrayMargin;
-    const float step = std::min(kFindStep, width / std::max(count, 1.0f));
-    const float scale = std::min(kFindScale, step * 0.95f / kFindSize);
-    float x = (tray->getWidth() - step * (count - 1)) / 2;
+    // A kind once, with its count: a good day finds twenty things of eight kinds, which
+    // side by side would shrink to specks.
+    std::vector<std::pair<int, int>> kinds; // number, times found
     for (const int number : scene.foundArtifactNumbers) {
+        const auto known = std::find_if(kinds.begin(), kinds.end(), [number](const auto& k) { return k.first == number; });
+        if (known != kinds.end())
+            ++known->second;
+        else
+            kinds.emplace_back(number, 1);
+    }
+    const auto count = static_cast<float>(kinds.size());
+    const std::string countFormat = text("TEXT_DAY_END_FIND_COUNT");
+    const bool counted = !countFormat.empty() &&
+                         std::any_of(kinds.begin(), kinds.end(), [](const auto& k) { return k.second > 1; });
+    // Side by side across the tray, as large as they fit, standing on its lip; with
+    // counts, each kind's step keeps room for its count at the picture's right.
+    const float room = counted ? kCountRoom : 0.0f;
+    const float width = tray->getWidth() - 2 * kTrayMargin;
+    const float step = std::min(kFindStep + room, width / std::max(count, 1.0f));
+    const float scale = std::min(kFindScale, (step - room) * 0.95f / kFindSize);
+    float x = (tray->getWidth() - step * (count - 1)) / 2 - room / 2;
+    for (const auto& [number, times] : kinds) {
         char name[64];
         std::snprintf(name, sizeof name, "ARTIFACT_%s%d", worldName.c_str(), number);
         if (QZ2::Image* image = QZ2::ResourceManager::instance->getImage(name, section)) {
@@ -111,6 +137,16 @@ void DialogStageEnd::layFinds(const SceneGame& scene)
             picture->setScaleY(scale);
             QZ2::GameNode::addChild(picture.get(), tray);
             findPictures.push_back(picture);
+            if (times > 1 && counted) {
+                // In the room at the picture's right, its foot on the tray's floor.
+                QZ2::SmartPtr<QZ2::Label> label(new QZ2::Label(QZ2::findFontResource(kCountFont, "default"),
+                                                               x + picture->getWidth() * scale / 2 + 1, kTrayStandY - 2,
+                                                               room, kCountHeight, QZ2::Label::AutoWidth));
+                label->setAnchor(static_cast<int32_t>(QZ2::AnchorPoint::BottomLeft));
+                label->setText(formatDataText(countFormat, times, 32, "TEXT_DAY_END_FIND_COUNT"));
+                QZ2::GameNode::addChild(label.get(), tray);
+                findCounts.push_back(label);
+            }
         }
         x += step;
     }

@@ -10,6 +10,7 @@
 // the active level scene. Main thread only.
 #include <vector>
 
+#include "framework/gui/Label.h"
 #include "game/common/DialogKavrin.h"
 
 class SceneGame;
@@ -36,8 +37,10 @@ public:
     // replay) and sets replayDay; answers whether the day was won.
     static bool advanceDay(const SceneGame& scene);
 
-    // The day's finds as pictures on the "STAGE_FINDS" tray, in the order found.
+    // The day's finds on the "STAGE_FINDS" tray: one picture a kind, in the order
+    // first found, and beside each kind found more than once its count.
     std::vector<QZ2::SmartPtr<QZ2::Sprite>> findPictures;
+    std::vector<QZ2::SmartPtr<QZ2::Label>> findCounts;
 
 private:
     void showLook(Look look);

@@ -197,6 +197,7 @@ protected:
               <Button id="m" name="BUTTON_MAINMENU" x="30" y="24" width="8" height="6"/>
             </Vector></DialogStageEnd>)");
         properties().setString("TEXT_DAY_END_EXCEED_GOAL", "Well dug!");
+        properties().setString("TEXT_DAY_END_FIND_COUNT", "x%d");
         for (const char* name : {"SCENE_MAP", "SCENE_SELECTION"})
             manager->addScene(name, new SceneKavrin(kv::test::xmlNode("<SceneKavrin/>").get()));
     }
@@ -237,7 +238,8 @@ TEST_F(DayEndTest, ContinueLeavesTheDayForTheMap)
 
 // The day's end tells a lost, a won and an expert day apart at a glance: its ribbon,
 // stars and stamp each show the result's own frame, and the day's finds stand on the
-// tray as their pictures, in the order found, side by side inside it.
+// tray side by side inside it, a kind once in the order first found, with its count
+// when found more than once.
 TEST_F(DayEndTest, TheResultsLookAndTheDaysFindsAreShown)
 {
     sections.push_back(new QZ2::ResourceSection("level_egypt", false));
@@ -266,18 +268,27 @@ TEST_F(DayEndTest, TheResultsLookAndTheDaysFindsAreShown)
         day->expertMark = 500;
         day->funds = c.funds;
         day->state = c.state;
-        day->foundArtifactNumbers = {3, 1, 3};
+        day->foundArtifactNumbers = {3, 1, 3, 3};
         day->setState(SceneGame::StateDayEndDialog);
         auto* end = static_cast<DialogStageEnd*>(day->dialogCache["DIALOG_STAGEEND"].get());
         ASSERT_NE(end, nullptr);
         for (const char* piece : {"STAGE_RIBBON", "STAGE_STARS", "STAGE_STAMP"})
             EXPECT_EQ(end->findComponent(piece)->getFrameIndex(), c.frame) << piece << " " << c.state << " " << c.funds;
         QZ2::Sprite* tray = end->findComponent("STAGE_FINDS");
-        ASSERT_EQ(end->findPictures.size(), 3u);
+        ASSERT_EQ(end->findPictures.size(), 2u);
         const QZ2::Image* three = QZ2::ResourceManager::instance->getImage("ARTIFACT_EGYPT3", "level_egypt");
         const QZ2::Image* one = QZ2::ResourceManager::instance->getImage("ARTIFACT_EGYPT1", "level_egypt");
+        ASSERT_EQ(end->findCounts.size(), 1u) << "only the kind found more than once is counted";
+        EXPECT_EQ(end->findCounts[0]->getText(), "x3");
+        EXPECT_EQ(end->findCounts[0]->parent, tray);
+        const QZ2::Sprite* first = end->findPictures[0].get();
+        const QZ2::Sprite* second = end->findPictures[1].get();
+        EXPECT_GE(end->findCounts[0]->getX(), first->getX() + first->getWidth() * first->scaleX / 2)
+            << "beside its kind, not over it";
+        EXPECT_LE(end->findCounts[0]->getX() + 20, second->getX() - second->getWidth() * second->scaleX / 2)
+            << "with room for its text before the next kind";
         float lastX = -1;
-        for (size_t i = 0; i < 3; ++i) {
+        for (size_t i = 0; i < 2; ++i) {
             QZ2::Sprite* find = end->findPictures[i].get();
             EXPECT_EQ(find->parent, tray);
             EXPECT_EQ(find->getImage(), i == 1 ? one : three) << i;
