@@ -265,20 +265,35 @@ std::vector<PopupBox> popupCovers(SceneGame& level)
         if (shows(hole->meter.get()))
             covers.push_back(spriteBox(*hole->meter));
     }
-    for (const char* sign : kHudSigns)
-        if (QZ2::Sprite* sprite = level.findComponent(sign); shows(sprite))
-            covers.push_back(sprite->isKindOf(QZ2::types::Label) ? shownBox(*static_cast<QZ2::Label*>(sprite))
-                                                                 : spriteBox(*sprite));
+    for (const QZ2::RectF& sign : level.hudSignBoxes())
+        covers.push_back(boxOf(sign));
     return covers;
 }
 
-// A shown sprite's box and those of its shown sprite children, all the way down.
+// Where a label's words stand on the screen as the next frame draws them: laid out
+// first (a new text or face resizes an autowidth label only then, and with it the
+// place its anchor gives), at least as wide as its measured text about its middle.
+PopupBox drawnBox(QZ2::Label& label)
+{
+    label.updateLayout();
+    PopupBox box = spriteBox(label);
+    const float middle = (box.left + box.right) / 2;
+    const float half = std::max(box.right - box.left, label.measureText(QZ2::UTF8String(label.getText()), -1)) / 2;
+    box.left = middle - half;
+    box.right = middle + half;
+    return box;
+}
+
+// A shown sprite's box and those of its shown sprite children, all the way down; a
+// label by its drawn words, kept even without a size (a text may come at any frame).
 void addShownBoxes(QZ2::GameNode* node, std::vector<PopupBox>& boxes)
 {
     if (!shows(node) || !node->isKindOf(QZ2::types::Sprite))
         return;
     auto* sprite = static_cast<QZ2::Sprite*>(node);
-    if (sprite->getWidth() > 0 && sprite->getHeight() > 0)
+    if (sprite->isKindOf(QZ2::types::Label))
+        boxes.push_back(drawnBox(*static_cast<QZ2::Label*>(sprite)));
+    else if (sprite->getWidth() > 0 && sprite->getHeight() > 0)
         boxes.push_back(spriteBox(*sprite));
     for (QZ2::GameNode* child = node->firstChild; child; child = child->nextSibling)
         addShownBoxes(child, boxes);

@@ -9,6 +9,7 @@
 
 #include "CampFixture.h"
 #include "LevelTestSupport.h"
+#include "framework/render/FontBitmap.h"
 #include "framework/gui/Label.h"
 #include "game/objects/Hannah.h"
 #include "game/objects/KavrinHole.h"
@@ -16,6 +17,7 @@
 #include "game/objects/KavrinReqBalloon.h"
 #include "game/objects/KavrinRequest.h"
 #include "game/objects/KavrinWorker.h"
+#include "tests/support/MemoryFont.h"
 
 namespace {
 
@@ -411,6 +413,73 @@ TEST_F(ScoringCamp, APopupRisesClearOfTheHud)
     // Still over the crate's side of the camp, not sent far off.
     const ShownBox placed = shownBox(*level->scorePopupLabels[0]);
     EXPECT_LT(std::abs(placed.left - (under.x - 50)), 120.0f) << placed.left << "," << placed.top;
+}
+
+// The HUD's words as they will be drawn: an AutoWidth label never drawn yet keeps
+// the size its blueprint gave it (none here), yet shows its whole text from its
+// anchor; the signs' boxes are its text's.
+struct DrawnSign {
+    const char* name;
+    QZ2::AnchorPoint::Kind anchor;
+    float x, y;
+    const char* text;
+    float left, right; // 10 px a character
+};
+constexpr DrawnSign kDrawnSigns[] = {
+    {"DAY_TEXT", QZ2::AnchorPoint::TopLeft, 96, 8, "Greece, day 10 of 10 - the end", 96, 396},
+    {"FUNDS_GOAL_TEXT", QZ2::AnchorPoint::TopLeft, 96, 46, "Expert: $2500", 96, 226},
+    {"FUNDS_EARNED_TEXT", QZ2::AnchorPoint::Top, 410, 16, "$1234 earned", 350, 470},
+};
+
+// Gives the camp's HUD labels a face 10 px a character, 20 px high, and their texts.
+SmartPtr<QZ2::FontBitmap> writeTheSigns(SceneGame& level)
+{
+    SmartPtr<QZ2::FontBitmap> face = kv::test::monospaceFont(10, 20, false);
+    for (const DrawnSign& sign : kDrawnSigns) {
+        auto* label = dynamic_cast<QZ2::Label*>(level.findComponent(sign.name));
+        EXPECT_NE(label, nullptr) << sign.name;
+        if (!label)
+            continue;
+        label->setFont(face.get());
+        label->setAnchor(static_cast<int32_t>(sign.anchor));
+        label->setPosition(sign.x, sign.y);
+        label->setText(sign.text);
+    }
+    return face;
+}
+
+TEST_F(ScoringCamp, TheHudsSignsAreMeasuredByTheirDrawnText)
+{
+    SmartPtr<SceneGame> level = makeCamp();
+    const SmartPtr<QZ2::FontBitmap> face = writeTheSigns(*level);
+    const std::vector<QZ2::RectF> boxes = level->hudSignBoxes();
+    for (const DrawnSign& sign : kDrawnSigns) {
+        bool found = false;
+        for (const QZ2::RectF& box : boxes)
+            found = found || (std::abs(box.x - sign.left) < 0.5f && std::abs(box.x + box.width - sign.right) < 0.5f &&
+                              std::abs(box.y - sign.y) < 0.5f && box.height >= 20.0f);
+        EXPECT_TRUE(found) << sign.name << " from " << sign.left << " to " << sign.right << " at " << sign.y;
+    }
+}
+
+// A pop-up under the right half of a long Day sign anchored at its left: it rises
+// clear of the sign's words, where they are drawn.
+TEST_F(ScoringCamp, APopupRisesClearOfAHudSignWhereItsWordsAreDrawn)
+{
+    payBronzeCrate100("Bronze find");
+    SmartPtr<SceneGame> level = makeCamp();
+    clearTheGround(*level);
+    const SmartPtr<QZ2::FontBitmap> face = writeTheSigns(*level);
+    const DrawnSign& day = kDrawnSigns[0];
+    level->cratePoints[0] = {300, 60};
+    level->scorePopupLabels.clear();
+    level->addScore(SceneGame::ARTIFACT_IN_CRATE_BRONZE, false, nullptr, 0);
+    ASSERT_EQ(level->scorePopupLabels.size(), 2u);
+    for (int n = 0; n < 2; ++n) {
+        const ShownBox b = shownBox(*level->scorePopupLabels[n]);
+        EXPECT_FALSE(b.left < day.right && day.left < b.right && b.top - 100 < day.y + 20 && day.y < b.bottom)
+            << n << ": " << b.left << "," << b.top << " to " << b.right << "," << b.bottom;
+    }
 }
 
 // A hole's balloon that comes up over the way of a pop-up already rising (Lucy has
