@@ -221,9 +221,9 @@ QZ2::Label* labelNamed(QZ2::Sprite* found)
     return found && found->isKindOf(QZ2::types::Label) ? static_cast<QZ2::Label*>(found) : nullptr;
 }
 
-// What a pop-up keeps clear of over its rise. With a dialog open, its text (the
-// camp lies under its shade); else a shown tutorial note and its arrow, the holes'
-// balloons and meters and the HUD's signs.
+// What a pop-up keeps clear of over its rise: the banner of a day's holes all done;
+// with a dialog open, its text (the camp lies under its shade); else a shown
+// tutorial note and its arrow, the holes' balloons and meters and the HUD's signs.
 std::vector<PopupBox> popupCovers(SceneGame& level)
 {
     std::vector<PopupBox> covers;
@@ -233,6 +233,10 @@ std::vector<PopupBox> popupCovers(SceneGame& level)
                 return true;
         return false;
     };
+    // The day's "every hole finished" banner and its shimmer, drawn over all.
+    for (const QZ2::SmartPtr<QZ2::Sprite>& banner : {level.finishText, level.finishShimmer})
+        if (shows(banner.get()))
+            covers.push_back(spriteBox(*banner));
     bool dialogOpen = false;
     for (const auto& [name, dialog] : level.dialogCache) {
         if (!dialog || !level.isDialogShown(name))

@@ -482,6 +482,44 @@ TEST_F(ScoringCamp, APopupRisesClearOfAHudSignWhereItsWordsAreDrawn)
     }
 }
 
+// The last hole done: the big "Every hole finished!" banner comes up where the day's
+// bonus pop-up starts, while a find's pop-up still rises from just under it. Both
+// rise clear of the banner and its shimmer.
+TEST_F(ScoringCamp, PopupsRiseClearOfTheEveryHoleFinishedBanner)
+{
+    payBronzeCrate100("Bronze find");
+    QZ2::BasicProperties& c = *QZ2::BasicProperties::instance;
+    for (const auto& [key, value] : {std::pair<const char*, int>{"SCORE_FINISHED_ALL_HOLES", 150},
+                                     {"FINISH_HOLES_TEXT_X", 350}, {"FINISH_HOLES_TEXT_Y", 285},
+                                     {"FINISH_HOLES_SHIMMER_OFFSET_X", 340}, {"FINISH_HOLES_SHIMMER_OFFSET_Y", 280},
+                                     {"TIME_ALL_HOLES_ANIM_FADE", 100}, {"TIME_ALL_HOLES_ANIM_VISIBLE_DELAY", 1000},
+                                     {"TIME_ALL_HOLES_ANIM_SHIMMER_FRAME_RATE", 40}})
+        c.setInt(key, value);
+    c.setString("TEXT_SCORE_FINISHED_ALL_HOLES", "Every hole finished!");
+    SmartPtr<SceneGame> level = makeCamp();
+    clearTheGround(*level);
+    level->state = LevelSite::StatePlaying;
+    // The find's pop-up starts right under where the banner's 30 px will stand.
+    level->cratePoints[0] = {350, 320};
+    level->scorePopupLabels.clear();
+    level->addScore(SceneGame::ARTIFACT_IN_CRATE_BRONZE, false, nullptr, 0);
+    frames(*level, 100);
+    ASSERT_EQ(level->scorePopupLabels.size(), 2u);
+
+    for (int n = 1; n <= 8; ++n)
+        if (KavrinHole* hole = level->getHole(n, false))
+            hole->holeState = KavrinHole::Finished;
+    level->checkAllHolesFinished();
+    ASSERT_TRUE(level->finishText && level->finishShimmer);
+    ASSERT_EQ(level->scorePopupLabels.size(), 4u);
+    EXPECT_EQ(level->scorePopupLabels[3]->getText(), "Every hole finished!");
+    for (QZ2::Sprite* banner : {level->finishText.get(), level->finishShimmer.get()})
+        for (int n = 0; n < 4; ++n)
+            EXPECT_TRUE(risesClearOf(*level->scorePopupLabels[n], *banner))
+                << level->scorePopupLabels[n]->getText() << " at " << level->scorePopupLabels[n]->getX() << ","
+                << level->scorePopupLabels[n]->getY();
+}
+
 // A hole's balloon that comes up over the way of a pop-up already rising (Lucy has
 // documented a find, and the hole at once asks for a tool): the pop-up steps aside
 // in that moment, before the frame is drawn.
