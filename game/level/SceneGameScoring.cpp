@@ -22,6 +22,7 @@
 #include "framework/scene/ModifierScale.h"
 #include "framework/scene/Sprite.h"
 #include "game/common/DataTextFormat.h"
+#include "game/common/DialogKavrin.h"
 #include "game/common/ExpertMark.h"
 #include "game/common/GoalMark.h"
 #include "game/common/KVUpgradeHandler.h"
@@ -222,8 +223,9 @@ QZ2::Label* labelNamed(QZ2::Sprite* found)
 }
 
 // What a pop-up keeps clear of over its rise: the banner of a day's holes all done;
-// with a dialog open, its text (the camp lies under its shade); else a shown
-// tutorial note and its arrow, the holes' balloons and meters and the HUD's signs.
+// with a dialog open, its text and what else it keeps clear (a board under its
+// words; the camp lies under its shade); else a shown tutorial note and its arrow,
+// the holes' balloons and meters and the HUD's signs.
 std::vector<PopupBox> popupCovers(SceneGame& level)
 {
     std::vector<PopupBox> covers;
@@ -242,6 +244,9 @@ std::vector<PopupBox> popupCovers(SceneGame& level)
         if (!dialog || !level.isDialogShown(name))
             continue;
         dialogOpen = true;
+        if (dialog->isKindOf(kv::types::DialogKavrin))
+            for (const QZ2::RectF& part : static_cast<DialogKavrin*>(dialog.get())->popupKeepOuts())
+                covers.push_back(boxOf(part));
         // Its text, also a message still fading in.
         std::vector<QZ2::GameNode*> open{dialog.get()};
         while (!open.empty()) {

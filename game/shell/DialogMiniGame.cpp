@@ -40,6 +40,8 @@ constexpr float kMessageHeight = 50.0f;
 constexpr float kLossMessageRise = 25.0f;
 // The board reaches this far past the end message's longest line, both sides together.
 constexpr float kPlateMargin = 56.0f;
+// Score pop-ups stay this far off the board all round.
+constexpr float kPopupBoardMargin = 8.0f;
 constexpr int kWorldFaces = 10;
 constexpr int kGenericFaces = 11;
 constexpr int kShuffleRounds = 3;
@@ -663,6 +665,17 @@ void DialogMiniGame::showEndMessage(float y, const std::string& text)
         }
         messagePlate->setScaleX(std::max(1.0f, (longest + kPlateMargin) / messagePlate->getWidth()));
     }
+}
+
+std::vector<QZ2::RectF> DialogMiniGame::popupKeepOuts()
+{
+    if (!messagePlate || !messagePlate->visible || messagePlate->obsolete)
+        return {};
+    const auto a = messagePlate->localToGlobal(0, 0);
+    const auto z = messagePlate->localToGlobal(messagePlate->getWidth(), messagePlate->getHeight());
+    const float left = std::min(a.x, z.x) - kPopupBoardMargin;
+    const float top = std::min(a.y, z.y) - kPopupBoardMargin;
+    return {{left, top, std::max(a.x, z.x) + kPopupBoardMargin - left, std::max(a.y, z.y) + kPopupBoardMargin - top}};
 }
 
 QZ2::Modifier* DialogMiniGame::fadeEndMessage(int ms, int from, int to, QZ2::Modifier* after)

@@ -68,15 +68,15 @@ protected:
         level->minigameCardsOfEachType = 2;
     }
 
-    // A 68 x 68 opaque picture of `frames` frames as an image resource.
-    void addImage(const std::string& sectionName, const std::string& name, int frames)
+    // An opaque picture of `frames` frames, each 68 x 68 unless told, as an image resource.
+    void addImage(const std::string& sectionName, const std::string& name, int frames, int width = 68, int height = 68)
     {
         QZ2::ResourceSection* section = resources->getSection(sectionName);
         if (!section) {
             section = new QZ2::ResourceSection(sectionName, false);
             resources->registerSection(section);
         }
-        auto* data = new scenetest::MemoryImageData(68 * frames, 68);
+        auto* data = new scenetest::MemoryImageData(width * frames, height);
         for (uint32_t& pixel : data->pixels)
             pixel = 0xFF336699u;
         auto* resource = new QZ2::ResourceImage("", "", frames);
@@ -392,6 +392,37 @@ TEST_F(DialogMiniGameTest, AGameWonByClicks)
     ASSERT_TRUE(runUntil([&] { return game->closing; }));
     EXPECT_TRUE(played("SOUND_UI_RESUME"));
     EXPECT_FALSE(level->cursorRequest.isActive());
+}
+
+// The table cleared: the end words come up on their dark board, and the board's
+// bonus pop-up, and the last pair's still rising, keep a margin clear of the whole
+// board over their rise, not only of its words.
+TEST_F(DialogMiniGameTest, ThePopupsOfAClearedTableKeepClearOfTheEndBoard)
+{
+    addImage("minigame", "MINIGAME_MESSAGE_PLATE", 1, 400, 112);
+    level->minigamePreviewTime = 0;
+    DialogMiniGame* game = open();
+    ASSERT_TRUE(runUntil([&] { return game->mode == DialogMiniGame::Playing; }));
+    clearTheTable(game);
+    ASSERT_TRUE(runUntil([&] { return game->messagePlate != nullptr; }));
+    QZ2::Sprite& plate = *game->messagePlate;
+    const auto a = plate.localToGlobal(0, 0);
+    const auto z = plate.localToGlobal(plate.getWidth(), plate.getHeight());
+    constexpr float kMargin = 4;
+    const float left = std::min(a.x, z.x) - kMargin, right = std::max(a.x, z.x) + kMargin;
+    const float top = std::min(a.y, z.y) - kMargin, bottom = std::max(a.y, z.y) + kMargin;
+    ASSERT_GE(right - left, 400.0f);
+    const auto popups = moneyPopups();
+    ASSERT_GE(popups.size(), 2u);
+    EXPECT_EQ(popups.back().first, "$150");
+    for (const auto& label : level->scorePopupLabels) {
+        const float width = std::max(label->getWidth(), label->measureText(QZ2::UTF8String(label->getText()), -1));
+        const auto at = label->parent->localToGlobal(label->getX(), label->getY());
+        const bool meets = at.x - width / 2 < right && left < at.x + width / 2 && at.y - 100 < bottom &&
+                           top < at.y + label->getHeight();
+        EXPECT_FALSE(meets) << "\"" << label->getText() << "\" at " << at.x << "," << at.y << " and the board from "
+                            << left << "," << top << " to " << right << "," << bottom;
+    }
 }
 
 TEST_F(DialogMiniGameTest, AMissWithTriesLeftShowsBothFacesThenTurnsThemBackForATry)
