@@ -615,6 +615,17 @@ void SceneGame::removeScorePopupLabel(QZ2::Label* label)
 
 void SceneGame::onScoreThresholdPassed()
 {
+    const bool expert = expertMarkReached(funds, expertMark);
+    playSiteSound(expert ? "SOUND_INGAME_PASS_EXPERT" : "SOUND_INGAME_PASS_GOAL");
+    QZ2::Label* label = labelNamed(findComponent(expert ? "FUNDS_EARNED_TEXT" : "FUNDS_GOAL_TEXT"));
+    // The goal line and the large funds label each take a reward face of their
+    // own size; one face for both would shrink the funds to the goal line's size.
+    // A missing font keeps the label's own rather than blanking it. First, so that
+    // the celebration is placed by the words as they will be drawn.
+    const char* reward = expert ? "FONT_MONEY_EXPERT" : "Font_UI_2";
+    if (QZ2::Font* font = QZ2::findFontResource(reward, kKavrinSection); label && font)
+        label->setFont(font);
+
     QZ2::Image* picture = siteImage("BLING_EXPERT_GOAL");
     QZ2::SmartPtr<QZ2::Sprite> bling(picture ? new QZ2::Sprite(455, 544, picture)
                                              : new QZ2::Sprite(455, 544, 0.0f, 0.0f));
@@ -628,9 +639,11 @@ void SceneGame::onScoreThresholdPassed()
     // the tables stand right under it, at the nearest place from there that hides
     // no table, hole or sign of the HUD.
     if (fundsLabel && bling->parent) {
-        const auto under = fundsLabel->localToGlobal(fundsLabel->getWidth() / 2, fundsLabel->getHeight());
+        const PopupBox words = fundsLabel->isKindOf(QZ2::types::Label) ? drawnBox(*static_cast<QZ2::Label*>(fundsLabel))
+                                                                        : spriteBox(*fundsLabel);
+        const float middle = (words.left + words.right) / 2;
         const float width = bling->getWidth();
-        const PopupBox box{under.x - width / 2, under.y, under.x + width / 2, under.y + bling->getHeight()};
+        const PopupBox box{middle - width / 2, words.bottom, middle + width / 2, words.bottom + bling->getHeight()};
         const std::vector<PopupBox> covers = celebrationCovers(*this);
         const auto clear = [&covers](const PopupBox& b) {
             if (b.left < 0 || b.top < 0 || b.right > kScreenWidth || b.bottom > kScreenHeight)
@@ -654,15 +667,6 @@ void SceneGame::onScoreThresholdPassed()
         QZ2::Modifier::addChild(done, frames);
     }
 
-    const bool expert = expertMarkReached(funds, expertMark);
-    playSiteSound(expert ? "SOUND_INGAME_PASS_EXPERT" : "SOUND_INGAME_PASS_GOAL");
-    QZ2::Label* label = labelNamed(findComponent(expert ? "FUNDS_EARNED_TEXT" : "FUNDS_GOAL_TEXT"));
-    // The goal line and the large funds label each take a reward face of their
-    // own size; one face for both would shrink the funds to the goal line's size.
-    // A missing font keeps the label's own rather than blanking it.
-    const char* reward = expert ? "FONT_MONEY_EXPERT" : "Font_UI_2";
-    if (QZ2::Font* font = QZ2::findFontResource(reward, kKavrinSection); label && font)
-        label->setFont(font);
 }
 
 std::vector<QZ2::RectF> SceneGame::hudSignBoxes()

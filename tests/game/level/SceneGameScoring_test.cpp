@@ -10,6 +10,7 @@
 #include "CampFixture.h"
 #include "LevelTestSupport.h"
 #include "framework/render/FontBitmap.h"
+#include "framework/resources/ResourceFont.h"
 #include "framework/gui/Label.h"
 #include "game/objects/Hannah.h"
 #include "game/objects/KavrinHole.h"
@@ -222,6 +223,36 @@ TEST_F(ScoringCamp, ThePassIsCelebratedUnderTheFundsLabel)
     EXPECT_FLOAT_EQ(blingTopLeft.y, labelBottomMiddle.y);
     // Drawn right over the label, under whatever the HUD draws after it.
     EXPECT_EQ(funds->nextSibling, bling);
+}
+
+// The expert pass swaps the funds to their larger reward face: the celebration
+// stands under the funds as that face draws them, not as the smaller one did.
+TEST_F(ScoringCamp, TheExpertPassIsCelebratedUnderTheFundsInTheirRewardFace)
+{
+    SmartPtr<SceneGame> level = makeCamp();
+    auto* funds = dynamic_cast<QZ2::Label*>(level->findComponent("FUNDS_EARNED_TEXT"));
+    ASSERT_NE(funds, nullptr);
+    const SmartPtr<QZ2::FontBitmap> small = kv::test::monospaceFont(10, 20, false);
+    const SmartPtr<QZ2::PropertyNode> declaration(new QZ2::PropertyNode("FONT_MONEY_EXPERT", "Font"));
+    auto* reward = new QZ2::ResourceFont(declaration.get());
+    reward->font = kv::test::monospaceFont(20, 40, false);
+    reward->setLoaded();
+    kavrinSection->addResource("FONT_MONEY_EXPERT", reward);
+    funds->setFont(small.get());
+    funds->setAnchor(static_cast<int32_t>(QZ2::AnchorPoint::Top));
+    funds->setPosition(410, 16);
+    funds->setText("$2500");
+    level->expertMark = 2000;
+    level->funds = 2500;
+    level->onScoreThresholdPassed();
+    ASSERT_EQ(funds->getFont(), reward->font.get());
+    QZ2::Sprite* bling = level->thresholdBling.get();
+    ASSERT_NE(bling, nullptr);
+    funds->updateLayout();
+    const auto labelBottom = funds->localToGlobal(funds->getWidth() / 2, funds->getHeight());
+    const auto blingTop = bling->localToGlobal(0, 0);
+    EXPECT_FLOAT_EQ(labelBottom.y, 56.0f) << "the reward face is 40 px high";
+    EXPECT_GE(blingTop.y, labelBottom.y) << "the celebration starts inside the funds' words";
 }
 
 // A sprite's box on the screen, with those of its shown children, all the way down.
