@@ -38,8 +38,9 @@ constexpr float kLiftY = 26.0f;
 constexpr float kMessageWidth = 250.0f;
 constexpr float kMessageHeight = 50.0f;
 // The end message stands this far above the board's middle, won or lost: under its
-// board a pop-up has a lane of its full rise above the misses line.
-constexpr float kEndMessageRise = 25.0f;
+// board a pop-up has a lane of its full rise, and a few px to spare, above the
+// misses line.
+constexpr float kEndMessageRise = 35.0f;
 // The board reaches this far past the end message's longest line, both sides together.
 constexpr float kPlateMargin = 56.0f;
 // Score pop-ups stay this far off the board all round.

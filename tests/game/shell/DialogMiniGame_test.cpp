@@ -436,8 +436,9 @@ TEST_F(DialogMiniGameTest, ThePopupsOfAClearedTableKeepClearOfTheEndBoard)
         ADD_FAILURE() << near;
 }
 
-// The cleared table's pop-up on the game's own board (544 x 470, centred on a
-// darkened screen, its header at the top and the misses line at the foot): it rises
+// The cleared table's pop-up on the game's own board (544 x 480 where the game
+// shows it on a darkened screen, its header at the top and the misses line at the
+// foot): it rises
 // in the lane between the end board and the misses line, over the dialog, clear of
 // both, rather than above the header and off the top of the screen.
 TEST_F(DialogMiniGameTest, TheClearedTablesPopupRisesUnderTheEndBoard)
@@ -446,7 +447,7 @@ TEST_F(DialogMiniGameTest, TheClearedTablesPopupRisesUnderTheEndBoard)
     addImage("minigame", "MINIGAME_MESSAGE_PLATE", 1, 400, 112);
     level->minigamePreviewTime = 0;
     QZ2::SmartPtr<QZ2::PropertyNode> node = kv::test::xmlNode(
-        R"(<DialogMiniGame id="DIALOG_MINIGAME_1" x="128" y="65" minwidth="544" minheight="470" dodarkenbackground="true">)"
+        R"(<DialogMiniGame id="DIALOG_MINIGAME_1" x="128" y="74" minwidth="544" minheight="480" dodarkenbackground="true">)"
         R"(<DialogPainter id="painter" name="painter" centercolor="0" centeralpha="255"/><Vector id="components">)"
         R"(<Label name="HEADER" x="272" y="14" anchorpoint="top" width="460" height="40" text="Match the finds!"/>)"
         R"(<Label name="MISSES" x="272" y="430" anchorpoint="top" width="460" height="24"/>)"
