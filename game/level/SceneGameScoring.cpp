@@ -666,7 +666,6 @@ void SceneGame::onScoreThresholdPassed()
             this, &SceneGame::releaseThresholdBling, 0, bling);
         QZ2::Modifier::addChild(done, frames);
     }
-
 }
 
 std::vector<QZ2::RectF> SceneGame::hudSignBoxes()

@@ -949,6 +949,11 @@ public:
             if (seen.insert(name).second)
                 save(inner.get(), tag + "_" + name);
         };
+        // The banner of the day's holes all done once it has faded in whole, the day's
+        // bonus rising by it.
+        if (Sprite* banner = level->finishText.get(); banner && banner->visible && !banner->obsolete &&
+                                                       banner->alpha >= 255)
+            once("every_hole_finished");
         if (endState == LevelSite::StateFoundArtifacts && inState == 150)
             once("found_artifacts");
         // Once its words have faded in whole (the text check reads only those).
