@@ -14,6 +14,9 @@
 // The fade and the call-backs run in the dialog's own modifier queue (and the
 // burst in its scene's modifier container, every step with the dialog as
 // client), so they go with the dialog when it is destroyed. Main thread only.
+#include <vector>
+
+#include "framework/core/Geometry.h"
 #include "framework/core/SmartPtr.h"
 #include "framework/gui/Dialog.h"
 #include "framework/render/Image.h"
@@ -45,6 +48,9 @@ public:
     // components; otherwise the framework's composition.
     void redrawBuffer() override;
     virtual void drawDarkenedBackground();
+    // What a score pop-up over the dialog keeps clear of besides its words, on the
+    // screen: a board its words stand on, with room round it. None by default.
+    [[nodiscard]] virtual std::vector<QZ2::RectF> popupKeepOuts() { return {}; }
 
     // show, then fadeIn.
     bool showFaded();

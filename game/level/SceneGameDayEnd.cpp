@@ -346,6 +346,8 @@ void SceneGame::checkAllHolesFinished()
         attach(new ModifierShimmer(siteInt("TIME_ALL_HOLES_ANIM_SHIMMER_FRAME_RATE"), finishShimmer.get()), show);
     }
 
+    // The pop-ups still rising step aside for the banner; the day's own starts clear of it.
+    keepScorePopupsClear();
     addScore(FINISHED_ALL_HOLES, false, nullptr, -1);
     setState(StateAllHolesFinished);
     playSiteSound("SOUND_HOLES_ALL_FINISHED");

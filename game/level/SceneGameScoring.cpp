@@ -22,6 +22,7 @@
 #include "framework/scene/ModifierScale.h"
 #include "framework/scene/Sprite.h"
 #include "game/common/DataTextFormat.h"
+#include "game/common/DialogKavrin.h"
 #include "game/common/ExpertMark.h"
 #include "game/common/GoalMark.h"
 #include "game/common/KVUpgradeHandler.h"
@@ -221,9 +222,10 @@ QZ2::Label* labelNamed(QZ2::Sprite* found)
     return found && found->isKindOf(QZ2::types::Label) ? static_cast<QZ2::Label*>(found) : nullptr;
 }
 
-// What a pop-up keeps clear of over its rise. With a dialog open, its text (the
-// camp lies under its shade); else a shown tutorial note and its arrow, the holes'
-// balloons and meters and the HUD's signs.
+// What a pop-up keeps clear of over its rise: the banner of a day's holes all done;
+// with a dialog open, its text and what else it keeps clear (a board under its
+// words; the camp lies under its shade); else a shown tutorial note and its arrow,
+// the holes' balloons and meters and the HUD's signs.
 std::vector<PopupBox> popupCovers(SceneGame& level)
 {
     std::vector<PopupBox> covers;
@@ -233,11 +235,18 @@ std::vector<PopupBox> popupCovers(SceneGame& level)
                 return true;
         return false;
     };
+    // The day's "every hole finished" banner and its shimmer, drawn over all.
+    for (const QZ2::SmartPtr<QZ2::Sprite>& banner : {level.finishText, level.finishShimmer})
+        if (shows(banner.get()))
+            covers.push_back(spriteBox(*banner));
     bool dialogOpen = false;
     for (const auto& [name, dialog] : level.dialogCache) {
         if (!dialog || !level.isDialogShown(name))
             continue;
         dialogOpen = true;
+        if (dialog->isKindOf(kv::types::DialogKavrin))
+            for (const QZ2::RectF& part : static_cast<DialogKavrin*>(dialog.get())->popupKeepOuts())
+                covers.push_back(boxOf(part));
         // Its text, also a message still fading in.
         std::vector<QZ2::GameNode*> open{dialog.get()};
         while (!open.empty()) {
@@ -265,20 +274,35 @@ std::vector<PopupBox> popupCovers(SceneGame& level)
         if (shows(hole->meter.get()))
             covers.push_back(spriteBox(*hole->meter));
     }
-    for (const char* sign : kHudSigns)
-        if (QZ2::Sprite* sprite = level.findComponent(sign); shows(sprite))
-            covers.push_back(sprite->isKindOf(QZ2::types::Label) ? shownBox(*static_cast<QZ2::Label*>(sprite))
-                                                                 : spriteBox(*sprite));
+    for (const QZ2::RectF& sign : level.hudSignBoxes())
+        covers.push_back(boxOf(sign));
     return covers;
 }
 
-// A shown sprite's box and those of its shown sprite children, all the way down.
+// Where a label's words stand on the screen as the next frame draws them: laid out
+// first (a new text or face resizes an autowidth label only then, and with it the
+// place its anchor gives), at least as wide as its measured text about its middle.
+PopupBox drawnBox(QZ2::Label& label)
+{
+    label.updateLayout();
+    PopupBox box = spriteBox(label);
+    const float middle = (box.left + box.right) / 2;
+    const float half = std::max(box.right - box.left, label.measureText(QZ2::UTF8String(label.getText()), -1)) / 2;
+    box.left = middle - half;
+    box.right = middle + half;
+    return box;
+}
+
+// A shown sprite's box and those of its shown sprite children, all the way down; a
+// label by its drawn words, kept even without a size (a text may come at any frame).
 void addShownBoxes(QZ2::GameNode* node, std::vector<PopupBox>& boxes)
 {
     if (!shows(node) || !node->isKindOf(QZ2::types::Sprite))
         return;
     auto* sprite = static_cast<QZ2::Sprite*>(node);
-    if (sprite->getWidth() > 0 && sprite->getHeight() > 0)
+    if (sprite->isKindOf(QZ2::types::Label))
+        boxes.push_back(drawnBox(*static_cast<QZ2::Label*>(sprite)));
+    else if (sprite->getWidth() > 0 && sprite->getHeight() > 0)
         boxes.push_back(spriteBox(*sprite));
     for (QZ2::GameNode* child = node->firstChild; child; child = child->nextSibling)
         addShownBoxes(child, boxes);
@@ -591,6 +615,17 @@ void SceneGame::removeScorePopupLabel(QZ2::Label* label)
 
 void SceneGame::onScoreThresholdPassed()
 {
+    const bool expert = expertMarkReached(funds, expertMark);
+    playSiteSound(expert ? "SOUND_INGAME_PASS_EXPERT" : "SOUND_INGAME_PASS_GOAL");
+    QZ2::Label* label = labelNamed(findComponent(expert ? "FUNDS_EARNED_TEXT" : "FUNDS_GOAL_TEXT"));
+    // The goal line and the large funds label each take a reward face of their
+    // own size; one face for both would shrink the funds to the goal line's size.
+    // A missing font keeps the label's own rather than blanking it. First, so that
+    // the celebration is placed by the words as they will be drawn.
+    const char* reward = expert ? "FONT_MONEY_EXPERT" : "Font_UI_2";
+    if (QZ2::Font* font = QZ2::findFontResource(reward, kKavrinSection); label && font)
+        label->setFont(font);
+
     QZ2::Image* picture = siteImage("BLING_EXPERT_GOAL");
     QZ2::SmartPtr<QZ2::Sprite> bling(picture ? new QZ2::Sprite(455, 544, picture)
                                              : new QZ2::Sprite(455, 544, 0.0f, 0.0f));
@@ -604,9 +639,11 @@ void SceneGame::onScoreThresholdPassed()
     // the tables stand right under it, at the nearest place from there that hides
     // no table, hole or sign of the HUD.
     if (fundsLabel && bling->parent) {
-        const auto under = fundsLabel->localToGlobal(fundsLabel->getWidth() / 2, fundsLabel->getHeight());
+        const PopupBox words = fundsLabel->isKindOf(QZ2::types::Label) ? drawnBox(*static_cast<QZ2::Label*>(fundsLabel))
+                                                                        : spriteBox(*fundsLabel);
+        const float middle = (words.left + words.right) / 2;
         const float width = bling->getWidth();
-        const PopupBox box{under.x - width / 2, under.y, under.x + width / 2, under.y + bling->getHeight()};
+        const PopupBox box{middle - width / 2, words.bottom, middle + width / 2, words.bottom + bling->getHeight()};
         const std::vector<PopupBox> covers = celebrationCovers(*this);
         const auto clear = [&covers](const PopupBox& b) {
             if (b.left < 0 || b.top < 0 || b.right > kScreenWidth || b.bottom > kScreenHeight)
@@ -629,16 +666,6 @@ void SceneGame::onScoreThresholdPassed()
             this, &SceneGame::releaseThresholdBling, 0, bling);
         QZ2::Modifier::addChild(done, frames);
     }
-
-    const bool expert = expertMarkReached(funds, expertMark);
-    playSiteSound(expert ? "SOUND_INGAME_PASS_EXPERT" : "SOUND_INGAME_PASS_GOAL");
-    QZ2::Label* label = labelNamed(findComponent(expert ? "FUNDS_EARNED_TEXT" : "FUNDS_GOAL_TEXT"));
-    // The goal line and the large funds label each take a reward face of their
-    // own size; one face for both would shrink the funds to the goal line's size.
-    // A missing font keeps the label's own rather than blanking it.
-    const char* reward = expert ? "FONT_MONEY_EXPERT" : "Font_UI_2";
-    if (QZ2::Font* font = QZ2::findFontResource(reward, kKavrinSection); label && font)
-        label->setFont(font);
 }
 
 std::vector<QZ2::RectF> SceneGame::hudSignBoxes()

@@ -37,9 +37,14 @@ constexpr float kLiftX = 6.0f;
 constexpr float kLiftY = 26.0f;
 constexpr float kMessageWidth = 250.0f;
 constexpr float kMessageHeight = 50.0f;
-constexpr float kLossMessageRise = 25.0f;
+// The end message stands this far above the board's middle, won or lost: under its
+// board a pop-up has a lane of its full rise, and a few px to spare, above the
+// misses line.
+constexpr float kEndMessageRise = 35.0f;
 // The board reaches this far past the end message's longest line, both sides together.
 constexpr float kPlateMargin = 56.0f;
+// Score pop-ups stay this far off the board all round.
+constexpr float kPopupBoardMargin = 8.0f;
 constexpr int kWorldFaces = 10;
 constexpr int kGenericFaces = 11;
 constexpr int kShuffleRounds = 3;
@@ -651,9 +656,6 @@ void DialogMiniGame::showEndMessage(float y, const std::string& text)
     messageLabel->setVisible(true);
     messageLabel->setAlpha(0);
     messageLabel->setText(text);
-    // The last pair's pop-up, still rising, steps aside for the message.
-    if (SceneGame* scene = level())
-        scene->keepScorePopupsClear();
     if (messagePlate) {
         float longest = 0;
         for (size_t start = 0; start <= text.size();) {
@@ -663,6 +665,17 @@ void DialogMiniGame::showEndMessage(float y, const std::string& text)
         }
         messagePlate->setScaleX(std::max(1.0f, (longest + kPlateMargin) / messagePlate->getWidth()));
     }
+}
+
+std::vector<QZ2::RectF> DialogMiniGame::popupKeepOuts()
+{
+    if (!messagePlate || !messagePlate->visible || messagePlate->obsolete)
+        return {};
+    const auto a = messagePlate->localToGlobal(0, 0);
+    const auto z = messagePlate->localToGlobal(messagePlate->getWidth(), messagePlate->getHeight());
+    const float left = std::min(a.x, z.x) - kPopupBoardMargin;
+    const float top = std::min(a.y, z.y) - kPopupBoardMargin;
+    return {{left, top, std::max(a.x, z.x) + kPopupBoardMargin - left, std::max(a.y, z.y) + kPopupBoardMargin - top}};
 }
 
 QZ2::Modifier* DialogMiniGame::fadeEndMessage(int ms, int from, int to, QZ2::Modifier* after)
@@ -678,9 +691,13 @@ void DialogMiniGame::showWin()
     animating = true;
     step = 7;
     QZ2::Modifier* at = newContainer(0);
-    showEndMessage(frameHeight() / 2, moneyEarnedText() + "\n" + gameText("TEXT_MINIGAME_YOUWIN"));
-    if (SceneGame* scene = level())
+    showEndMessage(frameHeight() / 2 - kEndMessageRise, moneyEarnedText() + "\n" + gameText("TEXT_MINIGAME_YOUWIN"));
+    // The cleared table's pop-up takes the lane under the board first; the last
+    // pairs' pop-ups, still rising, then step aside for the board.
+    if (SceneGame* scene = level()) {
         scene->addSpriteScore(SceneGame::MINIGAME_WIN, false, this, -1);
+        scene->keepScorePopupsClear();
+    }
     const int fade = gameConstant("TIME_MINIGAME_END_GAME_FADE");
     at = chain(new QZ2::ModifierSound("SOUND_MINIGAME_BOARD_CLEARED", "minigame", true), at);
     at = fadeEndMessage(fade, 0, 255, at);
@@ -696,8 +713,11 @@ void DialogMiniGame::showLoss()
     step = 8;
     QZ2::Modifier* at = newContainer(0);
     const bool blank = noCardRemoved();
-    showEndMessage(frameHeight() / 2 - kLossMessageRise,
+    showEndMessage(frameHeight() / 2 - kEndMessageRise,
                    moneyEarnedText() + "\n" + gameText(blank ? "TEXT_MINIGAME_YOUBLANKED" : "TEXT_MINIGAME_YOULOSE"));
+    // The last pair's pop-up, still rising, steps aside for the board.
+    if (SceneGame* scene = level())
+        scene->keepScorePopupsClear();
     const int fade = gameConstant("TIME_MINIGAME_END_GAME_FADE");
     at = chain(new QZ2::ModifierSound(blank ? "SOUND_MINIGAME_NO_MATCHES" : "SOUND_MINIGAME_GAME_OVER", "minigame", true),
                at);

@@ -44,6 +44,22 @@ std::vector<std::string> coverFindings(const std::vector<PopupLine>& lines, cons
     return findings;
 }
 
+std::vector<std::string> marginFindings(const std::vector<PopupLine>& lines, const std::vector<Piece>& pieces,
+                                        float margin)
+{
+    std::vector<std::string> findings;
+    for (const PopupLine& line : lines)
+        for (const Piece& piece : pieces) {
+            const ScreenBox& b = piece.box;
+            // Nearer than the margin on both axes: a gap of exactly the margin is clear.
+            if (line.box.left < b.right + margin && b.left - margin < line.box.right &&
+                line.box.top < b.bottom + margin && b.top - margin < line.box.bottom)
+                findings.push_back("the pop-up \"" + line.text + "\" " + line.box.text() + " comes within " +
+                                   std::to_string(int(margin)) + " px of " + piece.what + " " + b.text());
+        }
+    return findings;
+}
+
 namespace {
 
 // The arrow's side of the cell as fractions of its width and height (0, 0.5 or 1).

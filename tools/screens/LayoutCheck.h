@@ -52,6 +52,12 @@ struct Piece {
 };
 // One finding for each pop-up line that prints over one of `pieces`.
 std::vector<std::string> coverFindings(const std::vector<PopupLine>& lines, const std::vector<Piece>& pieces);
+// How far a pop-up keeps off a board it must not crowd (the card game's end board).
+inline constexpr float kBoardMargin = 4.0f;
+// One finding for each pop-up line that comes within `margin` px of one of `pieces`:
+// over it, touching it or too near.
+std::vector<std::string> marginFindings(const std::vector<PopupLine>& lines, const std::vector<Piece>& pieces,
+                                        float margin);
 
 // A point on the screen.
 struct ScreenPoint {

@@ -171,12 +171,18 @@ ScreenBox screenBox(Sprite& sprite)
 
 bool shows(GameNode* node) { return node && node->visible && !node->obsolete; }
 
-// What a score pop-up must not print over. With a dialog open, its text (the camp
-// lies under its shade); else the tutorial's note and arrow, the holes' balloons
-// and meters (the ribbons under them) and the HUD's signs.
+// What a score pop-up must not print over. The banner of a day's holes all done
+// while it shows; with a dialog open, its text (the camp lies under its shade);
+// else the tutorial's note and arrow, the holes' balloons and meters (the ribbons
+// under them) and the HUD's signs.
 std::vector<kvtools::Piece> popupCovers(SceneGame& level)
 {
     std::vector<kvtools::Piece> pieces;
+    for (Sprite* banner : {level.finishText.get(), level.finishShimmer.get()})
+        if (shows(banner) && banner->alpha > 0)
+            pieces.push_back({screenBox(*banner), banner == level.finishText.get()
+                                                      ? "the banner \"Every hole finished!\""
+                                                      : "the banner's shimmer"});
     bool dialogOpen = false;
     for (const auto& [dialogName, dialog] : level.dialogCache) {
         if (!level.isDialogShown(dialogName) || !dialog)
@@ -221,6 +227,17 @@ std::vector<kvtools::Piece> popupCovers(SceneGame& level)
         if (Sprite* sprite = level.findComponent(sign); shows(sprite))
             pieces.push_back({screenBox(*sprite), std::string("the HUD's ") + sign});
     return pieces;
+}
+
+// What a score pop-up keeps a margin clear of: the card game's end board while it shows.
+std::vector<kvtools::Piece> popupBoards(SceneGame& level)
+{
+    std::vector<kvtools::Piece> boards;
+    for (const auto& [dialogName, dialog] : level.dialogCache)
+        if (auto* cards = dynamic_cast<DialogMiniGame*>(dialog.get()); cards && level.isDialogShown(dialogName))
+            if (Sprite* board = cards->messagePlate.get(); shows(board) && board->alpha > 0)
+                boards.push_back({screenBox(*board), "the card game's end board"});
+    return boards;
 }
 
 kvtools::Piece holePiece(KavrinHole& hole)
@@ -344,8 +361,9 @@ std::vector<std::string> tutorialFindings(SceneGame& level)
 }
 
 // The layout check of a day's pictures: the HUD, the funds' pass and the verdict
-// stay on the screen and no two live score pop-ups print over each other. Each
-// finding fails the tour.
+// stay on the screen, no two live score pop-ups print over each other or over what
+// the player reads, and none comes near the card game's end board. Each finding
+// fails the tour.
 void checkLayout(const std::string& name)
 {
     SceneManager* manager = SceneManager::instance;
@@ -376,6 +394,8 @@ void checkLayout(const std::string& name)
     for (std::string& found : kvtools::overlapFindings(popups))
         problems.push_back(std::move(found));
     for (std::string& found : kvtools::coverFindings(popups, popupCovers(*level)))
+        problems.push_back(std::move(found));
+    for (std::string& found : kvtools::marginFindings(popups, popupBoards(*level), kvtools::kBoardMargin))
         problems.push_back(std::move(found));
     for (std::string& found : tutorialFindings(*level))
         problems.push_back(std::move(found));
@@ -929,6 +949,11 @@ public:
             if (seen.insert(name).second)
                 save(inner.get(), tag + "_" + name);
         };
+        // The banner of the day's holes all done once it has faded in whole, the day's
+        // bonus rising by it.
+        if (Sprite* banner = level->finishText.get(); banner && banner->visible && !banner->obsolete &&
+                                                       banner->alpha >= 255)
+            once("every_hole_finished");
         if (endState == LevelSite::StateFoundArtifacts && inState == 150)
             once("found_artifacts");
         // Once its words have faded in whole (the text check reads only those).

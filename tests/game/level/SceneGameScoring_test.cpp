@@ -9,6 +9,8 @@
 
 #include "CampFixture.h"
 #include "LevelTestSupport.h"
+#include "framework/render/FontBitmap.h"
+#include "framework/resources/ResourceFont.h"
 #include "framework/gui/Label.h"
 #include "game/objects/Hannah.h"
 #include "game/objects/KavrinHole.h"
@@ -16,6 +18,7 @@
 #include "game/objects/KavrinReqBalloon.h"
 #include "game/objects/KavrinRequest.h"
 #include "game/objects/KavrinWorker.h"
+#include "tests/support/MemoryFont.h"
 
 namespace {
 
@@ -222,6 +225,36 @@ TEST_F(ScoringCamp, ThePassIsCelebratedUnderTheFundsLabel)
     EXPECT_EQ(funds->nextSibling, bling);
 }
 
+// The expert pass swaps the funds to their larger reward face: the celebration
+// stands under the funds as that face draws them, not as the smaller one did.
+TEST_F(ScoringCamp, TheExpertPassIsCelebratedUnderTheFundsInTheirRewardFace)
+{
+    SmartPtr<SceneGame> level = makeCamp();
+    auto* funds = dynamic_cast<QZ2::Label*>(level->findComponent("FUNDS_EARNED_TEXT"));
+    ASSERT_NE(funds, nullptr);
+    const SmartPtr<QZ2::FontBitmap> small = kv::test::monospaceFont(10, 20, false);
+    const SmartPtr<QZ2::PropertyNode> declaration(new QZ2::PropertyNode("FONT_MONEY_EXPERT", "Font"));
+    auto* reward = new QZ2::ResourceFont(declaration.get());
+    reward->font = kv::test::monospaceFont(20, 40, false);
+    reward->setLoaded();
+    kavrinSection->addResource("FONT_MONEY_EXPERT", reward);
+    funds->setFont(small.get());
+    funds->setAnchor(static_cast<int32_t>(QZ2::AnchorPoint::Top));
+    funds->setPosition(410, 16);
+    funds->setText("$2500");
+    level->expertMark = 2000;
+    level->funds = 2500;
+    level->onScoreThresholdPassed();
+    ASSERT_EQ(funds->getFont(), reward->font.get());
+    QZ2::Sprite* bling = level->thresholdBling.get();
+    ASSERT_NE(bling, nullptr);
+    funds->updateLayout();
+    const auto labelBottom = funds->localToGlobal(funds->getWidth() / 2, funds->getHeight());
+    const auto blingTop = bling->localToGlobal(0, 0);
+    EXPECT_FLOAT_EQ(labelBottom.y, 56.0f) << "the reward face is 40 px high";
+    EXPECT_GE(blingTop.y, labelBottom.y) << "the celebration starts inside the funds' words";
+}
+
 // A sprite's box on the screen, with those of its shown children, all the way down.
 void addBoxes(QZ2::Sprite& sprite, std::vector<std::pair<std::string, ShownBox>>& boxes)
 {
@@ -411,6 +444,111 @@ TEST_F(ScoringCamp, APopupRisesClearOfTheHud)
     // Still over the crate's side of the camp, not sent far off.
     const ShownBox placed = shownBox(*level->scorePopupLabels[0]);
     EXPECT_LT(std::abs(placed.left - (under.x - 50)), 120.0f) << placed.left << "," << placed.top;
+}
+
+// The HUD's words as they will be drawn: an AutoWidth label never drawn yet keeps
+// the size its blueprint gave it (none here), yet shows its whole text from its
+// anchor; the signs' boxes are its text's.
+struct DrawnSign {
+    const char* name;
+    QZ2::AnchorPoint::Kind anchor;
+    float x, y;
+    const char* text;
+    float left, right; // 10 px a character
+};
+constexpr DrawnSign kDrawnSigns[] = {
+    {"DAY_TEXT", QZ2::AnchorPoint::TopLeft, 96, 8, "Greece, day 10 of 10 - the end", 96, 396},
+    {"FUNDS_GOAL_TEXT", QZ2::AnchorPoint::TopLeft, 96, 46, "Expert: $2500", 96, 226},
+    {"FUNDS_EARNED_TEXT", QZ2::AnchorPoint::Top, 410, 16, "$1234 earned", 350, 470},
+};
+
+// Gives the camp's HUD labels a face 10 px a character, 20 px high, and their texts.
+SmartPtr<QZ2::FontBitmap> writeTheSigns(SceneGame& level)
+{
+    SmartPtr<QZ2::FontBitmap> face = kv::test::monospaceFont(10, 20, false);
+    for (const DrawnSign& sign : kDrawnSigns) {
+        auto* label = dynamic_cast<QZ2::Label*>(level.findComponent(sign.name));
+        EXPECT_NE(label, nullptr) << sign.name;
+        if (!label)
+            continue;
+        label->setFont(face.get());
+        label->setAnchor(static_cast<int32_t>(sign.anchor));
+        label->setPosition(sign.x, sign.y);
+        label->setText(sign.text);
+    }
+    return face;
+}
+
+TEST_F(ScoringCamp, TheHudsSignsAreMeasuredByTheirDrawnText)
+{
+    SmartPtr<SceneGame> level = makeCamp();
+    const SmartPtr<QZ2::FontBitmap> face = writeTheSigns(*level);
+    const std::vector<QZ2::RectF> boxes = level->hudSignBoxes();
+    for (const DrawnSign& sign : kDrawnSigns) {
+        bool found = false;
+        for (const QZ2::RectF& box : boxes)
+            found = found || (std::abs(box.x - sign.left) < 0.5f && std::abs(box.x + box.width - sign.right) < 0.5f &&
+                              std::abs(box.y - sign.y) < 0.5f && box.height >= 20.0f);
+        EXPECT_TRUE(found) << sign.name << " from " << sign.left << " to " << sign.right << " at " << sign.y;
+    }
+}
+
+// A pop-up under the right half of a long Day sign anchored at its left: it rises
+// clear of the sign's words, where they are drawn.
+TEST_F(ScoringCamp, APopupRisesClearOfAHudSignWhereItsWordsAreDrawn)
+{
+    payBronzeCrate100("Bronze find");
+    SmartPtr<SceneGame> level = makeCamp();
+    clearTheGround(*level);
+    const SmartPtr<QZ2::FontBitmap> face = writeTheSigns(*level);
+    const DrawnSign& day = kDrawnSigns[0];
+    level->cratePoints[0] = {300, 60};
+    level->scorePopupLabels.clear();
+    level->addScore(SceneGame::ARTIFACT_IN_CRATE_BRONZE, false, nullptr, 0);
+    ASSERT_EQ(level->scorePopupLabels.size(), 2u);
+    for (int n = 0; n < 2; ++n) {
+        const ShownBox b = shownBox(*level->scorePopupLabels[n]);
+        EXPECT_FALSE(b.left < day.right && day.left < b.right && b.top - 100 < day.y + 20 && day.y < b.bottom)
+            << n << ": " << b.left << "," << b.top << " to " << b.right << "," << b.bottom;
+    }
+}
+
+// The last hole done: the big "Every hole finished!" banner comes up where the day's
+// bonus pop-up starts, while a find's pop-up still rises from just under it. Both
+// rise clear of the banner and its shimmer.
+TEST_F(ScoringCamp, PopupsRiseClearOfTheEveryHoleFinishedBanner)
+{
+    payBronzeCrate100("Bronze find");
+    QZ2::BasicProperties& c = *QZ2::BasicProperties::instance;
+    for (const auto& [key, value] : {std::pair<const char*, int>{"SCORE_FINISHED_ALL_HOLES", 150},
+                                     {"FINISH_HOLES_TEXT_X", 350}, {"FINISH_HOLES_TEXT_Y", 285},
+                                     {"FINISH_HOLES_SHIMMER_OFFSET_X", 340}, {"FINISH_HOLES_SHIMMER_OFFSET_Y", 280},
+                                     {"TIME_ALL_HOLES_ANIM_FADE", 100}, {"TIME_ALL_HOLES_ANIM_VISIBLE_DELAY", 1000},
+                                     {"TIME_ALL_HOLES_ANIM_SHIMMER_FRAME_RATE", 40}})
+        c.setInt(key, value);
+    c.setString("TEXT_SCORE_FINISHED_ALL_HOLES", "Every hole finished!");
+    SmartPtr<SceneGame> level = makeCamp();
+    clearTheGround(*level);
+    level->state = LevelSite::StatePlaying;
+    // The find's pop-up starts right under where the banner's 30 px will stand.
+    level->cratePoints[0] = {350, 320};
+    level->scorePopupLabels.clear();
+    level->addScore(SceneGame::ARTIFACT_IN_CRATE_BRONZE, false, nullptr, 0);
+    frames(*level, 100);
+    ASSERT_EQ(level->scorePopupLabels.size(), 2u);
+
+    for (int n = 1; n <= 8; ++n)
+        if (KavrinHole* hole = level->getHole(n, false))
+            hole->holeState = KavrinHole::Finished;
+    level->checkAllHolesFinished();
+    ASSERT_TRUE(level->finishText && level->finishShimmer);
+    ASSERT_EQ(level->scorePopupLabels.size(), 4u);
+    EXPECT_EQ(level->scorePopupLabels[3]->getText(), "Every hole finished!");
+    for (QZ2::Sprite* banner : {level->finishText.get(), level->finishShimmer.get()})
+        for (int n = 0; n < 4; ++n)
+            EXPECT_TRUE(risesClearOf(*level->scorePopupLabels[n], *banner))
+                << level->scorePopupLabels[n]->getText() << " at " << level->scorePopupLabels[n]->getX() << ","
+                << level->scorePopupLabels[n]->getY();
 }
 
 // A hole's balloon that comes up over the way of a pop-up already rising (Lucy has

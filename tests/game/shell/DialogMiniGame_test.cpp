@@ -16,7 +16,9 @@
 #include "framework/platform/MouseCursorCounter.h"
 #include "framework/render/Image.h"
 #include "framework/render/ImageFrame.h"
+#include "framework/resources/ResourceFont.h"
 #include "framework/resources/ResourceImage.h"
+#include "tests/support/MemoryFont.h"
 #include "game/common/KavrinScoreEntry.h"
 #include "game/level/SceneGame.h"
 #include "tests/framework/scene/SceneTestSupport.h"
@@ -68,15 +70,15 @@ protected:
         level->minigameCardsOfEachType = 2;
     }
 
-    // A 68 x 68 opaque picture of `frames` frames as an image resource.
-    void addImage(const std::string& sectionName, const std::string& name, int frames)
+    // An opaque picture of `frames` frames, each 68 x 68 unless told, as an image resource.
+    void addImage(const std::string& sectionName, const std::string& name, int frames, int width = 68, int height = 68)
     {
         QZ2::ResourceSection* section = resources->getSection(sectionName);
         if (!section) {
             section = new QZ2::ResourceSection(sectionName, false);
             resources->registerSection(section);
         }
-        auto* data = new scenetest::MemoryImageData(68 * frames, 68);
+        auto* data = new scenetest::MemoryImageData(width * frames, height);
         for (uint32_t& pixel : data->pixels)
             pixel = 0xFF336699u;
         auto* resource = new QZ2::ResourceImage("", "", frames);
@@ -176,6 +178,27 @@ protected:
             if (label->getText().starts_with("$"))
                 popups.emplace_back(label->getText(), label->parent);
         return popups;
+    }
+
+    // The pop-up labels whose rise of 100 px comes within `margin` px of the end
+    // message's board, each told with its place and the board's.
+    std::vector<std::string> popupsNearTheBoard(DialogMiniGame& game, float margin) const
+    {
+        std::vector<std::string> near;
+        QZ2::Sprite& plate = *game.messagePlate;
+        const auto a = plate.localToGlobal(0, 0);
+        const auto z = plate.localToGlobal(plate.getWidth(), plate.getHeight());
+        const float left = std::min(a.x, z.x) - margin, right = std::max(a.x, z.x) + margin;
+        const float top = std::min(a.y, z.y) - margin, bottom = std::max(a.y, z.y) + margin;
+        for (const auto& label : level->scorePopupLabels) {
+            const float width = std::max(label->getWidth(), label->measureText(QZ2::UTF8String(label->getText()), -1));
+            const auto at = label->parent->localToGlobal(label->getX(), label->getY());
+            if (at.x - width / 2 < right && left < at.x + width / 2 && at.y - 100 < bottom && top < at.y + label->getHeight())
+                near.push_back("\"" + label->getText() + "\" at " + std::to_string(at.x) + "," + std::to_string(at.y) +
+                               " and the board from " + std::to_string(left) + "," + std::to_string(top) + " to " +
+                               std::to_string(right) + "," + std::to_string(bottom));
+        }
+        return near;
     }
 
     SceneGame* level = nullptr;
@@ -392,6 +415,107 @@ TEST_F(DialogMiniGameTest, AGameWonByClicks)
     ASSERT_TRUE(runUntil([&] { return game->closing; }));
     EXPECT_TRUE(played("SOUND_UI_RESUME"));
     EXPECT_FALSE(level->cursorRequest.isActive());
+}
+
+// The table cleared: the end words come up on their dark board, and the board's
+// bonus pop-up, and the last pair's still rising, keep a margin clear of the whole
+// board over their rise, not only of its words.
+TEST_F(DialogMiniGameTest, ThePopupsOfAClearedTableKeepClearOfTheEndBoard)
+{
+    addImage("minigame", "MINIGAME_MESSAGE_PLATE", 1, 400, 112);
+    level->minigamePreviewTime = 0;
+    DialogMiniGame* game = open();
+    ASSERT_TRUE(runUntil([&] { return game->mode == DialogMiniGame::Playing; }));
+    clearTheTable(game);
+    ASSERT_TRUE(runUntil([&] { return game->messagePlate != nullptr; }));
+    ASSERT_GE(game->messagePlate->getWidth(), 400.0f);
+    const auto popups = moneyPopups();
+    ASSERT_GE(popups.size(), 2u);
+    EXPECT_EQ(popups.back().first, "$150");
+    for (const std::string& near : popupsNearTheBoard(*game, 4))
+        ADD_FAILURE() << near;
+}
+
+// The cleared table's pop-up on the game's own board (544 x 480 where the game
+// shows it on a darkened screen, its header at the top and the misses line at the
+// foot): it rises
+// in the lane between the end board and the misses line, over the dialog, clear of
+// both, rather than above the header and off the top of the screen.
+TEST_F(DialogMiniGameTest, TheClearedTablesPopupRisesUnderTheEndBoard)
+{
+    setConstant("DIALOG_BACKGROUND_ALPHA", 128);
+    addImage("minigame", "MINIGAME_MESSAGE_PLATE", 1, 400, 112);
+    level->minigamePreviewTime = 0;
+    QZ2::SmartPtr<QZ2::PropertyNode> node = kv::test::xmlNode(
+        R"(<DialogMiniGame id="DIALOG_MINIGAME_1" x="128" y="74" minwidth="544" minheight="480" dodarkenbackground="true">)"
+        R"(<DialogPainter id="painter" name="painter" centercolor="0" centeralpha="255"/><Vector id="components">)"
+        R"(<Label name="HEADER" x="272" y="14" anchorpoint="top" width="460" height="40" text="Match the finds!"/>)"
+        R"(<Label name="MISSES" x="272" y="430" anchorpoint="top" width="460" height="24"/>)"
+        R"(</Vector></DialogMiniGame>)");
+    auto* game = new DialogMiniGame(node.get());
+    game->name = "DIALOG_MINIGAME_1";
+    level->dialogCache["DIALOG_MINIGAME_1"] = game;
+    level->showDialog(game);
+    ASSERT_TRUE(runUntil([&] { return game->mode == DialogMiniGame::Playing; }));
+    clearTheTable(game);
+    ASSERT_TRUE(runUntil([&] { return game->messagePlate != nullptr; }));
+    const auto screenBox = [](QZ2::Sprite& sprite) {
+        const auto a = sprite.localToGlobal(0, 0);
+        const auto z = sprite.localToGlobal(sprite.getWidth(), sprite.getHeight());
+        return std::array<float, 4>{std::min(a.x, z.x), std::min(a.y, z.y), std::max(a.x, z.x), std::max(a.y, z.y)};
+    };
+    const auto board = screenBox(*game->messagePlate);
+    QZ2::Sprite* misses = game->findComponent("MISSES");
+    ASSERT_NE(misses, nullptr);
+    const float missesTop = screenBox(*misses)[1];
+    const auto frameTop = game->componentContainer->localToGlobal(0, 0);
+    ASSERT_EQ(level->scorePopupLabels.size() % 2, 0u);
+    const size_t last = level->scorePopupLabels.size() - 2;
+    QZ2::Label& amount = *level->scorePopupLabels[last];
+    QZ2::Label& caption = *level->scorePopupLabels[last + 1];
+    ASSERT_EQ(amount.getText(), "$150");
+    const auto top = amount.parent->localToGlobal(amount.getX(), amount.getY());
+    const auto bottom = caption.parent->localToGlobal(caption.getX(), caption.getY() + caption.getHeight());
+    EXPECT_GE(top.y - 100, board[3]) << "its rise stays under the board";
+    EXPECT_LE(bottom.y, missesTop) << "and over the misses line";
+    EXPECT_GT(top.x, frameTop.x);
+    EXPECT_LT(top.x, frameTop.x + 544);
+}
+
+// A loss after a pair: the end board is stretched to its words' width, and the
+// pair's pop-up, still rising, steps aside for the board as wide as it is drawn.
+TEST_F(DialogMiniGameTest, APopupStepsAsideForTheEndBoardAsWideAsItsWords)
+{
+    addImage("minigame", "MINIGAME_MESSAGE_PLATE", 1);
+    // 20 px a character: "Earned $40" makes the 68 px board 256 wide.
+    const QZ2::SmartPtr<QZ2::PropertyNode> declaration(new QZ2::PropertyNode("FONT_MINIGAME_MESSAGE", "Font"));
+    auto* face = new QZ2::ResourceFont(declaration.get());
+    face->font = kv::test::monospaceFont(20, 30, false);
+    face->setLoaded();
+    resources->getSection("minigame")->addResource("FONT_MINIGAME_MESSAGE", face);
+    level->minigameNumTries = 1;
+    level->minigamePreviewTime = 0;
+    DialogMiniGame* game = open();
+    ASSERT_TRUE(runUntil([&] { return game->mode == DialogMiniGame::Playing; }));
+    const auto cells = cellsByFace(game);
+    // The pair completed on the lower row's first card: its pop-up rises past the
+    // board's left end as stretched, clear of the picture's own 68 px.
+    const auto pair = cells.find(game->faceAt(4));
+    ASSERT_NE(pair, cells.end());
+    ASSERT_TRUE(clickCard(game, pair->second[0] == 4 ? pair->second[1] : pair->second[0]));
+    ASSERT_TRUE(clickCard(game, 4));
+    settle(game);
+    auto other = cells.begin() == pair ? std::next(cells.begin()) : cells.begin();
+    auto third = std::next(other) == pair ? std::next(pair) : std::next(other);
+    ASSERT_TRUE(clickCard(game, other->second[0]));
+    ASSERT_TRUE(clickCard(game, third->second[0]));
+    ASSERT_TRUE(runUntil([&] { return game->messagePlate != nullptr; }));
+    const auto a = game->messagePlate->localToGlobal(0, 0);
+    const auto z = game->messagePlate->localToGlobal(game->messagePlate->getWidth(), 0);
+    ASSERT_GE(z.x - a.x, 256.0f);
+    ASSERT_FALSE(level->scorePopupLabels.empty());
+    for (const std::string& near : popupsNearTheBoard(*game, 4))
+        ADD_FAILURE() << near;
 }
 
 TEST_F(DialogMiniGameTest, AMissWithTriesLeftShowsBothFacesThenTurnsThemBackForATry)

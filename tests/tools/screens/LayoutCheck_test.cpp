@@ -122,6 +122,49 @@ TEST(LayoutCheck, APopupOverANoteBalloonArrowRibbonHudOrDialogTextIsFound)
     EXPECT_EQ(kvtools::coverFindings(popup, {cases[0].piece, cases[1].piece, cases[4].piece}).size(), 2u);
 }
 
+// The day's last hole done: the "Every hole finished!" banner is a piece no pop-up
+// prints over, its bonus's lines or another's.
+TEST(LayoutCheck, APopupOverTheEveryHoleFinishedBannerIsFound)
+{
+    const kvtools::Piece banner{{240, 240, 560, 320}, "the banner \"Every hole finished!\""};
+    const std::vector<kvtools::PopupLine> over{{{400, 300, 500, 325}, "$150", 0},
+                                               {{360, 325, 540, 350}, "Every hole finished!", 0}};
+    const std::vector<kvtools::PopupLine> above{{{400, 165, 500, 190}, "$150", 0},
+                                                {{360, 190, 540, 215}, "Every hole finished!", 0}};
+    const std::vector<std::string> found = kvtools::coverFindings(over, {banner});
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0], "the pop-up \"$150\" (400,300)-(500,325) prints over the banner \"Every hole finished!\" "
+                        "(240,240)-(560,320)");
+    EXPECT_TRUE(kvtools::coverFindings(above, {banner}).empty());
+}
+
+// The card game's end board: a pop-up keeps a margin clear of the whole board, not
+// only of its words, so one touching its edge is found as well as one over it.
+TEST(LayoutCheck, APopupTouchingOrOverTheEndBoardIsFound)
+{
+    const kvtools::Piece board{{200, 244, 600, 356}, "the card game's end board"};
+    struct Case {
+        ScreenBox line;
+        bool found;
+    };
+    const Case cases[] = {
+        {{350, 300, 450, 325}, true},   // on the board
+        {{350, 356, 450, 381}, true},   // its top on the board's lower edge
+        {{350, 358, 450, 383}, true},   // 2 px under it
+        {{600, 280, 700, 305}, true},   // touching its right side
+        {{350, 219, 450, 244}, true},   // its bottom on the board's top edge
+        {{350, 362, 450, 387}, false},  // 6 px under it
+        {{350, 100, 450, 125}, false},  // far above
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> found =
+            kvtools::marginFindings({{c.line, "$100", 0}}, {board}, kvtools::kBoardMargin);
+        EXPECT_EQ(found.size(), c.found ? 1u : 0u) << c.line.text();
+    }
+    EXPECT_EQ(kvtools::marginFindings({{cases[1].line, "$100", 0}}, {board}, kvtools::kBoardMargin).front(),
+              "the pop-up \"$100\" (350,356)-(450,381) comes within 4 px of the card game's end board (200,244)-(600,356)");
+}
+
 TEST(LayoutCheck, AnArrowsTipIsTheSideOrCornerOfTheNotesCellItPointsTo)
 {
     const ScreenBox cell{216, 120, 584, 368}; // a note's 368 x 248 cell
