@@ -33,9 +33,9 @@ constexpr float kFindStep = 62.0f;
 constexpr float kTrayMargin = 12.0f;
 constexpr float kTrayStandY = 56.0f;
 // A kind's count beside its picture.
-constexpr const char* kCountFont = "FONT_TEXT";
+constexpr const char* kCountFont = "FONT_SCORELABEL";
 constexpr float kCountHeight = 22.0f;
-constexpr float kCountRoom = 26.0f;
+constexpr float kCountRoom = 12.0f;
 
 std::string text(const std::string& key)
 {
@@ -121,7 +121,7 @@ void DialogStageEnd::layFinds(const SceneGame& scene)
     const bool counted = !countFormat.empty() &&
                          std::any_of(kinds.begin(), kinds.end(), [](const auto& k) { return k.second > 1; });
     // Side by side across the tray, as large as they fit, standing on its lip; with
-    // counts, each kind's step keeps room for its count at the picture's right.
+    // counts, each kind's step keeps a little room for its count's end.
     const float room = counted ? kCountRoom : 0.0f;
     const float width = tray->getWidth() - 2 * kTrayMargin;
     const float step = std::min(kFindStep + room, width / std::max(count, 1.0f));
@@ -138,11 +138,13 @@ void DialogStageEnd::layFinds(const SceneGame& scene)
             QZ2::GameNode::addChild(picture.get(), tray);
             findPictures.push_back(picture);
             if (times > 1 && counted) {
-                // In the room at the picture's right, its foot on the tray's floor.
+                // On the picture's lower right corner, reaching into the room beside it: the
+                // outlined face reads over the find and the tray alike.
                 QZ2::SmartPtr<QZ2::Label> label(new QZ2::Label(QZ2::findFontResource(kCountFont, "default"),
-                                                               x + picture->getWidth() * scale / 2 + 1, kTrayStandY - 2,
-                                                               room, kCountHeight, QZ2::Label::AutoWidth));
-                label->setAnchor(static_cast<int32_t>(QZ2::AnchorPoint::BottomLeft));
+                                                               x + picture->getWidth() * scale / 2 + room,
+                                                               kTrayStandY + 2, kFindStep, kCountHeight,
+                                                               QZ2::Label::AutoWidth));
+                label->setAnchor(static_cast<int32_t>(QZ2::AnchorPoint::BottomRight));
                 label->setText(formatDataText(countFormat, times, 32, "TEXT_DAY_END_FIND_COUNT"));
                 QZ2::GameNode::addChild(label.get(), tray);
                 findCounts.push_back(label);

@@ -283,10 +283,11 @@ TEST_F(DayEndTest, TheResultsLookAndTheDaysFindsAreShown)
         EXPECT_EQ(end->findCounts[0]->parent, tray);
         const QZ2::Sprite* first = end->findPictures[0].get();
         const QZ2::Sprite* second = end->findPictures[1].get();
-        EXPECT_GE(end->findCounts[0]->getX(), first->getX() + first->getWidth() * first->scaleX / 2)
-            << "beside its kind, not over it";
-        EXPECT_LE(end->findCounts[0]->getX() + 20, second->getX() - second->getWidth() * second->scaleX / 2)
-            << "with room for its text before the next kind";
+        // Its right end (the label's anchor) past its kind's right edge, short of the next kind.
+        EXPECT_GT(end->findCounts[0]->getX(), first->getX() + first->getWidth() * first->scaleX / 2)
+            << "on its kind's corner";
+        EXPECT_LE(end->findCounts[0]->getX(), second->getX() - second->getWidth() * second->scaleX / 2)
+            << "clear of the next kind";
         float lastX = -1;
         for (size_t i = 0; i < 2; ++i) {
             QZ2::Sprite* find = end->findPictures[i].get();
