@@ -519,9 +519,12 @@ int KavrinHole::freeWorkerPlace() const { return freePlaceFor(nullptr); }
 
 int KavrinHole::freePlaceFor(const KavrinWorker* newcomer) const
 {
+    // The first empty place, as ever; while its leaver still stands on it the hole
+    // takes nobody (the other place would change who stands where, and the routes
+    // round the holes with it).
     for (int i = 0; i < 2; ++i) {
-        if (!workerPlaces[i] && !isPlaceCrowded(i, newcomer))
-            return i;
+        if (!workerPlaces[i])
+            return isPlaceCrowded(i, newcomer) ? -1 : i;
     }
     return -1;
 }

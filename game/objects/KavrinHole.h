@@ -95,9 +95,8 @@ public:
 
     // Workers and requests.
     [[nodiscard]] int workerCount() const;
-    // The first place (0, 1) free for a worker, or -1. A place is free when nobody
-    // works there and no worker on the move still stands on it (one who has just
-    // left it).
+    // The first place (0, 1) nobody works at, or -1; -1 too while a worker on the
+    // move still stands on that place (one who has just left it).
     [[nodiscard]] int freeWorkerPlace() const;
     // The same for `newcomer`, who never crowds a place himself.
     [[nodiscard]] int freePlaceFor(const KavrinWorker* newcomer) const;

@@ -175,9 +175,10 @@ TEST_F(CrewAtHoles, ADiggerDigsTheDirtRunThenLeavesItsHoleToAPicker)
     EXPECT_EQ(level->funds, 1) << "only the placement scored";
 }
 
-// A worker dropped on a hole the moment its last worker walks off stands clear of
-// him: never drawn over the leaver while he goes (their boxes share at most a
-// quarter of a figure's width, or stand in different rows).
+// A worker dropped on a hole the moment its last worker walks off is taken only
+// once the leaver is clear of the place, and then there: never drawn over the
+// leaver while he goes (their boxes share at most a quarter of a figure's width, or
+// stand in different rows).
 TEST_F(CrewAtHoles, AWorkerDroppedAsTheLastOneLeavesStandsClearOfHim)
 {
     const auto box = [](KavrinWorker* w) {
@@ -205,20 +206,22 @@ TEST_F(CrewAtHoles, AWorkerDroppedAsTheLastOneLeavesStandsClearOfHim)
     ASSERT_TRUE(runUntil([&] { return !d->hole; }, 3000));
     ASSERT_EQ(d->state, KavrinCharacter::StateWalking);
 
-    ASSERT_TRUE(place(p, target)) << "the hole takes its picker at once";
-    EXPECT_EQ(p->activity, KavrinWorker::ActivityPicking);
-    EXPECT_EQ(target->workerCount(), 1);
     int overFrames = 0;
     ASSERT_TRUE(runUntil([&] {
+        // Dropped again and again until the hole takes him.
+        if (!p->hole)
+            place(p, target);
         overFrames += onTop(p, d) ? 1 : 0;
         return waiting(d);
     }));
+    EXPECT_EQ(target->workerPlaces[0].get(), p) << "the place the digger left";
+    EXPECT_EQ(p->activity, KavrinWorker::ActivityPicking);
     EXPECT_EQ(overFrames, 0) << "the picker stood on the digger's place while he walked off it";
     EXPECT_EQ(target->stepIndex, 2) << "the rock is being picked";
 }
 
-// With its partner still at work, a hole whose other place was just left takes the
-// next worker only once the leaver has walked clear of that place, and then there.
+// The same beside a partner still at work: the place just left takes the next
+// worker once the leaver has walked clear of it, before he is back.
 TEST_F(CrewAtHoles, APlaceJustLeftBesideAPartnerWaitsUntilTheLeaverIsClear)
 {
     addPictures(kv::test::crewPictures(64, 96));
