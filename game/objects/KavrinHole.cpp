@@ -31,6 +31,9 @@ const QZ2::CreatorRegistration kCreator("KavrinHole", &QZ2::createFromNode<Kavri
 // pick counter is a signed byte).
 constexpr int kDeepestDig = 999;
 constexpr int kMostPicks = 127;
+// Figures less than this share of a figure's width apart overlap by more than a
+// quarter of it: one is drawn over the other.
+constexpr float kClearDistance = 0.75f;
 
 bool isArtifactLetter(char letter) { return letter == 'B' || letter == 'S' || letter == 'G'; }
 
@@ -92,7 +95,9 @@ bool KavrinHole::isHoverable() { return true; }
 
 bool KavrinHole::glowsOnHover() { return true; }
 
-QZ2::Point_t<float> KavrinHole::getStandPoint(int visitorKind)
+QZ2::Point_t<float> KavrinHole::getStandPoint(int visitorKind) { return standPointFor(visitorKind); }
+
+QZ2::Point_t<float> KavrinHole::standPointFor(int visitorKind) const
 {
     const QZ2::RectF r = standRect();
     switch (visitorKind) {
@@ -510,13 +515,38 @@ QZ2::RectF KavrinHole::hitRect() const { return {x - 10.0f, y - 10.0f, 130.0f, 7
 
 int KavrinHole::workerCount() const { return (workerPlaces[0] ? 1 : 0) + (workerPlaces[1] ? 1 : 0); }
 
-int KavrinHole::freeWorkerPlace() const
+int KavrinHole::freeWorkerPlace() const { return freePlaceFor(nullptr); }
+
+int KavrinHole::freePlaceFor(const KavrinWorker* newcomer) const
 {
+    // The first empty place, as ever; while its leaver still stands on it the hole
+    // takes nobody (the other place would change who stands where, and the routes
+    // round the holes with it).
     for (int i = 0; i < 2; ++i) {
         if (!workerPlaces[i])
-            return i;
+            return isPlaceCrowded(i, newcomer) ? -1 : i;
     }
     return -1;
+}
+
+bool KavrinHole::isPlaceCrowded(int place, const KavrinWorker* newcomer) const
+{
+    const LevelSite* level = activeLevel();
+    if (!level)
+        return false;
+    // A worker leaves a place as he starts walking off it: until he is clear of it,
+    // one put there would be drawn over him.
+    const QZ2::Point_t<float> stand = standPointFor(place);
+    for (int i = 0; i < level->workers.size(); ++i) {
+        const KavrinWorker* other = level->workers[i];
+        if (!other || other == newcomer || other == level->heldWorker || placeOf(other) >= 0 || !other->visible ||
+            other->state != KavrinCharacter::StateWalking)
+            continue;
+        if (std::abs(other->getX() - stand.x) < kClearDistance * other->getWidth() &&
+            std::abs(other->getY() - stand.y) < other->getHeight())
+            return true;
+    }
+    return false;
 }
 
 int KavrinHole::placeOf(const KavrinWorker* worker) const
@@ -559,7 +589,7 @@ bool KavrinHole::acceptsWorker(KavrinWorker* worker)
         if (other->getTypeRecord()->name != worker->getTypeRecord()->name)
             return false;
     }
-    return worker->canWorkAt(this) && workerCount() < 2;
+    return worker->canWorkAt(this) && freePlaceFor(worker) >= 0;
 }
 
 void KavrinHole::enableStandBlock(int place, bool on)
@@ -571,7 +601,7 @@ void KavrinHole::enableStandBlock(int place, bool on)
 
 void KavrinHole::addWorker(KavrinWorker* worker)
 {
-    const int place = freeWorkerPlace();
+    const int place = freePlaceFor(worker);
     if (!worker || place < 0)
         return;
     workerPlaces[place] = worker;

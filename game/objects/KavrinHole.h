@@ -85,6 +85,7 @@ public:
     [[nodiscard]] float meterDepth() const;
 
     // Geometry, relative to the hole's position.
+    [[nodiscard]] QZ2::Point_t<float> standPointFor(int visitorKind) const;
     [[nodiscard]] QZ2::RectF pathBlockRect() const;
     [[nodiscard]] QZ2::RectF standRect() const;
     // The block that keeps walkers off a worker's place (0 left, 1 right) while he
@@ -94,7 +95,14 @@ public:
 
     // Workers and requests.
     [[nodiscard]] int workerCount() const;
+    // The first place (0, 1) nobody works at, or -1; -1 too while a worker on the
+    // move still stands on that place (one who has just left it).
     [[nodiscard]] int freeWorkerPlace() const;
+    // The same for `newcomer`, who never crowds a place himself.
+    [[nodiscard]] int freePlaceFor(const KavrinWorker* newcomer) const;
+    // Whether a worker on the move other than `newcomer` stands so near the place's
+    // stand point that a worker there would be drawn over him.
+    [[nodiscard]] bool isPlaceCrowded(int place, const KavrinWorker* newcomer) const;
     KavrinWorker* otherWorker(KavrinWorker* worker) const;
     [[nodiscard]] int alertWorkerCount() const;
     [[nodiscard]] bool isMirroredPlace(const KavrinWorker* worker) const;

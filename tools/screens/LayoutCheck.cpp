@@ -202,14 +202,30 @@ std::vector<std::string> outsideFindings(const std::string& frameName, const Scr
     return findings;
 }
 
-std::optional<std::string> apartFinding(const ShownPiece& a, const ShownPiece& b, float most)
+std::optional<std::string> apartFinding(const ShownPiece& a, const ShownPiece& b, float most, float mostHeight)
 {
     const float shared = std::min(a.box.right, b.box.right) - std::max(a.box.left, b.box.left);
     const float narrower = std::min(a.box.right - a.box.left, b.box.right - b.box.left);
-    const bool level = a.box.top < b.box.bottom && b.box.top < a.box.bottom;
+    const float sharedHeight = std::min(a.box.bottom, b.box.bottom) - std::max(a.box.top, b.box.top);
+    const float shorter = std::min(a.box.bottom - a.box.top, b.box.bottom - b.box.top);
+    const bool level = sharedHeight > 0 && sharedHeight > mostHeight * shorter;
     if (!level || narrower <= 0 || shared <= most * narrower)
         return std::nullopt;
     return a.what + " " + a.box.text() + " and " + b.what + " " + b.box.text() + " stand on top of each other";
+}
+
+std::vector<std::string> crowdFindings(const std::vector<ShownPiece>& placed, const std::vector<ShownPiece>& others)
+{
+    std::vector<std::string> findings;
+    for (size_t i = 0; i < placed.size(); ++i) {
+        for (size_t j = i + 1; j < placed.size(); ++j)
+            if (auto found = apartFinding(placed[i], placed[j]))
+                findings.push_back(*found);
+        for (const ShownPiece& other : others)
+            if (auto found = apartFinding(placed[i], other, 0.25f, 0.5f))
+                findings.push_back(*found);
+    }
+    return findings;
 }
 
 std::optional<std::string> onHoleFinding(const ShownPiece& mark, const ShownPiece& hole)

@@ -109,8 +109,15 @@ struct ShownPiece {
 std::vector<std::string> outsideFindings(const std::string& frameName, const ScreenBox& frame,
                                          const std::vector<ShownPiece>& pieces, float slack = 1.0f);
 // Two figures at one hole: a finding when their boxes share more than `most` of the
-// narrower one's width (figures standing about on top of each other).
-std::optional<std::string> apartFinding(const ShownPiece& a, const ShownPiece& b, float most = 0.25f);
+// narrower one's width (figures standing about on top of each other) and more than
+// `mostHeight` of the shorter one's height (any at all by default: side by side).
+std::optional<std::string> apartFinding(const ShownPiece& a, const ShownPiece& b, float most = 0.25f,
+                                        float mostHeight = 0.0f);
+// The crew at one hole: `placed` stand at its worker places, `others` are walking
+// off them. One finding for each two placed ones on top of each other
+// (apartFinding), and for each other one drawn over a placed one: sharing more than
+// a quarter of the width and half the height.
+std::vector<std::string> crowdFindings(const std::vector<ShownPiece>& placed, const std::vector<ShownPiece>& others);
 // A mark that stands for a hole (who is sent there): a finding unless its middle lies
 // on the hole's own picture.
 std::optional<std::string> onHoleFinding(const ShownPiece& mark, const ShownPiece& hole);

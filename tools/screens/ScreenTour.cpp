@@ -508,8 +508,9 @@ void checkText(const std::string& name, const kvtools::Picture& frame, GameNode*
 }
 
 // The dig site's objects as they show: each meter's stars, rocks and their shadows on
-// its bar, the two figures at a hole apart, and the marks of who is sent to a hole on
-// that hole. Each finding fails the tour.
+// its bar, the figures at a hole apart from each other and from a worker walking
+// off one of its places, and the marks of who is sent to a hole on that hole. Each
+// finding fails the tour.
 void checkSiteObjects(const std::string& name)
 {
     SceneManager* manager = SceneManager::instance;
@@ -539,13 +540,32 @@ void checkSiteObjects(const std::string& name)
             for (std::string& found : kvtools::outsideFindings(holeName + "'s meter bar", screenBox(*meter), pieces))
                 problems.push_back(std::move(found));
         }
-        KavrinWorker* left = hole->workerPlaces[0].get();
-        KavrinWorker* right = hole->workerPlaces[1].get();
-        if (shows(left) && shows(right) && left->state != KavrinCharacter::StateWalking &&
-            right->state != KavrinCharacter::StateWalking)
-            if (auto found = kvtools::apartFinding({holeName + "'s left worker", screenBox(*left)},
-                                                   {holeName + "'s right worker", screenBox(*right)}))
-                problems.push_back(*found);
+        // The workers standing at its places, and those walking off them: a walk
+        // keeps its start as the walker's ground point until he arrives.
+        const auto walksOff = [hole](KavrinWorker& worker) {
+            if (worker.state != KavrinCharacter::StateWalking)
+                return false;
+            for (int place = 0; place < 2; ++place) {
+                const Point_t<float> stand = hole->getStandPoint(place);
+                if (std::abs(worker.groundPoint.x - stand.x) < 1 && std::abs(worker.groundPoint.y - stand.y) < 1)
+                    return true;
+            }
+            return false;
+        };
+        std::vector<kvtools::ShownPiece> placed;
+        std::vector<kvtools::ShownPiece> leaving;
+        for (int i = 0; i < level->workers.size(); ++i) {
+            KavrinWorker* worker = level->workers[i];
+            if (!shows(worker) || worker == level->heldWorker)
+                continue;
+            const int place = hole->placeOf(worker);
+            if (place >= 0 && worker->state != KavrinCharacter::StateWalking)
+                placed.push_back({holeName + (place == 0 ? "'s left worker" : "'s right worker"), screenBox(*worker)});
+            else if (place < 0 && walksOff(*worker))
+                leaving.push_back({"a worker walking off " + holeName, screenBox(*worker)});
+        }
+        for (std::string& found : kvtools::crowdFindings(placed, leaving))
+            problems.push_back(std::move(found));
     }
     if (level->clickHandler)
         for (int i = 0; i < level->clickHandler->checkmarks.size(); ++i) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -172,6 +173,82 @@ TEST_F(CrewAtHoles, ADiggerDigsTheDirtRunThenLeavesItsHoleToAPicker)
     EXPECT_EQ(d->activity, KavrinWorker::ActivityNone);
     EXPECT_EQ(d->waitSlot, 0);
     EXPECT_EQ(level->funds, 1) << "only the placement scored";
+}
+
+// A worker dropped on a hole the moment its last worker walks off is taken only
+// once the leaver is clear of the place, and then there: never drawn over the
+// leaver while he goes (their boxes share at most a quarter of a figure's width, or
+// stand in different rows).
+TEST_F(CrewAtHoles, AWorkerDroppedAsTheLastOneLeavesStandsClearOfHim)
+{
+    const auto box = [](KavrinWorker* w) {
+        const QZ2::Point_t<float> a = w->localToGlobal(0, 0);
+        const QZ2::Point_t<float> b = w->localToGlobal(w->getWidth(), w->getHeight());
+        return QZ2::RectF{std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+    };
+    const auto onTop = [&](KavrinWorker* u, KavrinWorker* v) {
+        const QZ2::RectF p = box(u), q = box(v);
+        const float shared = std::min(p.x + p.width, q.x + q.width) - std::max(p.x, q.x);
+        const bool sameRow = p.y < q.y + q.height && q.y < p.y + p.height;
+        return sameRow && shared > 0.25f * std::min(p.width, q.width);
+    };
+    // Figures as big as the game's.
+    addPictures(kv::test::crewPictures(64, 96));
+    startDay(1, 1);
+    KavrinHole* target = hole(1);
+    kv::test::setHoleSequence(*target, "DDRB");
+    target->rockPicks = std::string(1, '\20');
+    target->rockCount = 1;
+    target->picksLeft = 16;
+    KavrinDigger* d = digger(0);
+    KavrinWorker* p = worker(1);
+    ASSERT_TRUE(place(d, target));
+    ASSERT_TRUE(runUntil([&] { return !d->hole; }, 3000));
+    ASSERT_EQ(d->state, KavrinCharacter::StateWalking);
+
+    int overFrames = 0;
+    ASSERT_TRUE(runUntil([&] {
+        // Dropped again and again until the hole takes him.
+        if (!p->hole)
+            place(p, target);
+        overFrames += onTop(p, d) ? 1 : 0;
+        return waiting(d);
+    }));
+    EXPECT_EQ(target->workerPlaces[0].get(), p) << "the place the digger left";
+    EXPECT_EQ(p->activity, KavrinWorker::ActivityPicking);
+    EXPECT_EQ(overFrames, 0) << "the picker stood on the digger's place while he walked off it";
+    EXPECT_EQ(target->stepIndex, 2) << "the rock is being picked";
+}
+
+// The same beside a partner still at work: the place just left takes the next
+// worker once the leaver has walked clear of it, before he is back.
+TEST_F(CrewAtHoles, APlaceJustLeftBesideAPartnerWaitsUntilTheLeaverIsClear)
+{
+    addPictures(kv::test::crewPictures(64, 96));
+    startDay(3, 0);
+    kv::test::setHoleSequence(*hole(1), "DDDDDDDDDDB");
+    KavrinWorker* leaver = worker(0);
+    KavrinWorker* partner = worker(1);
+    KavrinWorker* next = worker(2);
+    ASSERT_TRUE(place(leaver, hole(1)));
+    ASSERT_TRUE(place(partner, hole(1)));
+    // Walked off as the hole sends one worker away: the walk, then the place.
+    level->walkWorkerToWaitArea(leaver);
+    hole(1)->removeWorker(leaver);
+    ASSERT_EQ(leaver->state, KavrinCharacter::StateWalking);
+    const QZ2::Point_t<float> left = hole(1)->getStandPoint(0);
+
+    EXPECT_EQ(hole(1)->workerCount(), 1);
+    EXPECT_EQ(hole(1)->freeWorkerPlace(), -1);
+    EXPECT_FALSE(place(next, hole(1))) << "the leaver still stands on the place";
+    EXPECT_TRUE(waiting(next));
+    ASSERT_TRUE(runUntil([&] { return hole(1)->acceptsWorker(next); }, 3000));
+    EXPECT_EQ(leaver->state, KavrinCharacter::StateWalking) << "free before he is back in the waiting area";
+    EXPECT_TRUE(std::abs(leaver->getX() - left.x) >= 0.75f * leaver->getWidth() ||
+                std::abs(leaver->getY() - left.y) >= leaver->getHeight());
+    ASSERT_TRUE(place(next, hole(1)));
+    EXPECT_EQ(hole(1)->workerPlaces[0].get(), next);
+    EXPECT_EQ(hole(1)->workerPlaces[1].get(), partner);
 }
 
 TEST_F(CrewAtHoles, APickerTakesOnePickPerStrokeAndLeavesWhenTheRockBreaks)

@@ -12,9 +12,10 @@
 
 namespace kv::test {
 
-// Every look of every digger colour and picker type, one size for all (the area
-// tests use the current picture's height), with the frame counts of the strokes.
-inline std::vector<CampPicture> crewPictures()
+// Every look of every digger colour and picker type, one size for all (20 x 40 px
+// unless asked otherwise; the area tests use the current picture's height), with
+// the frame counts of the strokes.
+inline std::vector<CampPicture> crewPictures(int width = 20, int height = 40)
 {
     static const std::vector<std::string> names = [] {
         const char* diggerLooks[] = {"WAIT", "ASK",   "WALK_BACK", "WALK_FRONT", "WALK_SIDE", "DIG",
@@ -36,7 +37,7 @@ inline std::vector<CampPicture> crewPictures()
     std::vector<CampPicture> pictures;
     for (const std::string& name : names) {
         const bool stroke = name.ends_with("_DIG") || name.ends_with("_PICK");
-        pictures.push_back({name.c_str(), stroke ? 3 : 2, 20, 40});
+        pictures.push_back({name.c_str(), stroke ? 3 : 2, width, height});
     }
     pictures.push_back({"DIGGER_SHOVEL", 1, 8, 20});
     pictures.push_back({"GNEAUGOOD_HYPNO_SPIRAL", 2, 16, 16});

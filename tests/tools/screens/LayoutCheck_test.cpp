@@ -392,6 +392,35 @@ TEST(LayoutCheck, TwoFiguresAtOneHoleAreFoundOnlyOnTopOfEachOther)
         EXPECT_EQ(kvtools::apartFinding(left, {"the right worker", c.other}).has_value(), c.onTop) << c.other.text();
 }
 
+// The crew at one hole: a worker walking off a place is found when the worker now
+// standing there is drawn over him, not once he is clear of it sideways or
+// downwards, nor while his box only touches the placed one's; two workers at the
+// hole's places as above.
+TEST(LayoutCheck, AWorkerAtAHoleIsFoundUnderOneWalkingOffItsPlace)
+{
+    const std::vector<kvtools::ShownPiece> placed = {{"HOLE1's left worker", {100, 300, 164, 396}},
+                                                     {"HOLE1's right worker", {229, 298, 293, 394}}};
+    struct Case {
+        const char* name;
+        ScreenBox other;
+        bool found;
+    };
+    const Case cases[] = {
+        {"just left the left place", {116, 306, 180, 402}, true},
+        {"walked down off it", {116, 330, 180, 426}, true},
+        {"clear of it sideways", {150, 300, 214, 396}, false},
+        {"clear of it downwards", {116, 360, 180, 456}, false},
+        {"only touching it from above", {104, 210, 168, 306}, false},
+        {"on the right place", {235, 298, 299, 394}, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kvtools::crowdFindings(placed, {{"a leaving worker", c.other}}).size(), c.found ? 1u : 0u)
+            << c.name;
+    EXPECT_TRUE(kvtools::crowdFindings(placed, {}).empty());
+    EXPECT_EQ(kvtools::crowdFindings({placed[0], {"HOLE1's right worker", {130, 300, 194, 396}}}, {}).size(), 1u)
+        << "the two at its places on top of each other";
+}
+
 // A hole's mark stands on the hole: its middle inside the hole's picture.
 TEST(LayoutCheck, AHolesMarkIsFoundWhenItsMiddleIsOffTheHole)
 {
