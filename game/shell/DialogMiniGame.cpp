@@ -45,6 +45,8 @@ constexpr float kEndMessageRise = 35.0f;
 constexpr float kPlateMargin = 56.0f;
 // Score pop-ups stay this far off the board all round.
 constexpr float kPopupBoardMargin = 8.0f;
+// ... and this far inside the game's frame (its painted border).
+constexpr float kPopupFrameInset = 12.0f;
 constexpr int kWorldFaces = 10;
 constexpr int kGenericFaces = 11;
 constexpr int kShuffleRounds = 3;
@@ -669,13 +671,31 @@ void DialogMiniGame::showEndMessage(float y, const std::string& text)
 
 std::vector<QZ2::RectF> DialogMiniGame::popupKeepOuts()
 {
+    // All round the game's frame, its border within: the pairs' pop-ups rise over the
+    // table, not over the frame or the dimmed camp's signs beside it.
+    std::vector<QZ2::RectF> keepOuts;
+    const auto d = localToGlobal(0, 0);
+    const auto e = localToGlobal(getWidth(), getHeight());
+    const float left = std::min(d.x, e.x) + kPopupFrameInset;
+    const float top = std::min(d.y, e.y) + kPopupFrameInset;
+    const float right = std::max(d.x, e.x) - kPopupFrameInset;
+    const float bottom = std::max(d.y, e.y) - kPopupFrameInset;
+    if (left < right && top < bottom) {
+        constexpr float kFar = 4096.0f;
+        keepOuts.push_back({-kFar, -kFar, 2 * kFar, top + kFar});         // above
+        keepOuts.push_back({-kFar, bottom, 2 * kFar, kFar});               // below
+        keepOuts.push_back({-kFar, top, left + kFar, bottom - top});       // left
+        keepOuts.push_back({right, top, kFar, bottom - top});              // right
+    }
     if (!messagePlate || !messagePlate->visible || messagePlate->obsolete)
-        return {};
+        return keepOuts;
     const auto a = messagePlate->localToGlobal(0, 0);
     const auto z = messagePlate->localToGlobal(messagePlate->getWidth(), messagePlate->getHeight());
-    const float left = std::min(a.x, z.x) - kPopupBoardMargin;
-    const float top = std::min(a.y, z.y) - kPopupBoardMargin;
-    return {{left, top, std::max(a.x, z.x) + kPopupBoardMargin - left, std::max(a.y, z.y) + kPopupBoardMargin - top}};
+    const float boardLeft = std::min(a.x, z.x) - kPopupBoardMargin;
+    const float boardTop = std::min(a.y, z.y) - kPopupBoardMargin;
+    keepOuts.push_back({boardLeft, boardTop, std::max(a.x, z.x) + kPopupBoardMargin - boardLeft,
+                        std::max(a.y, z.y) + kPopupBoardMargin - boardTop});
+    return keepOuts;
 }
 
 QZ2::Modifier* DialogMiniGame::fadeEndMessage(int ms, int from, int to, QZ2::Modifier* after)

@@ -480,6 +480,20 @@ TEST_F(DialogMiniGameTest, TheClearedTablesPopupRisesUnderTheEndBoard)
     EXPECT_LE(bottom.y, missesTop) << "and over the misses line";
     EXPECT_GT(top.x, frameTop.x);
     EXPECT_LT(top.x, frameTop.x + 544);
+    // Every pop-up of the game, the last pairs' that stepped aside for the board too,
+    // rises inside the game's frame: none over its border or the dimmed camp's signs.
+    for (int n = 0; n + 1 < level->scorePopupLabels.size(); n += 2) {
+        QZ2::Label& a = *level->scorePopupLabels[n];
+        QZ2::Label& c = *level->scorePopupLabels[n + 1];
+        const auto from = a.parent->localToGlobal(a.getX(), a.getY());
+        const auto to = c.parent->localToGlobal(c.getX(), c.getY() + c.getHeight());
+        const float half = std::max(a.measureText(QZ2::UTF8String(a.getText()), -1),
+                                    c.measureText(QZ2::UTF8String(c.getText()), -1)) / 2;
+        EXPECT_GE(from.x - half, frameTop.x) << a.getText() << " " << c.getText();
+        EXPECT_LE(from.x + half, frameTop.x + 544) << a.getText() << " " << c.getText();
+        EXPECT_GE(from.y, frameTop.y) << a.getText() << " " << c.getText();
+        EXPECT_LE(to.y, frameTop.y + 480) << a.getText() << " " << c.getText();
+    }
 }
 
 // A loss after a pair: the end board is stretched to its words' width, and the
