@@ -86,9 +86,11 @@ public:
     // After the time is up, a wait for tools that nobody answers within her patience
     // ends: she lets go of her hole and her queued holes and walks home, so that the
     // day can end. The wait counts from the time up on, held only while Hannah brings
-    // her a tool she wants; nothing starts it again.
+    // her a tool she wants or a tool works in her hole; nothing starts it again.
     void waitAfterTimeUp(int elapsedMs);
     void giveUpWaiting();
+    // The whistle: she finishes the hole she has or walks to, and starts no other.
+    void dropQueuedHoles();
 
     // The activity machine and its chains.
     void advanceActivity();
