@@ -543,6 +543,24 @@ TEST_F(CrewAtHoles, AWorkerPlacedWhileAskingAsksAtItsNewHole)
     EXPECT_FALSE(hole(2)->balloon->iconShown[1]);
 }
 
+// A worker under the thief's spell when the time runs out walks home with the rest;
+// the spell's spiral goes with him and does not turn on over his empty hole through
+// the day's end.
+TEST_F(CrewAtHoles, AHypnotisedWorkerCalledHomeLeavesNoSpiralBehind)
+{
+    startDay(1, 0);
+    kv::test::setHoleSequence(*hole(1), "DDDDDDDDDDB");
+    KavrinWorker* w = worker(0);
+    ASSERT_TRUE(place(w, hole(1)));
+    frames(*level, 200);
+    w->hypnotize();
+    ASSERT_TRUE(w->spiral && w->spiral->visible && w->spiral->parent);
+    level->clock->elapsedTime = level->clock->timeLimit - 16;
+    ASSERT_TRUE(runUntil([&] { return waiting(w) && level->state >= LevelSite::StateAfterWhistle; }, 8000));
+    EXPECT_FALSE(w->spiral && w->spiral->visible && w->spiral->parent);
+    EXPECT_NE(w->activity, KavrinWorker::ActivityHypnotized);
+}
+
 TEST_F(CrewAtHoles, RecoveryAtAnArtifactDropsTheNeed)
 {
     struct Case {
