@@ -121,8 +121,11 @@ void SceneGame::setState(int newState)
         break;
     case StateTimeUp:
         recallWorkers(-1);
+        // Lucy finishes the hole she has; Hannah may still bring her a tool there.
         if (lucy)
-            lucy->dropQueuedHoles();
+            lucy->dropQueuedHoles(nullptr);
+        if (hannah)
+            hannah->dropQueuedHoles(lucysCurrentHole());
         blowWhistle();
         refreshHoleRequests();
         break;

@@ -153,15 +153,6 @@ bool Lucy::canQueueHole(ClickObject* object)
            !hasHoleQueued(object) && !(level && level->isTimeUp());
 }
 
-void Lucy::dropQueuedHoles()
-{
-    if (taskQueue.empty())
-        return;
-    taskQueue.clear();
-    LevelSite* level = activeLevel();
-    if (level && level->clickHandler)
-        level->clickHandler->refreshCheckmarks();
-}
 
 bool Lucy::hasHoleQueued(ClickObject* hole)
 {

@@ -89,8 +89,6 @@ public:
     // her a tool she wants or a tool works in her hole; nothing starts it again.
     void waitAfterTimeUp(int elapsedMs);
     void giveUpWaiting();
-    // The whistle: she finishes the hole she has or walks to, and starts no other.
-    void dropQueuedHoles();
 
     // The activity machine and its chains.
     void advanceActivity();

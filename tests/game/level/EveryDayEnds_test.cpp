@@ -400,6 +400,50 @@ TEST_F(EveryDayEnds, AToolStillAtWorkWhenHerPatienceEndsFreesItsFind)
     expectCrewHome();
 }
 
+// Holes queued for Hannah go with the whistle too, but for Lucy's own hole: with
+// the workers called home she would carry an apple from hole to hole for nobody
+// and hold the day's end; the tool Lucy waits for still reaches her.
+TEST_F(EveryDayEnds, HannahsQueuedHolesGoWithTheWhistleButLucys)
+{
+    struct Case {
+        const char* name;
+        bool lucyWaits;
+        int found;
+    };
+    const Case cases[] = {{"an apple for two holes", false, 0}, {"Lucy's tool for her hole and another", true, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KavrinItem* wanted = c.lucyWaits ? startDayWithLucyWaiting() : nullptr;
+        if (!c.lucyWaits)
+            startDay();
+        ASSERT_EQ(c.lucyWaits, wanted != nullptr);
+        kv::test::setHoleSequence(*hole(2), "DDDDDDB");
+        level->setHeldWorker(level->workers[0]);
+        ASSERT_TRUE(level->placeHeldWorkerAtHole(hole(2)));
+        click(c.lucyWaits ? wanted : food("ITEM_APPLE"));
+        ASSERT_EQ(hannah()->state, KavrinCharacter::StateWalking);
+        click(hole(1));
+        click(hole(2));
+        ASSERT_TRUE(hannah()->taskQueue.contains(hole(2)));
+        ASSERT_EQ(hannah()->taskQueue.contains(hole(1)), c.lucyWaits);
+
+        timeUp();
+        ASSERT_TRUE(runUntil([&] { return level->state == LevelSite::StateAfterWhistle; }));
+        const std::vector<ClickObject*> kept(hannah()->taskQueue.begin(), hannah()->taskQueue.end());
+        EXPECT_EQ(std::count(kept.begin(), kept.end(), hole(1)), c.lucyWaits ? 1 : 0);
+        EXPECT_EQ(std::count(kept.begin(), kept.end(), hole(2)), 0);
+        bool servedAnother = false;
+        ASSERT_TRUE(runUntil([&] {
+            servedAnother = servedAnother || (hannah()->servedHole && hannah()->servedHole.get() != lucy()->currentHole.get());
+            return level->state >= LevelSite::StateMiniGame;
+        }));
+        EXPECT_FALSE(servedAnother);
+        EXPECT_EQ(level->artifactsFoundToday, c.found);
+        EXPECT_TRUE(reachesTheEndDialog());
+        expectCrewHome();
+    }
+}
+
 // Hannah is on her way to the food table with two items queued when the camp is at
 // rest and she is to empty her hands: she still reaches home.
 TEST_F(EveryDayEnds, HannahWalkingToATableWithTwoItemsQueuedStillGoesHome)
