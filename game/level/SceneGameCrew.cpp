@@ -88,6 +88,10 @@ void SceneGame::walkWorkerToWaitArea(KavrinWorker* worker)
         if (const int place = at->placeOf(worker); place >= 0)
             at->enableStandBlock(place, false);
     }
+    // A spell's spiral stands over the hole: the worker walking off (called home at
+    // the whistle, sent away) takes it along, or it would turn on over nobody.
+    if (worker->spiral && worker->spiral->visible)
+        worker->showHypnoSpiral(false);
     int x = 0;
     int y = 0;
     waitSlotPosition(reserveWaitSlot(worker), x, y);

@@ -121,6 +121,11 @@ void SceneGame::setState(int newState)
         break;
     case StateTimeUp:
         recallWorkers(-1);
+        // Lucy finishes the hole she has; Hannah may still bring her a tool there.
+        if (lucy)
+            lucy->dropQueuedHoles(nullptr);
+        if (hannah)
+            hannah->dropQueuedHoles(lucysCurrentHole());
         blowWhistle();
         refreshHoleRequests();
         break;
@@ -209,7 +214,10 @@ void SceneGame::update(int32_t)
         placeHeldMark();
     if (!menuRequested)
         return;
-    if (!paused) {
+    // From the day's end dialog on the day has no menu: opened over that dialog it
+    // would take its clicks and hold the day paused under it. A request made just
+    // before the dialog opened is dropped with the rest.
+    if (!paused && state < StateDayEndDialog) {
         if (QZ2::Dialog* menu = getDialog("DIALOG_MENU"))
             showDialog(menu);
         if (container)

@@ -333,6 +333,21 @@ void KavrinBoss::playWinLoseAnimation(QZ2::ModifierContainer* container, bool wo
     QZ2::Modifier::addChild(new QZ2::ModifierMethod<KavrinBoss>(this, &KavrinBoss::onWinLoseCycleEnd), hop);
 }
 
+void KavrinBoss::dropQueuedHoles(ClickObject* keep)
+{
+    bool dropped = false;
+    for (int i = taskQueue.size() - 1; i >= 0; --i) {
+        ClickObject* task = taskQueue[i];
+        if (task && task != keep && task->getTypeRecord()->name == "KavrinHole") {
+            taskQueue.erase(i, i + 1);
+            dropped = true;
+        }
+    }
+    LevelSite* level = activeLevel();
+    if (dropped && level && level->clickHandler)
+        level->clickHandler->refreshCheckmarks();
+}
+
 void KavrinBoss::onWinLoseCycleEnd()
 {
     if (!walkModifier)

@@ -81,6 +81,10 @@ public:
     void placeCarriedItemSprites(int look, bool mirrored);
     // Hands the carried items to the target; true when anything was accepted.
     bool deliver(ClickObject* target);
+    // The whistle: the holes queued for the boss go, but `keep`; what is in hand or
+    // walked to is finished. Queued after the time is up, they would only hold the
+    // day's end.
+    void dropQueuedHoles(ClickObject* keep);
     // The end call-back of one win hop: while the delay is kept, hop again.
     void onWinLoseCycleEnd();
 

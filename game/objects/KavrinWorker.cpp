@@ -162,8 +162,12 @@ bool KavrinWorker::isNeedClockRunning()
             return true;
         return elapsed < limit || hasOpenNeed();
     }
-    case ActivityAsking:
-        return hasOpenNeed() && hole;
+    case ActivityAsking: {
+        // An open need counts towards dizziness only while the day runs, not while
+        // the menu or a pausing dialog holds it.
+        const LevelSite* level = activeLevel();
+        return hasOpenNeed() && hole && !(level && level->paused);
+    }
     default:
         return false;
     }
@@ -504,22 +508,29 @@ bool KavrinWorker::onArrival()
         startWorkBreak();
         return true;
     }
-    if (hasOpenNeed()) {
-        refreshDizzy();
-        return true;
-    }
-    setActivity(ActivityNone);
-    if (!hole) {
-        setLook(kLookWait);
-        return true;
-    }
     QZ2::SmartPtr<KavrinHole> at(hole);
-    if (cameFromWaitArea && level) {
+    if (at && cameFromWaitArea && level) {
         level->addScore(kScorePlaceDigger, impatientWhenPlaced, this, -1);
         if (isColourPartner())
             level->addScore(kScoreMatchColour, false, at.get(), -1);
     }
-    impatientWhenPlaced = false;
+    if (at)
+        impatientWhenPlaced = false;
+    if (hasOpenNeed()) {
+        // Come to a hole still asking (placed, or walked there), it asks there: the
+        // hole's balloon shows its need in place of the digger the hole wanted.
+        if (at && activity != ActivityDizzy && activity != ActivityHypnotized)
+            setActivity(ActivityAsking);
+        refreshDizzy();
+        if (at)
+            at->refreshRequest();
+        return true;
+    }
+    setActivity(ActivityNone);
+    if (!at) {
+        setLook(kLookWait);
+        return true;
+    }
     const bool dayRuns = !level || !level->isTimeUp() || state == LevelSite::StateTimeUp;
     work(hasWorkAtHole() && dayRuns);
     at->updateLook();

@@ -147,9 +147,12 @@ bool Lucy::usesBlinkAnimation() { return activity == ActivityWaitingForTools && 
 
 bool Lucy::canQueueHole(ClickObject* object)
 {
+    // After the time is up no hole is hers to start, queued no more than ordered.
+    LevelSite* level = activeLevel();
     return object && object->getTypeRecord()->name == "KavrinHole" && object != currentHole.get() &&
-           !hasHoleQueued(object);
+           !hasHoleQueued(object) && !(level && level->isTimeUp());
 }
+
 
 bool Lucy::hasHoleQueued(ClickObject* hole)
 {
@@ -217,9 +220,12 @@ void Lucy::waitAfterTimeUp(int elapsedMs)
         waitedAfterTimeUp = 0;
         return;
     }
+    // A tool at work in her hole (her activity still reads waiting) is no unanswered
+    // wait: given up then, the find it frees would be lost though its score was paid.
+    const bool toolAtWork = (currentHole && currentHole->holeState == KavrinHole::Worked) || !queuedToolRequests.empty();
     const bool counts = !level->paused &&
                         (level->state == LevelSite::StateTimeUp || level->state == LevelSite::StateAfterWhistle) &&
-                        activity == ActivityWaitingForTools && !isBeingBroughtATool();
+                        activity == ActivityWaitingForTools && !toolAtWork && !isBeingBroughtATool();
     if (!counts)
         return;
     waitedAfterTimeUp += std::max(elapsedMs, 0);

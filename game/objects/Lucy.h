@@ -86,7 +86,7 @@ public:
     // After the time is up, a wait for tools that nobody answers within her patience
     // ends: she lets go of her hole and her queued holes and walks home, so that the
     // day can end. The wait counts from the time up on, held only while Hannah brings
-    // her a tool she wants; nothing starts it again.
+    // her a tool she wants or a tool works in her hole; nothing starts it again.
     void waitAfterTimeUp(int elapsedMs);
     void giveUpWaiting();
 

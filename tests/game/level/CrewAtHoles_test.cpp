@@ -23,6 +23,7 @@
 #include "game/objects/KavrinHole.h"
 #include "game/objects/KavrinMeter.h"
 #include "game/objects/KavrinPicker.h"
+#include "game/objects/KavrinReqBalloon.h"
 #include "game/objects/Lucy.h"
 
 namespace {
@@ -89,6 +90,21 @@ protected:
             frames(*level, 16);
         }
         return false;
+    }
+
+    // A day of one digger, placed at hole 1 and asking there for an apple; null when
+    // it never asked.
+    KavrinWorker* firstAskingForAnApple()
+    {
+        startDay(1, 0);
+        kv::test::setHoleSequence(*hole(1), "DDDDDDDDB");
+        KavrinWorker* w = worker(0);
+        if (!place(w, hole(1)))
+            return nullptr;
+        w->pendingRequest = RequestFood;
+        w->pendingDetail = RequestApple;
+        w->needTimer = 1;
+        return runUntil([&] { return w->activity == KavrinWorker::ActivityAsking; }) ? w : nullptr;
     }
 
     bool waiting(KavrinWorker* w) { return !w->hole && w->state != KavrinCharacter::StateWalking && w->isInWaitArea(); }
@@ -463,6 +479,86 @@ TEST_F(CrewAtHoles, ANeedAtAHoleOfTwoPullsThePartnersNeedForward)
     worker(0)->update(16);
     EXPECT_EQ(worker(0)->activity, KavrinWorker::ActivityAsking);
     EXPECT_EQ(worker(1)->needTimer, 100);
+}
+
+// A worker asking for food counts towards dizziness only while the day runs: the in-
+// game menu, the pause key and the window losing its focus all hold its count, and
+// the meal brought after a long pause is no late one.
+TEST_F(CrewAtHoles, AnOpenNeedWaitsOutAPause)
+{
+    struct Case {
+        const char* name;
+        int message; // the message that asks for the menu, or 0 for the Menu button
+    };
+    const Case cases[] = {{"the Menu button", 0},
+                          {"the pause key", QZ2::MessageType::Pause},
+                          {"the focus lost", QZ2::MessageType::Focus}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KavrinWorker* w = firstAskingForAnApple();
+        ASSERT_NE(w, nullptr);
+        const int left = w->needTimer;
+
+        if (c.message == 0) {
+            level->onMenuButton();
+        } else {
+            QZ2::MessageData* data = c.message == QZ2::MessageType::Focus ? new QZ2::BoolMessageData(false) : nullptr;
+            const SmartPtr<QZ2::Message> message(new QZ2::Message(data, c.message));
+            level->handleMessage(message.get());
+        }
+        level->update(16);
+        ASSERT_TRUE(level->paused);
+        frames(*level, 12000); // twice the dizzy delay of food
+        EXPECT_EQ(w->activity, KavrinWorker::ActivityAsking);
+        EXPECT_EQ(w->needTimer, left);
+
+        level->closeDialog("DIALOG_MENU");
+        level->onDialogClosedResume();
+        EXPECT_TRUE(runUntil([&] { return w->activity == KavrinWorker::ActivityDizzy; }, 6000))
+            << "the count goes on after the pause";
+        level = nullptr;
+    }
+}
+
+// A worker sent off a hole while it asks waits with its need open; carried onto
+// another hole it asks there at once: the hole's balloon shows its meal, not the
+// shovel of a hole that wants a digger, and the placement scores like any other.
+TEST_F(CrewAtHoles, AWorkerPlacedWhileAskingAsksAtItsNewHole)
+{
+    KavrinWorker* w = firstAskingForAnApple();
+    ASSERT_NE(w, nullptr);
+    kv::test::setHoleSequence(*hole(2), "DDDDDDDDB");
+    hole(1)->sendAllWorkersAway();
+    ASSERT_TRUE(runUntil([&] { return waiting(w); }));
+    ASSERT_TRUE(w->hasOpenNeed());
+    ASSERT_TRUE(hole(2)->refreshRequest());
+    ASSERT_EQ(hole(2)->balloon->icons[0]->getImage(), resources->getImage("REQ_SHOVEL", "kavrin"));
+
+    const int funds = level->funds;
+    ASSERT_TRUE(place(w, hole(2)));
+    EXPECT_EQ(level->funds, funds + 1) << "placed from the waiting area";
+    EXPECT_EQ(w->activity, KavrinWorker::ActivityAsking);
+    EXPECT_TRUE(hole(2)->balloon->visible);
+    EXPECT_EQ(hole(2)->balloon->icons[0]->getImage(), resources->getImage("REQ_APPLE", "kavrin"));
+    EXPECT_FALSE(hole(2)->balloon->iconShown[1]);
+}
+
+// A worker under the thief's spell when the time runs out walks home with the rest;
+// the spell's spiral goes with him and does not turn on over his empty hole through
+// the day's end.
+TEST_F(CrewAtHoles, AHypnotisedWorkerCalledHomeLeavesNoSpiralBehind)
+{
+    startDay(1, 0);
+    kv::test::setHoleSequence(*hole(1), "DDDDDDDDDDB");
+    KavrinWorker* w = worker(0);
+    ASSERT_TRUE(place(w, hole(1)));
+    frames(*level, 200);
+    w->hypnotize();
+    ASSERT_TRUE(w->spiral && w->spiral->visible && w->spiral->parent);
+    level->clock->elapsedTime = level->clock->timeLimit - 16;
+    ASSERT_TRUE(runUntil([&] { return waiting(w) && level->state >= LevelSite::StateAfterWhistle; }, 8000));
+    EXPECT_FALSE(w->spiral && w->spiral->visible && w->spiral->parent);
+    EXPECT_NE(w->activity, KavrinWorker::ActivityHypnotized);
 }
 
 TEST_F(CrewAtHoles, RecoveryAtAnArtifactDropsTheNeed)

@@ -23,6 +23,7 @@
 #include "game/objects/KVClickHandler.h"
 #include "game/objects/KavrinHole.h"
 #include "game/objects/KavrinItem.h"
+#include "game/objects/KavrinReqBalloon.h"
 #include "game/objects/KavrinWorker.h"
 #include "game/objects/Lucy.h"
 
@@ -329,6 +330,114 @@ TEST_F(EveryDayEnds, RepeatedClicksAtLucysHoleAfterTimeUpDoNotHoldTheDay)
             kBoundMs);
         ASSERT_TRUE(ended) << "the day still waits " << kBoundMs << " ms after the time ran out";
         EXPECT_EQ(hannahWalksToHer, c.holdsHerTool ? 1 : 0);
+        EXPECT_EQ(level->artifactsFoundToday, c.found);
+        EXPECT_TRUE(reachesTheEndDialog());
+        expectCrewHome();
+    }
+}
+
+// Holes queued for Lucy go with the whistle: she finishes the artifact at hand (its
+// tool brought after the time ran out) and goes home, and no hole can be queued for
+// her any more, as no hole can be ordered. A queue left to her would start notes,
+// tool waits and photographs at hole after hole and hold the day's end for minutes.
+TEST_F(EveryDayEnds, LucysQueuedHolesGoWithTheWhistle)
+{
+    KavrinItem* wanted = startDayWithLucyWaiting();
+    ASSERT_NE(wanted, nullptr);
+    KavrinHole* hers = hole(1);
+    KavrinHole* queued = hole(2);
+    queued->revealArtifact();
+    queued->artifactPicture = 3;
+    ASSERT_TRUE(lucy()->canQueueHole(queued));
+    lucy()->addTask(queued);
+
+    timeUp();
+    ASSERT_TRUE(runUntil([&] { return level->state == LevelSite::StateAfterWhistle; }));
+    EXPECT_TRUE(lucy()->taskQueue.empty());
+    EXPECT_FALSE(lucy()->canQueueHole(queued));
+    EXPECT_FALSE(queued->balloon && queued->balloon->visible);
+    // Hannah brings the tool Lucy waits for.
+    click(wanted);
+    ASSERT_TRUE(runUntil([&] { return hannah()->isCarrying(wanted); }));
+    click(hers);
+
+    bool workedThere = false;
+    ASSERT_TRUE(runUntil(
+        [&] {
+            workedThere = workedThere || lucy()->currentHole.get() == queued;
+            return level->state >= LevelSite::StateMiniGame;
+        },
+        20000));
+    EXPECT_FALSE(workedThere);
+    EXPECT_EQ(level->artifactsFoundToday, 1);
+    EXPECT_TRUE(reachesTheEndDialog());
+    expectCrewHome();
+}
+
+// After the time is up Lucy's patience ends her wait for tools, not a tool's work: a
+// tool handed over late in her wait works to its end, and the artifact it frees goes
+// into a crate (the tool's score was paid).
+TEST_F(EveryDayEnds, AToolStillAtWorkWhenHerPatienceEndsFreesItsFind)
+{
+    QZ2::BasicProperties::instance->setInt("TIME_SIFTING_ONEP", 4000);
+    QZ2::BasicProperties::instance->setInt("TIME_BRUSHING_ONEP", 4000);
+    KavrinItem* wanted = startDayWithLucyWaiting();
+    ASSERT_NE(wanted, nullptr);
+    KavrinHole* hers = hole(1);
+    standAt(*hannah(), 1);
+    hannah()->addCarriedItem(wanted);
+
+    timeUp();
+    ASSERT_TRUE(runUntil([&] { return level->state == LevelSite::StateAfterWhistle; }));
+    // Most of her 8 s patience gone, then the tool comes.
+    frames(*level, 6000);
+    ASSERT_EQ(lucy()->activity, Lucy::ActivityWaitingForTools);
+    click(hers);
+    ASSERT_TRUE(runUntil([&] { return hers->holeState == KavrinHole::Worked; }));
+
+    EXPECT_TRUE(reachesTheEndDialog());
+    EXPECT_EQ(level->artifactsFoundToday, 1);
+    expectCrewHome();
+}
+
+// Holes queued for Hannah go with the whistle too, but for Lucy's own hole: with
+// the workers called home she would carry an apple from hole to hole for nobody
+// and hold the day's end; the tool Lucy waits for still reaches her.
+TEST_F(EveryDayEnds, HannahsQueuedHolesGoWithTheWhistleButLucys)
+{
+    struct Case {
+        const char* name;
+        bool lucyWaits;
+        int found;
+    };
+    const Case cases[] = {{"an apple for two holes", false, 0}, {"Lucy's tool for her hole and another", true, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KavrinItem* wanted = c.lucyWaits ? startDayWithLucyWaiting() : nullptr;
+        if (!c.lucyWaits)
+            startDay();
+        ASSERT_EQ(c.lucyWaits, wanted != nullptr);
+        kv::test::setHoleSequence(*hole(2), "DDDDDDB");
+        level->setHeldWorker(level->workers[0]);
+        ASSERT_TRUE(level->placeHeldWorkerAtHole(hole(2)));
+        click(c.lucyWaits ? wanted : food("ITEM_APPLE"));
+        ASSERT_EQ(hannah()->state, KavrinCharacter::StateWalking);
+        click(hole(1));
+        click(hole(2));
+        ASSERT_TRUE(hannah()->taskQueue.contains(hole(2)));
+        ASSERT_EQ(hannah()->taskQueue.contains(hole(1)), c.lucyWaits);
+
+        timeUp();
+        ASSERT_TRUE(runUntil([&] { return level->state == LevelSite::StateAfterWhistle; }));
+        const std::vector<ClickObject*> kept(hannah()->taskQueue.begin(), hannah()->taskQueue.end());
+        EXPECT_EQ(std::count(kept.begin(), kept.end(), hole(1)), c.lucyWaits ? 1 : 0);
+        EXPECT_EQ(std::count(kept.begin(), kept.end(), hole(2)), 0);
+        bool servedAnother = false;
+        ASSERT_TRUE(runUntil([&] {
+            servedAnother = servedAnother || (hannah()->servedHole && hannah()->servedHole.get() != lucy()->currentHole.get());
+            return level->state >= LevelSite::StateMiniGame;
+        }));
+        EXPECT_FALSE(servedAnother);
         EXPECT_EQ(level->artifactsFoundToday, c.found);
         EXPECT_TRUE(reachesTheEndDialog());
         expectCrewHome();

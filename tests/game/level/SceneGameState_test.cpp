@@ -140,6 +140,47 @@ TEST_F(LevelState, TwoRequestsOpenOneMenu)
     EXPECT_FALSE(level->getContainer()->paused);
 }
 
+// The day's end dialog is a day's last word: a menu asked for by the Menu button,
+// a lost focus or the pause key just before it opens, or while it shows, never opens
+// over it nor pauses the day under it, and the request does not wait for later.
+TEST_F(LevelState, NoMenuOverTheDayEndDialog)
+{
+    struct Case {
+        const char* name;
+        bool askedBefore;
+        int kind; // 0 the Menu button, else a message kind
+    };
+    const Case cases[] = {
+        {"the Menu button, as the dialog opens", true, 0},
+        {"the Menu button, while it shows", false, 0},
+        {"the pause key, as the dialog opens", true, QZ2::MessageType::Pause},
+        {"the focus lost, while it shows", false, QZ2::MessageType::Focus},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SmartPtr<SceneGame> level = makeLevel();
+        level->state = LevelSite::StateWinLose;
+        const auto ask = [&] {
+            if (c.kind == 0)
+                level->onMenuButton();
+            else
+                send(*level, c.kind, c.kind == QZ2::MessageType::Focus ? new QZ2::BoolMessageData(false) : nullptr);
+        };
+        if (c.askedBefore)
+            ask();
+        level->setState(LevelSite::StateDayEndDialog);
+        if (!c.askedBefore)
+            ask();
+        level->update(16);
+        level->update(16);
+        EXPECT_FALSE(level->isDialogShown("DIALOG_MENU"));
+        EXPECT_TRUE(level->isDialogShown("DIALOG_STAGEEND"));
+        EXPECT_FALSE(level->paused);
+        EXPECT_FALSE(level->getContainer()->paused);
+        EXPECT_FALSE(level->menuRequested);
+    }
+}
+
 TEST_F(LevelState, AReleaseOnEmptyGroundSoundsAFailure)
 {
     InTempDir folder;

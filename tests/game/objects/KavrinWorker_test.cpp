@@ -252,7 +252,7 @@ TEST_F(Worker, TheNeedClockRunsOnlyWhileWalkingToOrWorkingAtAHole)
         {"time up", 2, 7, false, true, 1000, 1000, 0, true, false},
         {"time up with a need", 2, 7, false, true, 1000, 1000, 8, true, true},
         {"asking at a hole", 4, 7, false, false, 0, 0, 9, true, true},
-        {"asking, paused", 4, 7, true, false, 0, 0, 9, true, true},
+        {"asking, paused", 4, 7, true, false, 0, 0, 9, true, false},
         {"asking without a hole", 4, 7, false, false, 0, 0, 9, false, false},
         {"waiting", 0, 7, false, false, 0, 0, 0, false, false},
         {"eating", 6, 7, false, false, 0, 0, 0, true, false},
