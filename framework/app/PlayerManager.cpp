@@ -1,6 +1,7 @@
 #include "framework/app/PlayerManager.h"
 
 #include <filesystem>
+#include <set>
 
 #include "framework/app/Application.h"
 #include "framework/app/ApplicationServices.h"
@@ -88,6 +89,41 @@ bool PlayerManager::deleteSaveGames(const std::string& name)
     return deleteDirectoryTree(folder);
 }
 
+std::string PlayerManager::keptProgressAdvice() const
+{
+    namespace fs = std::filesystem;
+    // Each player's progress lives in files of its own (their file and their folder
+    // of saved games): a lost list loses only the names.
+    std::set<std::string> names;
+    bool kept = false;
+    std::error_code error;
+    const auto note = [&](std::string stem) {
+        kept = true;
+        // Escaped or stamped names cannot be told back exactly: they are not listed.
+        if (!stem.empty() && stem.find('#') == std::string::npos)
+            names.insert(std::move(stem));
+    };
+    const std::string root = getSharedDataFolder() + "/";
+    for (fs::directory_iterator it(toHostPath(root + playersFolder), error), end; !error && it != end; it.increment(error)) {
+        std::string file = it->path().filename().string();
+        if (file.ends_with(".!"))
+            file.resize(file.size() - 2);
+        if (file.ends_with(".plr") && it->is_regular_file(error))
+            note(file.substr(0, file.size() - 4));
+    }
+    error.clear();
+    for (fs::directory_iterator it(toHostPath(root + saveGamesFolder), error), end; !error && it != end; it.increment(error))
+        if (it->is_directory(error))
+            note(it->path().filename().string());
+    if (!kept)
+        return {};
+    std::string list;
+    for (const std::string& name : names)
+        list += (list.empty() ? "" : ", ") + name;
+    return "Each player's progress is kept in a file of its own: make a new player with the same name" +
+           (list.empty() ? std::string() : " (" + list + ")") + " to get it back.";
+}
+
 void PlayerManager::loadPlayers()
 {
     SmartPtr<PropertyStore> store(new PropertyStore());
@@ -96,7 +132,7 @@ void PlayerManager::loadPlayers()
     // A list that cannot be read is kept aside, not overwritten by the next save.
     if (!store->canLoad(path)) {
         if (store->getFault() != PropertyStore::Fault::Missing)
-            moveAsideUnreadable(store->getMode(), path, store->getFaultText());
+            moveAsideUnreadable(store->getMode(), path, store->getFaultText(), keptProgressAdvice());
         return;
     }
     store->addFileName(path);
@@ -104,9 +140,10 @@ void PlayerManager::loadPlayers()
     const AbstractProperty* entry = store->getProperty("players");
     PropertyNode* node = store->getNode("players");
     if (!entry || entry->kind() != PropertyKind::Node)
-        moveAsideUnreadable(store->getMode(), path, "no player list in it");
+        moveAsideUnreadable(store->getMode(), path, "no player list in it", keptProgressAdvice());
     else if (node->getString("version") != version)
-        moveAsideUnreadable(store->getMode(), path, "version " + node->getString("version") + ", not " + version);
+        moveAsideUnreadable(store->getMode(), path, "version " + node->getString("version") + ", not " + version,
+                            keptProgressAdvice());
     else
         readList(*node);
     if (players.count > 0 && currentPlayer)

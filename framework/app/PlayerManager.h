@@ -75,6 +75,10 @@ public:
     // Paths without ".!"; the players' folder is made on the way, a player's
     // progress folder only by the save that needs it.
     [[nodiscard]] std::string getPlayerListPath() const;
+    // What a player can do when the list is lost: make a player of the same name,
+    // whose progress is still in its own files (the names found are listed). Empty
+    // when no player's file or folder of progress is there.
+    [[nodiscard]] std::string keptProgressAdvice() const;
     [[nodiscard]] std::string getPlayerFilePath(const std::string& name) const;
     [[nodiscard]] std::string getSaveGamePath(const std::string& saveName, const std::string& playerName) const;
     // Deletes the progress folder of the name; false when the safe name is empty.

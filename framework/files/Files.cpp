@@ -167,8 +167,10 @@ std::string getSharedDataFolder()
 
 bool grantEveryoneAccess(const std::string& /*fileName*/) { return true; }
 
-std::string moveAsideUnreadable(FileMode mode, const std::string& path, const std::string& reason)
+std::string moveAsideUnreadable(FileMode mode, const std::string& path, const std::string& reason,
+                                const std::string& advice)
 {
+    const std::string tail = advice.empty() ? std::string() : " " + advice;
     const std::string stored = toHostPath(makeStoredFileName(mode, path));
     std::error_code error;
     if (!fs::is_regular_file(stored, error))
@@ -183,13 +185,13 @@ std::string moveAsideUnreadable(FileMode mode, const std::string& path, const st
         Platform::faultMended(stored);
         Platform::reportFault(stored,
                               "The file '" + stored + "' could not be read (" + reason + "); it was kept as '" + aside +
-                                  "' and a new one is written.",
+                                  "' and a new one is written." + tail,
                               kUnreadableCaption);
         return aside;
     }
     Platform::reportFault(stored,
                           "The file '" + stored + "' could not be read (" + reason + ") nor moved aside: " +
-                              (error ? error.message() : std::string("no free name beside it")) + ".",
+                              (error ? error.message() : std::string("no free name beside it")) + "." + tail,
                           kUnreadableCaption);
     return {};
 }

@@ -52,8 +52,10 @@ inline constexpr const char* kSettingsCorrectedCaption = "Settings corrected";
 // written over it: the stored name becomes "<stored name>.bad<n>" with the first
 // free n from 1. Tells what was moved, where and why (Platform::reportFault: the
 // log, and the player's box). Returns the new name; empty when there was nothing
-// to move or the move failed (also told).
-std::string moveAsideUnreadable(FileMode mode, const std::string& path, const std::string& reason);
+// to move or the move failed (also told). `advice`, when given, ends the text: what
+// the player can do about what was in the file.
+std::string moveAsideUnreadable(FileMode mode, const std::string& path, const std::string& reason,
+                                const std::string& advice = {});
 
 // The name a file is stored under: the path + ".!" in the scrambled modes (3, 4,
 // and mode 0 resolving to one of them while an archive exists), else the path.

@@ -45,6 +45,26 @@ uint32_t charAt(const UTF8String& s, int index)
     return s.decodeAt(s.byteOffset(index));
 }
 
+// Where a line may end when its first `i` characters (0 < i < length) fit: before
+// a space (the space is dropped), after a hyphen that is no minus sign, or after a
+// path's separator, so that a long path breaks between its folders and never
+// inside a name. -1 when the line may not end there.
+int breakAfter(const UTF8String& q, int i, int length)
+{
+    const uint32_t c = charAt(q, i);
+    if (isBreakSpace(c))
+        return i;
+    if (c == '-') {
+        const uint32_t next = i + 1 < length ? charAt(q, i + 1) : 0;
+        if (i >= length - 2 || next < '0' || next > '9')
+            return i + 1;
+    }
+    const uint32_t last = charAt(q, i - 1);
+    if ((last == '/' || last == '\\') && c != last)
+        return i;
+    return -1;
+}
+
 // The padding factors of the nine named anchor kinds.
 constexpr float kPadFactors[9][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {0, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
 
@@ -335,14 +355,8 @@ void Label::wrapPiece(const UTF8String& piece)
             fitting = i;
             if (i >= length)
                 break;
-            const uint32_t c = charAt(q, i);
-            if (isBreakSpace(c)) {
-                breakAt = i;
-            } else if (c == '-') {
-                const uint32_t next = i + 1 < length ? charAt(q, i + 1) : 0;
-                if (i >= length - 2 || next < '0' || next > '9')
-                    breakAt = i + 1;
-            }
+            if (const int at = breakAfter(q, i, length); at >= 0)
+                breakAt = at;
         }
         if (breakAt < 0)
             breakAt = std::max(1, fitting);
@@ -353,6 +367,27 @@ void Label::wrapPiece(const UTF8String& piece)
     }
     if (!q.empty())
         addLine(q);
+}
+
+float Label::widestUnbreakable() const
+{
+    QZVector<UTF8String> pieces;
+    text.splitLines(pieces);
+    float widest = 0.0f;
+    for (const UTF8String& piece : pieces) {
+        const int length = piece.length();
+        int start = 0;
+        for (int i = 1; i <= length; ++i) {
+            const int at = i < length ? breakAfter(piece, i, length) : length;
+            if (at < 0 || at <= start)
+                continue;
+            UTF8String word = piece.substr(start, at - start);
+            word.trim(false);
+            widest = std::max(widest, measureText(word, -1));
+            start = at;
+        }
+    }
+    return widest;
 }
 
 void Label::truncatePiece(const UTF8String& piece)

@@ -83,6 +83,9 @@ public:
     [[nodiscard]] float getLineSpacing() const;
     // Width of the first `count` characters (-1: all), 0 without a font.
     [[nodiscard]] float measureText(const UTF8String& line, int count) const;
+    // The width of the widest piece of the text no word wrap may break (a word, a
+    // path's folder name): an area narrower than that cuts a word in two.
+    [[nodiscard]] float widestUnbreakable() const;
     // Lines of the text by the wrap style (no measuring of the block).
     void layoutLines();
     // Block size, line positions and the padding offset.

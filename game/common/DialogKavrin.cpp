@@ -237,6 +237,13 @@ void DialogKavrin::setUpDarkenedBackground()
     QZ2::Renderer* renderer = QZ2::Renderer::instance;
     if (!renderer)
         return;
+    if (frameImage) {
+        // Shown again (lifted above a newer dialog): already spread over the screen,
+        // its frame and components in place; centring moved only the buffer.
+        setPosition(0.0f, 0.0f);
+        drawDarkenedBackground();
+        return;
+    }
     Dialog::redrawBuffer();
     QZ2::Image* frame = getImage();
     // The new buffer is made first: without it the dialog stays as it is, undarkened.

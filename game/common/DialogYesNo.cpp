@@ -1,5 +1,7 @@
 #include "game/common/DialogYesNo.h"
 
+#include <algorithm>
+
 #include "framework/core/BasicProperties.h"
 #include "framework/core/ObjectFactory.h"
 #include "framework/core/Platform.h"
@@ -26,7 +28,27 @@ std::string textOf(const std::string& key)
 
 } // namespace
 
-DialogYesNo::DialogYesNo(const QZ2::PropertyNode* node) : DialogKavrin(node) {}
+DialogYesNo::DialogYesNo(const QZ2::PropertyNode* node) : DialogKavrin(node)
+{
+    blueprint.width = getWidth();
+    blueprint.height = getHeight();
+    if (auto* header = componentOf<QZ2::Label>(*this, "HEADER", QZ2::types::Label)) {
+        blueprint.headerX = header->getX();
+        blueprint.headerArea = header->getAreaWidth();
+    }
+    if (auto* message = componentOf<QZ2::Label>(*this, "MESSAGE", QZ2::types::Label)) {
+        blueprint.messageX = message->getX();
+        blueprint.messageY = message->getY();
+        blueprint.messageArea = message->getAreaWidth();
+        blueprint.messageHeight = message->getAreaHeight();
+    }
+    if (auto* yes = componentOf<QZ2::Button>(*this, "BUTTON_YES", QZ2::types::Button)) {
+        blueprint.yesX = yes->getX();
+        blueprint.buttonY = yes->getY();
+    }
+    if (auto* no = componentOf<QZ2::Button>(*this, "BUTTON_NO", QZ2::types::Button))
+        blueprint.noX = no->getX();
+}
 
 DialogYesNo::~DialogYesNo() = default;
 
@@ -79,12 +101,7 @@ void DialogYesNo::setUp(const std::string& message, const std::string& header, v
         messageLabel->setText(message);
         messageLabel->updateLayout();
     }
-    // Setting the present values again lays the frame and the buffer out anew.
-    if (yesButton)
-        yesButton->setY(yesButton->getY());
-    if (noButton)
-        noButton->setY(noButton->getY());
-    setHeight(getHeight());
+    fitToWords();
 }
 
 void DialogYesNo::setMessage(const std::string& message)
@@ -93,7 +110,65 @@ void DialogYesNo::setMessage(const std::string& message)
         return;
     messageLabel->setText(message);
     messageLabel->updateLayout();
-    setHeight(getHeight());
+    fitToWords();
+}
+
+void DialogYesNo::fitToWords()
+{
+    // Spread over the screen as a darkened box: its frame is painted already.
+    if (frameImage)
+        return;
+    const float screenWidth = float(kScreenWidth) - 2.0f * kScreenMargin;
+    const float screenHeight = float(kScreenHeight) - 2.0f * kScreenMargin;
+    // The room the blueprint leaves beside the message and the header, and below.
+    const float messageSides = blueprint.width - blueprint.messageArea;
+    const float headerSides = blueprint.width - blueprint.headerArea;
+    const float gapAboveButtons = blueprint.buttonY - (blueprint.messageY + blueprint.messageHeight);
+    const float buttonHeight = std::max(yesButton ? yesButton->getHeight() : 0.0f,
+                                        noButton && noButton->visible ? noButton->getHeight() : 0.0f);
+    const float roomBelow = blueprint.height - blueprint.buttonY - buttonHeight;
+
+    float width = blueprint.width;
+    if (messageLabel)
+        width = std::max(width, messageLabel->widestUnbreakable() + messageSides);
+    if (headerLabel) {
+        headerLabel->updateLayout();
+        width = std::max(width, headerLabel->textWidth + headerSides);
+    }
+    width = std::min(width, screenWidth);
+    // A label keeps its margins: one anchored at its middle moves by half the growth.
+    const auto share = [](const QZ2::Label& label) {
+        const int kind = label.anchor.kind;
+        return kind >= QZ2::AnchorPoint::TopLeft && kind < QZ2::AnchorPoint::Explicit ? float(kind % 3) / 2.0f : 0.0f;
+    };
+    for (;;) {
+        setWidth(width);
+        const float growth = getWidth() - blueprint.width;
+        const float shift = growth / 2.0f;
+        float messageBottom = blueprint.messageY;
+        if (messageLabel) {
+            messageLabel->setAreaWidth(getWidth() - messageSides);
+            messageLabel->setX(blueprint.messageX + growth * share(*messageLabel));
+            messageLabel->updateLayout();
+            messageBottom += messageLabel->getHeight();
+        }
+        if (headerLabel)
+            headerLabel->setX(blueprint.headerX + growth * share(*headerLabel));
+        const float buttonY = std::max(blueprint.buttonY, messageBottom + gapAboveButtons);
+        if (yesButton) {
+            yesButton->setX(okOnly ? getWidth() / 2.0f : blueprint.yesX + shift);
+            yesButton->setY(buttonY);
+        }
+        if (noButton) {
+            noButton->setX(blueprint.noX + shift);
+            noButton->setY(buttonY);
+        }
+        setHeight(std::max(blueprint.height, buttonY + buttonHeight + roomBelow));
+        // A text too long for the screen's height gets more width while there is some.
+        if (getHeight() <= screenHeight || width >= screenWidth)
+            break;
+        width = std::min(screenWidth, width + messageSides);
+    }
 }
 
 void DialogYesNo::makeOkOnly()
@@ -104,10 +179,12 @@ void DialogYesNo::makeOkOnly()
     }
     if (!yesButton)
         return;
+    okOnly = true;
     yesButton->setAnchor(QZ2::AnchorPoint::Top);
     yesButton->setX(getWidth() / 2.0f);
     if (QZ2::ResourceManager::instance) {
         if (QZ2::Image* ok = QZ2::ResourceManager::instance->getImage("BUTTON_OK", "default"))
             yesButton->setImage(ok);
     }
+    fitToWords();
 }

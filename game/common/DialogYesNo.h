@@ -43,11 +43,30 @@ public:
     // Puts the text in place of the message (a text made at run time, not a key's).
     void setMessage(const std::string& message);
 
+    // The box sized to its words, from the blueprint's layout: wide enough for the
+    // header and for the message's longest word or folder name (so no word is cut),
+    // wider still while its height would leave the screen; the message wrapped in
+    // it, the buttons below its last line, the frame round them all, everything
+    // inside the screen by kScreenMargin. Before the box is shown: shown, it is
+    // spread over the screen and keeps its size.
+    void fitToWords();
+    static constexpr float kScreenMargin = 16.0f;
+
     QZ2::SmartPtr<QZ2::Label> headerLabel;
     QZ2::SmartPtr<QZ2::Label> messageLabel;
     QZ2::SmartPtr<QZ2::Button> yesButton;
     QZ2::SmartPtr<QZ2::Button> noButton;
 
 private:
+    // Where the blueprint puts things; the box never gets smaller than that.
+    struct Layout {
+        float width = 0, height = 0;
+        float headerX = 0, headerArea = 0;
+        float messageX = 0, messageY = 0, messageArea = 0, messageHeight = 0;
+        float yesX = 0, noX = 0, buttonY = 0;
+    };
+    Layout blueprint;
+    bool okOnly = false;
+
     QZ2::Button* hookButton(const std::string& name, void* object, QZ2::iGuiMethod::Function function);
 };

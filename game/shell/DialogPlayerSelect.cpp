@@ -9,6 +9,7 @@
 #include "framework/core/PropertyNode.h"
 #include "framework/platform/Message.h"
 #include "framework/scenes/Scene.h"
+#include "game/common/DataTextFormat.h"
 #include "game/common/DialogYesNo.h"
 #include "game/common/SceneKavrin.h"
 #include "game/shell/SceneSelection.h"
@@ -84,6 +85,13 @@ DialogPlayerSelect::DialogPlayerSelect(const QZ2::PropertyNode* node) : DialogKa
     addButton = setComponentCallback("BUTTON_ADD", this, &call<&DialogPlayerSelect::onAdd>);
     removeButton = setComponentCallback("BUTTON_REMOVE", this, &call<&DialogPlayerSelect::onRemove>);
     setComponentCallback("BUTTON_OK", this, &call<&DialogPlayerSelect::onOk>);
+    const auto label = [this](const char* name) -> QZ2::Label* {
+        QZ2::Sprite* found = findComponent(name);
+        return found && found->isKindOf(QZ2::types::Label) ? static_cast<QZ2::Label*>(found) : nullptr;
+    };
+    moreAbove = label("MORE_ABOVE");
+    moreBelow = label("MORE_BELOW");
+    fullNote = label("NOTE_FULL");
     border = findComponent("BORDER");
     if (border) {
         QZ2::GameNode::addChild(border, border->parent); // last: drawn above the rows
@@ -135,6 +143,18 @@ void DialogPlayerSelect::refreshList()
     }
     setEnabled(addButton, count < kRows);
     setEnabled(removeButton, count >= 1);
+    // What the rows do not show, and why "Add" is off, in words.
+    const int above = count > kRows ? firstShown : 0;
+    const int below = count > kRows ? count - firstShown - kRows : 0;
+    const auto say = [](QZ2::Label* label, const char* key, int value, bool shown) {
+        if (!label)
+            return;
+        label->setText(shown ? formatConstant(key, value) : std::string());
+        label->setVisible(shown);
+    };
+    say(moreAbove, "TEXT_PLAYERSELECT_MORE_ABOVE", above, above > 0);
+    say(moreBelow, "TEXT_PLAYERSELECT_MORE_BELOW", below, below > 0);
+    say(fullNote, "TEXT_PLAYERSELECT_FULL", kRows, count >= kRows);
 }
 
 void DialogPlayerSelect::showCurrentPlayer()
@@ -193,11 +213,20 @@ void DialogPlayerSelect::onAdd()
 
 void DialogPlayerSelect::onRemove()
 {
+    // The player removed is the one on the marked row: scrolled away, it comes back into view.
+    if (selectedIndex < 0 || selectedIndex >= kRows)
+        showCurrentPlayer();
+    const QZ2::Label* row = selectedIndex >= 0 && selectedIndex < kRows ? nameLabels[size_t(selectedIndex)].get() : nullptr;
+    if (!row)
+        return;
     QZ2::Scene* scene = activeScene();
     DialogYesNo* question = DialogYesNo::ask(scene, "CTEXT_REMOVE_PLAYER", "CTEXT_REMOVE_PLAYER_HEADER", this,
                                              &call<&DialogPlayerSelect::onRemoveConfirmed>, nullptr, nullptr);
     if (!question)
         return;
+    // The question names whom it removes.
+    question->setMessage(formatDataText(question->messageLabel ? question->messageLabel->getText() : std::string(),
+                                        row->getText(), kNoByteLimit, "CTEXT_REMOVE_PLAYER"));
     scene->showDialog(question);
     question->fadeIn();
 }

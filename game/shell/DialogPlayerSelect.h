@@ -6,7 +6,8 @@
 // selected player after a question; the last removal asks for a new player.
 // Players past the fifth (from files written elsewhere) are reached with the
 // mouse wheel: the rows show five players from `firstShown`, the current one
-// always among them when the list opens.
+// always among them when the list opens; notes above and below the rows count
+// the players they do not show. "Add" is off at five players, a note says why.
 //
 // Built from its blueprint by the menu and cached there; holds its rows, buttons
 // and border. Main thread only.
@@ -44,6 +45,11 @@ public:
     QZ2::SmartPtr<QZ2::Sprite> addButton;
     QZ2::SmartPtr<QZ2::Sprite> removeButton;
     QZ2::SmartPtr<QZ2::Sprite> border;
+    // Optional notes: how many players lie above and below the rows (the wheel
+    // reaches them), and why "Add" is off when the list is full.
+    QZ2::SmartPtr<QZ2::Label> moreAbove;
+    QZ2::SmartPtr<QZ2::Label> moreBelow;
+    QZ2::SmartPtr<QZ2::Label> fullNote;
     float borderOffsetY = -1000.0f;
 
 private:

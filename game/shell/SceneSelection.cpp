@@ -103,8 +103,12 @@ void SceneSelection::buildComponents()
 {
     Scene::buildComponents();
     // The game's SHOWLINK, not the framework's switch: only the game's settings read it.
+    // A button that leads nowhere is not shown: without a web address it would do nothing.
     const KavrinGameSettings* settings = KavrinGameSettings::of(currentSettings());
-    const bool showLink = settings && settings->showLink;
+    const bool showLink = settings && settings->showLink && isWebAddress(settings->visitUrl);
+    if (settings && settings->showLink && !showLink)
+        QZ2::Platform::debugLog("", "The more-games button is hidden: its address \"" + settings->visitUrl +
+                                        "\" is no web address.\n");
     if (QZ2::Sprite* moreGames = findComponent("BUTTON_MOREGAMES"))
         moreGames->setVisible(showLink);
 
@@ -276,7 +280,11 @@ void SceneSelection::onMoreGames()
         QZ2::Platform::debugLog("", "Warning: the more-games address \"" + address + "\" is not a web address\n");
         return;
     }
-    QZ2::Platform::shellOpen(address);
+    // Nothing opened (no web browser on this desktop): the player is told where to look.
+    if (!QZ2::Platform::shellOpen(address))
+        QZ2::Platform::showMessageBox("No web browser could be started to show " + address +
+                                          ". Open that address in a browser to see more games.",
+                                      "More Games");
 }
 
 void SceneSelection::refreshNameLabel()

@@ -268,4 +268,71 @@ std::optional<std::string> onPageFinding(const Picture& frame, const std::string
     return std::nullopt;
 }
 
+namespace {
+
+bool inside(const ScreenBox& box, const ScreenBox& frame, float inset)
+{
+    return box.left >= frame.left + inset && box.top >= frame.top + inset && box.right <= frame.right - inset &&
+           box.bottom <= frame.bottom - inset;
+}
+
+bool isLineSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The lines whose break falls inside a word of `message`: the lines are its pieces
+// in order, each found after the one before.
+std::vector<std::string> brokenWords(const std::string& message, const std::vector<ShownLine>& lines)
+{
+    std::vector<std::string> findings;
+    size_t at = 0;
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+        std::string line = lines[i].text;
+        while (!line.empty() && isLineSpace(line.back()))
+            line.pop_back();
+        if (line.empty())
+            continue;
+        const size_t found = message.find(line, at);
+        if (found == std::string::npos)
+            continue;
+        at = found + line.size();
+        const char last = line.back();
+        const bool ends = at >= message.size() || isLineSpace(message[at]) || last == '-' || last == '/' || last == '\\';
+        if (!ends) {
+            const size_t next = std::min(message.size(), at + 12);
+            findings.push_back("the line \"" + line + "\" breaks inside a word (\"..." +
+                               line.substr(line.size() > 12 ? line.size() - 12 : 0) + "|" +
+                               message.substr(at, next - at) + "...\")");
+        }
+    }
+    return findings;
+}
+
+} // namespace
+
+std::vector<std::string> boxFindings(const ShownBox& box, const ScreenBox& screen)
+{
+    std::vector<std::string> findings;
+    if (auto found = edgeFinding(box.what, box.frame, screen))
+        findings.push_back(*found);
+    const auto outside = [&](const std::vector<ShownLine>& pieces, const std::string& kind) {
+        for (const ShownLine& piece : pieces)
+            if (!inside(piece.box, box.frame, kBoxInset))
+                findings.push_back(box.what + ": " + kind + " \"" + piece.text + "\" " + piece.box.text() +
+                                   " is not inside its frame " + box.frame.text());
+    };
+    outside(box.header, "the header");
+    outside(box.lines, "the line");
+    outside(box.buttons, "the button");
+    float lastLine = box.frame.top;
+    for (const ShownLine& line : box.lines)
+        lastLine = std::max(lastLine, line.box.bottom);
+    for (const ShownLine& button : box.buttons)
+        if (button.box.top < lastLine)
+            findings.push_back(box.what + ": the button \"" + button.text + "\" " + button.box.text() +
+                               " is not below the message's last line (its bottom at " +
+                               std::to_string(int(lastLine)) + ")");
+    for (std::string& found : brokenWords(box.message, box.lines))
+        findings.push_back(box.what + ": " + found);
+    return findings;
+}
+
 } // namespace kvtools

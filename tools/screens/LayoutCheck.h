@@ -137,4 +137,28 @@ struct PageBand {
 std::optional<std::string> onPageFinding(const Picture& frame, const std::string& piece, const ScreenBox& box,
                                          const PageBand& band = {});
 
+// A notice or question box as the box check sees it: its frame on the screen, the
+// whole text of its message and its header, each line as laid out and where it
+// shows, and its buttons.
+struct ShownLine {
+    std::string text;
+    ScreenBox box;
+};
+struct ShownBox {
+    std::string what;
+    ScreenBox frame;
+    std::string message; // the whole text the lines were cut from
+    std::vector<ShownLine> lines;
+    std::vector<ShownLine> header;
+    std::vector<ShownLine> buttons;
+};
+// How far text and buttons keep inside a box's frame (its painted border).
+inline constexpr float kBoxInset = 8.0f;
+// The findings of a box: the frame past the screen's edge, a line, the header or
+// a button outside the frame (by kBoxInset), a button not below the last line of
+// the message, and a line that ends inside a word: neither a space nor a line
+// break follows it in the message, and it does not end in a hyphen or a path's
+// separator ("/", "\").
+std::vector<std::string> boxFindings(const ShownBox& box, const ScreenBox& screen = kScreen);
+
 } // namespace kvtools

@@ -104,6 +104,7 @@
 #include "tools/common/StrictNames.h"
 #include "tools/screens/DayOutcome.h"
 #include "tools/screens/LayoutCheck.h"
+#include "tools/screens/ShownBox.h"
 #include "tools/daybot/TutorialPlayer.h"
 
 namespace {
@@ -581,10 +582,28 @@ void checkSiteObjects(const std::string& name)
     g_failures += static_cast<int>(problems.size());
 }
 
+// Every notice and question box shown keeps its words on its frame, wrapped at word
+// boundaries, its buttons below them, and the screen round it.
+void checkBoxes(const std::string& name)
+{
+    Scene* scene = kvtools::liveScene();
+    if (!scene)
+        return;
+    std::vector<std::string> problems;
+    for (const auto& [dialogName, dialog] : scene->dialogCache)
+        if (auto* box = dynamic_cast<DialogYesNo*>(dialog.get()); box && scene->isDialogShown(dialogName))
+            for (std::string& found : kvtools::boxFindings(kvtools::shownBox(*box, "the box " + dialogName)))
+                problems.push_back(std::move(found));
+    for (const std::string& problem : problems)
+        std::cerr << name << ": " << problem << "\n";
+    g_failures += static_cast<int>(problems.size());
+}
+
 // The frame as the player sees it, numbered in the order of the tour; checked first.
 void save(iTask* renderTask, const std::string& name)
 {
     checkLayout(name);
+    checkBoxes(name);
     checkSiteObjects(name);
     checkMap(name);
     char prefix[16];

@@ -12,6 +12,7 @@
 #include "framework/files/PropertyStore.h"
 #include "framework/core/PropertyValue.h"
 #include "framework/core/PropertyVector.h"
+#include "tests/support/PlayerNotices.h"
 
 namespace QZ2 {
 namespace {
@@ -293,6 +294,46 @@ TEST_F(PlayerManagerTest, ListOfAnotherVersionOrWithoutCurrentPlayer)
     noCurrent->loadPlayers();
     EXPECT_EQ(names(*noCurrent), "Ann;");
     EXPECT_EQ(noCurrent->getCurrentPlayer(), nullptr);
+}
+
+// A damaged list loses only the names: its notice says that a player made again
+// by the same name gets the progress back, and names them; and so it is.
+TEST_F(PlayerManagerTest, ADamagedListsNoticeSaysTheSameNameBringsTheProgressBack)
+{
+    PlayerManager* writer = make();
+    for (const auto& [name, level] : {std::pair{"Ann", 3}, std::pair{"Bo Li", 7}, std::pair{"a/b", 2}})
+        writer->savePlayer(add(*writer, name, level));
+    writer->savePlayers();
+    {
+        std::ofstream(makeStoredFileName(writer->getFileMode(), writer->getPlayerListPath()), std::ios::binary | std::ios::trunc) << "\x01\x02 damaged";
+    }
+    kv::test::PlayerNotices notices;
+    PlayerManager* reader = make();
+    reader->loadPlayers();
+    EXPECT_EQ(reader->players.count, 0);
+    ASSERT_EQ(notices.boxes.size(), 1u);
+    EXPECT_NE(notices.boxes[0].find("and a new one is written. Each player's progress is kept in a file of its own: "
+                                    "make a new player with the same name (Ann, Bo Li) to get it back."),
+              std::string::npos)
+        << notices.boxes[0];
+    for (const auto& [name, level] : {std::pair{"Ann", 3}, std::pair{"Bo Li", 7}, std::pair{"a/b", 2}}) {
+        TestPlayer* again = add(*reader, name);
+        reader->selectPlayer(name);
+        EXPECT_EQ(again->level, level) << name;
+    }
+
+    // Without any player's file there is nothing to get back, and nothing is promised.
+    wipe();
+    PlayerManager* fresh = make();
+    {
+        fs::create_directories(fs::path(fresh->getPlayerListPath()).parent_path());
+        std::ofstream(makeStoredFileName(fresh->getFileMode(), fresh->getPlayerListPath()), std::ios::binary | std::ios::trunc) << "\x01\x02 damaged";
+    }
+    notices.boxes.clear();
+    fresh->loadPlayers();
+    ASSERT_EQ(notices.boxes.size(), 1u);
+    EXPECT_EQ(notices.boxes[0].find("same name"), std::string::npos) << notices.boxes[0];
+    EXPECT_NE(notices.boxes[0].find("and a new one is written."), std::string::npos) << notices.boxes[0];
 }
 
 TEST_F(PlayerManagerTest, EmptyVersionComesFromTheConstants)

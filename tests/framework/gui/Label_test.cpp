@@ -74,6 +74,11 @@ const LayoutCase kLayoutCases[] = {
     {"only the last character overflows", "abcd", 1, 18, true, {"abc", "d"}},
     {"at least one character per line", "ab", 1, 4, true, {"a", "b"}},
     {"the line keeps its spaces, the rest loses them", "aaaa   bbbb", 1, 40, true, {"aaaa  ", "bbbb"}},
+    {"a path breaks after a separator, never inside a name", "'/home/quillmoor/games'", 1, 72, true,
+     {"'/home/", "quillmoor/", "games'"}},
+    {"after the last separator that fits", "/aa/bb/cc/dd", 1, 42, true, {"/aa/bb/", "cc/dd"}},
+    {"a double separator stays whole", "x//yyyy", 1, 24, true, {"x//", "yyyy"}},
+    {"backslashes too", "a\\bbb\\cc", 1, 36, true, {"a\\bbb\\", "cc"}},
     {"truncation ends with the ellipsis character", "abcdefgh", 2, 30, true, {"abcd\u2026"}},
     {"without that character with three dots", "abcdefgh", 2, 30, false, {"ab..."}},
     {"no white space before the ellipsis", "ab cdefgh", 2, 30, true, {"ab c\u2026"}},
@@ -81,6 +86,21 @@ const LayoutCase kLayoutCases[] = {
     {"nothing fits: an empty line", "abcdefgh", 2, 8, true, {""}},
 };
 INSTANTIATE_TEST_SUITE_P(Table, LabelLayout, ::testing::ValuesIn(kLayoutCases));
+
+TEST(Label, TheWidestUnbreakablePieceIsTheWidestWordOrFolderName)
+{
+    SmartPtr<FontBitmap> font = kv::test::monospaceFont(kAdvance, kHeight, true);
+    SmartPtr<Label> label(new Label(font.get(), 0, 0, 30, 100, Label::WordWrap));
+    struct Case {
+        const char* text;
+        float widest;
+    };
+    for (const Case& c : {Case{"", 0}, Case{"ab abcd a", 24}, Case{"in '/home/quillmoor/x' now", 60},
+                          Case{"well-known", 30}, Case{"one\\nlonger", 36}}) {
+        label->setText(c.text);
+        EXPECT_FLOAT_EQ(label->widestUnbreakable(), c.widest) << c.text;
+    }
+}
 
 TEST(Label, MeasuresLinesAlignsThemAndSizesItself)
 {

@@ -248,6 +248,40 @@ TEST_F(DialogKavrinTest, TheDarkenedBackgroundUsesTheLowByteOfTheAlpha)
     EXPECT_EQ(rgbAt(clear, 4, 4), 0xFFFFFFu);
 }
 
+// The notice board lifts its box above a newer dialog by showing it again: the
+// box must stay where it stood, its components on its frame.
+TEST_F(DialogKavrinTest, ADarkenedDialogShownAgainStaysWhereItWas)
+{
+    SmartPtr<PropertyNode> node =
+        kv::test::xmlNode(R"(<DialogKavrin dodarkenbackground="true" x="20" y="10" width="16" height="12">
+            <Vector id="components"><Button id="b" name="BUTTON_X" x="2" y="2" width="8" height="8"/></Vector>
+        </DialogKavrin>)");
+    auto* dialog = new DialogKavrin(node.get());
+    dialog->name = "DARK";
+    scene->dialogCache["DARK"] = dialog;
+    dialog->setLayer(solidLayer(16, 12, 0xFFFF0000).get());
+    auto* button = static_cast<Button*>(dialog->findComponent("BUTTON_X"));
+    ASSERT_NE(button, nullptr);
+    button->setImage(solidLayer(8, 8, 0xFF0000FF).get());
+    int clicks = 0;
+    button->object = &clicks;
+    button->function = [](void* count, void*) { ++*static_cast<int*>(count); };
+    for (int shown = 1; shown <= 3; ++shown) {
+        SCOPED_TRACE(shown);
+        scene->showDialog(dialog);
+        frame();
+        EXPECT_EQ(dialog->getX(), 0.0f);
+        EXPECT_EQ(dialog->componentContainer->getX(), 20.0f);
+        EXPECT_EQ(dialog->componentContainer->getY(), 10.0f);
+        const kv::test::Picture picture = draw(0xFFFFFF);
+        EXPECT_EQ(rgbAt(picture, 34, 20), 0xFF0000u) << "the frame where the dialog stood";
+        EXPECT_EQ(rgbAt(picture, 25, 15), 0x0000FFu) << "the button on its frame";
+        EXPECT_NEAR(int(rgbAt(picture, 4, 4) & 0xFF), 127, 2) << "the darkening, not the frame, at the corner";
+        click(25, 15);
+        EXPECT_EQ(clicks, shown) << "the button takes its clicks where it shows";
+    }
+}
+
 TEST_F(DialogKavrinTest, ADialogMidFadeGoesWithItsScene)
 {
     // The close call-back's object is the scene itself, as the level scene does.

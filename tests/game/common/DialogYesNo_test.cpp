@@ -5,8 +5,10 @@
 #include "framework/app/Application.h"
 #include "framework/gui/Button.h"
 #include "framework/gui/Label.h"
+#include "framework/render/FontBitmap.h"
 #include "game/common/DialogYesNo.h"
 #include "tests/game/common/DialogTestSupport.h"
+#include "tests/support/MemoryFont.h"
 
 namespace {
 
@@ -140,6 +142,96 @@ TEST_F(DialogYesNoTest, TheQuitQuestionOpensOnceAndYesEndsTheRun)
     click(16, 33);
     EXPECT_FALSE(Application::running) << "yes, without a window, clears the running flag";
     Application::running = wasRunning;
+}
+
+} // namespace
+
+namespace {
+
+// The box sized to its words, with a font whose characters are 2 px wide and 4 high:
+// the blueprint's message area (50 px) holds 25 of them a line.
+class FittedBoxTest : public DialogYesNoTest {
+protected:
+    DialogYesNo* boxWith(const std::string& message, const std::string& header = "Quit")
+    {
+        DialogYesNo* dialog = DialogYesNo::ask(scene, "CTEXT_QUESTION_QUIT", "", nullptr, nullptr, nullptr, nullptr);
+        EXPECT_NE(dialog, nullptr);
+        if (!dialog)
+            return nullptr;
+        for (Label* label : {dialog->messageLabel.get(), dialog->headerLabel.get()}) {
+            label->setFont(font.get());
+            label->setWrapStyle(Label::WordWrap);
+        }
+        dialog->headerLabel->setWrapStyle(Label::AutoWidth);
+        dialog->headerLabel->setText(header);
+        dialog->setMessage(message);
+        return dialog;
+    }
+    SmartPtr<FontBitmap> font = kv::test::monospaceFont(2, 4, true);
+};
+
+TEST_F(FittedBoxTest, TheButtonsStandBelowTheLastLineAndTheFrameRoundThem)
+{
+    struct Case {
+        const char* what;
+        std::string message;
+        float width;
+        float buttonY;
+        float height;
+    };
+    const std::string line = "aaaa bbbb cccc dddd eeee "; // 25 characters: one full line
+    const Case cases[] = {
+        {"one line keeps the blueprint's box", "short", 56, 24, 40},
+        // Two lines end at 12 + 4 + 4 = 20: the blueprint's buttons (24) are below them.
+        {"two lines still fit", line + "ffff", 56, 24, 40},
+        // Five lines end at 12 + 4 + 4 * 4 = 32; the blueprint's 4 px gap puts the
+        // buttons at 36 and its 6 px under them the frame's bottom at 52.
+        {"more lines push the buttons and the frame down", line + line + line + line + "ffff", 56, 36, 52},
+        // A folder name of 30 characters (60 px) widens the area, so it is never cut:
+        // "in /", the name, "now" in three lines end at 24, the buttons at 28.
+        {"a name wider than the area widens the box", "in /" + std::string(29, 'q') + "/ now", 66, 28, 44},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DialogYesNo* dialog = boxWith(c.message);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_FLOAT_EQ(dialog->getWidth(), c.width);
+        EXPECT_FLOAT_EQ(dialog->yesButton->getY(), c.buttonY);
+        EXPECT_FLOAT_EQ(dialog->noButton->getY(), c.buttonY);
+        EXPECT_FLOAT_EQ(dialog->getHeight(), c.height);
+        EXPECT_FLOAT_EQ(dialog->messageLabel->getAreaWidth(), c.width - 6);
+        for (const FontLine& each : dialog->messageLabel->textBlock.lines)
+            EXPECT_LE(each.width, dialog->messageLabel->getAreaWidth()) << each.text.text;
+        EXPECT_FLOAT_EQ(dialog->noButton->getX(), 32 + (c.width - 56) / 2) << "the buttons stay centred";
+    }
+}
+
+TEST_F(FittedBoxTest, AWideHeaderWidensTheBoxAndALongTextGetsWidthToStayOnTheScreen)
+{
+    DialogYesNo* wide = boxWith("short", std::string(40, 'H')); // 80 px and 6 px beside it
+    ASSERT_NE(wide, nullptr);
+    EXPECT_FLOAT_EQ(wide->getWidth(), 86);
+
+    // 4000 characters: at the blueprint's width 160 lines, far past the screen's
+    // height; the box widens until its words fit the screen, and never past its side.
+    std::string longText;
+    for (int i = 0; i < 800; ++i)
+        longText += "word ";
+    DialogYesNo* tall = boxWith(longText);
+    ASSERT_NE(tall, nullptr);
+    EXPECT_LE(tall->getWidth(), DialogKavrin::kScreenWidth - 2 * DialogYesNo::kScreenMargin);
+    EXPECT_LE(tall->getHeight(), DialogKavrin::kScreenHeight - 2 * DialogYesNo::kScreenMargin);
+    EXPECT_GT(tall->getWidth(), 56);
+    EXPECT_GE(tall->yesButton->getY(), 12 + tall->messageLabel->getHeight());
+}
+
+// OK-only, the one button stands in the middle of the widened box.
+TEST_F(FittedBoxTest, TheOkButtonStaysInTheMiddleOfAWidenedBox)
+{
+    DialogYesNo* dialog = boxWith("in /" + std::string(29, 'q') + "/ now");
+    ASSERT_NE(dialog, nullptr);
+    dialog->makeOkOnly();
+    EXPECT_FLOAT_EQ(dialog->yesButton->getX(), 33);
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "tests/game/shell/ShellTestSupport.h"
 #include "tests/support/DebugCapture.h"
 #include "tests/support/FakeOpener.h"
+#include "tests/support/PlayerNotices.h"
 
 namespace {
 
@@ -167,9 +168,11 @@ TEST_F(MenuTest, MoreGamesFollowsTheGameSettingsInTheRegistry)
         bool shown;
         const char* opened;
     };
+    // An address that is no web address leads nowhere: the button is not shown.
     const Case cases[] = {{"false", "https://example.org/more", false, ""},
                           {"true", "https://example.org/more", true, "https://example.org/more"},
-                          {"true", "file:///etc/passwd", true, ""}};
+                          {"true", "file:///etc/passwd", false, ""},
+                          {"true", "", false, ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.showLink) + " " + c.visitUrl);
         wipe();
@@ -195,6 +198,21 @@ TEST_F(MenuTest, MoreGamesFollowsTheGameSettingsInTheRegistry)
         click(moreGames);
         EXPECT_EQ(opener.seen(*c.opened != 0), c.opened);
     }
+}
+
+// No program to show web pages: the click says so and names the address.
+TEST_F(MenuTest, MoreGamesSaysSoWhenNoBrowserStarts)
+{
+    useSettings(true);
+    addPlayer("Ann");
+    showMenu();
+    const std::string opener = kv::host::setShellOpener("/nonexistent/opener-of-pages");
+    const kv::test::PlayerNotices notices;
+    click(menu->findComponent("BUTTON_MOREGAMES"));
+    kv::host::setShellOpener(opener);
+    ASSERT_EQ(notices.boxes.size(), 1u);
+    EXPECT_NE(notices.boxes[0].find("More Games: No web browser could be started to show https://"), std::string::npos)
+        << notices.boxes[0];
 }
 
 TEST(MenuAddress, OnlyWebAddressesReachTheOpener)

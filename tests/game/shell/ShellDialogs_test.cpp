@@ -11,6 +11,7 @@
 #include "framework/app/PlayerManager.h"
 #include "framework/files/Files.h"
 #include "framework/gui/LabelInput.h"
+#include "game/common/DialogYesNo.h"
 #include "game/common/KavrinPlayer.h"
 #include "game/shell/DialogNameInput.h"
 #include "game/shell/DialogPlayerSelect.h"
@@ -327,6 +328,64 @@ TEST_F(PlayerDialogs, FivePlayersFillTheRowsAndTheWheelReachesMore)
     EXPECT_EQ(currentName(), "P4");
     EXPECT_EQ(shown(), "P0 P1 P2 P3 P4 ");
     EXPECT_EQ(more->selectedIndex, 4);
+}
+
+// The list says what its rows do not show and why "Add" is off; the remove
+// question, asked by a click on Remove, names the player it removes.
+TEST_F(PlayerDialogs, TheListSaysWhatItDoesNotShowAndTheRemoveQuestionNamesThePlayer)
+{
+    properties().setString("TEXT_PLAYERSELECT_MORE_ABOVE", "%d more above");
+    properties().setString("TEXT_PLAYERSELECT_MORE_BELOW", "%d more below");
+    properties().setString("TEXT_PLAYERSELECT_FULL", "%d players at most");
+    properties().setString("CTEXT_REMOVE_PLAYER", "Remove %s?");
+    const auto notes = [](DialogPlayerSelect* dialog) {
+        std::string out;
+        for (const auto& note : {dialog->moreAbove, dialog->moreBelow, dialog->fullNote}) {
+            EXPECT_NE(note, nullptr);
+            out += note && note->visible ? note->getText() + "|" : std::string("-|");
+        }
+        return out;
+    };
+    struct Case {
+        int players;
+        int wheelDown;
+        const char* notes;
+    };
+    for (const Case& c : {Case{4, 0, "-|-|-|"}, Case{5, 0, "-|-|5 players at most|"},
+                          Case{8, 0, "-|3 more below|5 players at most|"},
+                          Case{8, 1, "1 more above|2 more below|5 players at most|"},
+                          Case{8, 3, "3 more above|-|5 players at most|"}}) {
+        SCOPED_TRACE(std::to_string(c.players) + " players, " + std::to_string(c.wheelDown) + " down");
+        QZ2::releaseInstance<PlayerManager>();
+        wipePlayers();
+        PlayerManager::createInstance("1.0");
+        for (int i = 0; i < c.players; ++i)
+            addPlayer("P" + std::to_string(i));
+        PlayerManager::instance->selectPlayer("P0");
+        auto* dialog = open<DialogPlayerSelect>("DIALOG_PLAYERSELECT");
+        QZ2::ScrollMessageData down(-1.0f);
+        for (int i = 0; i < c.wheelDown; ++i)
+            dialog->onMouseWheel(&down);
+        EXPECT_EQ(notes(dialog), c.notes);
+        EXPECT_EQ(static_cast<QZ2::Button*>(dialog->addButton.get())->isEnabled(), c.players < 5);
+        scene->closeDialog("DIALOG_PLAYERSELECT");
+        frame();
+    }
+
+    QZ2::releaseInstance<PlayerManager>();
+    wipePlayers();
+    PlayerManager::createInstance("1.0");
+    for (const char* name : {"Ann", "Bob"})
+        addPlayer(name);
+    PlayerManager::instance->selectPlayer("Bob");
+    open<DialogPlayerSelect>("DIALOG_PLAYERSELECT");
+    run(1000);
+    click(19, 42); // Remove
+    run(400);
+    ASSERT_TRUE(scene->isDialogShown("CTEXT_REMOVE_PLAYER"));
+    auto* question = static_cast<DialogYesNo*>(scene->dialogCache["CTEXT_REMOVE_PLAYER"].get());
+    ASSERT_NE(question->messageLabel, nullptr);
+    EXPECT_EQ(question->messageLabel->getText(), "Remove Bob?");
 }
 
 TEST_F(PlayerDialogs, ARowSwitchesThePlayerAndAnEmptyRowAddsOne)

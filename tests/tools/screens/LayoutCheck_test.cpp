@@ -470,3 +470,69 @@ TEST(LayoutCheck, AButtonIsOnItsPageOnlyWhenPaperSurroundsIt)
 }
 
 } // namespace
+
+namespace {
+
+using kvtools::ShownBox;
+using kvtools::ShownLine;
+
+// A box of two lines at 19 px under its header, its OK button below them.
+ShownBox wellLaidBox()
+{
+    ShownBox box;
+    box.what = "the notice";
+    box.frame = {160, 160, 640, 440};
+    box.message = "The file '/home/ana/players.plrs' could not be read.";
+    box.header = {{"Saved data could not be read", {220, 184, 580, 220}}};
+    box.lines = {{"The file '/home/ana/", {240, 240, 560, 259}}, {"players.plrs' could not be read.", {240, 259, 560, 278}}};
+    box.buttons = {{"OK", {316, 356, 484, 416}}};
+    return box;
+}
+
+TEST(LayoutCheck, AWellLaidBoxHasNoFindings)
+{
+    EXPECT_EQ(kvtools::boxFindings(wellLaidBox()), std::vector<std::string>{});
+}
+
+TEST(LayoutCheck, ABoxsFaultsAreEachFound)
+{
+    struct Case {
+        const char* what;
+        void (*spoil)(ShownBox&);
+        const char* finding;
+    };
+    const Case cases[] = {
+        {"the frame leaves the screen", [](ShownBox& b) { b.frame.bottom = 610; }, "passes the screen's edge"},
+        {"a line outside the frame (drawn at the screen's corner)",
+         [](ShownBox& b) { b.lines[1].box = {0, 19, 320, 38}; }, "the line \"players.plrs' could not be read.\""},
+        {"a line past the frame's side", [](ShownBox& b) { b.lines[0].box.right = 636; }, "is not inside its frame"},
+        {"the header past the frame", [](ShownBox& b) { b.header[0].box.left = 150; }, "the header"},
+        {"the button outside the frame", [](ShownBox& b) { b.buttons[0].box = {316, 400, 484, 460}; },
+         "the button \"OK\" (316,400)-(484,460) is not inside"},
+        {"the button over the last line",
+         [](ShownBox& b) { b.lines.push_back({"and more", {240, 360, 560, 379}}); b.message += " and more"; },
+         "is not below the message's last line (its bottom at 379)"},
+        {"a break inside a word",
+         [](ShownBox& b) {
+             b.message = "kept in /home/ana/.local/share/Quillmoor/Games";
+             b.lines = {{"kept in /home/ana/.local/share/Quillmoo", {240, 240, 560, 259}},
+                        {"r/Games", {240, 259, 560, 278}}};
+         },
+         "breaks inside a word"},
+    };
+    for (const Case& c : cases) {
+        ShownBox box = wellLaidBox();
+        c.spoil(box);
+        const std::vector<std::string> findings = kvtools::boxFindings(box);
+        ASSERT_EQ(findings.size(), 1u) << c.what;
+        EXPECT_NE(findings[0].find(c.finding), std::string::npos) << c.what << ": " << findings[0];
+    }
+    // Breaks at a space, after a hyphen or a separator, and at the text's own line ends pass.
+    ShownBox breaks = wellLaidBox();
+    breaks.message = "one well-known\nline /a/b";
+    breaks.lines = {{"one well-", {240, 240, 560, 259}}, {"known", {240, 259, 560, 278}},
+                    {"line /a/", {240, 278, 560, 297}}, {"b", {240, 297, 560, 316}}};
+    EXPECT_EQ(kvtools::boxFindings(breaks), std::vector<std::string>{});
+}
+
+} // namespace
