@@ -40,7 +40,10 @@ bool InputHandler::handleMessage(Message* message)
     const int kind = message->kind;
     const bool input = (kind >= MessageType::MouseMove && kind <= MessageType::Wheel) ||
                        kind == MessageType::KeyDown || kind == MessageType::KeyUp || kind == MessageType::Char;
-    if (input) {
+    // The focus lost goes in line with the input: what was held before it lets go,
+    // as its release goes to another program.
+    const auto* focus = kind == MessageType::Focus ? message->dataAs<BoolMessageData>() : nullptr;
+    if (input || (focus && !focus->value)) {
         MutexLock guard(lock.get());
         queue.push_back(*message);
     }
@@ -96,6 +99,10 @@ void InputHandler::collectListeners()
     while (node) {
         bool enter = true;
         if (node->obsolete || !node->visible) {
+            // The hidden listener itself too: a button hidden while held would
+            // keep its press (and its hand cursor) for a release it never gets.
+            if (iInputListener* listener = listenerOf(node))
+                listener->resetInput();
             resetSubtreeListeners(node);
             enter = false;
         } else if (iInputListener* listener = listenerOf(node)) {
@@ -132,6 +139,11 @@ bool InputHandler::deliver(const Message& message)
             mouseY = mouse->y;
             mouseButtons = mouse->buttons;
         }
+    } else if (kind == MessageType::Focus) {
+        mouseButtons = 0;
+        for (iInputListener* l : frameListeners)
+            l->resetInput();
+        return true;
     } else if (kind == MessageType::Wheel) {
         scroll = message.dataAs<ScrollMessageData>();
     } else {

@@ -20,6 +20,7 @@
 #include "host/Keyboard.h"
 #include "host/System.h"
 #include "tests/framework/gui/GuiTestSupport.h"
+#include "tests/framework/gui/WindowEvents.h"
 #include "tests/framework/scene/SceneTestSupport.h"
 #include "tests/support/MemoryFont.h"
 
@@ -618,15 +619,9 @@ TEST_F(LabelInputTest, KeysOfTheData)
 // The same field behind a real window: SDL's own events, as the desktop sends them.
 TEST(LabelInputWindow, SdlTextAndKeyEventsReachTheField)
 {
-    RunningFlag::running = true;
-    GameWindowWin32* window = GameWindowWin32::createInstance("text entry", 800, 600, false, 0, nullptr);
-    if (!window->hasWindow()) {
-        GameWindow::instance = nullptr;
-        window->release();
+    guitest::PlayWindow window("text entry");
+    if (!window.open())
         GTEST_SKIP() << "no window here";
-    }
-    while (window->dispatchPendingEvent()) {
-    }
     SmartPtr<FontBitmap> font = kv::test::monospaceFont(kAdvance, 12, false);
     SmartPtr<GameNode> root(new GameNode("root"));
     SmartPtr<InputHandler> handler(new InputHandler(root.get()));
@@ -635,35 +630,12 @@ TEST(LabelInputWindow, SdlTextAndKeyEventsReachTheField)
     GameNode::addChild(field, root.get());
     field->label->setFont(font.get());
 
-    const Uint32 id = SDL_GetWindowID(window->hostWindow().sdlWindow());
-    auto pushMouse = [id](Uint32 type, int x, int y) {
-        SDL_Event e{};
-        e.type = type;
-        e.button.windowID = id;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.clicks = 1;
-        e.button.x = x;
-        e.button.y = y;
-        SDL_PushEvent(&e);
-    };
-    auto pushKey = [id](Uint32 type, SDL_Keycode sym, SDL_Scancode code) {
-        SDL_Event e{};
-        e.type = type;
-        e.key.windowID = id;
-        e.key.keysym.sym = sym;
-        e.key.keysym.scancode = code;
-        SDL_PushEvent(&e);
-    };
-    auto pushText = [id](const char* utf8) {
-        SDL_Event e{};
-        e.type = SDL_TEXTINPUT;
-        e.text.windowID = id;
-        SDL_strlcpy(e.text.text, utf8, sizeof(e.text.text));
-        SDL_PushEvent(&e);
-    };
+    const Uint32 id = window.id;
+    auto pushMouse = [id](Uint32 type, int x, int y) { guitest::pushMouseButton(id, type, x, y); };
+    auto pushKey = [id](Uint32 type, SDL_Keycode sym, SDL_Scancode code) { guitest::pushKey(id, type, sym, code); };
+    auto pushText = [id](const char* utf8) { guitest::pushText(id, utf8); };
     auto frame = [&] {
-        while (window->dispatchPendingEvent()) {
-        }
+        window.pump();
         handler->update(16);
     };
 
@@ -690,12 +662,7 @@ TEST(LabelInputWindow, SdlTextAndKeyEventsReachTheField)
 
     handler = nullptr;
     root = nullptr;
-    GameWindow::instance = nullptr;
-    window->destroyWindow();
-    window->release();
-    kv::host::clearKeyState();
     kv::host::setClipboardText("");
-    RunningFlag::running = true;
 }
 
 // The selection box under the text, drawn on the GL device.

@@ -1,0 +1,173 @@
+// Buttons, switches and sliders played through a real window: SDL's own events
+// go through the window's message bus and the input handler, as in the game.
+// Situations out of the usual order: a press whose button hides before the
+// release, the focus lost mid-press, two clicks in one frame.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/gui/Button.h"
+#include "framework/gui/Slider.h"
+#include "framework/gui/Switch.h"
+#include "framework/scene/InputHandler.h"
+#include "tests/framework/gui/GuiTestSupport.h"
+#include "tests/framework/gui/WindowEvents.h"
+#include "tests/framework/scene/SceneTestSupport.h"
+
+namespace {
+
+using namespace QZ2;
+using guitest::parseNode;
+
+struct Clicks {
+    int count = 0;
+    static void record(void* self, void*) { ++static_cast<Clicks*>(self)->count; }
+};
+
+class GuiPlay : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!window.open())
+            GTEST_SKIP() << "no window here";
+        id = window.id;
+    }
+
+    // A 40 x 20 button at (100, 100) of four frames, counting its clicks.
+    Button* addButton(Clicks& clicks)
+    {
+        auto* button = new Button(parseNode(R"(<Button id="b" x="100" y="100"/>)").get());
+        button->setImage(scenetest::imageOf(40, 20, 4).get());
+        button->object = &clicks;
+        button->function = &Clicks::record;
+        GameNode::addChild(button, root.get());
+        return button;
+    }
+
+    void press(int x, int y) { guitest::pushMouseButton(id, SDL_MOUSEBUTTONDOWN, x, y); }
+    void release(int x, int y) { guitest::pushMouseButton(id, SDL_MOUSEBUTTONUP, x, y); }
+    void move(int x, int y, bool held = false) { guitest::pushMouseMotion(id, x, y, held); }
+    void windowEvent(Uint8 what) { guitest::pushWindowEvent(id, what); }
+    // A press off the button, dragged onto it and let go there: no click.
+    void dragOntoTheButton()
+    {
+        press(300, 300);
+        move(110, 110, true);
+        release(110, 110);
+        frame();
+    }
+    void frame()
+    {
+        window.pump();
+        handler->update(16);
+    }
+
+    // The handler goes before the window whose bus it listens on.
+    guitest::PlayWindow window{"gui play"};
+    Uint32 id = 0;
+    SmartPtr<GameNode> root{new GameNode("root")};
+    SmartPtr<InputHandler> handler{new InputHandler(root.get())};
+};
+
+// The button hides while held (its screen closes under the pointer); the release
+// lands elsewhere. Hidden, it holds no hand cursor; shown again it looks and acts
+// unpressed: a drag from elsewhere onto it is no click.
+TEST_F(GuiPlay, AButtonHiddenMidPressForgetsThePress)
+{
+    Clicks clicks;
+    Button* button = addButton(clicks);
+    press(110, 110);
+    frame();
+    ASSERT_TRUE(button->isPressed());
+    button->setVisible(false);
+    release(400, 400);
+    frame();
+    EXPECT_FALSE(button->cursorCounter.isActive()) << "no hand cursor for a hidden button";
+    button->setVisible(true);
+    move(300, 300);
+    frame();
+    EXPECT_EQ(button->getFrameIndex(), Button::FrameNormal);
+    dragOntoTheButton();
+    EXPECT_EQ(clicks.count, 0);
+}
+
+// The window loses the focus while the button is held; the release happens in
+// another program. Back in the game, the pointer over the button shows it hovered,
+// not pressed, and a drag from elsewhere onto it is no click.
+TEST_F(GuiPlay, TheFocusLostMidPressEndsThePress)
+{
+    Clicks clicks;
+    Button* button = addButton(clicks);
+    press(110, 110);
+    frame();
+    ASSERT_TRUE(button->isPressed());
+    windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    frame();
+    windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    move(115, 115);
+    frame();
+    EXPECT_FALSE(button->isPressed());
+    EXPECT_EQ(button->getFrameIndex(), Button::FrameHover);
+    dragOntoTheButton();
+    EXPECT_EQ(clicks.count, 0);
+}
+
+// Press and release in one frame, twice: two clicks, each heard once.
+TEST_F(GuiPlay, TwoClicksInOneFrameAreTwoClicks)
+{
+    Clicks clicks;
+    addButton(clicks);
+    press(110, 110);
+    release(110, 110);
+    frame();
+    EXPECT_EQ(clicks.count, 1);
+
+    Clicks toggles;
+    auto* box = new Switch(parseNode(R"(<Switch x="200" y="100"/>)").get());
+    box->setImage(scenetest::imageOf(20, 20, 8).get());
+    box->object = &toggles;
+    box->function = &Clicks::record;
+    GameNode::addChild(box, root.get());
+    for (int i = 0; i < 2; ++i) {
+        press(210, 110);
+        release(210, 110);
+    }
+    frame();
+    EXPECT_EQ(toggles.count, 2);
+    EXPECT_FALSE(box->isChecked());
+}
+
+// A slider dragged past both ends stops at them, and reports only values in range.
+TEST_F(GuiPlay, ASliderDraggedPastItsEndsStopsThere)
+{
+    auto* slider = new Slider(parseNode(R"(<Slider x="100" y="300" width="220" height="20" minx="10" maxx="210" minvalue="2" maxvalue="12"><Button id="button" width="10" height="10"/></Slider>)")
+                                  .get());
+    GameNode::addChild(slider, root.get());
+    struct Values {
+        std::vector<float> seen;
+        static void record(void* self, void* sender)
+        {
+            static_cast<Values*>(self)->seen.push_back(static_cast<Slider*>(sender)->value);
+        }
+    } values;
+    slider->object = &values;
+    slider->function = &Values::record;
+    press(210, 305);
+    move(700, 305, true);
+    move(60, 305, true);
+    move(0, 305, true);
+    release(0, 305);
+    frame();
+    ASSERT_FALSE(values.seen.empty());
+    for (float v : values.seen) {
+        EXPECT_GE(v, 2.0f);
+        EXPECT_LE(v, 12.0f);
+    }
+    EXPECT_FLOAT_EQ(values.seen.back(), 2.0f);
+    EXPECT_FLOAT_EQ(slider->thumbHolder->getX(), 10.0f);
+    EXPECT_FALSE(slider->thumb->isPressed());
+}
+
+} // namespace
