@@ -618,7 +618,15 @@ bool LabelInput::onMouseUp(MouseMessageData* data)
     return false;
 }
 
-void LabelInput::resetInput() { cursorCounter.setActive(false); }
+void LabelInput::resetInput()
+{
+    // Hidden or the focus lost: the release of the button or of a held key goes
+    // elsewhere, so neither may act on afterwards.
+    cursorCounter.setActive(false);
+    dragging = false;
+    leftHeld = rightHeld = deleteHeld = false;
+    repeatCount = 0;
+}
 
 // --- drawing ---------------------------------------------------------------------------
 

@@ -9,12 +9,15 @@
 #include <vector>
 
 #include "framework/gui/Button.h"
+#include "framework/gui/Label.h"
+#include "framework/gui/LabelInput.h"
 #include "framework/gui/Slider.h"
 #include "framework/gui/Switch.h"
 #include "framework/scene/InputHandler.h"
 #include "tests/framework/gui/GuiTestSupport.h"
 #include "tests/framework/gui/WindowEvents.h"
 #include "tests/framework/scene/SceneTestSupport.h"
+#include "tests/support/MemoryFont.h"
 
 namespace {
 
@@ -171,3 +174,38 @@ TEST_F(GuiPlay, ASliderDraggedPastItsEndsStopsThere)
 }
 
 } // namespace
+
+// A text field pressed (a drag begins) and hidden before the release; shown again,
+// the pointer moving without a button held selects nothing. The focus lost while
+// Left is held: back in the game, the next key does not step the cursor again.
+TEST_F(GuiPlay, ATextFieldForgetsItsDragAndHeldKeysWhenHiddenOrLeft)
+{
+    SmartPtr<FontBitmap> font = kv::test::monospaceFont(8, 12, false);
+    auto* field = new LabelInput(
+        parseNode(R"(<LabelInput x="100" y="50" width="200" height="20"><Label id="label"/></LabelInput>)").get());
+    GameNode::addChild(field, root.get());
+    field->label->setFont(font.get());
+    field->applyText("abcdef");
+
+    press(100 + 3 * 8, 55);
+    frame();
+    ASSERT_TRUE(field->hasFocus);
+    field->setVisible(false);
+    release(500, 500);
+    frame();
+    field->setVisible(true);
+    move(100 + 6 * 8, 55);
+    frame();
+    EXPECT_EQ(field->selStart, field->selEnd) << "a move without the button held selects nothing";
+    EXPECT_EQ(field->cursor, 3);
+
+    guitest::pushKey(id, SDL_KEYDOWN, SDLK_LEFT, SDL_SCANCODE_LEFT);
+    frame();
+    EXPECT_EQ(field->cursor, 2);
+    windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    frame();
+    windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    guitest::pushKey(id, SDL_KEYDOWN, SDLK_x, SDL_SCANCODE_X);
+    frame();
+    EXPECT_EQ(field->cursor, 2) << "Left was let go in another program";
+}
