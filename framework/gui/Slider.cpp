@@ -240,6 +240,14 @@ bool Slider::onMouseMove(MouseMessageData* data)
     return false;
 }
 
+void Slider::resetInput()
+{
+    // The thumb listens through the slider only: a reset of the slider (the focus
+    // lost, a modal dialog opening) must reach it from here.
+    if (thumb)
+        thumb->resetInput();
+}
+
 bool Slider::onMouseUp(MouseMessageData* data)
 {
     if (!data || !thumb)

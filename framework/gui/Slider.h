@@ -30,6 +30,8 @@ public:
     bool onMouseMove(MouseMessageData* data) override;
     bool onMouseDown(MouseMessageData* data) override;
     bool onMouseUp(MouseMessageData* data) override;
+    // Lets go of the thumb.
+    void resetInput() override;
 
     // Stored and passed on to the three buttons.
     void setEnabled(bool on);

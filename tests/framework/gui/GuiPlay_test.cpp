@@ -209,3 +209,24 @@ TEST_F(GuiPlay, ATextFieldForgetsItsDragAndHeldKeysWhenHiddenOrLeft)
     frame();
     EXPECT_EQ(field->cursor, 2) << "Left was let go in another program";
 }
+
+// The focus lost mid-drag of a slider's thumb: back in the game, the pointer
+// moving without a button held leaves the value alone.
+TEST_F(GuiPlay, ASliderLeftMidDragByTheFocusStopsFollowingThePointer)
+{
+    auto* slider = new Slider(parseNode(R"(<Slider x="100" y="300" width="220" height="20" minx="10" maxx="210"><Button id="button" width="10" height="10"/></Slider>)")
+                                  .get());
+    GameNode::addChild(slider, root.get());
+    press(210, 305);
+    move(160, 305, true);
+    frame();
+    ASSERT_TRUE(slider->thumb->isPressed());
+    const float value = slider->value;
+    windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    frame();
+    windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    move(300, 305);
+    frame();
+    EXPECT_FLOAT_EQ(slider->value, value);
+    EXPECT_FALSE(slider->thumb->isPressed());
+}
