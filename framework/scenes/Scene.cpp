@@ -11,6 +11,7 @@
 #include "framework/render/Renderer.h"
 #include "framework/resources/ResourceImage.h"
 #include "framework/resources/ResourceManager.h"
+#include "framework/scene/InputHandler.h"
 #include "framework/scene/IntrusiveTree.h"
 #include "framework/scene/Modifier.h"
 
@@ -176,6 +177,10 @@ void Scene::hideDialog(Dialog* dialog)
     SmartPtr<Dialog> keep(dialog);
     dialog->hide();
     dialog->setObsolete(true);
+    // The purge takes it out of the tree before the input handler walks it again:
+    // what was held on it lets go now, or it stays pressed for when it comes back.
+    dialog->resetInput();
+    InputHandler::resetSubtreeListeners(dialog);
     const int at = indexOfDialog(shownDialogs, dialog);
     if (at >= 0)
         shownDialogs.remove(at);
