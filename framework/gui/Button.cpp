@@ -155,9 +155,13 @@ bool Button::onMouseMove(MouseMessageData* data)
 {
     if (!data)
         return false;
-    const bool hovered = ((flags & Pressed) || !(data->buttons & MouseMessageData::LeftHeld)) && hitTest(data->x, data->y);
-    if (hovered && !(flags & (Hover | Disabled)))
+    const bool hit = hitTest(data->x, data->y);
+    const bool hovered = ((flags & Pressed) || !(data->buttons & MouseMessageData::LeftHeld)) && hit;
+    // Only a pointer coming on is greeted: a click clears the hover look, and the
+    // next small move on the button must not play the sound again.
+    if (hovered && !pointerOn && !(flags & (Hover | Disabled)))
         playSound("over");
+    pointerOn = hit;
     setFlag(Hover, hovered);
     return false;
 }
@@ -167,6 +171,7 @@ bool Button::onMouseDown(MouseMessageData* data)
     if (!data)
         return false;
     const bool hit = hitTest(data->x, data->y);
+    pointerOn = hit;
     bool handled = false;
     if (hit && !isEnabled()) {
         playSound("disabled");
@@ -184,6 +189,7 @@ bool Button::onMouseUp(MouseMessageData* data)
     if (!data)
         return false;
     const bool hit = hitTest(data->x, data->y);
+    pointerOn = hit;
     bool handled = false;
     if (hit && isEnabled() && isPressed()) {
         invokeIfSet(static_cast<Button*>(this));
@@ -216,6 +222,7 @@ bool Button::onKeyUp(KeyboardMessageData* data)
 void Button::resetInput()
 {
     flags &= ~(Hover | Pressed);
+    pointerOn = false;
     cursorCounter.setActive(false);
     updateState();
 }

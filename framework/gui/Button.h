@@ -67,6 +67,7 @@ public:
     int flags = 0;
     std::unordered_map<std::string, std::string> sounds;
     QZVector<int> fireKeys;
+    bool pointerOn = false; // over the button at the last mouse message
 
 protected:
     // Stores `text` under `key` of the sounds; an empty text removes the entry.

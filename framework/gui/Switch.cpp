@@ -92,6 +92,7 @@ bool Switch::onMouseUp(MouseMessageData* data)
     if (!data)
         return false;
     const bool hit = hitTest(data->x, data->y);
+    pointerOn = hit;
     bool hover = false;
     bool handled = false;
     if (!hit) {

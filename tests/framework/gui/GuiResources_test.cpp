@@ -109,6 +109,27 @@ TEST_F(GuiResources, ButtonsPlayTheirSoundsFromTheirSection)
     EXPECT_EQ(peak(), 0);
 }
 
+// The hover sound greets the pointer coming onto the button, once: a click that
+// leaves the pointer on it does not play it again at the next small move.
+TEST_F(GuiResources, TheHoverSoundPlaysWhenThePointerComesOnOnly)
+{
+    SmartPtr<Button> button(
+        new Button(parseNode(R"(<Button width="10" height="10" oversound="DENIED" soundsection="ui"/>)").get()));
+    auto over = mouse(5, 5), nudge = mouse(6, 5), away = mouse(50, 50), down = mouse(5, 5), up = mouse(5, 5);
+    button->onMouseMove(&over);
+    EXPECT_GT(peak(), 0) << "the pointer comes on";
+    button->onMouseMove(&nudge);
+    EXPECT_EQ(peak(), 0);
+    button->onMouseDown(&down);
+    button->onMouseUp(&up);
+    button->onMouseMove(&over);
+    button->onMouseMove(&nudge);
+    EXPECT_EQ(peak(), 0) << "still on it after the click";
+    button->onMouseMove(&away);
+    button->onMouseMove(&over);
+    EXPECT_GT(peak(), 0) << "off and on again";
+}
+
 TEST_F(GuiResources, ADialogBackgroundGivesTheLayerAndTheSize)
 {
     SmartPtr<Dialog> dialog(new Dialog(parseNode(R"(<Dialog width="10" height="10" background="BACK" section="ui"/>)").get()));
