@@ -175,12 +175,13 @@ void Scene::showDialog(Dialog* dialog)
 void Scene::hideDialog(Dialog* dialog)
 {
     SmartPtr<Dialog> keep(dialog);
-    dialog->hide();
-    dialog->setObsolete(true);
     // The purge takes it out of the tree before the input handler walks it again:
     // what was held on it lets go now, or it stays pressed for when it comes back.
+    // First, as the end of a drag gives the components their input back.
     dialog->resetInput();
     InputHandler::resetSubtreeListeners(dialog);
+    dialog->hide();
+    dialog->setObsolete(true);
     const int at = indexOfDialog(shownDialogs, dialog);
     if (at >= 0)
         shownDialogs.remove(at);

@@ -230,3 +230,37 @@ TEST_F(GuiPlay, ASliderLeftMidDragByTheFocusStopsFollowingThePointer)
     EXPECT_FLOAT_EQ(slider->value, value);
     EXPECT_FALSE(slider->thumb->isPressed());
 }
+
+// A three-byte character typed into a field of four characters at most: it counts
+// as one, the field fills to four and refuses a fifth, Backspace takes the
+// character whole, and Left and Right step over it as one.
+TEST_F(GuiPlay, AMultiByteCharacterIsOneCharacterOfTheLimit)
+{
+    SmartPtr<FontBitmap> font = kv::test::monospaceFont(8, 12, true);
+    auto* field = new LabelInput(parseNode(
+        R"(<LabelInput x="100" y="50" width="200" height="20" maxlength="4"><Label id="label"/></LabelInput>)")
+                                     .get());
+    GameNode::addChild(field, root.get());
+    field->label->setFont(font.get());
+    press(105, 55);
+    release(105, 55);
+    guitest::pushText(id, "a\xE2\x80\xA6" "bc");
+    frame();
+    EXPECT_EQ(field->text.text, "a\xE2\x80\xA6" "bc");
+    guitest::pushText(id, "d");
+    frame();
+    EXPECT_EQ(field->text.text, "a\xE2\x80\xA6" "bc") << "a fifth character is refused";
+    for (int i = 0; i < 2; ++i) {
+        guitest::pushKey(id, SDL_KEYDOWN, SDLK_LEFT, SDL_SCANCODE_LEFT);
+        guitest::pushKey(id, SDL_KEYUP, SDLK_LEFT, SDL_SCANCODE_LEFT);
+    }
+    guitest::pushKey(id, SDL_KEYDOWN, SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE);
+    guitest::pushKey(id, SDL_KEYUP, SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE);
+    frame();
+    EXPECT_EQ(field->text.text, "abc");
+    EXPECT_EQ(field->cursor, 1);
+    guitest::pushText(id, "\xE2\x80\xA6\xE2\x80\xA6"); // typed as two characters: the second is one too many
+    frame();
+    EXPECT_EQ(field->text.text, "a\xE2\x80\xA6" "bc");
+    EXPECT_EQ(field->cursor, 2);
+}

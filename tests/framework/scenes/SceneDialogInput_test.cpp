@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include "framework/gui/Button.h"
 #include "framework/gui/Dialog.h"
@@ -17,54 +18,94 @@ namespace {
 
 using namespace QZ2;
 
-TEST(SceneDialogInput, ADialogClosedMidPressLeavesNoPressedButtonBehind)
-{
-    guitest::PlayWindow window("scene dialog");
-    if (!window.open())
-        GTEST_SKIP() << "no window here";
-    SmartPtr<GameNode> root(new GameNode("root"));
-    SmartPtr<InputHandler> handler(new InputHandler(root.get()));
+// A scene on screen in a real window, with one dialog holding a 40 x 20 button
+// at (100, 100) that counts its clicks.
+class SceneDialogInput : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!window.open())
+            GTEST_SKIP() << "no window here";
+        GameNode::addChild(scene.get(), root.get());
+        scene->show();
+        scene->resume();
+    }
+    void makeDialog(const std::string& keys)
+    {
+        dialog = new Dialog(guitest::parseNode(R"(<Dialog width="300" height="200" )" + keys + "/>").get());
+        button = new Button(guitest::parseNode(R"(<Button x="100" y="100"/>)").get());
+        button->setImage(scenetest::imageOf(40, 20, 4).get());
+        button->object = &clicks;
+        button->function = [](void* count, void*) { ++*static_cast<int*>(count); };
+        dialog->addComponent(button, false);
+        scene->showDialog(dialog.get());
+    }
     // Input first, then the game's tick, then the purge, as the frame's tasks run.
-    auto frame = [&](const std::function<void()>& tick = {}) {
+    void frame(const std::function<void()>& tick = {})
+    {
         window.pump();
         handler->update(16);
         if (tick)
             tick();
         GameNode::purgeObsolete(root.get());
-    };
-    SmartPtr<Scene> scene(new Scene(nullptr));
-    GameNode::addChild(scene.get(), root.get());
-    scene->show();
-    scene->resume();
+    }
+    void press(int x, int y) { guitest::pushMouseButton(window.id, SDL_MOUSEBUTTONDOWN, x, y); }
+    void release(int x, int y) { guitest::pushMouseButton(window.id, SDL_MOUSEBUTTONUP, x, y); }
+    void move(int x, int y, bool held) { guitest::pushMouseMotion(window.id, x, y, held); }
 
-    SmartPtr<Dialog> dialog(new Dialog(guitest::parseNode(R"(<Dialog width="300" height="200"/>)").get()));
-    auto* button = new Button(guitest::parseNode(R"(<Button x="100" y="100"/>)").get());
-    button->setImage(scenetest::imageOf(40, 20, 4).get());
+    guitest::PlayWindow window{"scene dialog"};
+    SmartPtr<GameNode> root{new GameNode("root")};
+    SmartPtr<InputHandler> handler{new InputHandler(root.get())};
+    SmartPtr<Scene> scene{new Scene(nullptr)};
+    SmartPtr<Dialog> dialog;
+    Button* button = nullptr;
     int clicks = 0;
-    button->object = &clicks;
-    button->function = [](void* count, void*) { ++*static_cast<int*>(count); };
-    dialog->addComponent(button, false);
-    scene->showDialog(dialog.get());
+};
 
-    guitest::pushMouseButton(window.id, SDL_MOUSEBUTTONDOWN, 110, 110);
+TEST_F(SceneDialogInput, ADialogClosedMidPressLeavesNoPressedButtonBehind)
+{
+    makeDialog("");
+    press(110, 110);
     frame([&] {
         ASSERT_TRUE(button->isPressed());
         scene->hideDialog(dialog.get()); // the game closes it (the time ran out)
     });
-    guitest::pushMouseButton(window.id, SDL_MOUSEBUTTONUP, 500, 500);
+    release(500, 500);
     frame();
     EXPECT_EQ(dialog->parent, nullptr) << "the purge took it out";
     EXPECT_FALSE(button->cursorCounter.isActive()) << "no hand cursor left from a closed dialog";
 
     scene->showDialog(dialog.get());
-    guitest::pushMouseMotion(window.id, 500, 500, false);
+    move(500, 500, false);
     frame();
     EXPECT_EQ(button->getFrameIndex(), Button::FrameNormal);
-    guitest::pushMouseButton(window.id, SDL_MOUSEBUTTONDOWN, 500, 500);
-    guitest::pushMouseMotion(window.id, 110, 110, true);
-    guitest::pushMouseButton(window.id, SDL_MOUSEBUTTONUP, 110, 110);
+    press(500, 500);
+    move(110, 110, true);
+    release(110, 110);
     frame();
     EXPECT_EQ(clicks, 0) << "a drag onto the shown-again button is no click";
+}
+
+// A movable dialog closed while it is dragged: shown again it stays put as the
+// pointer moves, and its button takes clicks.
+TEST_F(SceneDialogInput, ADialogClosedMidDragComesBackStillAndListening)
+{
+    makeDialog(R"(movable="true")");
+    press(250, 150);
+    move(270, 170, true);
+    frame([&] { scene->hideDialog(dialog.get()); });
+    release(500, 500);
+    frame();
+    scene->showDialog(dialog.get());
+    const float x = dialog->getX(), y = dialog->getY();
+    move(400, 300, false);
+    frame();
+    EXPECT_FLOAT_EQ(dialog->getX(), x);
+    EXPECT_FLOAT_EQ(dialog->getY(), y);
+    press(int(x) + 110, int(y) + 110);
+    release(int(x) + 110, int(y) + 110);
+    frame();
+    EXPECT_EQ(clicks, 1);
 }
 
 } // namespace
