@@ -146,6 +146,29 @@ TEST_F(TooltipTest, ShownAfterTheDelayForAWhileAndAgainOnlyAfterLeaving)
     EXPECT_FLOAT_EQ(box(*tip)->getY(), 34) << "24 below the pointer";
 }
 
+// The owner hides while its tooltip waits to show, and shows again under the
+// still pointer: the wait starts over, and a tooltip that was showing goes at once.
+TEST_F(TooltipTest, AnOwnerHiddenAndShownAgainStartsTheWaitOver)
+{
+    SmartPtr<Tooltip> tip = makeTooltip(R"(showdelay="100")");
+    Sprite* owner = addSprite(R"(<Sprite width="50" height="50" tooltip="first"/>)");
+    moveTo(*tip, 10, 10);
+    tip->update(16);
+    tip->update(80);
+    owner->setVisible(false);
+    tip->update(16);
+    EXPECT_FALSE(tip->renderer->visible);
+    owner->setVisible(true);
+    tip->update(16);
+    tip->update(80);
+    EXPECT_FALSE(tip->renderer->visible) << "80 of a new 100 ms wait";
+    tip->update(30);
+    EXPECT_TRUE(tip->renderer->visible);
+    owner->setVisible(false);
+    tip->update(16);
+    EXPECT_FALSE(tip->renderer->visible) << "no tooltip of a hidden owner";
+}
+
 // A sprite that ends in its own storage, so that the next one can be made at the
 // same address, as an allocator that hands freed memory straight back would.
 class InPlaceSprite : public Sprite {
