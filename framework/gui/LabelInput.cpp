@@ -503,6 +503,9 @@ bool LabelInput::onKeyDown(KeyboardMessageData* data)
     repeatElapsed = 0;
     if (hasFocus && data) {
         switch (data->keyCode) {
+        // At the press and at each repeat the desktop sends while it is held, as
+        // every text field does; acting at the release took one character a press.
+        case KeyCodes::Backspace: deleteChars(true); break;
         case KeyCodes::Delete: deleteHeld = true; break;
         case KeyCodes::Left: leftHeld = true; break;
         case KeyCodes::Right: rightHeld = true; break;
@@ -538,7 +541,7 @@ bool LabelInput::onKeyUp(KeyboardMessageData* data)
     if (!hasFocus || !data)
         return false;
     switch (data->keyCode) {
-    case KeyCodes::Backspace: deleteChars(true); return false;
+    case KeyCodes::Backspace: return false;
     case KeyCodes::Tab:
         dropFocus();
         tabCallback.invokeIfSet(this);

@@ -53,6 +53,18 @@ protected:
     void release(int x, int y) { guitest::pushMouseButton(id, SDL_MOUSEBUTTONUP, x, y); }
     void move(int x, int y, bool held = false) { guitest::pushMouseMotion(id, x, y, held); }
     void windowEvent(Uint8 what) { guitest::pushWindowEvent(id, what); }
+    // A 200 x 20 text field at (100, 50) with the extra keys, its characters 8 pixels
+    // wide (printable ASCII and the ellipsis).
+    LabelInput* addField(const std::string& keys)
+    {
+        auto* field = new LabelInput(parseNode(R"(<LabelInput x="100" y="50" width="200" height="20" )" + keys +
+                                               R"(><Label id="label"/></LabelInput>)")
+                                         .get());
+        GameNode::addChild(field, root.get());
+        field->label->setFont(font.get());
+        return field;
+    }
+
     // A press off the button, dragged onto it and let go there: no click.
     void dragOntoTheButton()
     {
@@ -68,6 +80,7 @@ protected:
     }
 
     // The handler goes before the window whose bus it listens on.
+    SmartPtr<FontBitmap> font = kv::test::monospaceFont(8, 12, true);
     guitest::PlayWindow window{"gui play"};
     Uint32 id = 0;
     SmartPtr<GameNode> root{new GameNode("root")};
@@ -180,11 +193,7 @@ TEST_F(GuiPlay, ASliderDraggedPastItsEndsStopsThere)
 // Left is held: back in the game, the next key does not step the cursor again.
 TEST_F(GuiPlay, ATextFieldForgetsItsDragAndHeldKeysWhenHiddenOrLeft)
 {
-    SmartPtr<FontBitmap> font = kv::test::monospaceFont(8, 12, false);
-    auto* field = new LabelInput(
-        parseNode(R"(<LabelInput x="100" y="50" width="200" height="20"><Label id="label"/></LabelInput>)").get());
-    GameNode::addChild(field, root.get());
-    field->label->setFont(font.get());
+    LabelInput* field = addField("");
     field->applyText("abcdef");
 
     press(100 + 3 * 8, 55);
@@ -236,12 +245,7 @@ TEST_F(GuiPlay, ASliderLeftMidDragByTheFocusStopsFollowingThePointer)
 // character whole, and Left and Right step over it as one.
 TEST_F(GuiPlay, AMultiByteCharacterIsOneCharacterOfTheLimit)
 {
-    SmartPtr<FontBitmap> font = kv::test::monospaceFont(8, 12, true);
-    auto* field = new LabelInput(parseNode(
-        R"(<LabelInput x="100" y="50" width="200" height="20" maxlength="4"><Label id="label"/></LabelInput>)")
-                                     .get());
-    GameNode::addChild(field, root.get());
-    field->label->setFont(font.get());
+    LabelInput* field = addField(R"(maxlength="4")");
     press(105, 55);
     release(105, 55);
     guitest::pushText(id, "a\xE2\x80\xA6" "bc");
@@ -263,4 +267,27 @@ TEST_F(GuiPlay, AMultiByteCharacterIsOneCharacterOfTheLimit)
     frame();
     EXPECT_EQ(field->text.text, "a\xE2\x80\xA6" "bc");
     EXPECT_EQ(field->cursor, 2);
+}
+
+// Backspace held: the character before the cursor goes at the press, and one more
+// with each repeat the desktop sends while the key is down, as Delete does.
+TEST_F(GuiPlay, BackspaceDeletesAtThePressAndRepeatsWhileHeld)
+{
+    LabelInput* field = addField("");
+    press(105, 55);
+    release(105, 55);
+    guitest::pushText(id, "abcdef");
+    frame();
+    ASSERT_EQ(field->text.text, "abcdef");
+    guitest::pushKey(id, SDL_KEYDOWN, SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE);
+    frame();
+    EXPECT_EQ(field->text.text, "abcde") << "gone at the press";
+    for (int i = 0; i < 2; ++i) {
+        guitest::pushKey(id, SDL_KEYDOWN, SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, true);
+        frame();
+    }
+    EXPECT_EQ(field->text.text, "abc") << "one more with each repeat";
+    guitest::pushKey(id, SDL_KEYUP, SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE);
+    frame();
+    EXPECT_EQ(field->text.text, "abc") << "the release deletes nothing";
 }

@@ -74,11 +74,13 @@ inline void pushMouseMotion(Uint32 windowId, int x, int y, bool leftHeld)
     SDL_PushEvent(&e);
 }
 
-inline void pushKey(Uint32 windowId, Uint32 type, SDL_Keycode sym, SDL_Scancode code)
+// `repeat`: a key-down the desktop repeats while the key is held.
+inline void pushKey(Uint32 windowId, Uint32 type, SDL_Keycode sym, SDL_Scancode code, bool repeat = false)
 {
     SDL_Event e{};
     e.type = type;
     e.key.windowID = windowId;
+    e.key.repeat = repeat ? 1 : 0;
     e.key.keysym.sym = sym;
     e.key.keysym.scancode = code;
     SDL_PushEvent(&e);
