@@ -114,19 +114,22 @@ inline Plan wholeCampaign(unsigned seed, int each = 3)
         size_t k = killSlots[i];
         const KillMoment moment = moments[i % moments.size()];
         if (moment == KillMoment::InStory && !openingStoryFollows(plan.days[k])) {
+            std::vector<size_t> free;
             for (size_t other = 0; other + 1 < plan.days.size(); ++other)
                 if (openingStoryFollows(plan.days[other]) && !plan.killAt.count(other) &&
                     std::find(killSlots.begin(), killSlots.end(), other) == killSlots.end() &&
                     (!plan.after.count(other) ||
-                     std::find(plan.after[other].begin(), plan.after[other].end(), Event::Quit) == plan.after[other].end())) {
-                    auto& from = plan.after[k];
-                    from.erase(std::find(from.begin(), from.end(), Event::Kill));
-                    if (from.empty())
-                        plan.after.erase(k);
-                    plan.after[other].push_back(Event::Kill);
-                    k = other;
-                    break;
-                }
+                     std::find(plan.after[other].begin(), plan.after[other].end(), Event::Quit) == plan.after[other].end()))
+                    free.push_back(other);
+            if (!free.empty()) {
+                const size_t other = free[rng() % free.size()];
+                auto& from = plan.after[k];
+                from.erase(std::find(from.begin(), from.end(), Event::Kill));
+                if (from.empty())
+                    plan.after.erase(k);
+                plan.after[other].push_back(Event::Kill);
+                k = other;
+            }
         }
         plan.killAt[k] = moment;
         if (moment == KillMoment::MidDay)

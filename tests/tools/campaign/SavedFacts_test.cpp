@@ -261,10 +261,12 @@ TEST(CampaignPlan, KillsComeAtEveryKindOfMoment)
                     ASSERT_TRUE(plan.killAt.count(k)) << "seed " << seed << ", after " << plan.days[k].name();
                     const KillMoment m = plan.killAt.at(k);
                     moments.insert(killMomentName(m));
-                    if (m == KillMoment::InStory)
+                    if (m == KillMoment::InStory) {
                         EXPECT_TRUE(openingStoryFollows(plan.days[k])) << plan.days[k].name();
-                    if (m == KillMoment::MidDay)
+                    }
+                    if (m == KillMoment::MidDay) {
                         EXPECT_GT(plan.killFrame.count(k), 0u);
+                    }
                     EXPECT_EQ(events.back(), Event::Kill) << "a kill ends its slot";
                     EXPECT_EQ(std::count(events.begin(), events.end(), Event::Quit), 0) << "nothing ends it before";
                 }
