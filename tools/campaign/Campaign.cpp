@@ -416,10 +416,17 @@ private:
         return part;
     }
 
-    // The files against what the player did; each distinct difference told once.
+    // The files against what the player did; each distinct difference told once (a
+    // loss stays lost at every later check).
     bool checkLedger(const std::string& what, const Facts& disk)
     {
-        return check(what + ", against what was played", ledger.expected(), ledgerPart(disk));
+        std::vector<Difference> fresh;
+        for (const Difference& d : compare(ledger.expected(), ledgerPart(disk)))
+            if (reportedDifferences.insert(d.key + "\t" + d.expected + "\t" + d.found).second)
+                fresh.push_back(d);
+        if (!fresh.empty())
+            fault(what + ", against what was played: " + kv::campaign::describe(fresh));
+        return fresh.empty();
     }
 
     // The text of a high-score row, from the data's texts as the day's end makes it.
@@ -1530,6 +1537,7 @@ private:
     bool pendingKept = true;
     std::set<std::string> reportedUpgrades;
     Ledger ledger;                       // what the player did, carried between sessions
+    std::set<std::string> reportedDifferences;
     std::optional<KillMoment> pendingKill; // a kill planned for the next day or story
     int killFrame = 0;
     int framesPlayed = 0;

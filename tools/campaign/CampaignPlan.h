@@ -102,7 +102,7 @@ inline Plan wholeCampaign(unsigned seed, int each = 3)
         for (int i = 0; i < each && next < slots.size(); ++i)
             plan.after[slots[next++]].push_back(e);
     // The kills' moments, every kind in turn from a seeded start; a kill in a story is
-    // moved to a slot before a country's first day (the opening story is shown there).
+    // moved to a free slot before a country's first day (the opening story is shown there).
     std::vector<KillMoment> moments = {KillMoment::MidDay, KillMoment::InStory, KillMoment::DuringSave,
                                        KillMoment::InDialog, KillMoment::AtMap};
     std::rotate(moments.begin(), moments.begin() + long(rng() % moments.size()), moments.end());
@@ -116,10 +116,9 @@ inline Plan wholeCampaign(unsigned seed, int each = 3)
         if (moment == KillMoment::InStory && !openingStoryFollows(plan.days[k])) {
             std::vector<size_t> free;
             for (size_t other = 0; other + 1 < plan.days.size(); ++other)
-                if (openingStoryFollows(plan.days[other]) && !plan.killAt.count(other) &&
-                    std::find(killSlots.begin(), killSlots.end(), other) == killSlots.end() &&
-                    (!plan.after.count(other) ||
-                     std::find(plan.after[other].begin(), plan.after[other].end(), Event::Quit) == plan.after[other].end()))
+                // A free slot: another event there (a replay leads on by itself, a quit
+                // ends the session) would keep the kill from coming.
+                if (openingStoryFollows(plan.days[other]) && !plan.after.count(other))
                     free.push_back(other);
             if (!free.empty()) {
                 const size_t other = free[rng() % free.size()];

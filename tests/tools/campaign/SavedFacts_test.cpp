@@ -269,6 +269,7 @@ TEST(CampaignPlan, KillsComeAtEveryKindOfMoment)
                     }
                     EXPECT_EQ(events.back(), Event::Kill) << "a kill ends its slot";
                     EXPECT_EQ(std::count(events.begin(), events.end(), Event::Quit), 0) << "nothing ends it before";
+                    EXPECT_EQ(std::count(events.begin(), events.end(), Event::Replay), 0) << "a replay leads on by itself";
                 }
         EXPECT_EQ(kills, 3) << "seed " << seed;
         EXPECT_EQ(plan.killAt.size(), 3u) << "seed " << seed;
