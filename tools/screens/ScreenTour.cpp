@@ -209,7 +209,7 @@ std::vector<kvtools::Piece> popupCovers(SceneGame& level)
         const ScreenBox cell = screenBox(*note);
         const float m = Tutorial::kPaperMargin;
         pieces.push_back({{cell.left + m, cell.top + m, cell.right - m, cell.bottom - m}, "the tutorial's note"});
-        const std::string direction = BasicProperties::instance->getString(Tutorial::stepBase(note->step) + "_ARROW");
+        const std::string direction = note->arrowDirection;
         if (shows(note->arrow.get()))
             if (const auto square = kvtools::arrowBox(cell, direction))
                 pieces.push_back({*square, "the tutorial's arrow"});
@@ -345,7 +345,7 @@ std::vector<std::string> tutorialFindings(SceneGame& level)
                                                      {cell.left + m, cell.top + m, cell.right - m, cell.bottom - m},
                                                      askedCharacters(level, note->step)))
         findings.push_back(std::move(found));
-    const std::string direction = BasicProperties::instance->getString(Tutorial::stepBase(note->step) + "_ARROW");
+    const std::string direction = note->arrowDirection;
     const auto tip = kvtools::arrowTip(cell, direction);
     if (!shows(note->arrow.get()) || !tip)
         return findings;
