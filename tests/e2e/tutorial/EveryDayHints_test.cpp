@@ -263,13 +263,7 @@ public:
             break;
         case Phase::Entering:
             if (liveScene() == day.get()) {
-                if (previous && previous.get() != day.get()) {
-                    const std::string name = previous->name;
-                    previous->setObsolete(true);
-                    if (SceneManager::instance->getScene(name) == previous.get())
-                        SceneManager::instance->eraseScene(name);
-                }
-                previous = nullptr;
+                kvtools::letGoOfScene(previous, day.get());
                 moveTo(Phase::Playing);
             }
             break;
@@ -329,7 +323,7 @@ private:
         currentDay = dayNumber;
         queueDaySections(world);
         ResourceManager::instance->waitForSections();
-        previous = day ? day : SmartPtr<SceneGame>(nullptr);
+        previous = day.get();
         const SmartPtr<BaseObject> built(DataManager::instance->createFromBlueprint(level));
         ASSERT_TRUE(built && built->isKindOf(kv::types::SceneGame)) << level;
         day = static_cast<SceneGame*>(built.get());
@@ -413,8 +407,11 @@ private:
                 }
             return;
         }
+        // The introduction answered as its notes ask, but for the last: the day is
+        // simply played on (that note must leave by itself).
         Tutorial* note = level->tutorial;
-        if (note && note->gating && Tutorial::isIntroStep(note->step)) {
+        const bool lastNote = note && note->step == Tutorial::kLastIntroStep;
+        if (note && note->gating && Tutorial::isIntroStep(note->step) && !lastNote) {
             tutorialPlayer.play(*level);
             return;
         }
@@ -426,7 +423,7 @@ private:
             }
             return;
         }
-        if (player.handBusy() || !note || note->popupStatus == Tutorial::Hidden || !note->gating)
+        if (player.handBusy() || !note || note->popupStatus == Tutorial::Hidden || !note->gating || lastNote)
             player.act(level);
     }
 
@@ -438,7 +435,7 @@ private:
     int lastStep = -1;
     int lastStatus = Tutorial::Hidden;
     SmartPtr<SceneGame> day;
-    SmartPtr<SceneGame> previous;
+    SmartPtr<Scene> previous;
     kvtools::GoodPlayer player;
     kv::daybot::TutorialPlayer tutorialPlayer;
 };
