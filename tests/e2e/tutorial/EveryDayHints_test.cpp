@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -270,7 +271,10 @@ public:
         case Phase::Playing: play(); break;
         case Phase::Done: break;
         }
-        if (phase != Phase::Done && waited > kPatienceFrames) {
+        // Loading runs on its own thread in wall time, however fast the frames go: a
+        // phase runs out of patience only when both its frames and a wall time are gone.
+        if (phase != Phase::Done && waited > kPatienceFrames &&
+            std::chrono::steady_clock::now() - movedAt > kWallPatience) {
             report.problems.push_back("stuck in phase " + std::to_string(int(phase)) + " of " +
                                       (next > 0 ? kDays[next - 1] : std::string("the start")));
             finish();
@@ -284,11 +288,13 @@ public:
 private:
     enum class Phase { Boot, Menu, Entering, Playing, Done };
     static constexpr int kPatienceFrames = 50 * 60 * 12; // twelve minutes of game time
+    static constexpr std::chrono::seconds kWallPatience{300};
 
     void moveTo(Phase p)
     {
         phase = p;
         waited = 0;
+        movedAt = std::chrono::steady_clock::now();
     }
 
     void finish()
@@ -428,6 +434,7 @@ private:
     }
 
     Phase phase = Phase::Boot;
+    std::chrono::steady_clock::time_point movedAt = std::chrono::steady_clock::now();
     size_t next = 0;
     int waited = 0;
     int playFrames = 0;
