@@ -348,10 +348,10 @@ std::vector<QZ2::RectF> SceneGame::tutorialTargets(int step)
     case 14:
         holes([](KavrinHole& h) { return h.workerCount() == 1; });
         break;
-    case kSecondJobStep:
     case kTwoItemsStep:
         sprite(hannah);
         break;
+    case kSecondJobStep: // the tables, where the second job is clicked (Hannah may be on her way)
     case kTwoTablesStep:
         sprite(findComponent("TABLE_HANNAH"));
         sprite(findComponent("TABLE_COOKIE"));

@@ -217,12 +217,26 @@ void Tutorial::aimArrow(Step s)
                 return true;
         return false;
     };
-    if (const auto tip = arrowTip(); tip && onTarget(*tip))
+    const auto tip = arrowTip();
+    if (!tip || onTarget(*tip))
         return;
-    // The tip on the middle of the first target, the arrow turned the data's way if
-    // the note then stays on the screen, else the first other way that keeps it there.
-    const QZ2::RectF& target = targets.front();
-    const QZ2::PointF middle{target.x + target.width / 2, target.y + target.height / 2};
+    // The note moves as little as it can: the tip to the nearest point of the nearest
+    // target (a little inside it), the arrow turned the data's way if the note then
+    // stays on the screen, else the first other way that keeps it there.
+    constexpr float kInside = 6.0f;
+    QZ2::PointF aim{0, 0};
+    float nearest = -1;
+    for (const QZ2::RectF& target : targets) {
+        const float insetX = std::min(kInside, target.width / 2);
+        const float insetY = std::min(kInside, target.height / 2);
+        const QZ2::PointF point{std::clamp(tip->x, target.x + insetX, target.x + target.width - insetX),
+                                std::clamp(tip->y, target.y + insetY, target.y + target.height - insetY)};
+        const float distance = (point.x - tip->x) * (point.x - tip->x) + (point.y - tip->y) * (point.y - tip->y);
+        if (nearest < 0 || distance < nearest) {
+            nearest = distance;
+            aim = point;
+        }
+    }
     const auto corner = localToGlobal(0, 0);
     const float width = getWidth();
     const float height = getHeight();
@@ -232,8 +246,8 @@ void Tutorial::aimArrow(Step s)
             ways.emplace_back(other);
     for (const std::string& way : ways) {
         const QZ2::PointF share = *arrowTipShare(way);
-        const float left = middle.x - width * share.x;
-        const float top = middle.y - height * share.y;
+        const float left = aim.x - width * share.x;
+        const float top = aim.y - height * share.y;
         // The paper and the arrow's square stay on the screen.
         const float arrowLeft = left + (width - kPaperMargin) * share.x;
         const float arrowTop = top + (height - kPaperMargin) * share.y;

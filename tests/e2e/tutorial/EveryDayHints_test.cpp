@@ -196,9 +196,9 @@ std::vector<RectF> targets(SceneGame& day, int step)
         return tableItems(day, "TABLE_LUCY", {"BG_ARTIFACT_CRATE"});
     case 14: // "then a hole with one digger"
         return holeBoxes(holes(day, [](KavrinHole& h) { return h.workerCount() == 1; }));
-    case 16:
-    case 17:
+    case 17: // "Two deliveries in one trip earn a bonus!"
         return shows(day.hannah) ? std::vector<RectF>{screenBox(*day.hannah)} : std::vector<RectF>{};
+    case 16: // "Give Hannah a second job": a thing on a table
     case 18: {
         std::vector<RectF> tables;
         for (const char* table : {"TABLE_HANNAH", "TABLE_COOKIE"})
