@@ -16,6 +16,7 @@
 #include "framework/gui/StyleParser.h"
 #include "framework/render/GraphicsSettings.h"
 #include "framework/scene/Modifier.h"
+#include "framework/scene/ModifierDelay.h"
 #include "framework/scene/ModifierDelegate.h"
 #include "framework/scene/ModifierFrame.h"
 #include "framework/scene/ModifierLocation.h"
@@ -49,6 +50,7 @@ constexpr float kScreenHeight = 600.0f;
 constexpr float kPopupLineHeight = 25.0f;
 constexpr float kPopupCharWidth = 25.0f;
 constexpr int kPopupMs = 1500;
+constexpr int kPopupHoldMs = 1000;
 constexpr float kPopupRise = 100.0f;
 // Where a pop-up shows on the screen: its lines, top-centre anchored, as wide as
 // their area or their text, whichever is wider.
@@ -592,9 +594,13 @@ void SceneGame::addScorePopupLabel(float x, float y, float width, float height, 
     auto* rise = new QZ2::ModifierLocationLine(kPopupMs, x, y, x, y - kPopupRise, nullptr);
     rise->setClient(label.get());
     QZ2::Modifier::addChild(rise, popup);
-    auto* fade = new QZ2::ModifierAlpha(kPopupMs, 255, 0);
+    // Full strength for most of the rise, fading only at its top: a pop-up that
+    // faded all the way up was pale half-way, where pale stones swallowed it.
+    auto* hold = new QZ2::ModifierDelay(kPopupHoldMs);
+    QZ2::Modifier::addChild(hold, popup);
+    auto* fade = new QZ2::ModifierAlpha(kPopupMs - kPopupHoldMs, 255, 0);
     fade->setClient(label.get());
-    QZ2::Modifier::addChild(fade, popup);
+    QZ2::Modifier::addChild(fade, hold);
     auto* done = new QZ2::ModifierMethodParam<SceneGame, QZ2::Label*>(this, &SceneGame::removeScorePopupLabel, 0,
                                                                      label.get());
     QZ2::Modifier::addChild(done, fade);

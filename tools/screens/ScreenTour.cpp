@@ -210,7 +210,7 @@ std::vector<kvtools::Piece> popupCovers(SceneGame& level)
         const ScreenBox cell = screenBox(*note);
         const float m = Tutorial::kPaperMargin;
         pieces.push_back({{cell.left + m, cell.top + m, cell.right - m, cell.bottom - m}, "the tutorial's note"});
-        const std::string direction = BasicProperties::instance->getString(Tutorial::stepBase(note->step) + "_ARROW");
+        const std::string direction = note->arrowDirection;
         if (shows(note->arrow.get()))
             if (const auto square = kvtools::arrowBox(cell, direction))
                 pieces.push_back({*square, "the tutorial's arrow"});
@@ -241,79 +241,13 @@ std::vector<kvtools::Piece> popupBoards(SceneGame& level)
     return boards;
 }
 
-kvtools::Piece holePiece(KavrinHole& hole)
-{
-    const RectF r = hole.hitRect();
-    return {{r.x, r.y, r.x + r.width, r.y + r.height}, hole.name};
-}
-
-// What a shown introduction note's arrow points at: the hole, item or table its
-// text asks for.
+// What a shown introduction note's arrow points at: the holes, items, tables or
+// people its text names, as the level finds them.
 std::vector<kvtools::Piece> arrowTargets(SceneGame& level, int step)
 {
     std::vector<kvtools::Piece> targets;
-    const auto holes = [&](const std::function<bool(KavrinHole&)>& test) {
-        for (int n = 1; n <= 8; ++n)
-            if (KavrinHole* hole = level.getHole(n, false); hole && test(*hole))
-                targets.push_back(holePiece(*hole));
-    };
-    const auto items = [&](const char* table, const std::vector<std::string>& prefixes) {
-        Sprite* found = level.findComponent(table);
-        for (GameNode* child = found ? found->firstChild : nullptr; child; child = child->nextSibling)
-            for (const std::string& prefix : prefixes)
-                if (shows(child) && child->name.starts_with(prefix) && dynamic_cast<Sprite*>(child))
-                    targets.push_back({screenBox(*static_cast<Sprite*>(child)), child->name});
-    };
-    const auto singleWorker = [](KavrinHole& hole) { return hole.workerCount() == 1; };
-    switch (step) {
-    case 1: // the flagged hole, waiting for Lucy's survey
-    case 4:
-        holes([](KavrinHole& h) { return h.holeState == KavrinHole::Survey; });
-        break;
-    case 3: // the glowing hole the first digger goes to
-        holes([](KavrinHole& h) { return h.name == "HOLE3"; });
-        break;
-    case 5: // the surveyed hole, still without a digger
-        holes([](KavrinHole& h) { return h.holeState == KavrinHole::Active && h.workerCount() == 0; });
-        break;
-    case 6:
-        items("TABLE_COOKIE", {"ITEM_APPLE"});
-        break;
-    case 7: // the hungry digger's hole
-        holes([singleWorker](KavrinHole& h) {
-            for (const auto& worker : h.workerPlaces)
-                if (worker && worker->requestDetail == RequestApple && singleWorker(h))
-                    return true;
-            return false;
-        });
-        break;
-    case 8: // the bar under a hole, or the hole above it
-        holes([](KavrinHole& h) { return h.workerCount() > 0; });
-        for (int n = 1; n <= 8; ++n)
-            if (KavrinHole* hole = level.getHole(n, false); hole && shows(hole->meter.get()))
-                targets.push_back({screenBox(*hole->meter), "the meter of " + hole->name});
-        break;
-    case 9:
-        holes([](KavrinHole& h) { return h.isAtArtifact(); });
-        break;
-    case 10:
-        items("TABLE_HANNAH", {"ITEM_SIFTER", "ITEM_BRUSH"});
-        break;
-    case 11:
-        holes([&level](KavrinHole& h) { return level.isLucysCurrentHole(&h); });
-        break;
-    case 12: // the crates on Lucy's table
-        if (Sprite* table = level.findComponent("TABLE_LUCY"))
-            for (GameNode* child = table->firstChild; child; child = child->nextSibling)
-                if (shows(child) && child->name == "BG_ARTIFACT_CRATE")
-                    targets.push_back({screenBox(*static_cast<Sprite*>(child)), "a crate"});
-        break;
-    case 14:
-        holes(singleWorker);
-        break;
-    default:
-        break;
-    }
+    for (const RectF& r : level.tutorialTargets(step))
+        targets.push_back({{r.x, r.y, r.x + r.width, r.y + r.height}, "what step " + std::to_string(step + 1) + " names"});
     return targets;
 }
 
@@ -346,7 +280,7 @@ std::vector<std::string> tutorialFindings(SceneGame& level)
                                                      {cell.left + m, cell.top + m, cell.right - m, cell.bottom - m},
                                                      askedCharacters(level, note->step)))
         findings.push_back(std::move(found));
-    const std::string direction = BasicProperties::instance->getString(Tutorial::stepBase(note->step) + "_ARROW");
+    const std::string direction = note->arrowDirection;
     const auto tip = kvtools::arrowTip(cell, direction);
     if (!shows(note->arrow.get()) || !tip)
         return findings;

@@ -374,6 +374,29 @@ TEST_F(ScoringCamp, ThePopupLineEndsAtThePointNearTheRightEdge)
     }
 }
 
+// A pop-up keeps its full strength for most of its rise (pale stones swallowed one
+// that was half faded half-way up) and fades only near its top.
+TEST_F(ScoringCamp, APopupStaysStrongForMostOfItsRise)
+{
+    payBronzeCrate100("Bronze %s crated");
+    SmartPtr<SceneGame> level = makeCamp();
+    clearTheGround(*level);
+    level->cratePoints[0] = {400.0f, 300.0f};
+    level->scorePopupLabels.clear();
+    level->addScore(SceneGame::ARTIFACT_IN_CRATE_BRONZE, false, nullptr, 0);
+    ASSERT_EQ(level->scorePopupLabels.size(), 2u);
+    const SmartPtr<QZ2::Label> line = level->scorePopupLabels[0];
+    const float startY = line->getY();
+    frames(*level, 750);
+    EXPECT_LT(line->getY(), startY) << "it rises";
+    EXPECT_EQ(line->alpha, 255) << "half-way up";
+    frames(*level, 500);
+    EXPECT_GT(line->alpha, 0);
+    EXPECT_LT(line->alpha, 255) << "fading near the top";
+    frames(*level, 350);
+    EXPECT_TRUE(level->scorePopupLabels.empty());
+}
+
 // Two pop-ups started at one spot in the same moment stack: the second stands
 // right below the first, or right above it where below would leave the screen,
 // and they stay apart as they rise.
