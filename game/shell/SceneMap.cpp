@@ -39,7 +39,9 @@ namespace {
 const QZ2::CreatorRegistration kCreator("SceneMap", &QZ2::createFromNode<SceneMap>);
 
 constexpr const char* kSection = "scenemap";
-constexpr std::array<int, kWorldCount> kGlobeFrames{1, 5, 17, 29, 35, 39, 42};
+// The globe's land lies by longitude (42 frames a turn, eastwards): each country's
+// frame brings it to the globe's front, where its spot stands.
+constexpr std::array<int, kWorldCount> kGlobeFrames{1, 2, 10, 23, 27, 32, 37};
 constexpr std::array<float, kWorldCount - 1> kPlaneShifts{16, 16, 16, 22, 20, 8};
 constexpr float kFullTurn = 6.2825f; // the turn the plane's angles are brought into
 constexpr float kPlaneScale = 0.6f;
@@ -170,8 +172,9 @@ QZ2::PointF SceneMap::countrySpot(const std::string& name)
         const char* name;
         float x, y;
     };
-    static constexpr Spot spots[] = {{"GREECE", 110, 31}, {"EGYPT", 121, 85},  {"SIAM", 138, 173},    {"TAHITI", 175, 234},
-                                     {"USA", 120, 78},    {"PERU", 196, 245}, {"ATLANTIS", 138, 85}};
+    // On the globe's face at the country's latitude, where its frame turns it.
+    static constexpr Spot spots[] = {{"GREECE", 120, 74}, {"EGYPT", 122, 89}, {"SIAM", 122, 103}, {"TAHITI", 119, 141},
+                                     {"USA", 123, 77},    {"PERU", 120, 136}, {"ATLANTIS", 119, 84}};
     for (const Spot& spot : spots) {
         if (name == spot.name)
             return {spot.x, spot.y};
