@@ -248,11 +248,14 @@ void SceneMap::buildMapNodes()
     globePlane->setScaleY(kPlaneScale);
     globePlane->setVisible(false);
     bookImage = findComponent("BOOK_IMAGE");
+    dayTrail = findComponent("DAY_TRAIL");
     photoGreece = findComponent("PHOTO_GREECE");
     photoEgypt = findComponent("PHOTO_EGYPT");
     for (int i = 1; i <= kDayButtons; ++i) {
         QZ2::Sprite* button = findComponent(numbered("BUTTON_DAY_%02d", i));
         dayButtons[size_t(i - 1)] = button;
+        if (button)
+            dayPlaces[size_t(i - 1)] = {button->getX(), button->getY()};
         QZ2::SmartPtr<QZ2::Sprite> star = mapSprite("EXPERT_STAR");
         QZ2::GameNode::addChild(star, button);
         star->setX(float(shell::constant("MAP_EXPERT_TAG_X")));
@@ -677,10 +680,40 @@ void SceneMap::updateGlobeArrows(int world)
     setEnabled(globeBackButton, world != 1 && isUnlocked(world - 1, 1) && !busy);
 }
 
+// A country of four or six days walks its own trail across the whole page: its plates
+// spread over it and the trail's picture ends at the cross after the last; ten days
+// keep the scene's two rows of five.
+void SceneMap::layDayTrail(int days)
+{
+    struct Layout {
+        int days;
+        const char* trail;
+        std::array<QZ2::PointF, 6> places;
+    };
+    static const Layout layouts[] = {
+        {4, "MAP_TRAIL_4", {{{436, 322}, {566, 340}, {690, 372}, {590, 438}}}},
+        {6, "MAP_TRAIL_6", {{{440, 322}, {566, 322}, {692, 322}, {692, 404}, {566, 404}, {440, 404}}}},
+    };
+    const Layout* layout = nullptr;
+    for (const Layout& candidate : layouts)
+        if (candidate.days == days)
+            layout = &candidate;
+    for (int i = 1; i <= kDayButtons; ++i) {
+        QZ2::Sprite* button = dayButton(i);
+        if (!button)
+            continue;
+        const QZ2::PointF place = layout && i <= layout->days ? layout->places[size_t(i - 1)] : dayPlaces[size_t(i - 1)];
+        button->setPosition(place.x, place.y);
+    }
+    if (dayTrail)
+        dayTrail->setImage(mapImage(layout ? layout->trail : "MAP_TRAIL_10"));
+}
+
 void SceneMap::refreshDayButtons(bool showStars)
 {
     const int world = shownWorld();
     const int days = isWorldNumber(world) ? daysInWorld(world) : 0;
+    layDayTrail(days);
     for (int i = 1; i <= kDayButtons; ++i) {
         const bool inWorld = i <= days;
         if (QZ2::Sprite* button = dayButton(i)) {
