@@ -67,6 +67,14 @@ constexpr float kFoundNameWidth = 120.0f;
 constexpr float kFoundNameHeight = 40.0f;
 constexpr float kFoundValueHeight = 20.0f;
 constexpr float kFoundNameGap = 4.0f;
+// The board the day's finds are shown on after the whistle.
+constexpr const char* kFoundBoardName = "FOUND_ARTIFACTS_BOARD";
+constexpr float kFoundBoardMargin = 16.0f;
+constexpr int kFoundBoardColour = 0x3A2410;
+constexpr int kFoundBoardAlpha = 235;
+constexpr int kFoundLinesFadeMs = 200;
+// Between a new trophy's foot and its caption.
+constexpr float kTrophyCaptionGap = 4.0f;
 constexpr int kAllHolesEndWait = 500;
 constexpr int kLastWorld = 7;
 constexpr int kLastDay = 10;
@@ -386,6 +394,20 @@ void SceneGame::showFoundArtifacts()
     dialogShade->setAlpha(kShadeAlpha);
     dialogShade->setVisible(true);
     QZ2::GameNode::addChild(dialogShade.get(), this);
+    // The finds stand on a board of their own over the dimmed camp, not among its
+    // holes and figures: as wide as the columns and as tall as the rows they take.
+    const int perRow = int((kGridRight - firstX) / deltaX) + 1;
+    const int count = int(foundArtifacts.size());
+    const int rowsShown = std::max(1, int((kScreenHeight - firstY) / deltaY));
+    const int rows = std::min((count + perRow - 1) / perRow, rowsShown);
+    const int columns = std::min(count, perRow);
+    SmartPtr<Sprite> board(new Sprite(firstX - kFoundBoardMargin, firstY - kFoundBoardMargin,
+                                      float(columns) * deltaX + kFoundBoardMargin, float(rows) * deltaY + kFoundBoardMargin));
+    board->name = kFoundBoardName;
+    board->setColor(kFoundBoardColour);
+    board->setSolidFill(true);
+    board->setAlpha(kFoundBoardAlpha);
+    QZ2::GameNode::addChild(board.get(), this);
 
     auto* show = new QZ2::ModifierContainer(true, "FoundArtifacts");
     Modifier::addChild(show, root);
@@ -418,6 +440,12 @@ void SceneGame::showFoundArtifacts()
         attach(new QZ2::ModifierSound("SOUND_LEVEL_DONE_SHOW_ARTIFACTS", kKavrinSection, true), step);
         Modifier* flight = move(flightMs, fromX, fromY, cx, cy, artifact, step);
         attach(new QZ2::ModifierScale(flightMs, startScale, SceneGame::kFoundArtifactScale, false), step, artifact);
+        // Its lines shrink with it in flight, too small to read: they show once it lands.
+        for (QZ2::GameNode* line = artifact->firstChild; line; line = line->nextSibling)
+            if (auto* caption = dynamic_cast<QZ2::Label*>(line)) {
+                caption->setAlpha(0);
+                fade(kFoundLinesFadeMs, 0, 255, caption, flight);
+            }
         placedX.pushBack(cx);
         placedY.pushBack(cy);
         step = flight;
@@ -429,6 +457,7 @@ void SceneGame::showFoundArtifacts()
     }
     Modifier* out = nullptr;
     Modifier* shown = delayed(siteInt("ANIMATION_END_DELAY"), step);
+    fade(flightMs, kFoundBoardAlpha, 0, board.get(), shown);
     for (const SmartPtr<Sprite>& artifact : foundArtifacts) {
         out = fade(flightMs, 255, 0, artifact.get(), shown);
         for (QZ2::GameNode* line = artifact->firstChild; line; line = line->nextSibling)
@@ -454,6 +483,10 @@ void SceneGame::onFoundArtifactsShown()
         artifact->setObsolete(true);
     }
     foundArtifacts.clear();
+    if (QZ2::GameNode* board = findChild(kFoundBoardName, false)) {
+        board->setObsolete(true);
+        detach(board);
+    }
     if (dialogShade) {
         dialogShade->setVisible(false);
         detach(dialogShade.get());
@@ -569,15 +602,15 @@ void SceneGame::showTrophy()
 
     const float endY = float(int(siteFloat("TROPHY_END_Y")));
     const float h = trophy->getHeight();
-    float textY = h / 2 + endY - 35 + 50;
+    // The caption stands right under the trophy, read with the count on its plate.
+    const float textY = h / 2 + endY + kTrophyCaptionGap + 50;
     if (n != kFinalTrophy) {
         SmartPtr<QZ2::Label> count =
             newTrophyLabel("FONT_TROPHY_NUM", 400, h * 0.5f + endY - 35 + 50, 150, std::to_string(trophyThreshold(n)));
-        textY = count->getHeight() + h / 2 + endY - 5 + 50;
         trophySprites[1] = count.get();
         trophySprites[3] = newTrophyLabel("FONT_TROPHY_TEXT", 400, -35, 150, localText("TEXT_TROPHY_EARNED")).get();
     }
-    trophySprites[2] = newTrophyLabel("FONT_TROPHY_TEXT", 400, textY, 200,
+    trophySprites[2] = newTrophyLabel("FONT_TROPHY_CAPTION", 400, textY, 300,
                                       localText(n == kFinalTrophy ? "TEXT_TROPHY_WON" : "TEXT_TROPHY_ARTIFACTS"))
                            .get();
     for (int k = 3; k >= 1; --k)

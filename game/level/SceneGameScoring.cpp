@@ -38,6 +38,7 @@
 #include "game/objects/KavrinWorker.h"
 #include "game/objects/Lucy.h"
 #include "game/objects/SiteAssets.h"
+#include "game/objects/SiteSupport.h"
 
 namespace {
 
@@ -225,7 +226,8 @@ QZ2::Label* labelNamed(QZ2::Sprite* found)
 // What a pop-up keeps clear of over its rise: the banner of a day's holes all done;
 // with a dialog open, its text and what else it keeps clear (a board under its
 // words; the camp lies under its shade); else a shown tutorial note and its arrow,
-// the holes' balloons and meters and the HUD's signs.
+// the holes' balloons and meters, the faces of the figures standing still and the
+// HUD's signs.
 std::vector<PopupBox> popupCovers(SceneGame& level)
 {
     std::vector<PopupBox> covers;
@@ -274,6 +276,8 @@ std::vector<PopupBox> popupCovers(SceneGame& level)
         if (shows(hole->meter.get()))
             covers.push_back(spriteBox(*hole->meter));
     }
+    for (const auto& face : site::standingFaces(level))
+        covers.push_back(boxOf(face.second));
     for (const QZ2::RectF& sign : level.hudSignBoxes())
         covers.push_back(boxOf(sign));
     return covers;
@@ -500,6 +504,14 @@ void SceneGame::showScorePopup(int amount, int kind, bool penalty, QZ2::Sprite* 
     const float left = x + width > kScreenWidth ? x - width / 2 : x + width / 2;
     const QZ2::UTF8String captionLine(formatDataText("%s", caption, kCaptionBytes));
     QZ2::Font* captionFont = QZ2::findFontResource("FONT_SCORELABEL", "default");
+    // The caption starts under the amount's letters: the money face is taller than a
+    // caption's line, and its letters ran into the caption under them.
+    QZ2::Font* amountFont = QZ2::findFontResource(font, kKavrinSection);
+    const float amountLine =
+        amountFont && captionFont
+            ? std::max(kPopupLineHeight, std::ceil(amountFont->getLineHeight() - amountFont->getMaxPadding() -
+                                                   captionFont->getMaxPadding()))
+            : kPopupLineHeight;
     const float shown =
         std::max(width, captionFont ? captionFont->measure(captionLine, 0.0f, QZ2::Font::MeasureRight, 0, -1) : 0.0f);
     // Clear of the other pop-ups and, all the way up, of what the player reads: a
@@ -508,13 +520,13 @@ void SceneGame::showScorePopup(int amount, int kind, bool penalty, QZ2::Sprite* 
     QZ2::GameNode* space = popupLink(object);
     space = space && space->parent ? space->parent : this;
     const auto start = space->localToGlobal(left - shown / 2, y);
-    const PopupBox box{start.x, start.y, start.x + shown, start.y + 2 * kPopupLineHeight};
+    const PopupBox box{start.x, start.y, start.x + shown, start.y + amountLine + kPopupLineHeight};
     const PopupMove move = clearPopupPlace(box, livePopups(*this), popupCovers(*this));
     const auto moved = space->globalToLocal(box.left + move.dx, box.top + move.dy);
     const float placedLeft = moved.x + shown / 2;
     y = moved.y;
     addScorePopupLabel(placedLeft, y, width, kPopupLineHeight, font, kKavrinSection, QZ2::UTF8String(line), object);
-    addScorePopupLabel(placedLeft, y + kPopupLineHeight, width, kPopupLineHeight, "FONT_SCORELABEL", "default",
+    addScorePopupLabel(placedLeft, y + amountLine, width, kPopupLineHeight, "FONT_SCORELABEL", "default",
                        captionLine, object);
 }
 
