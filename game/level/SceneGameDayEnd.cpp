@@ -8,6 +8,7 @@
 // until its end call releases them (the scene's teardown drops the rest).
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "framework/app/HighScoreManager.h"
 #include "framework/app/HighScoreTable.h"
@@ -70,8 +71,10 @@ constexpr float kFoundNameGap = 4.0f;
 // The board the day's finds are shown on after the whistle.
 constexpr const char* kFoundBoardName = "FOUND_ARTIFACTS_BOARD";
 constexpr float kFoundBoardMargin = 16.0f;
-constexpr int kFoundBoardColour = 0x3A2410;
-constexpr int kFoundBoardAlpha = 235;
+constexpr float kFoundBoardRim = 4.0f;
+constexpr int kFoundBoardColour = 0x4A2E14;
+constexpr int kFoundBoardRimColour = 0xC08A3E;
+constexpr int kFoundBoardAlpha = 255;
 constexpr int kFoundLinesFadeMs = 200;
 // Between a new trophy's foot and its caption.
 constexpr float kTrophyCaptionGap = 4.0f;
@@ -401,13 +404,18 @@ void SceneGame::showFoundArtifacts()
     const int rowsShown = std::max(1, int((kScreenHeight - firstY) / deltaY));
     const int rows = std::min((count + perRow - 1) / perRow, rowsShown);
     const int columns = std::min(count, perRow);
-    SmartPtr<Sprite> board(new Sprite(firstX - kFoundBoardMargin, firstY - kFoundBoardMargin,
-                                      float(columns) * deltaX + kFoundBoardMargin, float(rows) * deltaY + kFoundBoardMargin));
-    board->name = kFoundBoardName;
-    board->setColor(kFoundBoardColour);
-    board->setSolidFill(true);
-    board->setAlpha(kFoundBoardAlpha);
-    QZ2::GameNode::addChild(board.get(), this);
+    std::vector<SmartPtr<Sprite>> board;
+    for (const auto& [rim, colour] : {std::pair{kFoundBoardRim, kFoundBoardRimColour}, std::pair{0.0f, kFoundBoardColour}}) {
+        const float margin = kFoundBoardMargin + rim;
+        SmartPtr<Sprite> part(new Sprite(firstX - margin, firstY - margin, float(columns) * deltaX + 2 * margin - deltaX / 4,
+                                         float(rows) * deltaY + margin + rim));
+        part->name = kFoundBoardName;
+        part->setColor(colour);
+        part->setSolidFill(true);
+        part->setAlpha(kFoundBoardAlpha);
+        QZ2::GameNode::addChild(part.get(), this);
+        board.push_back(part);
+    }
 
     auto* show = new QZ2::ModifierContainer(true, "FoundArtifacts");
     Modifier::addChild(show, root);
@@ -457,7 +465,8 @@ void SceneGame::showFoundArtifacts()
     }
     Modifier* out = nullptr;
     Modifier* shown = delayed(siteInt("ANIMATION_END_DELAY"), step);
-    fade(flightMs, kFoundBoardAlpha, 0, board.get(), shown);
+    for (const SmartPtr<Sprite>& part : board)
+        fade(flightMs, kFoundBoardAlpha, 0, part.get(), shown);
     for (const SmartPtr<Sprite>& artifact : foundArtifacts) {
         out = fade(flightMs, 255, 0, artifact.get(), shown);
         for (QZ2::GameNode* line = artifact->firstChild; line; line = line->nextSibling)
@@ -483,7 +492,7 @@ void SceneGame::onFoundArtifactsShown()
         artifact->setObsolete(true);
     }
     foundArtifacts.clear();
-    if (QZ2::GameNode* board = findChild(kFoundBoardName, false)) {
+    while (QZ2::GameNode* board = findChild(kFoundBoardName, false)) {
         board->setObsolete(true);
         detach(board);
     }

@@ -584,15 +584,20 @@ std::vector<std::string> figureFindings(SceneGame& level)
         KavrinWorker* worker = level.workers[i];
         if (!still(worker) || worker == level.heldWorker)
             continue;
-        figures.push_back({worker, worker->name});
+        const std::string who = "worker " + std::to_string(i + 1);
+        figures.push_back({worker, who});
         if (worker->hole && worker->hole->placeOf(worker) >= 0)
-            stationed.push_back({worker->name + " at " + worker->hole->name, screenBox(*worker)});
+            stationed.push_back({who + " at " + worker->hole->name, screenBox(*worker)});
         else if (!worker->isAtHome())
-            others.push_back({worker->name, screenBox(*worker)});
+            others.push_back({who, screenBox(*worker)});
     }
+    // Lucy at her hole; at home beside her table she waits apart from the holes.
     if (still(level.lucy)) {
         figures.push_back({level.lucy, "Lucy"});
-        (level.lucy->currentHole ? stationed : others).push_back({"Lucy", screenBox(*level.lucy)});
+        if (level.lucy->currentHole)
+            stationed.push_back({"Lucy at " + level.lucy->currentHole->name, screenBox(*level.lucy)});
+        else if (!level.lucy->isAtHome())
+            others.push_back({"Lucy", screenBox(*level.lucy)});
     }
     if (still(level.hannah)) {
         figures.push_back({level.hannah, "Hannah"});
