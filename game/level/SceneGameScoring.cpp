@@ -130,17 +130,19 @@ std::optional<PopupMove> nearestClearMove(const PopupBox& box, const Clear& clea
 
 // The nearest move of a pop-up `box` (on the screen, where it starts) that keeps it
 // clear of the `live` pop-ups (which rise alike, so where they are now counts) and,
-// over its whole rise, of `covers`, on the screen. Down before up, up and down
-// before aside. Without such a place it only keeps clear of the live ones: below
-// them, or above them when below would leave the screen.
-PopupMove clearPopupPlace(PopupBox box, const std::vector<PopupBox>& live, const std::vector<PopupBox>& covers)
+// over its whole rise, of `covers` and `faces`, on the screen. Down before up, up and
+// down before aside. Where the camp is too crowded for that, it starts off the faces
+// and may rise past them; without such a place either it only keeps clear of the
+// live ones: below them, or above them when below would leave the screen.
+PopupMove clearPopupPlace(PopupBox box, const std::vector<PopupBox>& live, const std::vector<PopupBox>& covers,
+                          const std::vector<PopupBox>& faces)
 {
     // A move never takes it further off the screen than it was meant to stand.
     const auto onScreen = [&box](const PopupBox& b) {
         return b.left >= std::min(0.0f, box.left) && b.right <= std::max(kScreenWidth, box.right) &&
                b.bottom <= std::max(kScreenHeight, box.bottom);
     };
-    const auto clear = [&](const PopupBox& b) {
+    const auto clearOf = [&](const PopupBox& b, bool facesOnItsWay) {
         if (!onScreen(b))
             return false;
         for (const PopupBox& other : live)
@@ -150,10 +152,15 @@ PopupMove clearPopupPlace(PopupBox box, const std::vector<PopupBox>& live, const
         for (const PopupBox& cover : covers)
             if (path.meets(cover))
                 return false;
+        for (const PopupBox& face : faces)
+            if ((facesOnItsWay ? path : b).meets(face))
+                return false;
         return true;
     };
-    if (const std::optional<PopupMove> m = nearestClearMove(box, clear))
-        return *m;
+    for (const bool facesOnItsWay : {true, false})
+        if (const std::optional<PopupMove> m =
+                nearestClearMove(box, [&](const PopupBox& b) { return clearOf(b, facesOnItsWay); }))
+            return *m;
     const float height = box.bottom - box.top;
     for (const bool below : {true, false}) {
         PopupBox tried = box;
@@ -226,8 +233,7 @@ QZ2::Label* labelNamed(QZ2::Sprite* found)
 // What a pop-up keeps clear of over its rise: the banner of a day's holes all done;
 // with a dialog open, its text and what else it keeps clear (a board under its
 // words; the camp lies under its shade); else a shown tutorial note and its arrow,
-// the holes' balloons and meters, the faces of the figures standing still and the
-// HUD's signs.
+// the holes' balloons and meters and the HUD's signs.
 std::vector<PopupBox> popupCovers(SceneGame& level)
 {
     std::vector<PopupBox> covers;
@@ -276,11 +282,22 @@ std::vector<PopupBox> popupCovers(SceneGame& level)
         if (shows(hole->meter.get()))
             covers.push_back(spriteBox(*hole->meter));
     }
-    for (const auto& face : site::standingFaces(level))
-        covers.push_back(boxOf(face.second));
     for (const QZ2::RectF& sign : level.hudSignBoxes())
         covers.push_back(boxOf(sign));
     return covers;
+}
+
+// The faces of the figures standing still, which a pop-up keeps off, unless a dialog
+// lies over the camp.
+std::vector<PopupBox> popupFaces(SceneGame& level)
+{
+    std::vector<PopupBox> faces;
+    for (const auto& [name, dialog] : level.dialogCache)
+        if (dialog && level.isDialogShown(name))
+            return faces;
+    for (const auto& face : site::standingFaces(level))
+        faces.push_back(boxOf(face.second));
+    return faces;
 }
 
 // Where a label's words stand on the screen as the next frame draws them: laid out
@@ -521,7 +538,7 @@ void SceneGame::showScorePopup(int amount, int kind, bool penalty, QZ2::Sprite* 
     space = space && space->parent ? space->parent : this;
     const auto start = space->localToGlobal(left - shown / 2, y);
     const PopupBox box{start.x, start.y, start.x + shown, start.y + amountLine + kPopupLineHeight};
-    const PopupMove move = clearPopupPlace(box, livePopups(*this), popupCovers(*this));
+    const PopupMove move = clearPopupPlace(box, livePopups(*this), popupCovers(*this), popupFaces(*this));
     const auto moved = space->globalToLocal(box.left + move.dx, box.top + move.dy);
     const float placedLeft = moved.x + shown / 2;
     y = moved.y;
@@ -565,7 +582,7 @@ void SceneGame::keepScorePopupsClear()
             continue;
         // Placed as a new one would be, from where it stands now, with the full rise
         // counted (a little more room than it needs).
-        const PopupMove move = clearPopupPlace(both, livePopups(*this, amount), covers);
+        const PopupMove move = clearPopupPlace(both, livePopups(*this, amount), covers, popupFaces(*this));
         const auto from = amount->parent->globalToLocal(both.left, both.top);
         const auto to = amount->parent->globalToLocal(both.left + move.dx, both.top + move.dy);
         const float dx = to.x - from.x;
