@@ -559,9 +559,20 @@ QZ2::GameNode* SceneGame::popupLink(QZ2::GameNode* anchor)
     return mark && !mark->obsolete ? mark : nullptr;
 }
 
+bool SceneGame::scorePopupOnAFace()
+{
+    const std::vector<PopupBox> faces = popupFaces(*this);
+    for (const PopupBox& popup : livePopups(*this))
+        for (const PopupBox& face : faces)
+            if (popup.meets(face))
+                return true;
+    return false;
+}
+
 void SceneGame::keepScorePopupsClear()
 {
     const std::vector<PopupBox> covers = popupCovers(*this);
+    const std::vector<PopupBox> faces = popupFaces(*this);
     // Pop-ups are two labels in a row: the amount, then the caption.
     for (int n = 0; n + 1 < static_cast<int>(scorePopupLabels.size()); n += 2) {
         QZ2::Label* amount = scorePopupLabels[n].get();
@@ -578,11 +589,13 @@ void SceneGame::keepScorePopupsClear()
         bool crosses = false;
         for (const PopupBox& cover : covers)
             crosses = crosses || both.risen(left).meets(cover);
+        for (const PopupBox& face : faces)
+            crosses = crosses || both.meets(face);
         if (!crosses)
             continue;
         // Placed as a new one would be, from where it stands now, with the full rise
         // counted (a little more room than it needs).
-        const PopupMove move = clearPopupPlace(both, livePopups(*this, amount), covers, popupFaces(*this));
+        const PopupMove move = clearPopupPlace(both, livePopups(*this, amount), covers, faces);
         const auto from = amount->parent->globalToLocal(both.left, both.top);
         const auto to = amount->parent->globalToLocal(both.left + move.dx, both.top + move.dy);
         const float dx = to.x - from.x;

@@ -591,7 +591,8 @@ std::vector<std::string> figureFindings(SceneGame& level)
         else if (!worker->isAtHome())
             others.push_back({who, screenBox(*worker)});
     }
-    // Lucy at her hole; at home beside her table she waits apart from the holes.
+    // Lucy at her hole, Hannah at a hole or a table; at home Lucy and Hannah wait
+    // behind the upper row's left places, which the camp's layout leaves as it is.
     if (still(level.lucy)) {
         figures.push_back({level.lucy, "Lucy"});
         if (level.lucy->currentHole)
@@ -601,7 +602,8 @@ std::vector<std::string> figureFindings(SceneGame& level)
     }
     if (still(level.hannah)) {
         figures.push_back({level.hannah, "Hannah"});
-        stationed.push_back({"Hannah", screenBox(*level.hannah)});
+        if (!level.hannah->isAtHome())
+            stationed.push_back({"Hannah", screenBox(*level.hannah)});
     }
     for (auto [maker, who] : {std::pair{level.cook, "the cook"}, std::pair{level.toolmaker, "the toolmaker"}})
         if (shows(maker)) {
