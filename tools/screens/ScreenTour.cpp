@@ -29,8 +29,11 @@
 // printed over each other or over a tutorial note, its arrow, a balloon, a dig
 // meter, the HUD or an open dialog's text; a tutorial arrow whose tip misses what
 // its step asks for or that covers a balloon; a note over the character its step
-// asks the player to click), or any picture the text check (a label that does not
-// stand out from the pixels behind it; text under a 16 px face during a day).
+// asks the player to click; pop-up words crossing each other or a standing figure's
+// face; two figures' feet at a hole or a table nearer than a figure's width; a figure
+// on a table's top; a label over a dig meter), a dialog with an empty band over its
+// buttons of more than a third of its height, or any picture the text check (a label
+// that does not stand out from the pixels behind it; text under a 16 px face).
 // Run under SDL's
 // offscreen video driver with a scratch home folder (scripts/render-screens.sh).
 #include <algorithm>
