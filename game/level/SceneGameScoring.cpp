@@ -132,8 +132,9 @@ std::optional<PopupMove> nearestClearMove(const PopupBox& box, const Clear& clea
 // clear of the `live` pop-ups (which rise alike, so where they are now counts) and,
 // over its whole rise, of `covers` and `faces`, on the screen. Down before up, up and
 // down before aside. Where the camp is too crowded for that, it starts off the faces
-// and may rise past them; without such a place either it only keeps clear of the
-// live ones: below them, or above them when below would leave the screen.
+// and may rise past them, or at last leaves the faces aside (what the player reads
+// comes first); without such a place either it only keeps clear of the live ones:
+// below them, or above them when below would leave the screen.
 PopupMove clearPopupPlace(PopupBox box, const std::vector<PopupBox>& live, const std::vector<PopupBox>& covers,
                           const std::vector<PopupBox>& faces)
 {
@@ -142,7 +143,8 @@ PopupMove clearPopupPlace(PopupBox box, const std::vector<PopupBox>& live, const
         return b.left >= std::min(0.0f, box.left) && b.right <= std::max(kScreenWidth, box.right) &&
                b.bottom <= std::max(kScreenHeight, box.bottom);
     };
-    const auto clearOf = [&](const PopupBox& b, bool facesOnItsWay) {
+    enum class Faces { OnItsWay, AtItsStart, Aside };
+    const auto clearOf = [&](const PopupBox& b, Faces kept) {
         if (!onScreen(b))
             return false;
         for (const PopupBox& other : live)
@@ -153,13 +155,12 @@ PopupMove clearPopupPlace(PopupBox box, const std::vector<PopupBox>& live, const
             if (path.meets(cover))
                 return false;
         for (const PopupBox& face : faces)
-            if ((facesOnItsWay ? path : b).meets(face))
+            if (kept != Faces::Aside && (kept == Faces::OnItsWay ? path : b).meets(face))
                 return false;
         return true;
     };
-    for (const bool facesOnItsWay : {true, false})
-        if (const std::optional<PopupMove> m =
-                nearestClearMove(box, [&](const PopupBox& b) { return clearOf(b, facesOnItsWay); }))
+    for (const Faces kept : {Faces::OnItsWay, Faces::AtItsStart, Faces::Aside})
+        if (const std::optional<PopupMove> m = nearestClearMove(box, [&](const PopupBox& b) { return clearOf(b, kept); }))
             return *m;
     const float height = box.bottom - box.top;
     for (const bool below : {true, false}) {
