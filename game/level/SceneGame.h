@@ -216,6 +216,8 @@ public:
     // (a tutorial note, a hole's balloon, a dialog's message) to the nearest clear
     // place.
     void keepScorePopupsClear();
+    // Whether a live pop-up stands on the face of a figure standing still.
+    [[nodiscard]] bool scorePopupOnAFace();
     void requestBalloonShown() override { keepScorePopupsClear(); }
     // The node a new pop-up label is linked right after (null: at the scene's end).
     QZ2::GameNode* popupLink(QZ2::GameNode* anchor);

@@ -215,6 +215,9 @@ void SceneGame::update(int32_t)
     // The level replaces the framework scene's own update.
     if (heldWorker)
         placeHeldMark();
+    // A figure that stops under a rising pop-up: the pop-up steps off its face.
+    if (!scorePopupLabels.empty() && !paused && scorePopupOnAFace())
+        keepScorePopupsClear();
     if (!menuRequested)
         return;
     // From the day's end dialog on the day has no menu: opened over that dialog it

@@ -18,6 +18,8 @@
 #include "game/objects/KavrinReqBalloon.h"
 #include "game/objects/KavrinRequest.h"
 #include "game/objects/KavrinWorker.h"
+#include "game/objects/Lucy.h"
+#include "game/objects/SiteSupport.h"
 #include "tests/support/MemoryFont.h"
 
 namespace {
@@ -437,6 +439,38 @@ TEST_F(ScoringCamp, PopupsThatMeetStackAndStayApart)
         EXPECT_LT(labels[0]->getY(), e.spotY);
         EXPECT_TRUE(apart());
     }
+}
+
+// A pop-up asked for right on a standing figure's face (Lucy waiting at home) starts
+// off it and rises clear of it, close by; once she walks off, the spot is free.
+TEST_F(ScoringCamp, APopupKeepsOffTheFaceOfAFigureStandingStill)
+{
+    payBronzeCrate100("Find packed");
+    SmartPtr<SceneGame> level = makeCamp();
+    clearTheGround(*level);
+    ASSERT_NE(level->lucy, nullptr);
+    level->lucy->setVisible(true);
+    level->lucy->state = KavrinCharacter::StateIdle;
+    const QZ2::RectF face = site::headBox(*level->lucy);
+    ASSERT_GT(face.width, 0.0f);
+    const auto onFace = [&face](QZ2::Label& label, float rise) {
+        const ShownBox b = shownBox(label);
+        return b.left < face.x + face.width && face.x < b.right && b.top - rise < face.y + face.height &&
+               face.y < b.bottom;
+    };
+    level->cratePoints[0] = {face.x + face.width / 2, face.y};
+    level->scorePopupLabels.clear();
+    level->addScore(SceneGame::ARTIFACT_IN_CRATE_BRONZE, false, nullptr, 0);
+    ASSERT_EQ(level->scorePopupLabels.size(), 2u);
+    for (int n = 0; n < 2; ++n)
+        EXPECT_FALSE(onFace(*level->scorePopupLabels[n], 100)) << n;
+    EXPECT_LT(std::abs(shownBox(*level->scorePopupLabels[0]).top - face.y), 200.0f) << "still by her";
+
+    level->lucy->state = KavrinCharacter::StateWalking;
+    level->scorePopupLabels.clear();
+    level->addScore(SceneGame::ARTIFACT_IN_CRATE_BRONZE, false, nullptr, 0);
+    ASSERT_EQ(level->scorePopupLabels.size(), 2u);
+    EXPECT_FLOAT_EQ(level->scorePopupLabels[0]->getY(), face.y) << "a walker only passes by";
 }
 
 // A find packed into a crate by the HUD: its pop-up starts low enough to rise and
