@@ -3,6 +3,7 @@
 #include <string>
 
 #include "framework/core/Lua.h"
+#include "framework/core/DataFaults.h"
 #include "framework/scene/GameNode.h"
 
 namespace QZ2 {
@@ -133,7 +134,10 @@ void setUpNodeClass(lua_State* L, const std::string& scriptPath)
     lua_setfield(L, LUA_REGISTRYINDEX, kNodeClass);
 
     if (luaL_loadfile(L, scriptPath.c_str()) != 0 || lua_pcall(L, 0, 0, 0) != 0) {
-        // The error stays with the caller's protected call, which logs it.
+        // The error stays with the caller's protected call, which logs it. The game's
+        // own code needs no script: it goes on without the helpers.
+        const char* why = lua_tostring(L, -1);
+        DataFaults::report(scriptPath, why ? why : "it does not run", DataFaults::Need::Missable);
         lua_error(L);
     }
     lua_getfield(L, LUA_GLOBALSINDEX, "nbx");
