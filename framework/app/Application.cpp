@@ -109,7 +109,7 @@ void Application::initialize()
         fail("the application manifest file " + unreadable + " could not be read");
     else
         fail("Couldn't find application manifest file " + manifestPath);
-    DataFaults::report(manifestPath, unreadable.empty() ? "not found" : "not readable as data",
+    DataFaults::report(manifestPath, unreadable.empty() ? "missing" : "damaged",
                        DataFaults::Need::Essential);
 }
 

@@ -37,14 +37,13 @@ void report(const std::string& file, const std::string& why, Need need)
     if (need == Need::Essential) {
         if (!r.essential)
             r.essential = Fault{file, why};
-        Platform::debugLog("", "Error: the data file \"" + file + "\" is damaged or missing (" + why +
-                                   "); the game cannot go on without it.\n");
+        Platform::debugLog("", "Error: the data file \"" + file + "\" is " + why +
+                                   "; the game cannot go on without it.\n");
         return;
     }
-    Platform::debugLog("", "Warning: the data file \"" + file + "\" is damaged or missing (" + why +
-                               "); the game goes on without it.\n");
-    Platform::queueNotice("The game's file \"" + file + "\" is damaged or missing, so the game goes on without it. "
-                          "Reinstalling the game's data mends it.",
+    Platform::debugLog("", "Warning: the data file \"" + file + "\" is " + why + "; the game goes on without it.\n");
+    Platform::queueNotice("The game's file \"" + file + "\" is " + why +
+                              ", so the game goes on without it. Reinstalling the game's data mends it.",
                           kDamagedDataCaption);
 }
 
@@ -71,8 +70,8 @@ std::optional<Fault> firstEssential()
 
 std::string essentialText(const Fault& fault)
 {
-    return "The game's file \"" + fault.file + "\" is damaged or missing (" + fault.why +
-           "), and the game cannot go on without it. Please reinstall the game's data. The game ends now; "
+    return "The game's file \"" + fault.file + "\" is " + fault.why +
+           ", and the game cannot go on without it. Please reinstall the game's data. The game ends now; "
            "your progress so far is kept.";
 }
 

@@ -22,7 +22,8 @@ enum class Need {
     Essential, // the game ends after a notice
 };
 
-// `file` relative to the data folder, `why` the cause in words ("File not found.").
+// `file` relative to the data folder, `why` what is wrong with it in a few words that
+// follow "is" ("missing", "damaged").
 // Reported again, a file is told once; a missable file that turns out essential
 // elsewhere is recorded as essential too.
 void report(const std::string& file, const std::string& why, Need need);

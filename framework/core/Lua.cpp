@@ -132,7 +132,8 @@ int Lua::setupMetatableForClass(const char* parentClassName, const char* classNa
                 failure = errorText(L, -1);
                 lua_pop(L, 1);
                 // The game's own code needs no script: it goes on without the helpers.
-                DataFaults::report(scriptPath, failure, DataFaults::Need::Missable);
+                DataFaults::report(scriptPath, failure.find("cannot open") != std::string::npos ? "missing" : "damaged",
+                                   DataFaults::Need::Missable);
                 result = 1;
                 return;
             }

@@ -73,7 +73,8 @@ void ResourceObject::setError(int code)
         // screen would lose its words or a button its place.
         const bool missable = isKindOf(types::ResourceSound) || isKindOf(types::ResourceStream) ||
                               DataFaults::isMarkedMissable(fileName);
-        DataFaults::report(fileName.empty() ? std::string("(no file named)") : fileName, getErrorText(code),
+        DataFaults::report(fileName.empty() ? std::string("(no file named)") : fileName,
+                           code == kErrorFileNotFound ? "missing" : "damaged",
                            missable ? DataFaults::Need::Missable : DataFaults::Need::Essential);
     }
 }

@@ -1,6 +1,7 @@
 // The script side of every game node: its script table, the set-up of the script
 // classes, and the methods of "nbx.GameNode".
 #include <string>
+#include <string_view>
 
 #include "framework/core/Lua.h"
 #include "framework/core/DataFaults.h"
@@ -137,7 +138,8 @@ void setUpNodeClass(lua_State* L, const std::string& scriptPath)
         // The error stays with the caller's protected call, which logs it. The game's
         // own code needs no script: it goes on without the helpers.
         const char* why = lua_tostring(L, -1);
-        DataFaults::report(scriptPath, why ? why : "it does not run", DataFaults::Need::Missable);
+        DataFaults::report(scriptPath, why && std::string_view(why).find("cannot open") != std::string_view::npos ? "missing" : "damaged",
+                           DataFaults::Need::Missable);
         lua_error(L);
     }
     lua_getfield(L, LUA_GLOBALSINDEX, "nbx");

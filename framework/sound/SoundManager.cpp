@@ -147,7 +147,7 @@ bool SoundManager::playStream(SoundStream* stream, SoundStream* previous, int op
         stream->stream = mixer->openStream(stream->fileName, mode);
         if (stream->stream == 0) {
             // A tune that does not open (a damaged file) leaves the game quiet, not stuck.
-            DataFaults::report(stream->fileName, "it does not play", DataFaults::Need::Missable);
+            DataFaults::report(stream->fileName, "damaged", DataFaults::Need::Missable);
             return false;
         }
         for (unsigned int position : stream->syncPoints)

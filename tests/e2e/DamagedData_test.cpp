@@ -43,7 +43,7 @@ TEST_P(DamagedData, EndsWithANoticeOrGoesOnAndSaysSo)
 {
     const auto [sample, damage] = GetParam();
     const kv::test::FreshHome home;
-    const fs::path copy = makeTempDir("damaged") / "data";
+    const fs::path copy = kv::test::makeTempDir("damaged") / "data";
     ASSERT_TRUE(kvtools::copyDataFolder(kvtools::builtDataFolder(), copy));
     ASSERT_TRUE(fs::is_regular_file(copy / sample.file)) << sample.file;
     ASSERT_TRUE(kvtools::damageFile(copy / sample.file, damage));

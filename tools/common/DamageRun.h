@@ -91,6 +91,7 @@ struct DamageOutcome {
     std::vector<std::string> told; // the damaged-data notices seen in the window
     std::string endNotice;         // the text of the notice the game ended with
     int noticeInk = 0;             // the end notice's dark text pixels on screen
+    Picture noticeShot;            // the screen with the end notice
     std::string lastStep;          // how far the player got
 };
 
@@ -178,9 +179,8 @@ public:
         if (scene->name == QZ2::DataFaultScreen::kSceneName) {
             if (outcome.endNotice.empty()) {
                 outcome.endNotice = QZ2::DataFaultScreen::shownText();
-                Picture shot;
-                if (grabScreen(inner.get(), shot))
-                    outcome.noticeInk = darkInk(shot);
+                if (grabScreen(inner.get(), outcome.noticeShot))
+                    outcome.noticeInk = darkInk(outcome.noticeShot);
                 step("the end notice");
             }
             if (clickComponent(scene, QZ2::DataFaultScreen::kOkName))

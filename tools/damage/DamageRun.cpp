@@ -1,8 +1,10 @@
 // Damaged data run: one file of a copy of the built data folder spoilt, and the game
 // played on it by the eager player of tools/common/DamageRun.h.
 //
-//   kv_damagerun <built data folder> <file in it> <missing|empty|cut-short|corrupt> <scratch folder>
+//   kv_damagerun <built data folder> <file in it> <missing|empty|cut-short|corrupt> <scratch folder> [notice.png]
 //
+// With a fifth argument the screen with the end notice, when there was one, is
+// written there.
 // Prints one tab-separated line: the file, the damage, the outcome (went-on,
 // went-on-told, ended-with-notice, STUCK, ENDED-UNTOLD) and what was told or how far
 // the player got. Exits 0 for the first three, 1 for the others, 2 on bad arguments.
@@ -17,7 +19,7 @@
 int main(int argc, char** argv)
 {
     namespace fs = std::filesystem;
-    if (argc != 5) {
+    if (argc != 5 && argc != 6) {
         std::cerr << "usage: kv_damagerun <built data folder> <file in it> <missing|empty|cut-short|corrupt> "
                      "<scratch folder>\n";
         return 2;
@@ -55,6 +57,8 @@ int main(int argc, char** argv)
     for (char& c : detail)
         if (c == '\t' || c == '\n')
             c = ' ';
+    if (argc == 6 && outcome.noticeShot.width > 0)
+        kvtools::writePng(argv[5], outcome.noticeShot);
     std::cout << file << '\t' << damageWord << '\t' << kvtools::outcomeName(outcome.kind) << '\t' << detail << std::endl;
     fs::remove_all(copy, ignored);
     const bool fine = outcome.kind == kvtools::DamageOutcome::WentOn ||

@@ -31,9 +31,11 @@ TEST(NoticeText, WrapsAtSpacesAndBreaksALongPathAfterASlash)
         std::erase(compact, ' ');
         std::erase(joined, ' ');
         EXPECT_EQ(joined, compact);
-        for (const std::string& line : lines)
-            if (line.find(' ') == std::string::npos && line.size() > 1 && line != lines.back())
+        for (const std::string& line : lines) {
+            if (line.find(' ') == std::string::npos && line.size() > 1 && line != lines.back()) {
                 EXPECT_EQ(line.back(), '/') << line;
+            }
+        }
     }
     EXPECT_EQ(NoticeText::wrap("Short words.", 560), std::vector<std::string>{"Short words."});
     EXPECT_EQ(NoticeText::wrap("one\ntwo", 560), (std::vector<std::string>{"one", "two"}));
