@@ -23,6 +23,7 @@
 #include "framework/platform/GameWindowWin32.h"
 #include "framework/platform/iTask.h"
 #include "framework/app/PlayerManager.h"
+#include "framework/resources/ResourceManager.h"
 #include "game/common/DialogYesNo.h"
 #include "game/common/NoticeBoard.h"
 #include "host/Clock.h"
@@ -233,6 +234,10 @@ public:
         }
         const std::string& name = scene->name;
         if (name == "SCENE_SELECTION" && scene->shownDialogs.count == 0 && QZ2::PlayerManager::instance &&
+            QZ2::PlayerManager::instance->hasPlayer("Ana") && !everySectionLoaded()) {
+            return;
+        }
+        if (name == "SCENE_SELECTION" && scene->shownDialogs.count == 0 && QZ2::PlayerManager::instance &&
             QZ2::PlayerManager::instance->hasPlayer("Ana")) {
             if (clickComponent(scene, "BUTTON_PLAY"))
                 act("Play in the menu");
@@ -243,6 +248,26 @@ public:
             if (clickComponent(scene, "BUTTON_PLAY"))
                 act("Play on the map");
         }
+    }
+
+    // With loadEverySection: every section of the resource index asked for at the main
+    // menu, as the later days, worlds and the card game would ask for them, so that
+    // every declared file is read in one run; true once all are in.
+    bool everySectionLoaded()
+    {
+        QZ2::ResourceManager* resources = QZ2::ResourceManager::instance;
+        if (!loadEverySection || !resources)
+            return true;
+        if (!sectionsAsked) {
+            std::vector<std::string> names;
+            for (const auto& entry : resources->sections)
+                names.push_back(entry.first);
+            for (const std::string& section : names)
+                resources->queueSection(section);
+            sectionsAsked = true;
+            step("every section asked for");
+        }
+        return resources->isLoadingDone();
     }
 
     void act(const std::string& what)
@@ -261,6 +286,8 @@ public:
     DamageOutcome outcome;
     bool stuck = false;
     bool quitting = false;
+    bool loadEverySection = false;
+    bool sectionsAsked = false;
     int dayFrames = 0;
     int pause = 0;
 };
@@ -280,13 +307,16 @@ inline QZ2::iTask* makePlayer()
 } // namespace detail
 
 // Runs the game on `dataFolder` (in the caller's home, which should be a scratch one).
-inline DamageOutcome playDamagedData(const std::filesystem::path& dataFolder)
+// With `loadEverySection` every section of the resource index is loaded at the main
+// menu, so that a file the first day does not read is met too.
+inline DamageOutcome playDamagedData(const std::filesystem::path& dataFolder, bool loadEverySection = false)
 {
     // Every box goes to the game's window, as on a desktop without a dialog program.
     const kv::host::MessageBoxSink previous =
         kv::host::setMessageBoxSink([](const std::string&, const std::string&) { return kv::host::MessageBoxResult::Failed; });
     kv::host::ManualClock clock;
     detail::player() = new detail::DamagePlayer();
+    detail::player()->loadEverySection = loadEverySection;
     runGame(clock, {dataFolder.string()}, &detail::makePlayer);
     kv::host::setMessageBoxSink(previous);
     DamageOutcome outcome = detail::player()->outcome;
