@@ -23,7 +23,9 @@
 #include "framework/platform/GameWindowWin32.h"
 #include "framework/platform/iTask.h"
 #include "framework/app/PlayerManager.h"
+#include "framework/resources/ResourceImage.h"
 #include "framework/resources/ResourceManager.h"
+#include "framework/resources/ResourceSection.h"
 #include "game/common/DialogYesNo.h"
 #include "game/common/NoticeBoard.h"
 #include "host/Clock.h"
@@ -259,9 +261,26 @@ public:
         if (!loadEverySection || !resources)
             return true;
         if (!sectionsAsked) {
+            // The sections that hold a file of the damaged file's folder (a font's
+            // pictures sit beside its description, a sheet's beside its list); every
+            // section when none does.
+            const std::string folder = std::filesystem::path(damagedFile).parent_path().string();
             std::vector<std::string> names;
-            for (const auto& entry : resources->sections)
-                names.push_back(entry.first);
+            std::vector<std::string> all;
+            for (const auto& [section, held] : resources->sections) {
+                all.push_back(section);
+                for (const auto& [id, resource] : held->resources) {
+                    std::string file = resource->fileName;
+                    if (resource->isKindOf(QZ2::types::ResourceImage) && file.empty())
+                        file = static_cast<QZ2::ResourceImage*>(resource.get())->sheetFile;
+                    if (!damagedFile.empty() && std::filesystem::path(file).parent_path().string() == folder) {
+                        names.push_back(section);
+                        break;
+                    }
+                }
+            }
+            if (names.empty())
+                names = all;
             for (const std::string& section : names)
                 resources->queueSection(section);
             sectionsAsked = true;
@@ -287,6 +306,7 @@ public:
     bool stuck = false;
     bool quitting = false;
     bool loadEverySection = false;
+    std::string damagedFile; // relative to the data folder
     bool sectionsAsked = false;
     int dayFrames = 0;
     int pause = 0;
@@ -307,9 +327,11 @@ inline QZ2::iTask* makePlayer()
 } // namespace detail
 
 // Runs the game on `dataFolder` (in the caller's home, which should be a scratch one).
-// With `loadEverySection` every section of the resource index is loaded at the main
-// menu, so that a file the first day does not read is met too.
-inline DamageOutcome playDamagedData(const std::filesystem::path& dataFolder, bool loadEverySection = false)
+// With `loadEverySection` the sections of the resource index that hold files of the
+// damaged file's folder (all of them when none does, or no file is named) are loaded
+// at the main menu, so that a file the first day does not read is met too.
+inline DamageOutcome playDamagedData(const std::filesystem::path& dataFolder, bool loadEverySection = false,
+                                     const std::string& damagedFile = std::string())
 {
     // Every box goes to the game's window, as on a desktop without a dialog program.
     const kv::host::MessageBoxSink previous =
@@ -317,6 +339,7 @@ inline DamageOutcome playDamagedData(const std::filesystem::path& dataFolder, bo
     kv::host::ManualClock clock;
     detail::player() = new detail::DamagePlayer();
     detail::player()->loadEverySection = loadEverySection;
+    detail::player()->damagedFile = damagedFile;
     runGame(clock, {dataFolder.string()}, &detail::makePlayer);
     kv::host::setMessageBoxSink(previous);
     DamageOutcome outcome = detail::player()->outcome;

@@ -5,8 +5,9 @@
 //
 // With a fifth argument the screen with the end notice, when there was one, is
 // written there.
-// Every section of the resource index is loaded at the main menu, so that the files
-// only later days, worlds or the card game read are met in the run as well.
+// The sections of the resource index that hold files of the damaged file's folder
+// (every section when none does) are loaded at the main menu, so that the files only
+// later days, worlds or the card game read are met in the run as well.
 // Prints one tab-separated line: the file, the damage, the outcome (went-on,
 // went-on-told, ended-with-notice, STUCK, ENDED-UNTOLD) and what was told or how far
 // the player got. Exits 0 for the first three, 1 for the others, 2 on bad arguments.
@@ -48,8 +49,9 @@ int main(int argc, char** argv)
         std::cerr << "kv_damagerun: cannot make the damaged copy in " << copy << "\n";
         return 2;
     }
-    // Every section is loaded, so that files only later days read are met as well.
-    const kvtools::DamageOutcome outcome = kvtools::playDamagedData(copy, true);
+    // The sections of the file's folder are loaded, so that files only later days read
+    // are met as well.
+    const kvtools::DamageOutcome outcome = kvtools::playDamagedData(copy, true, file);
     std::string detail;
     if (!outcome.endNotice.empty())
         detail = outcome.endNotice;
