@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <string_view>
 
+#include "framework/app/DataFaultScreen.h"
 #include "framework/core/BasicProperties.h"
+#include "framework/core/DataFaults.h"
 #include "framework/files/PropertyStore.h"
 #include "framework/core/PropertyVector.h"
 #include "framework/files/Files.h"
@@ -66,8 +68,13 @@ void Application::run()
 {
     failed = false;
     Platform::setEnding(false);
+    DataFaults::clear();
+    DataFaultScreen::reset();
     initialize();
     runCommands();
+    // A data file the start could not do without: told in the window when there is
+    // one (the main loop then runs until the notice is confirmed), else by the box.
+    DataFaultScreen::showIfNeeded();
     if (running) {
         onStart();
         mainLoop();
@@ -102,6 +109,8 @@ void Application::initialize()
         fail("the application manifest file " + unreadable + " could not be read");
     else
         fail("Couldn't find application manifest file " + manifestPath);
+    DataFaults::report(manifestPath, unreadable.empty() ? "missing" : "damaged",
+                       DataFaults::Need::Essential);
 }
 
 void Application::fail(const std::string& what)
@@ -208,6 +217,8 @@ void Application::mainLoop()
             fail("the manifest " + manifestPath + " created no task manager");
             break;
         }
+        // A data file found damaged during the last frame: its notice takes the screen.
+        DataFaultScreen::showIfNeeded();
         tasks->stampTime();
         tasks->runFrame();
     }

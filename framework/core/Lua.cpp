@@ -1,5 +1,6 @@
 #include "framework/core/Lua.h"
 
+#include "framework/core/DataFaults.h"
 #include "framework/core/Platform.h"
 
 namespace QZ2 {
@@ -130,6 +131,9 @@ int Lua::setupMetatableForClass(const char* parentClassName, const char* classNa
             if (luaL_loadfile(L, scriptPath) != 0 || lua_pcall(L, 0, 0, 0) != 0) {
                 failure = errorText(L, -1);
                 lua_pop(L, 1);
+                // The game's own code needs no script: it goes on without the helpers.
+                DataFaults::report(scriptPath, failure.find("cannot open") != std::string::npos ? "missing" : "damaged",
+                                   DataFaults::Need::Missable);
                 result = 1;
                 return;
             }

@@ -1,10 +1,12 @@
 #include "framework/core/Platform.h"
+#include "framework/core/PlatformNotice.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <deque>
+#include <mutex>
 #include <set>
 #include <utility>
 
@@ -177,6 +179,13 @@ std::deque<Notice>& unshownNotices()
     return notices;
 }
 
+// queueNotice may be called from the resource loader's thread.
+std::mutex& noticeLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 // Subject and what it holds, of each save that failed last, oldest failure first.
 std::vector<std::pair<std::string, std::string>>& failedSaves()
 {
@@ -192,7 +201,11 @@ int showMessageBox(const std::string& text, const std::string& caption)
     case kv::host::MessageBoxResult::Ok: return 0;
     case kv::host::MessageBoxResult::Yes: return 2;
     case kv::host::MessageBoxResult::No: return 3;
-    case kv::host::MessageBoxResult::Failed: unshownNotices().push_back({text, caption}); return 1;
+    case kv::host::MessageBoxResult::Failed: {
+        const std::lock_guard hold(noticeLock());
+        unshownNotices().push_back({text, caption});
+        return 1;
+    }
     default: return 1;
     }
 }
@@ -209,10 +222,22 @@ std::string lostSaveTail()
                     : "The game goes on; what could not be saved is lost when it ends.";
 }
 
-bool hasUnshownNotice() { return !unshownNotices().empty(); }
+void queueNotice(const std::string& text, const std::string& caption)
+{
+    debugLog("", "[" + caption + "] " + text + "\n");
+    const std::lock_guard hold(noticeLock());
+    unshownNotices().push_back({text, caption});
+}
+
+bool hasUnshownNotice()
+{
+    const std::lock_guard hold(noticeLock());
+    return !unshownNotices().empty();
+}
 
 Notice takeUnshownNotice()
 {
+    const std::lock_guard hold(noticeLock());
     if (unshownNotices().empty())
         return {};
     Notice notice = std::move(unshownNotices().front());

@@ -5,6 +5,8 @@
 #include "framework/core/Platform.h"
 #include "framework/files/DataPrefetch.h"
 #include "framework/files/FileMode.h"
+#include "framework/core/DataFaults.h"
+#include "framework/files/StoreFault.h"
 #include "framework/files/PropertyStore.h"
 
 namespace QZ2 {
@@ -101,7 +103,10 @@ void DataManager::loadFiles()
         store->setCondenseWhiteSpace(false);
         store->setKeepComments(keepComments);
         stores->add(store); // held from here on
-        store->loadAll();   // a file that fails contributes nothing
+        // A file that fails contributes nothing: the screens, dialogs and days it
+        // describes would be missing or dead, so the game cannot go on.
+        if (!store->loadAll())
+            DataFaults::report(name, QZ2::describeFault(*store), DataFaults::Need::Essential);
         loaded.pushBack(store);
     }
 

@@ -113,19 +113,16 @@ public:
     // Holds `polygon` as a shared shape (releasing the one before).
     void setShape(PolygonF* polygon);
 
+    // What a draw reads first, then the anchor, pivot and matrices; the
+    // inverse, rarely asked for, last.
     float skewX = 0.0f;
     float skewY = 0.0f;
     float scaleX = 1.0f;
     float scaleY = 1.0f;
     float rotation = 0.0f;
-    AnchorPoint anchor;
-    AnchorPoint pivot;
-    bool pivotFollowsAnchor = true;
-    Matrix3x3 transform;
-    Matrix3x3 inverseTransform; // valid while inverseDirty is false
-    bool inverseDirty = false;
     bool transformNeeded = false;
     bool transformDirty = true;
+    bool pivotFollowsAnchor = true;
     uint32_t colour = 0xFFFFFF;
     int32_t alpha = 255;
     float factorX = 1.0f;
@@ -134,9 +131,14 @@ public:
     int32_t blendMode = 0;
     bool useAlphaChannel = true;
     bool solidFill = false;
+    bool shapeShared = true;
+    bool inverseDirty = false;
     ImageFrame* frame = nullptr; // one reference held
     PolygonF* shape = nullptr;   // one reference held
-    bool shapeShared = true;
+    AnchorPoint anchor;
+    AnchorPoint pivot;
+    Matrix3x3 transform;
+    Matrix3x3 inverseTransform; // valid while inverseDirty is false
 
 protected:
     // copyFrom's own work, for overrides that add to it without a second call.

@@ -5,6 +5,8 @@
 #include "framework/core/BasicProperties.h"
 #include "framework/core/Platform.h"
 #include "framework/core/PropertyNode.h"
+#include "framework/core/DataFaults.h"
+#include "framework/files/StoreFault.h"
 #include "framework/files/PropertyStore.h"
 #include "framework/core/PropertyVector.h"
 #include "framework/resources/ResourceFont.h"
@@ -42,7 +44,9 @@ void ResourceManager::readIndexFiles()
         if (!store) {
             store = new PropertyStore(file);
             store->setCondenseWhiteSpace(false);
-            store->loadAll();
+            // Without its index no picture, sound or font of the game can be found.
+            if (!store->loadAll())
+                DataFaults::report(file, QZ2::describeFault(*store), DataFaults::Need::Essential);
         }
         stores.pushBack(store);
     }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "framework/core/DataFaults.h"
 #include "framework/core/Platform.h"
 #include "framework/core/PropertyNode.h"
 #include "framework/core/PropertyValue.h"
@@ -64,9 +65,18 @@ void ResourceObject::setLoaded()
 void ResourceObject::setError(int code)
 {
     errorCode = code;
-    // A picture or sound that does not load would otherwise just be missing on screen.
-    if (code != kErrorNone)
+    // A picture or sound that does not load would otherwise just be missing on screen
+    // (or leave a button without a picture that takes no clicks): the player is told.
+    if (code != kErrorNone) {
         Platform::debugLog("", "Error: the resource \"" + fileName + "\" did not load: " + getErrorText(code) + "\n");
+        // The game plays on without a sound or its tune; without a picture or a font a
+        // screen would lose its words or a button its place.
+        const bool missable = isKindOf(types::ResourceSound) || isKindOf(types::ResourceStream) ||
+                              DataFaults::isMarkedMissable(fileName);
+        DataFaults::report(fileName.empty() ? std::string("(no file named)") : fileName,
+                           code == kErrorFileNotFound ? "missing" : "damaged",
+                           missable ? DataFaults::Need::Missable : DataFaults::Need::Essential);
+    }
 }
 
 void ResourceObject::describe(std::string& out) const

@@ -1,6 +1,8 @@
 #include "framework/scene/GameNode.h"
 
+#include <algorithm>
 #include <cfloat>
+#include <cstddef>
 
 #include "framework/render/GraphicsSettings.h"
 #include "framework/scene/IntrusiveTree.h"
@@ -12,6 +14,10 @@
 namespace QZ2 {
 
 BoundingBox BoundingBox::empty() { return {FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX}; }
+
+int GameNode::s_walks = 0;
+std::vector<GameNode*> GameNode::s_heldForWalks;
+
 
 GameNode::GameNode(const std::string& nodeName) : name(nodeName) { createScriptObject(); }
 
@@ -59,6 +65,15 @@ void GameNode::update(int32_t) {}
 
 void GameNode::lookUpDrawParts()
 {
+    // The walks read these fields of every node: they must stay in its first lines.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    static_assert(offsetof(GameNode, obsolete) < 16 && offsetof(GameNode, modifierQueue) + sizeof(modifierQueue) <= 64,
+                  "the tick walk reads the node's first cache line only");
+    static_assert(offsetof(GameNode, m_drawParts) + sizeof(DrawParts) <= 128,
+                  "the draw walk reads the node's first two cache lines only");
+#pragma GCC diagnostic pop
+    static_assert(kSettingsSize == sizeof(GraphicsSettings), "the walks fetch the line after a sprite's settings");
     m_drawParts.clippable = queryInterface<iClippable>();
     m_drawParts.clipHolder = m_drawParts.clippable ? m_drawParts.clippable->clipHolder() : nullptr;
     m_drawParts.renderable = queryInterface<iRenderable>();
@@ -70,7 +85,70 @@ void GameNode::lookUpDrawParts()
 
 bool GameNode::isAncestorOf(const GameNode* node) const { return tree::isAncestorOf(this, node); }
 
-void GameNode::unlinkFromParent() { tree::unlink(this); }
+void GameNode::unlinkFromParent()
+{
+    GameNode* p = parent;
+    if (!p)
+        return;
+    std::vector<GameNode*>& siblings = *p->m_childArray;
+    const auto at = std::find(siblings.begin(), siblings.end(), this);
+    GameNode* previous = at == siblings.begin() ? nullptr : *(at - 1);
+    if (previous)
+        previous->nextSibling = nextSibling;
+    else
+        p->firstChild = nextSibling;
+    if (p->lastChild == this)
+        p->lastChild = previous;
+    siblings.erase(at);
+    parent = nullptr;
+    nextSibling = nullptr;
+    holdForWalks();
+}
+
+void GameNode::linkBefore(GameNode* child, GameNode* parent, GameNode* before)
+{
+    if (!parent->m_childArray)
+        parent->m_childArray = std::make_unique<std::vector<GameNode*>>();
+    std::vector<GameNode*>& siblings = *parent->m_childArray;
+    child->parent = parent;
+    child->nextSibling = before;
+    if (!before) {
+        if (parent->lastChild)
+            parent->lastChild->nextSibling = child;
+        else
+            parent->firstChild = child;
+        parent->lastChild = child;
+        siblings.push_back(child);
+        return;
+    }
+    const auto at = std::find(siblings.begin(), siblings.end(), before);
+    if (at == siblings.begin())
+        parent->firstChild = child;
+    else
+        (*(at - 1))->nextSibling = child;
+    siblings.insert(at, child);
+}
+
+void GameNode::holdForWalks()
+{
+    // A node with no reference is being destroyed (or was never owned).
+    if (s_walks > 0 && refCount() > 0) {
+        addRef();
+        s_heldForWalks.push_back(this);
+    }
+}
+
+void GameNode::releaseHeldForWalks()
+{
+    // A release may run game code that unlinks more while no walk is left; the
+    // list is taken out first and emptied until nothing is added.
+    while (!s_heldForWalks.empty()) {
+        std::vector<GameNode*> held;
+        held.swap(s_heldForWalks);
+        for (GameNode* node : held)
+            node->release();
+    }
+}
 
 void GameNode::removeFromParent(GameNode* node)
 {
@@ -87,7 +165,7 @@ bool GameNode::addChild(GameNode* child, GameNode* parent)
     if (!child || !parent || child->isAncestorOf(parent))
         return false;
     removeFromParent(child);
-    tree::appendChild(child, parent);
+    linkBefore(child, parent, nullptr);
     child->setObsolete(false);
     return true;
 }
@@ -99,11 +177,7 @@ bool GameNode::insertAfter(GameNode* node, GameNode* sibling)
     if (sibling->nextSibling == node)
         return true;
     removeFromParent(node);
-    node->parent = sibling->parent;
-    node->nextSibling = sibling->nextSibling;
-    sibling->nextSibling = node;
-    if (node->parent->lastChild == sibling)
-        node->parent->lastChild = node;
+    linkBefore(node, sibling->parent, sibling->nextSibling);
     node->setObsolete(false);
     return true;
 }
@@ -116,14 +190,18 @@ bool GameNode::insertBefore(GameNode* node, GameNode* sibling)
         return true;
     removeFromParent(node);
     node->setObsolete(false);
-    GameNode* parent = sibling->parent;
-    node->parent = parent;
-    node->nextSibling = sibling;
-    tree::replaceInParent(sibling, node, sibling);
+    linkBefore(node, sibling->parent, sibling);
     return true;
 }
 
-GameNode* GameNode::getPreviousSibling(GameNode* node) { return tree::previousSibling(node); }
+GameNode* GameNode::getPreviousSibling(GameNode* node)
+{
+    if (!node->parent)
+        return nullptr;
+    const std::span<GameNode* const> siblings = node->parent->childNodes();
+    const auto at = std::find(siblings.begin(), siblings.end(), node);
+    return at == siblings.begin() || at == siblings.end() ? nullptr : *(at - 1);
+}
 
 bool GameNode::findInSubtree(void* context, GameNode* root, bool (*test)(GameNode*, void*))
 {
@@ -152,7 +230,23 @@ GameNode* GameNode::findChild(const std::string& childName, bool recursive) cons
     return nullptr;
 }
 
-void GameNode::releaseChildren() { tree::releaseChildren(this); }
+void GameNode::releaseChildren()
+{
+    // Detached first, then released from the last to the first: while they go,
+    // this node lists none of them.
+    if (!m_childArray)
+        return;
+    std::vector<GameNode*> children;
+    children.swap(*m_childArray);
+    firstChild = nullptr;
+    lastChild = nullptr;
+    for (GameNode* child : children) {
+        child->parent = nullptr;
+        child->nextSibling = nullptr;
+    }
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        (*it)->release();
+}
 
 // --- modifiers -----------------------------------------------------------------
 
@@ -294,6 +388,7 @@ void GameNode::stepModifiers(GameNode* node, int32_t elapsedMs)
 void GameNode::tickTree(GameNode* node, int32_t elapsedMs)
 {
     KeepAlive<GameNode> keepNode(node);
+    WalkHold hold;
     tickSubtreeHeld(node, elapsedMs);
 }
 
@@ -305,39 +400,45 @@ void GameNode::tickSubtreeHeld(GameNode* node, int32_t elapsedMs)
 
 void GameNode::tickChildrenHeld(GameNode* node, int32_t elapsedMs)
 {
-    // Game code in a child's step may drop the child or the sibling after it, so
-    // both are held; the sibling's reference goes on to hold it as the next
-    // child, which makes one reference pair per node. A linked node always has
-    // the tree's reference, so holding it is a plain count.
-    GameNode* child = node->firstChild;
-    if (!child)
+    // The walk holds the tree (WalkHold), so game code in a child's step may drop
+    // the child or any other node without the walk counting references: what is
+    // unlinked lives on until the walk ends. The array is read afresh after each
+    // step; while the step left the child where it was, the walk goes on with the
+    // entry after it, the node the child's next link names.
+    if (!node->m_childArray)
         return;
-    child->addRef();
-    do {
-        GameNode* next = child->nextSibling;
-        if (next)
-            next->addRef();
+    const std::vector<GameNode*>& children = *node->m_childArray;
+    constexpr size_t kAhead = 8; // nodes fetched ahead: about one miss's wait of steps
+    size_t i = 0;
+    while (i < children.size()) {
+        GameNode* const* at = children.data() + i;
+        const size_t left = children.size() - i;
+        GameNode* child = at[0];
+        GameNode* next = left > 1 ? at[1] : nullptr;
+        if (left > 2 * kAhead)
+            prefetchWalked(at[2 * kAhead]);
+        if (left > kAhead)
+            prefetchTicked(at[kAhead]);
         if (!child->suspended && !child->obsolete) {
             tickHeld(child, elapsedMs);
             if (child->firstChild) // read after the step, which may have added some
                 tickChildrenHeld(child, elapsedMs);
         }
-        // Follow the list as it stands now; when game code moved the child away,
-        // go on with the sibling that followed it, if that one is still here.
-        GameNode* following;
-        if (child->parent == node)
-            following = child->nextSibling;
+        if (i < children.size() && children[i] == child)
+            ++i;
         else
-            following = (next && next->parent == node) ? next : nullptr;
-        if (following != next) {
-            if (following)
-                following->addRef();
-            if (next)
-                next->release();
-        }
-        child->release(); // the following one is held before the child may go
-        child = following;
-    } while (child);
+            i = resumeAfterChange(node, child, next);
+    }
+}
+
+size_t GameNode::resumeAfterChange(const GameNode* node, const GameNode* child, const GameNode* next)
+{
+    const std::span<GameNode* const> children = node->childNodes();
+    const GameNode* from = child->parent == node ? child : (next && next->parent == node ? next : nullptr);
+    if (!from)
+        return children.size();
+    const size_t at = size_t(std::find(children.begin(), children.end(), from) - children.begin());
+    return from == child ? at + 1 : at;
 }
 
 void GameNode::purgeObsolete(GameNode* node)
@@ -352,10 +453,17 @@ bool GameNode::hasPurgeWork(const GameNode* node)
 {
     if (node->obsolete && node->parent)
         return true;
-    // A leaf child is looked at here, without a call of its own.
-    for (const GameNode* child = node->firstChild; child; child = child->nextSibling)
-        if ((child->obsolete && child->parent) || (child->firstChild && hasPurgeWork(child)))
+    // A leaf child is looked at here, without a call of its own; the flags and
+    // links it reads lie in a node's first line, fetched a few children ahead.
+    const std::span<GameNode* const> children = node->childNodes();
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < children.size(); ++i) {
+        if (i + kAhead < children.size())
+            __builtin_prefetch(children[i + kAhead]);
+        const GameNode* child = children[i];
+        if (child->obsolete || (child->firstChild && hasPurgeWork(child)))
             return true;
+    }
     return false;
 }
 

@@ -6,20 +6,28 @@
 // order: a later sibling is drawn after, that is above, an earlier one, and is
 // asked first for input.
 //
+// Each node also keeps its children in an array beside the links; the tick and
+// draw walks go through it.
+//
 // Ownership: the tree holds exactly one reference to each linked node. The first
 // link of a parentless node takes that reference (removeFromParent retains it);
 // moving a linked node keeps it; the purge releases it when it drops an obsolete
 // node; a destroyed node releases its children. Parent pointers are not
-// references.
+// references. While a walk holds the tree (WalkHold), a node unlinked from it
+// keeps one more reference until the walk ends.
 //
 // Each node also runs its own queue of modifiers (one reference per entry) and
 // knows the animation-tree modifiers whose client it is (not retained).
 //
 // Main thread only.
+#include <cstddef>
 #include <cstdint>
 #include <list>
+#include <memory>
+#include <span>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "framework/core/BaseObject.h"
 #include "framework/core/Point.h"
@@ -183,19 +191,97 @@ public:
         return m_drawParts;
     }
 
-    GameNode* parent = nullptr;      // not retained
-    GameNode* nextSibling = nullptr; // drawn after this one
-    GameNode* firstChild = nullptr;  // drawn first
-    GameNode* lastChild = nullptr;   // drawn last; appending goes here directly
-    float x = 0.0f;
-    float y = 0.0f;
-    int32_t tag = 0;
+    // The children in drawing order, as one array kept beside the links (empty
+    // for a leaf): the frame's walks go through it and fetch the nodes ahead.
+    [[nodiscard]] std::span<GameNode* const> childNodes() const
+    {
+        return m_childArray ? std::span<GameNode* const>(*m_childArray) : std::span<GameNode* const>();
+    }
+
+    // Asks the cache for a node's first lines, where the fields both walks read
+    // lie, ahead of the node's turn in a walk.
+    static void prefetchWalked(const GameNode* node)
+    {
+        const char* at = reinterpret_cast<const char*>(node);
+        __builtin_prefetch(at);
+        __builtin_prefetch(at + 64);
+        __builtin_prefetch(at + 127);
+    }
+
+    // The size of the settings part (checked where it is known), which a
+    // sprite's own fields follow.
+    static constexpr std::ptrdiff_t kSettingsSize = 256;
+
+    // The second steps of fetching ahead, for a node whose first lines were
+    // asked for earlier, through its draw parts. The tick walk's: a sprite's
+    // step marks its settings' placement (their first line) and its redraw flag
+    // (the line after the settings), and the fields of a class below the
+    // sprite follow in the next line.
+    static void prefetchTicked(const GameNode* node)
+    {
+        if (const char* at = reinterpret_cast<const char*>(node->m_drawParts.settings)) {
+            __builtin_prefetch(at);
+            __builtin_prefetch(at + kSettingsSize);
+            __builtin_prefetch(at + kSettingsSize + 64);
+        }
+    }
+    // The draw walk's: the settings' fields a draw reads (their first three
+    // lines) and the clip holder.
+    static void prefetchDrawn(const GameNode* node)
+    {
+        const DrawParts& parts = node->m_drawParts;
+        if (const char* at = reinterpret_cast<const char*>(parts.settings)) {
+            __builtin_prefetch(at);
+            __builtin_prefetch(at + 64);
+            __builtin_prefetch(at + 128);
+        }
+        if (parts.clipHolder)
+            __builtin_prefetch(parts.clipHolder);
+    }
+
+    // Held by a walk that runs game code on the tree (the tick and draw walks):
+    // while one lives, a node unlinked from the tree is kept (one reference)
+    // until the last walk ends, so the nodes a walk has in hand stay valid and
+    // none needs counting on the way. Nested walks share one list.
+    class WalkHold {
+    public:
+        WalkHold() { ++s_walks; }
+        WalkHold(const WalkHold&) = delete;
+        WalkHold& operator=(const WalkHold&) = delete;
+        ~WalkHold()
+        {
+            if (--s_walks == 0 && !s_heldForWalks.empty())
+                releaseHeldForWalks();
+        }
+    };
+
+    // The fields the per-frame walks read lie together at the node's start: what
+    // the tick walk reads in the first cache line (the flags fill the reference
+    // counter's padding), the draw parts and the links in the second; the
+    // rarely read fields follow.
     bool obsolete = false;
     bool suspended = false;
     bool visible = true;
-    std::list<Modifier*> modifierQueue;   // one reference per entry
+    GameNode* firstChild = nullptr; // drawn first
+    float x = 0.0f;
+    float y = 0.0f;
+
+private:
+    std::unique_ptr<std::vector<GameNode*>> m_childArray; // made with the first child
+
+public:
+    std::list<Modifier*> modifierQueue; // one reference per entry
+
+private:
+    DrawParts m_drawParts;
+
+public:
+    GameNode* parent = nullptr;      // not retained
+    GameNode* nextSibling = nullptr; // drawn after this one
+    GameNode* lastChild = nullptr;   // drawn last; appending goes here directly
     std::list<Modifier*> clientModifiers; // not retained
     std::string name;
+    int32_t tag = 0;
     int32_t scriptRef = -2;
 
 protected:
@@ -228,10 +314,23 @@ private:
 
     void lookUpDrawParts();
 
+    // Links the parentless `child` into `parent`'s lists before `before` (null:
+    // as the last child).
+    static void linkBefore(GameNode* child, GameNode* parent, GameNode* before);
+    // Where the tick walk of `node`'s children goes on after game code in
+    // `child`'s step changed the list: after the child when it is still there,
+    // else at `next` (the sibling that followed it) when that one is; else the end.
+    static size_t resumeAfterChange(const GameNode* node, const GameNode* child, const GameNode* next);
+    // Keeps a node just unlinked while a walk is in progress.
+    void holdForWalks();
+    static void releaseHeldForWalks();
+
     // Queue walks in progress on this node: while it is above 0 a dropped queue
     // entry is nulled in place instead of erased, so the walk's position stays valid.
     int m_queueWalks = 0;
-    DrawParts m_drawParts;
+
+    static int s_walks;
+    static std::vector<GameNode*> s_heldForWalks;
 };
 
 } // namespace QZ2

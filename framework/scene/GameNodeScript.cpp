@@ -1,8 +1,10 @@
 // The script side of every game node: its script table, the set-up of the script
 // classes, and the methods of "nbx.GameNode".
 #include <string>
+#include <string_view>
 
 #include "framework/core/Lua.h"
+#include "framework/core/DataFaults.h"
 #include "framework/scene/GameNode.h"
 
 namespace QZ2 {
@@ -133,7 +135,11 @@ void setUpNodeClass(lua_State* L, const std::string& scriptPath)
     lua_setfield(L, LUA_REGISTRYINDEX, kNodeClass);
 
     if (luaL_loadfile(L, scriptPath.c_str()) != 0 || lua_pcall(L, 0, 0, 0) != 0) {
-        // The error stays with the caller's protected call, which logs it.
+        // The error stays with the caller's protected call, which logs it. The game's
+        // own code needs no script: it goes on without the helpers.
+        const char* why = lua_tostring(L, -1);
+        DataFaults::report(scriptPath, why && std::string_view(why).find("cannot open") != std::string_view::npos ? "missing" : "damaged",
+                           DataFaults::Need::Missable);
         lua_error(L);
     }
     lua_getfield(L, LUA_GLOBALSINDEX, "nbx");

@@ -30,7 +30,9 @@ class Image;
 class ModifierLocationLine;
 class PolygonF;
 
-class Sprite : public GameNode, public GraphicsSettings, public iRenderable, public iClippable {
+// (The settings part comes last among the bases, so that the sprite's own
+// fields, which each frame reads too, follow it directly.)
+class Sprite : public GameNode, public iRenderable, public iClippable, public GraphicsSettings {
     QZ2_OBJECT(types::Sprite)
 public:
     // The node part, the settings' defaults, then the sprite keys of the node; a

@@ -1,6 +1,7 @@
 #include "framework/scene/TaskRender.h"
 
 #include <cmath>
+#include <span>
 
 #include "framework/render/Graphics.h"
 #include "framework/render/GraphicsSettings.h"
@@ -61,8 +62,20 @@ void walkChildren(GameNode* node, GraphicsSettings* settings, Graphics& graphics
     } else {
         moved = false;
     }
-    for (GameNode* child = node->firstChild; child; child = child->nextSibling)
-        walk(child, graphics, filter, draw);
+    // Through the child array, read afresh for each child; the nodes a few
+    // places ahead are fetched in two steps: their first lines, then the parts
+    // those lines point to.
+    constexpr size_t kAhead = 4;
+    for (size_t i = 0;; ++i) {
+        const std::span<GameNode* const> children = node->childNodes();
+        if (i >= children.size())
+            break;
+        if (i + 2 * kAhead < children.size())
+            GameNode::prefetchWalked(children[i + 2 * kAhead]);
+        if (i + kAhead < children.size())
+            GameNode::prefetchDrawn(children[i + kAhead]);
+        walk(children[i], graphics, filter, draw);
+    }
     if (moved)
         graphics.popTransform();
 }
@@ -71,6 +84,8 @@ void walkChildren(GameNode* node, GraphicsSettings* settings, Graphics& graphics
 
 void TaskRender::renderTree(GameNode* node, Graphics& graphics, Filter filter, Visitor visitor)
 {
+    // The walk holds the tree: a node a draw unlinks lives on until it ends.
+    GameNode::WalkHold hold;
     // The frame's own walk names its filter and visitor, so they are called
     // directly, the renderable part taken from the parts the walk has in hand.
     if (filter == &isDrawn && visitor == &drawNode)

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "framework/core/DataFaults.h"
 #include "framework/files/PropertyStore.h"
 #include "framework/core/Platform.h"
 #include "framework/core/PropertyValue.h"
@@ -144,8 +145,11 @@ bool SoundManager::playStream(SoundStream* stream, SoundStream* previous, int op
     if (stream->stream == 0) {
         const auto mode = (openFlags & STREAM_LOOP_BIT) ? kv::audio::LoopMode::Loop : kv::audio::LoopMode::Once;
         stream->stream = mixer->openStream(stream->fileName, mode);
-        if (stream->stream == 0)
+        if (stream->stream == 0) {
+            // A tune that does not open (a damaged file) leaves the game quiet, not stuck.
+            DataFaults::report(stream->fileName, "damaged", DataFaults::Need::Missable);
             return false;
+        }
         for (unsigned int position : stream->syncPoints)
             mixer->addSyncPoint(stream->stream, position, "");
     }

@@ -3,6 +3,8 @@
 #include <string_view>
 #include <utility>
 
+#include "framework/core/DataFaults.h"
+#include "framework/files/StoreFault.h"
 #include "framework/app/PlayerManager.h"
 #include "framework/app/PropertyFields.h"
 #include "framework/core/ObjectFactory.h"
@@ -47,7 +49,9 @@ KVUpgradeHandler* loadUpgrades(const std::string& file)
     const QZ2::SmartPtr<QZ2::PropertyStore> store(new QZ2::PropertyStore(file));
     store->setMode(QZ2::FILEMODE_DEFAULT);
     store->setCondenseWhiteSpace(false);
-    store->loadAll();
+    // Without it no upgrade day could offer a choice: the game cannot go on.
+    if (!file.empty() && !store->loadAll())
+        QZ2::DataFaults::report(file, QZ2::describeFault(*store), QZ2::DataFaults::Need::Essential);
     const QZ2::PropertyNode* upgrades = store->getNode("upgrades");
     for (const QZ2::SmartPtr<QZ2::AbstractProperty>& child : upgrades->children()) {
         // Held at once, so an object of another class is freed when it is skipped.

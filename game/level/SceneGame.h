@@ -136,8 +136,16 @@ public:
     void onTutorialNo();
     void onFirstDayStartClosed();
     void onStageStartClosed();
-    // The context step of the tutorial that the day's start shows, or -1.
+    // The context step of the tutorial that is meant for the day's start, or -1.
     [[nodiscard]] static int dayStartTutorialStep(int world, int day);
+    // Whether the step is one of the notes a day's start shows.
+    [[nodiscard]] static bool isDayStartTutorialStep(int step);
+    // The day-start note to show now, or -1: the first the player has not seen that
+    // is meant for this day or an earlier one and that this day's camp makes true
+    // (a pair of diggers in the same band, a hole with a rock, a hole to survey).
+    [[nodiscard]] int dayStartTutorialNote();
+    // Shows that note; also called when one closes, so that a day shows each of its.
+    void offerDayStartTutorial();
     void closeMenuDialogs();
     void disableObjectInput();
     void leaveLevel();
@@ -208,6 +216,8 @@ public:
     // (a tutorial note, a hole's balloon, a dialog's message) to the nearest clear
     // place.
     void keepScorePopupsClear();
+    // Whether a live pop-up stands on the face of a figure standing still.
+    [[nodiscard]] bool scorePopupOnAFace();
     void requestBalloonShown() override { keepScorePopupsClear(); }
     // The node a new pop-up label is linked right after (null: at the scene's end).
     QZ2::GameNode* popupLink(QZ2::GameNode* anchor);
@@ -265,6 +275,13 @@ public:
     bool tutorialAllowsTarget(ClickObject* object) override;
     void offerTutorial(int step, ClickObject* object) override;
     void advanceIntroTutorial(KavrinWorker* worker) override;
+    // What the step's arrow points at, on the screen (empty when nothing of the kind
+    // is in the camp now): the holes, items, tables or people its text names.
+    [[nodiscard]] std::vector<QZ2::RectF> tutorialTargets(int step);
+    // Whether what a context step says holds now (object: what it is offered about).
+    [[nodiscard]] bool tutorialMomentHolds(int step, ClickObject* object);
+    // The day is over: a note still up leaves, the game no longer held.
+    void closeTutorialAtDayEnd();
     void forceIntroHunger(KavrinWorker* worker);
     bool anyHoleAtArtifact() override;
     std::string hannahsSingleItemName() override;

@@ -50,6 +50,18 @@ void placeAfter(QZ2::GameNode* node, QZ2::GameNode* sibling)
     node->setObsolete(false);
 }
 
+// A maker listed among his table's things is drawn after it, standing on its top:
+// he is moved right before the table, where he stood, so the table hides his legs.
+void standBehindTable(QZ2::Sprite* maker, QZ2::Sprite* table)
+{
+    if (!maker || !table || maker->parent != table || !table->parent)
+        return;
+    const auto shown = table->localToGlobal(maker->getX(), maker->getY());
+    const auto spot = table->parent->globalToLocal(shown.x, shown.y);
+    if (QZ2::GameNode::insertBefore(maker, table))
+        maker->setPosition(spot.x, spot.y);
+}
+
 template <class Visit>
 void forEachItemOn(QZ2::GameNode* table, Visit visit)
 {
@@ -91,6 +103,7 @@ void SceneGame::buildComponents()
     hold(cook, dynamic_cast<KavrinGenerator*>(findComponent("COOKIE")));
     QZ2::Sprite* toolTable = findComponent("TABLE_HANNAH");
     hold(toolmaker, toolTable ? dynamic_cast<KavrinGenerator*>(toolTable->findChild("TOOLMAKER", false)) : nullptr);
+    standBehindTable(toolmaker, toolTable);
     linkTableItemsToMakers();
 
     findCrateLids(lucysTable);

@@ -8,6 +8,7 @@
 // until its end call releases them (the scene's teardown drops the rest).
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "framework/app/HighScoreManager.h"
 #include "framework/app/HighScoreTable.h"
@@ -67,6 +68,16 @@ constexpr float kFoundNameWidth = 120.0f;
 constexpr float kFoundNameHeight = 40.0f;
 constexpr float kFoundValueHeight = 20.0f;
 constexpr float kFoundNameGap = 4.0f;
+// The board the day's finds are shown on after the whistle.
+constexpr const char* kFoundBoardName = "FOUND_ARTIFACTS_BOARD";
+constexpr float kFoundBoardMargin = 16.0f;
+constexpr float kFoundBoardRim = 4.0f;
+constexpr int kFoundBoardColour = 0x4A2E14;
+constexpr int kFoundBoardRimColour = 0xC08A3E;
+constexpr int kFoundBoardAlpha = 255;
+constexpr int kFoundLinesFadeMs = 200;
+// Between a new trophy's foot and its caption.
+constexpr float kTrophyCaptionGap = 4.0f;
 constexpr int kAllHolesEndWait = 500;
 constexpr int kLastWorld = 7;
 constexpr int kLastDay = 10;
@@ -386,6 +397,25 @@ void SceneGame::showFoundArtifacts()
     dialogShade->setAlpha(kShadeAlpha);
     dialogShade->setVisible(true);
     QZ2::GameNode::addChild(dialogShade.get(), this);
+    // The finds stand on a board of their own over the dimmed camp, not among its
+    // holes and figures: as wide as the columns and as tall as the rows they take.
+    const int perRow = int((kGridRight - firstX) / deltaX) + 1;
+    const int count = int(foundArtifacts.size());
+    const int rowsShown = std::max(1, int((kScreenHeight - firstY) / deltaY));
+    const int rows = std::min((count + perRow - 1) / perRow, rowsShown);
+    const int columns = std::min(count, perRow);
+    std::vector<SmartPtr<Sprite>> board;
+    for (const auto& [rim, colour] : {std::pair{kFoundBoardRim, kFoundBoardRimColour}, std::pair{0.0f, kFoundBoardColour}}) {
+        const float margin = kFoundBoardMargin + rim;
+        SmartPtr<Sprite> part(new Sprite(firstX - margin, firstY - margin, float(columns) * deltaX + 2 * margin - deltaX / 4,
+                                         float(rows) * deltaY + margin + rim));
+        part->name = kFoundBoardName;
+        part->setColor(colour);
+        part->setSolidFill(true);
+        part->setAlpha(kFoundBoardAlpha);
+        QZ2::GameNode::addChild(part.get(), this);
+        board.push_back(part);
+    }
 
     auto* show = new QZ2::ModifierContainer(true, "FoundArtifacts");
     Modifier::addChild(show, root);
@@ -418,6 +448,12 @@ void SceneGame::showFoundArtifacts()
         attach(new QZ2::ModifierSound("SOUND_LEVEL_DONE_SHOW_ARTIFACTS", kKavrinSection, true), step);
         Modifier* flight = move(flightMs, fromX, fromY, cx, cy, artifact, step);
         attach(new QZ2::ModifierScale(flightMs, startScale, SceneGame::kFoundArtifactScale, false), step, artifact);
+        // Its lines shrink with it in flight, too small to read: they show once it lands.
+        for (QZ2::GameNode* line = artifact->firstChild; line; line = line->nextSibling)
+            if (auto* caption = dynamic_cast<QZ2::Label*>(line)) {
+                caption->setAlpha(0);
+                fade(kFoundLinesFadeMs, 0, 255, caption, flight);
+            }
         placedX.pushBack(cx);
         placedY.pushBack(cy);
         step = flight;
@@ -429,6 +465,8 @@ void SceneGame::showFoundArtifacts()
     }
     Modifier* out = nullptr;
     Modifier* shown = delayed(siteInt("ANIMATION_END_DELAY"), step);
+    for (const SmartPtr<Sprite>& part : board)
+        fade(flightMs, kFoundBoardAlpha, 0, part.get(), shown);
     for (const SmartPtr<Sprite>& artifact : foundArtifacts) {
         out = fade(flightMs, 255, 0, artifact.get(), shown);
         for (QZ2::GameNode* line = artifact->firstChild; line; line = line->nextSibling)
@@ -454,6 +492,10 @@ void SceneGame::onFoundArtifactsShown()
         artifact->setObsolete(true);
     }
     foundArtifacts.clear();
+    while (QZ2::GameNode* board = findChild(kFoundBoardName, false)) {
+        board->setObsolete(true);
+        detach(board);
+    }
     if (dialogShade) {
         dialogShade->setVisible(false);
         detach(dialogShade.get());
@@ -569,15 +611,15 @@ void SceneGame::showTrophy()
 
     const float endY = float(int(siteFloat("TROPHY_END_Y")));
     const float h = trophy->getHeight();
-    float textY = h / 2 + endY - 35 + 50;
+    // The caption stands right under the trophy, read with the count on its plate.
+    const float textY = h / 2 + endY + kTrophyCaptionGap + 50;
     if (n != kFinalTrophy) {
         SmartPtr<QZ2::Label> count =
             newTrophyLabel("FONT_TROPHY_NUM", 400, h * 0.5f + endY - 35 + 50, 150, std::to_string(trophyThreshold(n)));
-        textY = count->getHeight() + h / 2 + endY - 5 + 50;
         trophySprites[1] = count.get();
         trophySprites[3] = newTrophyLabel("FONT_TROPHY_TEXT", 400, -35, 150, localText("TEXT_TROPHY_EARNED")).get();
     }
-    trophySprites[2] = newTrophyLabel("FONT_TROPHY_TEXT", 400, textY, 200,
+    trophySprites[2] = newTrophyLabel("FONT_TROPHY_CAPTION", 400, textY, 300,
                                       localText(n == kFinalTrophy ? "TEXT_TROPHY_WON" : "TEXT_TROPHY_ARTIFACTS"))
                            .get();
     for (int k = 3; k >= 1; --k)

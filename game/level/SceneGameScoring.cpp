@@ -16,6 +16,7 @@
 #include "framework/gui/StyleParser.h"
 #include "framework/render/GraphicsSettings.h"
 #include "framework/scene/Modifier.h"
+#include "framework/scene/ModifierDelay.h"
 #include "framework/scene/ModifierDelegate.h"
 #include "framework/scene/ModifierFrame.h"
 #include "framework/scene/ModifierLocation.h"
@@ -38,6 +39,7 @@
 #include "game/objects/KavrinWorker.h"
 #include "game/objects/Lucy.h"
 #include "game/objects/SiteAssets.h"
+#include "game/objects/SiteSupport.h"
 
 namespace {
 
@@ -49,6 +51,7 @@ constexpr float kScreenHeight = 600.0f;
 constexpr float kPopupLineHeight = 25.0f;
 constexpr float kPopupCharWidth = 25.0f;
 constexpr int kPopupMs = 1500;
+constexpr int kPopupHoldMs = 1000;
 constexpr float kPopupRise = 100.0f;
 // Where a pop-up shows on the screen: its lines, top-centre anchored, as wide as
 // their area or their text, whichever is wider.
@@ -129,17 +132,21 @@ std::optional<PopupMove> nearestClearMove(const PopupBox& box, const Clear& clea
 
 // The nearest move of a pop-up `box` (on the screen, where it starts) that keeps it
 // clear of the `live` pop-ups (which rise alike, so where they are now counts) and,
-// over its whole rise, of `covers`, on the screen. Down before up, up and down
-// before aside. Without such a place it only keeps clear of the live ones: below
-// them, or above them when below would leave the screen.
-PopupMove clearPopupPlace(PopupBox box, const std::vector<PopupBox>& live, const std::vector<PopupBox>& covers)
+// over its whole rise, of `covers` and `faces`, on the screen. Down before up, up and
+// down before aside. Where the camp is too crowded for that, it starts off the faces
+// and may rise past them, or at last leaves the faces aside (what the player reads
+// comes first); without such a place either it only keeps clear of the live ones:
+// below them, or above them when below would leave the screen.
+PopupMove clearPopupPlace(PopupBox box, const std::vector<PopupBox>& live, const std::vector<PopupBox>& covers,
+                          const std::vector<PopupBox>& faces)
 {
     // A move never takes it further off the screen than it was meant to stand.
     const auto onScreen = [&box](const PopupBox& b) {
         return b.left >= std::min(0.0f, box.left) && b.right <= std::max(kScreenWidth, box.right) &&
                b.bottom <= std::max(kScreenHeight, box.bottom);
     };
-    const auto clear = [&](const PopupBox& b) {
+    enum class Faces { OnItsWay, AtItsStart, Aside };
+    const auto clearOf = [&](const PopupBox& b, Faces kept) {
         if (!onScreen(b))
             return false;
         for (const PopupBox& other : live)
@@ -149,10 +156,14 @@ PopupMove clearPopupPlace(PopupBox box, const std::vector<PopupBox>& live, const
         for (const PopupBox& cover : covers)
             if (path.meets(cover))
                 return false;
+        for (const PopupBox& face : faces)
+            if (kept != Faces::Aside && (kept == Faces::OnItsWay ? path : b).meets(face))
+                return false;
         return true;
     };
-    if (const std::optional<PopupMove> m = nearestClearMove(box, clear))
-        return *m;
+    for (const Faces kept : {Faces::OnItsWay, Faces::AtItsStart, Faces::Aside})
+        if (const std::optional<PopupMove> m = nearestClearMove(box, [&](const PopupBox& b) { return clearOf(b, kept); }))
+            return *m;
     const float height = box.bottom - box.top;
     for (const bool below : {true, false}) {
         PopupBox tried = box;
@@ -277,6 +288,19 @@ std::vector<PopupBox> popupCovers(SceneGame& level)
     for (const QZ2::RectF& sign : level.hudSignBoxes())
         covers.push_back(boxOf(sign));
     return covers;
+}
+
+// The faces of the figures standing still, which a pop-up keeps off, unless a dialog
+// lies over the camp.
+std::vector<PopupBox> popupFaces(SceneGame& level)
+{
+    std::vector<PopupBox> faces;
+    for (const auto& [name, dialog] : level.dialogCache)
+        if (dialog && level.isDialogShown(name))
+            return faces;
+    for (const auto& face : site::standingFaces(level))
+        faces.push_back(boxOf(face.second));
+    return faces;
 }
 
 // Where a label's words stand on the screen as the next frame draws them: laid out
@@ -500,6 +524,14 @@ void SceneGame::showScorePopup(int amount, int kind, bool penalty, QZ2::Sprite* 
     const float left = x + width > kScreenWidth ? x - width / 2 : x + width / 2;
     const QZ2::UTF8String captionLine(formatDataText("%s", caption, kCaptionBytes));
     QZ2::Font* captionFont = QZ2::findFontResource("FONT_SCORELABEL", "default");
+    // The caption starts under the amount's letters: the money face is taller than a
+    // caption's line, and its letters ran into the caption under them.
+    QZ2::Font* amountFont = QZ2::findFontResource(font, kKavrinSection);
+    const float amountLine =
+        amountFont && captionFont
+            ? std::max(kPopupLineHeight, std::ceil(amountFont->getLineHeight() - amountFont->getMaxPadding() -
+                                                   captionFont->getMaxPadding()))
+            : kPopupLineHeight;
     const float shown =
         std::max(width, captionFont ? captionFont->measure(captionLine, 0.0f, QZ2::Font::MeasureRight, 0, -1) : 0.0f);
     // Clear of the other pop-ups and, all the way up, of what the player reads: a
@@ -508,13 +540,13 @@ void SceneGame::showScorePopup(int amount, int kind, bool penalty, QZ2::Sprite* 
     QZ2::GameNode* space = popupLink(object);
     space = space && space->parent ? space->parent : this;
     const auto start = space->localToGlobal(left - shown / 2, y);
-    const PopupBox box{start.x, start.y, start.x + shown, start.y + 2 * kPopupLineHeight};
-    const PopupMove move = clearPopupPlace(box, livePopups(*this), popupCovers(*this));
+    const PopupBox box{start.x, start.y, start.x + shown, start.y + amountLine + kPopupLineHeight};
+    const PopupMove move = clearPopupPlace(box, livePopups(*this), popupCovers(*this), popupFaces(*this));
     const auto moved = space->globalToLocal(box.left + move.dx, box.top + move.dy);
     const float placedLeft = moved.x + shown / 2;
     y = moved.y;
     addScorePopupLabel(placedLeft, y, width, kPopupLineHeight, font, kKavrinSection, QZ2::UTF8String(line), object);
-    addScorePopupLabel(placedLeft, y + kPopupLineHeight, width, kPopupLineHeight, "FONT_SCORELABEL", "default",
+    addScorePopupLabel(placedLeft, y + amountLine, width, kPopupLineHeight, "FONT_SCORELABEL", "default",
                        captionLine, object);
 }
 
@@ -530,9 +562,20 @@ QZ2::GameNode* SceneGame::popupLink(QZ2::GameNode* anchor)
     return mark && !mark->obsolete ? mark : nullptr;
 }
 
+bool SceneGame::scorePopupOnAFace()
+{
+    const std::vector<PopupBox> faces = popupFaces(*this);
+    for (const PopupBox& popup : livePopups(*this))
+        for (const PopupBox& face : faces)
+            if (popup.meets(face))
+                return true;
+    return false;
+}
+
 void SceneGame::keepScorePopupsClear()
 {
     const std::vector<PopupBox> covers = popupCovers(*this);
+    const std::vector<PopupBox> faces = popupFaces(*this);
     // Pop-ups are two labels in a row: the amount, then the caption.
     for (int n = 0; n + 1 < static_cast<int>(scorePopupLabels.size()); n += 2) {
         QZ2::Label* amount = scorePopupLabels[n].get();
@@ -549,11 +592,13 @@ void SceneGame::keepScorePopupsClear()
         bool crosses = false;
         for (const PopupBox& cover : covers)
             crosses = crosses || both.risen(left).meets(cover);
+        for (const PopupBox& face : faces)
+            crosses = crosses || both.meets(face);
         if (!crosses)
             continue;
         // Placed as a new one would be, from where it stands now, with the full rise
         // counted (a little more room than it needs).
-        const PopupMove move = clearPopupPlace(both, livePopups(*this, amount), covers);
+        const PopupMove move = clearPopupPlace(both, livePopups(*this, amount), covers, faces);
         const auto from = amount->parent->globalToLocal(both.left, both.top);
         const auto to = amount->parent->globalToLocal(both.left + move.dx, both.top + move.dy);
         const float dx = to.x - from.x;
@@ -592,9 +637,13 @@ void SceneGame::addScorePopupLabel(float x, float y, float width, float height, 
     auto* rise = new QZ2::ModifierLocationLine(kPopupMs, x, y, x, y - kPopupRise, nullptr);
     rise->setClient(label.get());
     QZ2::Modifier::addChild(rise, popup);
-    auto* fade = new QZ2::ModifierAlpha(kPopupMs, 255, 0);
+    // Full strength for most of the rise, fading only at its top: a pop-up that
+    // faded all the way up was pale half-way, where pale stones swallowed it.
+    auto* hold = new QZ2::ModifierDelay(kPopupHoldMs);
+    QZ2::Modifier::addChild(hold, popup);
+    auto* fade = new QZ2::ModifierAlpha(kPopupMs - kPopupHoldMs, 255, 0);
     fade->setClient(label.get());
-    QZ2::Modifier::addChild(fade, popup);
+    QZ2::Modifier::addChild(fade, hold);
     auto* done = new QZ2::ModifierMethodParam<SceneGame, QZ2::Label*>(this, &SceneGame::removeScorePopupLabel, 0,
                                                                      label.get());
     QZ2::Modifier::addChild(done, fade);

@@ -26,6 +26,7 @@
 #include "game/common/KavrinPlayer.h"
 #include "game/common/WorldTables.h"
 #include "game/level/SceneGame.h"
+#include "game/level/Tutorial.h"
 #include "game/objects/Gneaugood.h"
 #include "game/objects/Hannah.h"
 #include "game/objects/KavrinCharacter.h"
@@ -106,6 +107,8 @@ void SceneGame::setState(int newState)
     state = newState;
     if (newState > StatePlaying && heldWorker)
         setHeldWorker(nullptr);
+    if (newState > StatePlaying)
+        closeTutorialAtDayEnd();
     switch (newState) {
     case StateCrewWalksIn:
         workersArrived = 0;
@@ -212,6 +215,9 @@ void SceneGame::update(int32_t)
     // The level replaces the framework scene's own update.
     if (heldWorker)
         placeHeldMark();
+    // A figure that stops under a rising pop-up: the pop-up steps off its face.
+    if (!scorePopupLabels.empty() && !paused && scorePopupOnAFace())
+        keepScorePopupsClear();
     if (!menuRequested)
         return;
     // From the day's end dialog on the day has no menu: opened over that dialog it
@@ -309,7 +315,11 @@ QZ2::QZVector<std::string> SceneGame::shownCampPictureFamilies() const
     if (hasGneaugood)
         add("GNEAUGOOD_");
     const KavrinPlayer* player = KavrinPlayer::current();
-    if (tutorial || !player || player->tutorialOn || dayStartTutorialStep(world, day) >= 0)
+    // A context note may come on any day until the player has seen them all.
+    const bool notesToCome =
+        player && std::find(player->tutorialSeen.begin() + Tutorial::kIntroSteps, player->tutorialSeen.end(), false) !=
+                      player->tutorialSeen.end();
+    if (tutorial || !player || player->tutorialOn || notesToCome)
         add("TUTORIAL_");
     return families;
 }
@@ -498,23 +508,7 @@ void SceneGame::onFirstDayStartClosed()
 void SceneGame::onStageStartClosed()
 {
     closeDialog("DIALOG_STAGESTART");
-    const int step = dayStartTutorialStep(world, day);
-    if (step >= 0)
-        offerTutorial(step, nullptr);
-}
-
-int SceneGame::dayStartTutorialStep(int world, int day)
-{
-    struct DayStep {
-        int world;
-        int day;
-        int step;
-    };
-    static constexpr DayStep kSteps[] = {{1, 2, 19}, {1, 3, 21}, {1, 4, 18}, {2, 1, 20}};
-    for (const DayStep& each : kSteps)
-        if (each.world == world && each.day == day)
-            return each.step;
-    return -1;
+    offerDayStartTutorial();
 }
 
 void SceneGame::openMiniGame()

@@ -1,7 +1,10 @@
 // The level's side of the tutorial popup: showing and closing it, what it lets
 // through (clicks, pick-ups, hover glows), the offers of the dig-site objects, the
 // introduction's worker events and the context steps of the day starts.
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "framework/scene/Sprite.h"
 #include "game/common/KavrinGlobals.h"
@@ -9,8 +12,11 @@
 #include "game/level/SceneGame.h"
 #include "game/level/Tutorial.h"
 #include "game/objects/Hannah.h"
+#include "game/objects/KavrinDigger.h"
 #include "game/objects/KavrinHole.h"
 #include "game/objects/KavrinItem.h"
+#include "game/objects/KavrinMeter.h"
+#include "game/objects/KavrinPicker.h"
 #include "game/objects/KavrinReqBalloon.h"
 #include "game/objects/KavrinWorker.h"
 #include "game/objects/Lucy.h"
@@ -19,7 +25,6 @@ namespace {
 
 constexpr int kHoleCount = 8;
 constexpr int kNeedTimerMs = 300;
-constexpr int kItemNeedStep = 16;
 constexpr int kFirstIntroGatedWorld = 1;
 
 bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
@@ -27,6 +32,48 @@ bool startsWith(const std::string& text, const char* prefix) { return text.rfind
 bool seen(const KavrinPlayer& player, int step)
 {
     return step >= 0 && step < KavrinPlayer::kTutorialSteps && player.tutorialSeen[step];
+}
+
+// The notes of the days' starts, in the order of the first day each is meant for.
+struct DayStartNote {
+    int world;
+    int day;
+    int step;
+};
+constexpr DayStartNote kDayStartNotes[] = {{1, 2, 19}, {1, 3, 21}, {1, 4, 18}, {2, 1, 20}};
+
+// The context steps and what they say.
+constexpr int kSecondJobStep = 16;
+constexpr int kTwoItemsStep = 17;
+constexpr int kTwoTablesStep = 18;
+constexpr int kBandPairStep = 19;
+constexpr int kRockStep = 20;
+constexpr int kSurveyStep = 21;
+
+bool shows(const QZ2::GameNode* node) { return node && node->visible && !node->obsolete; }
+
+// Where the sprite lies on the screen.
+QZ2::RectF screenBox(QZ2::Sprite& sprite)
+{
+    const auto a = sprite.localToGlobal(0, 0);
+    const auto b = sprite.localToGlobal(sprite.getWidth(), sprite.getHeight());
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+}
+
+// The hole's clickable ground, on the screen (the hole's place is in the level's).
+QZ2::RectF holeBox(KavrinHole& hole)
+{
+    const QZ2::RectF r = hole.hitRect();
+    const auto corner = hole.parent ? hole.parent->localToGlobal(r.x, r.y) : QZ2::PointF{r.x, r.y};
+    return {corner.x, corner.y, r.width, r.height};
+}
+
+bool hasRockAhead(const KavrinHole& hole)
+{
+    for (int i = std::max(hole.stepIndex, 0); i < hole.sequenceLength; ++i)
+        if (hole.layerAt(i) == 'R')
+            return true;
+    return false;
 }
 
 
@@ -125,7 +172,9 @@ void SceneGame::offerTutorial(int step, ClickObject* object)
     const KavrinPlayer* player = KavrinPlayer::current();
     if (!player || seen(*player, step) || (Tutorial::isIntroStep(step) && !player->tutorialOn))
         return;
-    if (step == kItemNeedStep && object && object->isItem()) {
+    if (Tutorial::isContextStep(step) && !tutorialMomentHolds(step, object))
+        return;
+    if (step == kSecondJobStep && object && object->isItem()) {
         // Not while a hole would take that very item now.
         for (int n = 1; n <= kHoleCount; ++n) {
             int which = 0;
@@ -202,3 +251,169 @@ std::string SceneGame::hannahsSingleItemName()
     return {};
 }
 
+
+int SceneGame::dayStartTutorialStep(int world, int day)
+{
+    for (const DayStartNote& each : kDayStartNotes)
+        if (each.world == world && each.day == day)
+            return each.step;
+    return -1;
+}
+
+bool SceneGame::isDayStartTutorialStep(int step)
+{
+    return std::any_of(std::begin(kDayStartNotes), std::end(kDayStartNotes),
+                       [step](const DayStartNote& each) { return each.step == step; });
+}
+
+int SceneGame::dayStartTutorialNote()
+{
+    const KavrinPlayer* player = KavrinPlayer::current();
+    if (!player)
+        return -1;
+    for (const DayStartNote& each : kDayStartNotes) {
+        const bool meantByNow = each.world < world || (each.world == world && each.day <= day);
+        if (meantByNow && !seen(*player, each.step) && tutorialMomentHolds(each.step, nullptr))
+            return each.step;
+    }
+    return -1;
+}
+
+void SceneGame::offerDayStartTutorial()
+{
+    if (state > StatePlaying || (tutorial && tutorial->popupStatus != Tutorial::Hidden))
+        return;
+    if (const int step = dayStartTutorialNote(); step >= 0)
+        offerTutorial(step, nullptr);
+}
+
+std::vector<QZ2::RectF> SceneGame::tutorialTargets(int step)
+{
+    std::vector<QZ2::RectF> targets;
+    const auto holes = [&](const std::function<bool(KavrinHole&)>& test) {
+        for (int n = 1; n <= kHoleCount; ++n)
+            if (KavrinHole* hole = getHole(n, false); hole && test(*hole))
+                targets.push_back(holeBox(*hole));
+    };
+    const auto items = [&](const char* table, std::initializer_list<const char*> prefixes) {
+        QZ2::Sprite* found = findComponent(table);
+        for (QZ2::GameNode* child = found ? found->firstChild : nullptr; child; child = child->nextSibling)
+            for (const char* prefix : prefixes)
+                if (shows(child) && startsWith(child->name, prefix))
+                    if (auto* sprite = dynamic_cast<QZ2::Sprite*>(child))
+                        targets.push_back(screenBox(*sprite));
+    };
+    const auto sprite = [&](QZ2::Sprite* one) {
+        if (shows(one))
+            targets.push_back(screenBox(*one));
+    };
+    switch (step) {
+    case 1: // the flagged hole, waiting for Lucy's survey
+    case 4:
+    case kSurveyStep:
+        holes([](KavrinHole& h) { return h.holeState == KavrinHole::Survey; });
+        break;
+    case 3: // the glowing hole the first digger goes to
+        holes([](KavrinHole& h) { return h.name == "HOLE3"; });
+        break;
+    case 5: // the surveyed hole, still without a digger
+        holes([](KavrinHole& h) { return h.holeState == KavrinHole::Active && h.workerCount() == 0; });
+        break;
+    case 6:
+        items("TABLE_COOKIE", {"ITEM_APPLE"});
+        break;
+    case 7: // the hungry digger's hole
+        holes([](KavrinHole& h) {
+            return h.workerCount() == 1 && std::any_of(std::begin(h.workerPlaces), std::end(h.workerPlaces),
+                                                       [](const auto& w) { return w && w->requestDetail == RequestApple; });
+        });
+        break;
+    case 8: // the bar under a hole that is being dug
+        for (int n = 1; n <= kHoleCount; ++n)
+            if (KavrinHole* hole = getHole(n, false); hole && hole->workerCount() > 0)
+                sprite(hole->meter.get());
+        break;
+    case 9:
+        holes([](KavrinHole& h) { return h.isAtArtifact(); });
+        break;
+    case 10:
+        items("TABLE_HANNAH", {"ITEM_SIFTER", "ITEM_BRUSH"});
+        break;
+    case 11:
+        holes([this](KavrinHole& h) { return isLucysCurrentHole(&h); });
+        break;
+    case 12: // the crates on Lucy's table
+        items("TABLE_LUCY", {"BG_ARTIFACT_CRATE"});
+        break;
+    case 14:
+        holes([](KavrinHole& h) { return h.workerCount() == 1; });
+        break;
+    case kTwoItemsStep:
+        sprite(hannah);
+        break;
+    case kSecondJobStep: // the tables, where the second job is clicked (Hannah may be on her way)
+    case kTwoTablesStep:
+        sprite(findComponent("TABLE_HANNAH"));
+        sprite(findComponent("TABLE_COOKIE"));
+        break;
+    case kBandPairStep: // the diggers whose band another digger wears too
+        for (KavrinWorker* worker : workers) {
+            auto* digger = dynamic_cast<KavrinDigger*>(worker);
+            const bool paired = digger && std::any_of(workers.begin(), workers.end(), [digger](KavrinWorker* other) {
+                                    auto* mate = dynamic_cast<KavrinDigger*>(other);
+                                    return mate && mate != digger && mate->colour == digger->colour;
+                                });
+            if (paired)
+                sprite(digger);
+        }
+        break;
+    case kRockStep:
+        holes([](KavrinHole& h) { return h.holeState != KavrinHole::Finished && hasRockAhead(h); });
+        break;
+    default:
+        break;
+    }
+    return targets;
+}
+
+bool SceneGame::tutorialMomentHolds(int step, ClickObject* object)
+{
+    switch (step) {
+    case kSecondJobStep: {
+        // Hannah holds one thing and has no second one to fetch yet: a hand to fill.
+        if (!hannah || hannah->getCarriedItemCount() != 1)
+            return false;
+        const auto another = [object](ClickObject* next) { return next && next != object && next->isItem(); };
+        if (another(hannah->currentTarget.get()))
+            return false;
+        for (ClickObject* queued : hannah->taskQueue)
+            if (another(queued))
+                return false;
+        return !tutorialTargets(step).empty();
+    }
+    case kBandPairStep:
+        // The band bonus counts only on a day of more than one band.
+        return numDiggerColors > 1 && !tutorialTargets(step).empty();
+    case kRockStep: {
+        const bool picker = std::any_of(workers.begin(), workers.end(),
+                                        [](KavrinWorker* w) { return dynamic_cast<KavrinPicker*>(w) != nullptr; });
+        return picker && !tutorialTargets(step).empty();
+    }
+    case kSurveyStep:
+    case kTwoTablesStep:
+        return !tutorialTargets(step).empty();
+    default:
+        return true;
+    }
+}
+
+void SceneGame::closeTutorialAtDayEnd()
+{
+    if (!tutorial)
+        return;
+    // A context note that holds the camp still lets it go.
+    if (Tutorial::isContextStep(tutorial->step) && tutorial->popupStatus == Tutorial::Shown && getContainer())
+        getContainer()->paused = false;
+    tutorial->hide();
+    tutorial->gating = false;
+}

@@ -1,5 +1,6 @@
 #include "game/level/Tutorial.h"
 
+#include <algorithm>
 #include <string>
 
 #include "framework/core/BasicProperties.h"
@@ -26,6 +27,8 @@ constexpr float kHomeX = 796.0f;
 constexpr float kHomeY = 224.0f;
 constexpr float kTextWidth = 300.0f;
 constexpr float kTextHeight = 100.0f;
+constexpr int kScreenWidth = 800;
+constexpr int kScreenHeight = 600;
 
 bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
@@ -117,6 +120,9 @@ bool Tutorial::show(Step s)
         return false;
     if ((isIntroStep(s) && !player->tutorialOn) || player->tutorialSeen[s] || popupStatus != Hidden)
         return false;
+    // Once the day's play is over no note comes up (nor an introduction step's successor).
+    if (level->state > LevelSite::StatePlaying)
+        return false;
     // A context step never interrupts the introduction.
     if (isContextStep(s) && isIntroStep(step) && gating)
         return false;
@@ -149,6 +155,7 @@ void Tutorial::prepareStep(Step s)
     const std::string base = stepBase(s);
     textLabel->setText(constantText(stepTextKey(s)));
     setPosition(float(siteInt(base + "_X")), float(siteInt(base + "_Y")));
+    aimArrow(s);
     setVisible(true);
 }
 
@@ -156,13 +163,103 @@ void Tutorial::prepareArrow(Step s)
 {
     const std::string kind = constantText(stepBase(s) + "_ARROW");
     if (kind == "X") {
+        arrowDirection = kind;
         arrow->setVisible(false);
         return;
     }
-    if (QZ2::Image* picture = siteImage("TUTORIAL_ARROW_" + kind))
-        arrow->setImage(picture);
+    setArrowDirection(kind);
     arrow->setVisible(true);
     arrowShown = true;
+}
+
+void Tutorial::setArrowDirection(const std::string& direction)
+{
+    arrowDirection = direction;
+    if (QZ2::Image* picture = siteImage("TUTORIAL_ARROW_" + direction))
+        arrow->setImage(picture);
+}
+
+std::optional<QZ2::PointF> Tutorial::arrowTipShare(const std::string& direction)
+{
+    // Each arrow stands in the margin on the side it points to: its tip at the
+    // picture's edge there, in the middle of a side or at a corner.
+    static const struct {
+        const char* direction;
+        float across;
+        float down;
+    } kTips[] = {{"N", 0.5f, 0.0f}, {"NE", 1.0f, 0.0f}, {"E", 1.0f, 0.5f}, {"SE", 1.0f, 1.0f},
+                 {"S", 0.5f, 1.0f}, {"SW", 0.0f, 1.0f}, {"W", 0.0f, 0.5f}, {"NW", 0.0f, 0.0f}};
+    for (const auto& tip : kTips)
+        if (direction == tip.direction)
+            return QZ2::PointF{tip.across, tip.down};
+    return std::nullopt;
+}
+
+std::optional<QZ2::PointF> Tutorial::arrowTip()
+{
+    const auto share = arrowTipShare(arrowDirection);
+    if (!share || !arrow || !arrow->visible)
+        return std::nullopt;
+    const auto corner = localToGlobal(0, 0);
+    return QZ2::PointF{corner.x + getWidth() * share->x, corner.y + getHeight() * share->y};
+}
+
+void Tutorial::aimArrow(Step s)
+{
+    if (!level || !arrow->visible)
+        return;
+    const std::vector<QZ2::RectF> targets = level->tutorialTargets(s);
+    if (targets.empty())
+        return;
+    const auto onTarget = [&targets](QZ2::PointF tip) {
+        for (const QZ2::RectF& target : targets)
+            if (target.contains(tip.x, tip.y))
+                return true;
+        return false;
+    };
+    const auto tip = arrowTip();
+    if (!tip || onTarget(*tip))
+        return;
+    // The note moves as little as it can: the tip to the nearest point of the nearest
+    // target (a little inside it), the arrow turned the data's way if the note then
+    // stays on the screen, else the first other way that keeps it there.
+    constexpr float kInside = 6.0f;
+    QZ2::PointF aim{0, 0};
+    float nearest = -1;
+    for (const QZ2::RectF& target : targets) {
+        const float insetX = std::min(kInside, target.width / 2);
+        const float insetY = std::min(kInside, target.height / 2);
+        const QZ2::PointF point{std::clamp(tip->x, target.x + insetX, target.x + target.width - insetX),
+                                std::clamp(tip->y, target.y + insetY, target.y + target.height - insetY)};
+        const float distance = (point.x - tip->x) * (point.x - tip->x) + (point.y - tip->y) * (point.y - tip->y);
+        if (nearest < 0 || distance < nearest) {
+            nearest = distance;
+            aim = point;
+        }
+    }
+    const auto corner = localToGlobal(0, 0);
+    const float width = getWidth();
+    const float height = getHeight();
+    std::vector<std::string> ways{arrowDirection};
+    for (const char* other : {"S", "N", "SW", "SE", "NW", "NE", "W", "E"})
+        if (arrowDirection != other)
+            ways.emplace_back(other);
+    for (const std::string& way : ways) {
+        const QZ2::PointF share = *arrowTipShare(way);
+        const float left = aim.x - width * share.x;
+        const float top = aim.y - height * share.y;
+        // The paper and the arrow's square stay on the screen.
+        const float arrowLeft = left + (width - kPaperMargin) * share.x;
+        const float arrowTop = top + (height - kPaperMargin) * share.y;
+        const float right = std::max(left + width - kPaperMargin, arrowLeft + kPaperMargin);
+        const float bottom = std::max(top + height - kPaperMargin, arrowTop + kPaperMargin);
+        if (std::min(left + kPaperMargin, arrowLeft) < 0 || std::min(top + kPaperMargin, arrowTop) < 0 ||
+            right > float(kScreenWidth) || bottom > float(kScreenHeight))
+            continue;
+        setPosition(getX() + left - corner.x, getY() + top - corner.y);
+        setArrowDirection(way);
+        return;
+    }
 }
 
 std::vector<QZ2::RectF> Tutorial::coveredArea()
@@ -177,11 +274,11 @@ std::vector<QZ2::RectF> Tutorial::coveredArea()
     if (!arrow || !arrow->visible)
         return area;
     // The arrow's square stands on the side of the note's cell it points to.
-    const std::string kind = constantText(stepBase(step) + "_ARROW");
-    const float across = kind.find('E') != std::string::npos ? 1.0f : kind.find('W') != std::string::npos ? 0.0f : 0.5f;
-    const float down = kind.find('S') != std::string::npos ? 1.0f : kind.find('N') != std::string::npos ? 0.0f : 0.5f;
-    area.push_back({corner.x + (width - kPaperMargin) * across, corner.y + (height - kPaperMargin) * down, kPaperMargin,
-                    kPaperMargin});
+    const auto share = arrowTipShare(arrowDirection);
+    if (!share)
+        return area;
+    area.push_back({corner.x + (width - kPaperMargin) * share->x, corner.y + (height - kPaperMargin) * share->y,
+                    kPaperMargin, kPaperMargin});
     return area;
 }
 
@@ -264,6 +361,9 @@ void Tutorial::onFadeDone()
     default:
         if (isContextStep(step))
             gating = false;
+        // A day's start shows each of its notes in turn.
+        if (level && SceneGame::isDayStartTutorialStep(step))
+            level->offerDayStartTutorial();
         break;
     }
 }
@@ -351,7 +451,10 @@ bool Tutorial::allowsClick(ClickObject* object)
     if (popupStatus != Shown || !level)
         return false;
     if (expectedAction == 17) {
+        // The last note asks for nothing more: the click that lets the day run
+        // takes it away too, so that it does not stay up all day.
         gating = false;
+        hide();
         return true;
     }
     if (expectedAction >= 18 && expectedAction <= 23) {

@@ -8,6 +8,7 @@
 // Made by the level scene on first use and held by it for the scene's life; the
 // popup is a child of the scene, drawn just below the menu button. It holds its
 // text label and arrow. Main thread only.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,9 @@ public:
     [[nodiscard]] static std::string stepBase(Step step);
     // The clear room around the note's paper in its picture, where the arrow stands.
     static constexpr float kPaperMargin = 64.0f;
+    // Where the tip of an arrow pointing that way ("N", "SW", ...) lies in the note's
+    // picture, as shares of its width and height; none for "X" or an unknown way.
+    [[nodiscard]] static std::optional<QZ2::PointF> arrowTipShare(const std::string& direction);
 
     explicit Tutorial(SceneGame* owner);
     ~Tutorial() override;
@@ -59,6 +63,8 @@ public:
     void onFadeDone();
     // What the shown note covers on the screen: its paper and its arrow's square.
     [[nodiscard]] std::vector<QZ2::RectF> coveredArea();
+    // The shown arrow's tip on the screen; none without an arrow.
+    [[nodiscard]] std::optional<QZ2::PointF> arrowTip();
 
     QZ2::SmartPtr<QZ2::Label> textLabel;
     QZ2::SmartPtr<QZ2::Sprite> arrow;
@@ -67,12 +73,19 @@ public:
     int expectedAction = 0;
     bool gating = false;
     bool arrowShown = false;
+    // The way the shown step's arrow points ("X" for none): the data's, or another
+    // one where the data's would take the note off the screen to reach its target.
+    std::string arrowDirection = "X";
     // The level that owns the popup (not held).
     SceneGame* level;
 
 private:
     void prepareStep(Step s);
     void prepareArrow(Step s);
+    void setArrowDirection(const std::string& direction);
+    // Moves the note so that its arrow's tip lies on what the step points at, unless
+    // the data's place already does.
+    void aimArrow(Step s);
     void startFade(const char* containerName, int from, int to);
     // The object a click is really about: a balloon or meter counts as its hole,
     // Lucy as the hole she works for, a digger at a hole as that hole.

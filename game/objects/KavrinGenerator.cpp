@@ -135,7 +135,10 @@ void KavrinGenerator::makeItem(KavrinItem* item)
         cloud->setPosition(px + getX(), py + getY() - getHeight());
         cloud->setFrame(0);
         cloud->setVisible(true);
-        QZ2::GameNode* table = isCook() ? (parent ? parent->findChild("TABLE_COOKIE", false) : nullptr) : parent;
+        // Over his table, whether he stands among its things or behind it.
+        QZ2::GameNode* table = parent ? parent->findChild(isCook() ? "TABLE_COOKIE" : "TABLE_HANNAH", false) : nullptr;
+        if (!table && !isCook())
+            table = parent;
         if (table && table->parent)
             QZ2::GameNode::insertAfter(cloud, table);
         QZ2::Modifier* dust = newEndlessFrameAnimation(
@@ -180,6 +183,10 @@ void KavrinGenerator::buildFlightPath()
         const float ty = table ? table->getY() : 0.0f;
         bx = gx - tx + gw * 0.25f;
         by = gy - ty - gh * 0.75f;
+    } else if (auto* table = dynamic_cast<QZ2::Sprite*>(item->parent); table && table->parent == parent) {
+        // A toolmaker standing behind his table, beside it in the tree: from its space.
+        bx -= table->getX();
+        by -= table->getY();
     }
     const float ix = item->getX();
     const float iy = item->getY();

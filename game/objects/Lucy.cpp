@@ -725,7 +725,8 @@ void Lucy::toggleArtifactText()
     artifactText->setAnchor(kAnchorCentre);
     artifactText->setAlignH(QZ2::Label::AlignCenter);
     QZ2::GameNode::addChild(artifactText.get(), collectedArtifact.get());
-    artifactText->setPosition(0.0f, collectedArtifact->getHeight() * 0.5f + kTextGap);
+    // Over the find: under it lies its hole's dig meter.
+    artifactText->setPosition(0.0f, -(collectedArtifact->getHeight() * 0.5f + kTextGap));
     std::string world;
     getWorldName(currentWorld, world);
     char key[96];

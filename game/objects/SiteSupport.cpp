@@ -1,5 +1,8 @@
 #include "game/objects/SiteSupport.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "framework/core/BasicProperties.h"
 #include "framework/core/Rand.h"
 #include "framework/resources/ResourceManager.h"
@@ -8,7 +11,12 @@
 #include "framework/scenes/SceneManager.h"
 #include "game/common/GameSound.h"
 #include "game/common/SectionNames.h"
+#include "game/objects/Gneaugood.h"
+#include "game/objects/Hannah.h"
+#include "game/objects/KavrinGenerator.h"
+#include "game/objects/KavrinWorker.h"
 #include "game/objects/LevelSite.h"
+#include "game/objects/Lucy.h"
 
 namespace site {
 
@@ -55,6 +63,39 @@ QZ2::Modifier* hangUnder(QZ2::Modifier* parent, QZ2::Modifier* modifier, QZ2::Ga
     modifier->setClient(client);
     QZ2::Modifier::addChild(modifier, parent);
     return modifier;
+}
+
+QZ2::RectF headBox(QZ2::Sprite& figure)
+{
+    const auto a = figure.localToGlobal(0, 0);
+    const auto b = figure.localToGlobal(figure.getWidth(), figure.getHeight());
+    const float left = std::min(a.x, b.x), top = std::min(a.y, b.y);
+    const float width = std::abs(b.x - a.x), height = std::abs(b.y - a.y);
+    // A figure's head takes about the middle half of its width and a third of its
+    // height at the top (tools held out widen the picture, not the head).
+    return {left + width * 0.25f, top, width * 0.5f, height * 0.33f};
+}
+
+std::vector<std::pair<std::string, QZ2::RectF>> standingFaces(LevelSite& level)
+{
+    std::vector<std::pair<std::string, QZ2::RectF>> faces;
+    const auto add = [&faces](QZ2::Sprite* figure, const std::string& name) {
+        if (figure && figure->visible && !figure->obsolete && figure->alpha > 0 && figure->getWidth() > 0)
+            faces.emplace_back(name, headBox(*figure));
+    };
+    const auto standing = [](const KavrinCharacter* c) { return c && c->state != KavrinCharacter::StateWalking; };
+    for (int i = 0; i < level.workers.size(); ++i)
+        if (KavrinWorker* worker = level.workers[i]; standing(worker) && worker != level.heldWorker)
+            add(worker, worker->name.empty() ? "a worker" : worker->name);
+    if (standing(level.lucy))
+        add(level.lucy, "Lucy");
+    if (standing(level.hannah))
+        add(level.hannah, "Hannah");
+    if (level.hasGneaugood && standing(level.gneaugood))
+        add(level.gneaugood, "the thief");
+    add(level.cook, "the cook");
+    add(level.toolmaker, "the toolmaker");
+    return faces;
 }
 
 } // namespace site

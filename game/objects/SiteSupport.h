@@ -3,8 +3,13 @@
 // "kavrin" section's images and sounds, the level as input sees it, and the site's
 // shared random draws. Main thread only.
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "framework/core/Geometry.h"
 
 namespace QZ2 {
+class Sprite;
 class GameNode;
 class Image;
 class Modifier;
@@ -33,5 +38,12 @@ void playSound(const std::string& name);
 [[nodiscard]] QZ2::ModifierContainer* newLevelContainer();
 // Gives the modifier its client and appends it under `parent`; answers the modifier.
 QZ2::Modifier* hangUnder(QZ2::Modifier* parent, QZ2::Modifier* modifier, QZ2::GameNode* client);
+
+// A figure's face on the screen: the middle of the top of its picture, where a
+// pop-up must not land.
+[[nodiscard]] QZ2::RectF headBox(QZ2::Sprite& figure);
+// The faces of the level's figures that stand still, each with the figure's name: the
+// crew, Lucy, Hannah, the thief, the cook and the toolmaker (a walker only passes).
+[[nodiscard]] std::vector<std::pair<std::string, QZ2::RectF>> standingFaces(LevelSite& level);
 
 } // namespace site

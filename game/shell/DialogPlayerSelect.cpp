@@ -201,6 +201,9 @@ void DialogPlayerSelect::onNameButton(QZ2::Button* clicked)
     players->currentPlayer = index < players->players.count ? players->players[index].get() : nullptr;
     if (players->currentPlayer)
         players->loadPlayer(players->currentPlayer);
+    // The list names the current player: saved with the choice, so that a game closed
+    // or killed before its next save starts with the player chosen.
+    players->savePlayers();
     placeBorder(row);
 }
 

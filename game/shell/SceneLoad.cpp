@@ -4,6 +4,8 @@
 #include <cmath>
 #include <thread>
 
+#include "framework/core/DataFaults.h"
+#include "framework/files/StoreFault.h"
 #include "framework/core/ObjectFactory.h"
 #include "framework/core/Platform.h"
 #include "framework/core/PropertyNode.h"
@@ -63,6 +65,9 @@ void SceneLoad::buildComponents()
         partners->loadFile(PARTNERS_FILE);
         if (QZ2::AbstractProperty* list = partners->getProperty("partners"))
             QZ2::Panel::addComponents(list->vectorOrEmpty(), this);
+    } else if (partners->getFault() != QZ2::PropertyStore::Fault::Missing) {
+        // The logos are optional; a file that is there but damaged is told.
+        QZ2::DataFaults::report(PARTNERS_FILE, QZ2::describeFault(*partners), QZ2::DataFaults::Need::Missable);
     }
 
     QZ2::Sprite* bar = findComponent("PROGRESS_BAR");

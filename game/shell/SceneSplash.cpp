@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "framework/core/DataFaults.h"
+#include "framework/files/StoreFault.h"
 #include "framework/core/ObjectFactory.h"
 #include "framework/core/PropertyNode.h"
 #include "framework/core/StringUtils.h"
@@ -56,8 +58,12 @@ void SceneSplash::readBranding()
 {
     QZ2::SmartPtr<QZ2::PropertyStore> store(new QZ2::PropertyStore());
     store->setMode(QZ2::FILEMODE_FILE);
-    if (!store->canLoad(BRANDING_FILE))
+    if (!store->canLoad(BRANDING_FILE)) {
+        // The file is optional; one that is there but damaged is told.
+        if (store->getFault() != QZ2::PropertyStore::Fault::Missing)
+            QZ2::DataFaults::report(BRANDING_FILE, QZ2::describeFault(*store), QZ2::DataFaults::Need::Missable);
         return;
+    }
     store->addFileName(BRANDING_FILE);
     store->loadAll();
     if (store->hasProperty("SPLASH_FADE_TIME"))
@@ -117,6 +123,7 @@ void SceneSplash::showNextSplashImage()
         return;
     QZ2::SmartPtr<QZ2::ResourceImage> picture(new QZ2::ResourceImage(file, std::string(), 1));
     picture->storageMode = QZ2::FILEMODE_FILE;
+    QZ2::DataFaults::markMissable(picture->fileName); // the splash just ends without it
     picture->load();
     QZ2::Image* image = picture->errorCode == QZ2::ResourceObject::kErrorNone ? picture->getFirstImage() : nullptr;
     if (!image)

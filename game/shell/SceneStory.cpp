@@ -1,5 +1,6 @@
 #include "game/shell/SceneStory.h"
 
+#include "framework/app/PlayerManager.h"
 #include "framework/core/ObjectFactory.h"
 #include "framework/core/Platform.h"
 #include "framework/core/PropertyNode.h"
@@ -204,8 +205,13 @@ void SceneStory::markStorySeen()
 {
     KavrinPlayer* player = KavrinPlayer::current();
     const int story = idOfStory(storyName);
-    if (player && story >= 0 && story < kStoryCount)
-        player->vignetteSeen[story] = true;
+    if (!player || story < 0 || story >= kStoryCount || player->vignetteSeen[story])
+        return;
+    player->vignetteSeen[story] = true;
+    // Saved at once: the next save may be a day away (a closing story leads to the
+    // map), and a game closed or killed before it would show the story again.
+    if (QZ2::PlayerManager* players = QZ2::PlayerManager::instance)
+        players->savePlayers();
 }
 
 void SceneStory::logNoNextScene(const std::string& target) const

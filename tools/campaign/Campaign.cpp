@@ -12,18 +12,24 @@
 //
 // The conductor (this program without --session) runs every session of the game
 // as a child process of its own on the same home folder: the child plays from the
-// progress on disk to the plan's next quit or kill, writes what it expects the next
-// session to find, and either quits through the menu or asks to be killed, which the
-// conductor does with SIGKILL. Each session, at its start and after every step,
-// compares what the files hold (the progress files read without the game's reader,
-// the high scores, the settings) and what the screen shows (the scene, its dialogs,
-// the menu's name, the map's open days and expert stars) with what it expects.
+// progress on disk to the plan's next quit or kill, writes its ledger and what it
+// expects the next session to find, and either quits through the menu or asks to be
+// killed, which the conductor does with SIGKILL. A kill comes where the plan draws it:
+// at the map at rest, at the map while the game writes its files, in the next day's
+// start dialog, a number of frames into the next day's play, or in the next
+// country's opening story. Each session, at its start and after every step, compares
+// what the files hold (the progress files and the player list read without the
+// game's reader, the high scores, the settings) with its ledger of what the player
+// did and saw, never with the game's memory; after a kill each fact must be as saved
+// before the day in play or as done since. It also checks what the screen shows (the
+// scene, its dialogs, the menu's name, the map's open days and expert stars).
 // --short plays the test command's short campaign: the first country's days before
 // its last one prepared as won (set in the player's record and saved by the game's
-// own save), its last day, the second country's first, a switch of player, a
-// restart and a kill. The summary: days won, scenes reached and the expected ones
-// not reached, the restarts, kills and switches survived, and every fault with its
-// step and seed. The exit status is 1 on any fault.
+// own save), its last day, the second country's first, a switch of player, a kill in
+// the second country's opening story and a kill during a save. The summary: days
+// won, scenes reached and the expected ones not reached, the events survived (a
+// planned one that did not happen is a fault), where the kills came, and every fault
+// with its step and seed. The exit status is 1 on any fault.
 //
 // Sessions run the game on a manual clock in 20 ms frames, headless, on the
 // recording graphics device (the checks read the game's objects, not pixels).
@@ -42,6 +48,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -52,6 +59,7 @@
 #include "framework/app/HighScoreManager.h"
 #include "framework/app/PlayerManager.h"
 #include "framework/app/SettingsManager.h"
+#include "framework/core/BasicProperties.h"
 #include "framework/core/Rand.h"
 #include "framework/files/PropertyStore.h"
 #include "framework/gui/Button.h"
@@ -75,7 +83,13 @@
 #include "host/Clock.h"
 #include "host/Registry.h"
 #include "host/gpu/RecordingDevice.h"
+#include "game/common/DataTextFormat.h"
+#include "game/common/WorldTables.h"
+#include "game/level/Tutorial.h"
+#include "game/shell/DialogMiniGame.h"
+#include "game/shell/DialogUpgrade.h"
 #include "tools/campaign/CampaignPlan.h"
+#include "tools/campaign/Ledger.h"
 #include "tools/campaign/SavedFacts.h"
 #include "tools/common/GameRun.h"
 #include "tools/common/StrictNames.h"
@@ -181,7 +195,15 @@ public:
             return;
         }
         Step& step = steps.front();
-        if (step.poll()) {
+        const bool done = step.poll();
+        if (killAsked) {
+            // The step that asked is gone with the rest: the session waits to be killed.
+            killAsked = false;
+            steps.clear();
+            push("being killed", [] { return false; }, 1 << 30);
+            return;
+        }
+        if (done) {
             steps.pop_front();
             waited = 0;
             lastMove = std::chrono::steady_clock::now();
@@ -221,6 +243,15 @@ public:
             std::ifstream kind(fs::path(options.work) / "expected.kind");
             std::getline(kind, previousEnd);
         }
+        const auto readFacts = [](const fs::path& file) {
+            std::ifstream in(file);
+            std::stringstream text;
+            text << in.rdbuf();
+            return fromText(text.str());
+        };
+        const fs::path work(options.work);
+        if (fs::exists(work / "ledger.kept"))
+            ledger = Ledger(readFacts(work / "ledger.kept"), readFacts(work / "ledger.done"));
         queueBoot();
     }
 
@@ -287,12 +318,24 @@ private:
     {
         Facts facts;
         PlayerManager* players = PlayerManager::instance;
-        for (int i = 0; players && i < players->players.count; ++i) {
-            const std::string name = players->players[i]->name;
+        if (players) {
+            SmartPtr<PropertyStore> list(new PropertyStore());
+            list->setMode(players->getFileMode());
+            list->setLogFaults(false);
+            if (list->loadFile(players->getPlayerListPath()))
+                facts.merge(listFacts(*list));
+        }
+        // Every player the list file names, and any the game holds besides.
+        std::set<std::string> names;
+        for (const auto& [key, value] : facts)
+            if (key != "players.current")
+                names.insert(value.substr(0, value.rfind(' ')));
+        for (int i = 0; players && i < players->players.count; ++i)
+            names.insert(players->players[i]->name);
+        for (const std::string& name : names) {
             SmartPtr<PropertyStore> store(new PropertyStore());
             players->loadSaveGame(*store, "kavrin", name);
             facts.merge(progressFacts(*store, prefixOf(name)));
-            facts["players." + name] = "listed";
         }
         if (HighScoreManager* scores = HighScoreManager::instance) {
             SmartPtr<PropertyStore> store(new PropertyStore());
@@ -320,8 +363,9 @@ private:
             const bool current = player == KavrinPlayer::current();
             facts.merge(playerFacts(*player, current && liveUpgrades ? &KVUpgradeHandler::get() : nullptr,
                                     prefixOf(player->name)));
-            facts["players." + player->name] = "listed";
         }
+        if (players)
+            facts.merge(listFacts(*players));
         if (HighScoreManager* scores = HighScoreManager::instance)
             facts.merge(scoreFacts(scores->tables));
         if (const auto key = kv::host::RegistryKey::open(getGameRegistryKey()))
@@ -348,6 +392,51 @@ private:
         }
         fs::rename(folder / "expected.facts.new", folder / "expected.facts");
         std::ofstream(folder / "expected.kind") << kind << "\n";
+    }
+
+    // The ledger as it stands, for the next session (a kill's next session reads both states).
+    void keepLedger()
+    {
+        const fs::path folder(options.work);
+        for (const auto& [name, facts] : {std::pair{"ledger.kept", &ledger.keptState()}, std::pair{"ledger.done", &ledger.state()}}) {
+            {
+                std::ofstream out(folder / (std::string(name) + ".new"));
+                out << toText(*facts);
+            }
+            fs::rename(folder / (std::string(name) + ".new"), folder / name);
+        }
+    }
+
+    // The facts the ledger speaks for: the progress, the player list, the high scores.
+    static Facts ledgerPart(const Facts& facts)
+    {
+        Facts part = only(facts, "player.");
+        part.merge(only(facts, "players."));
+        part.merge(only(facts, "score."));
+        return part;
+    }
+
+    // The files against what the player did; each distinct difference told once (a
+    // loss stays lost at every later check).
+    bool checkLedger(const std::string& what, const Facts& disk)
+    {
+        std::vector<Difference> fresh;
+        for (const Difference& d : compare(ledger.expected(), ledgerPart(disk)))
+            if (reportedDifferences.insert(d.key + "\t" + d.expected + "\t" + d.found).second)
+                fresh.push_back(d);
+        if (!fresh.empty())
+            fault(what + ", against what was played: " + kv::campaign::describe(fresh));
+        return fresh.empty();
+    }
+
+    // The text of a high-score row, from the data's texts as the day's end makes it.
+    static std::string scoreText(int world, int day)
+    {
+        const std::string country =
+            BasicProperties::instance ? BasicProperties::instance->getString("TEXT_COUNTRY" + std::to_string(world))
+                                      : std::string();
+        constexpr size_t kScoreTextBytes = 150;
+        return truncateUtf8(country + " " + formatConstant("TEXT_DAY_2", day, kScoreTextBytes), kScoreTextBytes);
     }
 
     // --- the game's generator, seeded for each day ------------------------------------
@@ -386,6 +475,8 @@ private:
                 if (options.session > 1)
                     fault("the name is asked again: no player was kept");
                 kv::daybot::typeAndConfirm(window(), kPlayerName);
+                if (!newPlayer)
+                    ledger.newPlayer(kPlayerName);
                 newPlayer = true;
                 return false;
             }
@@ -414,8 +505,25 @@ private:
             prepareProgress();
         const Facts disk = diskFacts();
         bool survived = true;
+        // A session that ended without finishing left its files as a kill does.
+        const bool afterKill = previousEnd == "kill" || (previousEnd.empty() && options.session > 1);
+        if (afterKill && !ledger.state().empty()) {
+            // What the kill may have lost: the day in play, fact by fact saved or not.
+            const auto wrong = ledger.afterKill(ledgerPart(disk));
+            if (!wrong.empty()) {
+                fault("after the kill, on disk, against what was played (each fact as saved before the day in "
+                      "play or as done since): " + kv::campaign::describe(wrong));
+                survived = false;
+            }
+        } else if (!ledger.state().empty()) {
+            survived = checkLedger(previousEnd.empty() ? std::string("at the first start")
+                                                       : "after the " + previousEnd + ", on disk",
+                                   disk) && survived;
+        }
+        keepLedger();
         if (!expected.empty()) {
-            survived = check("after the " + previousEnd + ", on disk", expected, disk) && survived;
+            survived = check("after the " + previousEnd + ", the settings on disk", only(expected, "setting."),
+                             only(disk, "setting.")) && survived;
             // What the game loaded is what was saved (the upgrades are the records until the map restores them).
             survived = check("after the " + previousEnd + ", loaded", disk, memoryFacts(false), "player.") && survived;
             if (survived)
@@ -449,6 +557,22 @@ private:
         player->vignetteSeen[0] = true;
         player->vignetteSeen[size_t(2 * first.world - 1)] = first.day > 1 || player->vignetteSeen[size_t(2 * first.world - 1)];
         PlayerManager::instance->savePlayers();
+        // The same progress in the ledger: what the campaign itself set.
+        for (int w = 1; w <= first.world; ++w)
+            for (int d = 1; d <= (w < first.world ? daysInWorld(w) : first.day); ++d) {
+                const bool open = w == first.world && d == first.day;
+                ledger.set(prefixOf(player->name) + "level." + dayName(w, d),
+                           levelFact(open ? 0 : 200, KavrinPlayer::kExpertWhenUnlocked, open ? 0 : 2));
+            }
+        ledger.set(prefixOf(player->name) + "tutorial.asked", "true");
+        ledger.set(prefixOf(player->name) + "tutorial.on", "false");
+        for (int n = 0; n < KavrinPlayer::kTutorialSteps; ++n)
+            ledger.set(prefixOf(player->name) + tutorialStepKey(n), "seen");
+        for (int n = 0; n < kStoryCount; ++n)
+            if (player->vignetteSeen[size_t(n)])
+                ledger.set(prefixOf(player->name) + "story." + std::to_string(n), "seen");
+        ledger.saved();
+        keepLedger();
         journal("prepared the days before " + first.name());
     }
 
@@ -494,6 +618,15 @@ private:
                 return false;
             const std::string name = scene->name;
             if (seen->empty() || seen->back() != name) {
+                // A story left for the next scene was read to its end (or skipped): seen.
+                if (!seen->empty() && seen->back().rfind("STORY", 0) == 0) {
+                    const int story = idOfStory(seen->back());
+                    if (story >= 0 && story < kStoryCount && KavrinPlayer::current() &&
+                        KavrinPlayer::current()->name == kPlayerName) {
+                        ledger.storyRead(kPlayerName, story);
+                        keepLedger();
+                    }
+                }
                 seen->push_back(name);
                 sceneReached(name.rfind("LEVEL", 0) == 0 ? "LEVEL" : name);
                 if (name == "SCENE_ANCIENT_MAP")
@@ -517,6 +650,10 @@ private:
                 return false;
             *pause = 0;
             if (name.rfind("STORY", 0) == 0) {
+                if (pendingKill == KillMoment::InStory && *pages >= 1) {
+                    killNow(); // on the story's second page
+                    return false;
+                }
                 // The pages one by one, as a reader turns them; skipped after many.
                 if (++*pages > 12)
                     clickIn(scene, "BUTTON_SKIP");
@@ -726,8 +863,8 @@ private:
         attempt = 0;
         queueStartFromMap(day);
         std::vector<std::string> want;
-        const KavrinPlayer* player = KavrinPlayer::current();
-        if (day.day == 1 && player && !player->vignetteSeen[size_t(2 * day.world - 1)])
+        if (day.day == 1 && day.world != 7 &&
+            !ledger.expected().count(prefixOf(kPlayerName) + "story." + std::to_string(2 * day.world - 1)))
             want.push_back("STORY" + std::to_string(day.world) + "_1");
         followScenes(want, [this, day, replay] { playDay(day, replay); });
     }
@@ -758,10 +895,19 @@ private:
                 player.reset();
             }
             for (const char* name : {"DIALOG_UPGRADE", "DIALOG_STAGESTART", "TEXT_SHOW_TUTORIAL", "DIALOG_STAGEEND"})
-                if (level->isDialogShown(name) && seenDialogs->insert(name).second)
+                if (level->isDialogShown(name) && seenDialogs->insert(name).second) {
                     sceneReached(name);
+                    noteDialog(level, name, day);
+                }
             if (level->state == LevelSite::StateMiniGame && seenDialogs->insert("card game").second)
                 sceneReached("DIALOG_MINIGAME");
+            if (auto* cards = dynamic_cast<DialogMiniGame*>(readyDialog(level, "DIALOG_MINIGAME_" + std::to_string(day.world)));
+                cards && seenDialogs->insert("cards dealt").second)
+                noteCards(cards, day);
+            if (Tutorial* popup = level->tutorial; popup && popup->visible && seenDialogs->insert("hint " + std::to_string(popup->step)).second)
+                noteHint(popup->step);
+            if (killNowInDay(level, *seenDialogs))
+                return true;
             if (Dialog* end = readyDialog(level, "DIALOG_STAGEEND")) {
                 endedLevel = level;
                 dayEnded(level, end, day, replay, *seenDialogs);
@@ -783,6 +929,38 @@ private:
             return false;
         },
              50 * 60 * 15);
+    }
+
+    // What the player saw and did in a day's dialogs, into its ledger: the upgrade it
+    // picks (the good player takes the first on offer), its answer to the tutorial
+    // question (no).
+    void noteDialog(SceneGame* level, const std::string& name, Day day)
+    {
+        if (name == "DIALOG_UPGRADE") {
+            auto* dialog = dynamic_cast<DialogUpgrade*>(level->dialogCache.count(name) ? level->dialogCache.at(name).get() : nullptr);
+            if (dialog && dialog->offeredUpgrades.count > 0 && dialog->offeredUpgrades[0])
+                ledger.upgradeChosen(kPlayerName, dialog->offeredUpgrades[0]->id, day.world, day.day);
+        } else if (name == "TEXT_SHOW_TUTORIAL") {
+            ledger.tutorialAnswered(kPlayerName, false);
+        }
+    }
+
+    // The deal as the table lays it out.
+    void noteCards(DialogMiniGame* cards, Day day)
+    {
+        std::vector<std::vector<int>> grid(size_t(cards->numCardsY), std::vector<int>(size_t(cards->numCardsX), -1));
+        for (int k = 0; k < cards->numCardsX * cards->numCardsY; ++k)
+            grid[size_t(k / cards->numCardsX)][size_t(k % cards->numCardsX)] = cards->faceAt(k);
+        ledger.cardsDealt(kPlayerName, day.world, grid);
+    }
+
+    // A hint shown: a context hint is seen at once, the introduction once its last step shows.
+    void noteHint(int step)
+    {
+        if (Tutorial::isContextStep(Tutorial::Step(step)))
+            ledger.tutorialStepSeen(kPlayerName, step);
+        else if (step == Tutorial::kLastIntroStep)
+            ledger.introductionFinished(kPlayerName, Tutorial::kIntroSteps);
     }
 
     void dayEnded(SceneGame* level, Dialog* end, Day day, bool replay, const std::set<std::string>& dialogs)
@@ -820,9 +998,13 @@ private:
         const int faultsBefore = faults;
         if (current)
             checkDayResult(*current, level, day);
-        // The day's result is saved with it: the files hold what the game holds, and
-        // every upgrade achieved before is still there.
+        ledger.dayWon(kPlayerName, day.world, day.day, level->funds, level->expertMark, level->artifactsFoundToday,
+                      &Session::scoreText, QZ2::HighScoreTable::DEFAULT_MAX_ENTRIES);
+        keepLedger();
+        // The day's result is saved with it: the files hold what the player did, what
+        // the game holds, and every upgrade achieved before.
         const Facts disk = diskFacts();
+        checkLedger("after " + day.name() + " was won", disk);
         check("after " + day.name() + " was won, on disk", memoryFacts(false), disk);
         checkUpgradesKept("after " + day.name() + " was won", disk);
         if (replay && faults == faultsBefore)
@@ -953,7 +1135,18 @@ private:
         for (Event e : events) {
             switch (e) {
             case Event::Quit: queueQuit(true); return;
-            case Event::Kill: queueKill(); return;
+            case Event::Kill: {
+                const KillMoment moment = plan.killAt.count(k) ? plan.killAt.at(k) : KillMoment::AtMap;
+                if (killsInNextDay(moment)) {
+                    // The kill comes in the next day, which the next session plays again.
+                    pendingKill = moment;
+                    killFrame = plan.killFrame.count(k) ? plan.killFrame.at(k) : 1000;
+                    framesPlayed = 0;
+                    break;
+                }
+                queueKill(moment == KillMoment::DuringSave);
+                return;
+            }
             case Event::Switch: queueSwitch(false); queueBackToMap(); break;
             case Event::Same: queueSwitch(true); queueBackToMap(); break;
             case Event::Replay: {
@@ -999,6 +1192,8 @@ private:
             if (!sceneIs("SCENE_SELECTION") || anyDialogShown(liveScene()))
                 return false;
             writeExpected(memoryFacts(false), "restart");
+            ledger.saved(); // the game saves its players as it quits
+            keepLedger();
             journal("next " + std::to_string(dayIndex));
             return clickIn(liveScene(), "BUTTON_QUIT");
         });
@@ -1016,29 +1211,64 @@ private:
         push("the end", [] { return false; }, 1 << 30);
     }
 
-    // At the map: the files as they stand are what the next start must find.
-    void queueKill()
+    // At the map: the files as they stand are what the next start must find;
+    // `duringSave`: the game's files written over and over until the kill comes.
+    void queueKill(bool duringSave)
     {
-        push("kill", [this] {
-            doing = "waiting to be killed";
-            const Facts disk = diskFacts();
-            const Facts memory = memoryFacts(false);
-            // Saved at the end of each won day, at a change of player and at quitting:
-            // what the game holds and has not saved yet is lost by a kill.
-            for (const Difference& d : compare(only(memory, "player."), only(disk, "player.")))
-                journal("unsaved at the kill: " + d.key + " " + d.expected + " (on disk " + d.found + ")");
-            writeExpected(disk, "kill");
-            journal("next " + std::to_string(dayIndex));
-            journal("end kill");
-            ending = true;
-            // A killed process writes no line counts: the counts so far are written first.
-#ifdef KAVRIN_COVERAGE
-            __gcov_dump();
-#endif
-            std::cout << "KILL ME" << std::endl;
-            return true;
+        push("kill", [this, duringSave] {
+            pendingKill = duringSave ? KillMoment::DuringSave : KillMoment::AtMap;
+            killNow();
+            return false;
         });
-        push("being killed", [] { return false; }, 1 << 30);
+    }
+
+    // A kill planned in this day, when its moment has come: in the day-start dialog,
+    // or the drawn number of frames into the play.
+    bool killNowInDay(SceneGame* level, const std::set<std::string>& seen)
+    {
+        if (pendingKill == KillMoment::InDialog && seen.count("DIALOG_STAGESTART") && readyDialog(level, "DIALOG_STAGESTART")) {
+            killNow();
+            return true;
+        }
+        if (pendingKill == KillMoment::MidDay && level->state == LevelSite::StatePlaying && ++framesPlayed >= killFrame) {
+            killNow();
+            return true;
+        }
+        return false;
+    }
+
+    // Writes what the next session needs and asks the conductor for SIGKILL.
+    void killNow()
+    {
+        const KillMoment moment = pendingKill.value_or(KillMoment::AtMap);
+        pendingKill.reset();
+        doing = std::string("waiting to be killed ") + killMomentName(moment);
+        const Facts disk = diskFacts();
+        // What the player did that the game has not saved yet is lost by a kill.
+        for (const Difference& d : compare(ledger.expected(), ledgerPart(disk)))
+            journal("unsaved at the kill " + std::string(killMomentName(moment)) + ": " + d.key + " " + d.expected +
+                    " (on disk " + d.found + ")");
+        writeExpected(disk, "kill");
+        keepLedger();
+        journal(std::string("killed ") + killMomentName(moment));
+        journal("next " + std::to_string(dayIndex));
+        journal("end kill");
+        ending = true;
+        killAsked = true;
+        // A killed process writes no line counts: the counts so far are written first.
+#ifdef KAVRIN_COVERAGE
+        __gcov_dump();
+#endif
+        std::cout << "KILL ME" << std::endl;
+        if (moment == KillMoment::DuringSave) {
+            // The kill lands while the files are being written.
+            for (int i = 0; i < 200000; ++i) {
+                if (PlayerManager::instance)
+                    PlayerManager::instance->savePlayers();
+                if (HighScoreManager::instance)
+                    HighScoreManager::instance->save();
+            }
+        }
     }
 
     // To a second player and back (`same`: the same player chosen again), through the
@@ -1072,13 +1302,20 @@ private:
             push("the row of " + kPlayerName, [chooseRow] { return chooseRow(kPlayerName); });
         } else {
             push("the row of " + kSecondName, [chooseRow] { return chooseRow(kSecondName); });
-            push("the second player made or chosen", [] {
+            auto typed = std::make_shared<bool>(false);
+            push("the second player made or chosen", [this, typed] {
                 if (readyDialog(liveScene(), "DIALOG_NEWPLAYER")) {
                     kv::daybot::typeAndConfirm(window(), kSecondName);
+                    if (!std::exchange(*typed, true))
+                        ledger.newPlayer(kSecondName);
                     return false;
                 }
                 const KavrinPlayer* now = KavrinPlayer::current();
-                return now && now->name == kSecondName;
+                if (!now || now->name != kSecondName)
+                    return false;
+                if (!*typed)
+                    ledger.choosePlayer(kSecondName);
+                return true;
             });
             push("the list closed", [this, before] {
                 Scene* menu = liveScene();
@@ -1096,12 +1333,16 @@ private:
             });
             push("back to " + kPlayerName, [chooseRow] { return chooseRow(kPlayerName); });
         }
-        push("chosen", [] {
+        push("chosen", [this] {
             const KavrinPlayer* now = KavrinPlayer::current();
             if (!now || now->name != kPlayerName)
                 return false;
             Dialog* list = readyDialog(liveScene(), "DIALOG_PLAYERSELECT");
-            return list && clickIn(list, "BUTTON_OK");
+            if (!list || !clickIn(list, "BUTTON_OK"))
+                return false;
+            ledger.choosePlayer(kPlayerName);
+            keepLedger();
+            return true;
         });
         push("the menu again", [this, same, before] {
             Scene* menu = liveScene();
@@ -1110,7 +1351,9 @@ private:
             checkNameLabel();
             const std::string what = same ? "after choosing the same player again" : "after switching back";
             bool kept = check(what + ", the record", *before, memoryFacts(false), prefixOf(kPlayerName));
-            kept = check(what + ", on disk", *before, diskFacts(), prefixOf(kPlayerName)) && kept;
+            const Facts disk = diskFacts();
+            kept = check(what + ", on disk", *before, disk, prefixOf(kPlayerName)) && kept;
+            kept = checkLedger(what, disk) && kept;
             // The upgrades in play are checked once the map shows again.
             pendingKept = kept;
             pendingSurvival = same ? "same player" : "switch";
@@ -1236,6 +1479,9 @@ private:
     void checkTrophies(SceneTrophy* room)
     {
         const KavrinPlayer* player = KavrinPlayer::current();
+        if (player && player->name == kPlayerName)
+            ledger.trophiesShown(kPlayerName, trophiesEarned(ledger.totalArtifacts(kPlayerName)),
+                                 ledger.dayWonBefore(kPlayerName, 7, 10));
         if (!player || !trophiesChecked.insert(std::to_string(player->totalArtifacts())).second)
             return;
         const int earnedCount = trophiesEarned(player->totalArtifacts());
@@ -1290,6 +1536,12 @@ private:
     std::string pendingSurvival; // told survived once the map shows the upgrades kept
     bool pendingKept = true;
     std::set<std::string> reportedUpgrades;
+    Ledger ledger;                       // what the player did, carried between sessions
+    std::set<std::string> reportedDifferences;
+    std::optional<KillMoment> pendingKill; // a kill planned for the next day or story
+    int killFrame = 0;
+    int framesPlayed = 0;
+    bool killAsked = false;
 };
 
 SmartPtr<Session> g_session;
@@ -1329,6 +1581,7 @@ struct Tally {
     std::vector<std::string> faults;
     std::vector<std::string> notes;
     std::map<std::string, int> survived;
+    std::map<std::string, int> killedAt;
     std::string next;
     std::string end;
 };
@@ -1356,6 +1609,8 @@ void readJournal(const fs::path& file, std::streamoff from, Tally& tally)
             ++tally.survived[rest];
         else if (kind == "unsaved")
             tally.notes.push_back(line);
+        else if (kind == "killed")
+            ++tally.killedAt[rest];
         else if (kind == "next")
             tally.next = rest;
         else if (kind == "end")
@@ -1496,10 +1751,18 @@ int conduct(Options o, const std::string& exe)
     for (const std::string& day : notWon)
         std::cout << "  not won: " << day << "\n";
     std::cout << "survived:";
+    // A planned event that did not happen, or did not come through whole, is a fault.
+    std::vector<std::string> eventFaults;
     for (const auto& [kind, count] : planned) {
-        const std::string key = kind == "restart" ? "restart" : kind;
-        std::cout << " " << kind << " " << tally.survived[key] << "/" << count << ";";
+        std::cout << " " << kind << " " << tally.survived[kind] << "/" << count << ";";
+        if (tally.survived[kind] != count)
+            eventFaults.push_back(std::to_string(count) + " " + kind + " planned, " +
+                                  std::to_string(tally.survived[kind]) + " happened and were survived (seed " +
+                                  std::to_string(o.seed) + ")");
     }
+    std::cout << "\nkilled:";
+    for (const auto& [moment, count] : tally.killedAt)
+        std::cout << " " << moment << " " << count << ";";
     std::cout << "\nscenes reached:";
     for (const std::string& s : tally.scenes)
         std::cout << " " << s << ";";
@@ -1513,7 +1776,8 @@ int conduct(Options o, const std::string& exe)
     std::cout << "\n";
     for (const std::string& note : tally.notes)
         std::cout << "note: " << note << "\n";
-    const size_t faultCount = tally.faults.size() + sessionFaults.size() + missing.size() + notWon.size();
+    const size_t faultCount =
+        tally.faults.size() + sessionFaults.size() + missing.size() + notWon.size() + eventFaults.size();
     std::cout << faultCount << " faults\n";
     for (const std::string& f : sessionFaults)
         std::cout << "FAULT " << f << "\n";
@@ -1523,6 +1787,8 @@ int conduct(Options o, const std::string& exe)
         std::cout << "FAULT the scene " << s << " was never reached (seed " << o.seed << ")\n";
     for (const std::string& d : notWon)
         std::cout << "FAULT " << d << " was not won (seed " << o.seed << ")\n";
+    for (const std::string& e : eventFaults)
+        std::cout << "FAULT " << e << "\n";
     return faultCount == 0 ? 0 : 1;
 }
 

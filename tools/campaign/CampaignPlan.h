@@ -28,6 +28,29 @@ inline const char* eventName(Event e)
     return "?";
 }
 
+// Where a kill comes: at the map at rest right after the save; at the map while the
+// game writes its files; a seeded number of frames into the next day's play; in the
+// next day's start dialog; on the second page of the next day's opening story.
+enum class KillMoment { AtMap, DuringSave, MidDay, InDialog, InStory };
+
+inline const char* killMomentName(KillMoment m)
+{
+    switch (m) {
+    case KillMoment::AtMap: return "at the map";
+    case KillMoment::DuringSave: return "during a save";
+    case KillMoment::MidDay: return "mid-day";
+    case KillMoment::InDialog: return "in the day-start dialog";
+    case KillMoment::InStory: return "in a story";
+    }
+    return "?";
+}
+
+// Whether a kill at this moment comes in the next day (which is then played again).
+inline bool killsInNextDay(KillMoment m)
+{
+    return m == KillMoment::MidDay || m == KillMoment::InDialog || m == KillMoment::InStory;
+}
+
 // Whether the event ends the session (the next one starts the game again).
 inline bool endsSession(Event e) { return e == Event::Quit || e == Event::Kill; }
 
@@ -44,6 +67,9 @@ struct Plan {
     std::map<size_t, int> replayDay;
     // For a setting change after day k: the music volume chosen, 0..1.
     std::map<size_t, float> volume;
+    // For a kill after day k: where it comes, and for a kill mid-day the frame of play.
+    std::map<size_t, KillMoment> killAt;
+    std::map<size_t, int> killFrame;
     bool prepared = false; // the first session gives the player the days before days[0], won
 };
 
@@ -52,6 +78,9 @@ inline int daysOfWorld(int world) { return world == 1 ? 4 : world == 2 ? 6 : 10;
 // After the sixth country's last day its closing story, the ancient map and
 // "STORY7_1A" lead straight into Atlantis's first day: no moment at the map between.
 inline bool leadsStraightIntoNextDay(const Day& d) { return d.world == 6 && d.day == daysOfWorld(6); }
+
+// Whether the day after `d` opens with a country's opening story at the map.
+inline bool openingStoryFollows(const Day& d) { return d.day == daysOfWorld(d.world) && d.world <= 5; }
 
 // The whole campaign: the 60 days, and each kind of event `each` times after days
 // drawn by the seed (never after the last day nor where a story leads straight into the
@@ -72,6 +101,39 @@ inline Plan wholeCampaign(unsigned seed, int each = 3)
     for (Event e : {Event::Quit, Event::Kill, Event::Switch, Event::Same, Event::Replay, Event::Setting})
         for (int i = 0; i < each && next < slots.size(); ++i)
             plan.after[slots[next++]].push_back(e);
+    // The kills' moments, every kind in turn from a seeded start; a kill in a story is
+    // moved to a free slot before a country's first day (the opening story is shown there).
+    std::vector<KillMoment> moments = {KillMoment::MidDay, KillMoment::InStory, KillMoment::DuringSave,
+                                       KillMoment::InDialog, KillMoment::AtMap};
+    std::rotate(moments.begin(), moments.begin() + long(rng() % moments.size()), moments.end());
+    std::vector<size_t> killSlots;
+    for (const auto& [k, events] : plan.after)
+        if (std::find(events.begin(), events.end(), Event::Kill) != events.end())
+            killSlots.push_back(k);
+    for (size_t i = 0; i < killSlots.size(); ++i) {
+        size_t k = killSlots[i];
+        const KillMoment moment = moments[i % moments.size()];
+        if (moment == KillMoment::InStory && !openingStoryFollows(plan.days[k])) {
+            std::vector<size_t> free;
+            for (size_t other = 0; other + 1 < plan.days.size(); ++other)
+                // A free slot: another event there (a replay leads on by itself, a quit
+                // ends the session) would keep the kill from coming.
+                if (openingStoryFollows(plan.days[other]) && !plan.after.count(other))
+                    free.push_back(other);
+            if (!free.empty()) {
+                const size_t other = free[rng() % free.size()];
+                auto& from = plan.after[k];
+                from.erase(std::find(from.begin(), from.end(), Event::Kill));
+                if (from.empty())
+                    plan.after.erase(k);
+                plan.after[other].push_back(Event::Kill);
+                k = other;
+            }
+        }
+        plan.killAt[k] = moment;
+        if (moment == KillMoment::MidDay)
+            plan.killFrame[k] = std::uniform_int_distribution<int>(300, 4000)(rng);
+    }
     for (auto& [k, events] : plan.after) {
         std::stable_partition(events.begin(), events.end(), [](Event e) { return !endsSession(e); });
         for (Event e : events) {
@@ -86,14 +148,17 @@ inline Plan wholeCampaign(unsigned seed, int each = 3)
 
 // The short campaign of the test command: the first country's last day (the days
 // before it prepared as won) and the second country's first; a switch of player
-// and a restart after the first, a kill after the second.
+// after the first and a kill in the second country's opening story, a kill during a
+// save after the second.
 inline Plan shortCampaign(unsigned seed)
 {
     Plan plan;
     plan.prepared = true;
     plan.days = {{1, 4}, {2, 1}};
-    plan.after[0] = {Event::Switch, Event::Quit};
+    plan.after[0] = {Event::Switch, Event::Kill};
+    plan.killAt[0] = KillMoment::InStory;
     plan.after[1] = {Event::Kill};
+    plan.killAt[1] = KillMoment::DuringSave;
     (void)seed;
     return plan;
 }

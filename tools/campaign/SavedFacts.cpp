@@ -5,6 +5,7 @@
 #include "framework/app/HighScoreEntry.h"
 #include "framework/app/HighScoreManager.h"
 #include "framework/app/HighScoreTable.h"
+#include "framework/app/PlayerManager.h"
 #include "framework/core/PropertyNode.h"
 #include "framework/core/PropertyValue.h"
 #include "framework/core/PropertyVector.h"
@@ -52,9 +53,14 @@ std::string upperWorldName(int world)
     return name;
 }
 
-// Two digits, so that the upgrades sort in the order they were achieved.
+// Number texts as the game writes them (decimal), so "07" and "7" still differ.
+std::string number(const PropertyNode& node, const std::string& key) { return text(node, key); }
+
+} // namespace
+
 std::string upgradeKey(const std::string& prefix, int n)
 {
+    // Two digits, so that the upgrades sort in the order they were achieved.
     return prefix + "upgrade." + (n < 10 ? "0" : "") + std::to_string(n);
 }
 
@@ -65,9 +71,10 @@ std::string levelFact(int total, int expert, int artifacts)
     return std::to_string(total) + "/" + std::to_string(expert) + "/" + std::to_string(artifacts);
 }
 
-std::string upgradeFact(const std::string& id, int country, int day, bool used)
+std::string upgradeFact(const std::string& id, int country, int day, bool used, bool cheat)
 {
-    return id + " " + std::to_string(country) + "_" + std::to_string(day) + (used ? " used" : "");
+    return id + " " + std::to_string(country) + "_" + std::to_string(day) + (used ? " used" : "") +
+           (cheat ? " cheat" : "");
 }
 
 std::string cardKey(int world, int row, int column)
@@ -75,10 +82,10 @@ std::string cardKey(int world, int row, int column)
     return "cards." + upperWorldName(world) + "." + std::to_string(row) + "_" + std::to_string(column);
 }
 
-// Number texts as the game writes them (decimal), so "07" and "7" still differ.
-std::string number(const PropertyNode& node, const std::string& key) { return text(node, key); }
-
-} // namespace
+std::string tutorialStepKey(int step)
+{
+    return std::string("tutorial.step.") + (step < 10 ? "0" : "") + std::to_string(step);
+}
 
 Facts progressFacts(const PropertyNode& store, const std::string& prefix)
 {
@@ -94,7 +101,8 @@ Facts progressFacts(const PropertyNode& store, const std::string& prefix)
             break;
         facts[upgradeKey(prefix, n)] =
             upgradeFact(upgrade->getString("upgrade_id"), std::atoi(upgrade->getString("achieved_country").c_str()),
-                        std::atoi(upgrade->getString("achieved_day").c_str()), flag(*upgrade, "used"));
+                        std::atoi(upgrade->getString("achieved_day").c_str()), flag(*upgrade, "used"),
+                        flag(*upgrade, "cheat"));
     }
     if (const PropertyNode* stories = childNode(store, "Vignettes"))
         for (int n = 0; n < kStoryCount; ++n)
@@ -115,6 +123,9 @@ Facts progressFacts(const PropertyNode& store, const std::string& prefix)
     if (const PropertyNode* tutorial = childNode(store, "Tutorial")) {
         facts[prefix + "tutorial.asked"] = flag(*tutorial, "showed_tutorialYesNo") ? "true" : "false";
         facts[prefix + "tutorial.on"] = flag(*tutorial, "do_tutorial") ? "true" : "false";
+        for (int n = 0; n < KavrinPlayer::kTutorialSteps; ++n)
+            if (flag(*tutorial, "tut_" + std::to_string(n)))
+                facts[prefix + tutorialStepKey(n)] = "seen";
     }
     return facts;
 }
@@ -135,12 +146,13 @@ Facts playerFacts(const KavrinPlayer& player, const KVUpgradeHandler* upgrades, 
     if (upgrades) {
         for (int n = 0; n < upgrades->achievedUpgrades.count && n < KVUpgradeHandler::kRecordCount; ++n) {
             const KavrinUpgrade& u = *upgrades->achievedUpgrades[n];
-            facts[upgradeKey(prefix, n + 1)] = upgradeFact(u.id, u.achievedCountry, u.achievedDay, u.used);
+            facts[upgradeKey(prefix, n + 1)] = upgradeFact(u.id, u.achievedCountry, u.achievedDay, u.used, u.cheat);
         }
     } else {
         for (size_t n = 0; n < player.upgradeRecords.size() && !player.upgradeRecords[n].upgradeId.empty(); ++n) {
             const KavrinPlayer::UpgradeRecord& u = player.upgradeRecords[n];
-            facts[upgradeKey(prefix, int(n) + 1)] = upgradeFact(u.upgradeId, u.achievedCountry, u.achievedDay, u.used);
+            facts[upgradeKey(prefix, int(n) + 1)] =
+                upgradeFact(u.upgradeId, u.achievedCountry, u.achievedDay, u.used, u.cheat);
         }
     }
     for (int n = 0; n < kStoryCount; ++n)
@@ -161,6 +173,42 @@ Facts playerFacts(const KavrinPlayer& player, const KVUpgradeHandler* upgrades, 
     const bool askAgain = !player.tutorialSeen[0] && player.tutorialOn;
     facts[prefix + "tutorial.asked"] = !askAgain && player.tutorialAsked ? "true" : "false";
     facts[prefix + "tutorial.on"] = !askAgain && player.tutorialOn ? "true" : "false";
+    for (int n = 0; n < KavrinPlayer::kTutorialSteps; ++n)
+        if (player.tutorialSeen[size_t(n)])
+            facts[prefix + tutorialStepKey(n)] = "seen";
+    return facts;
+}
+
+Facts listFacts(const PropertyNode& store)
+{
+    Facts facts;
+    const PropertyNode* list = childNode(store, "players");
+    if (!list)
+        return facts;
+    if (list->hasProperty("currentplayer"))
+        facts["players.current"] = list->getString("currentplayer");
+    const AbstractProperty* names = list->getProperty("playernames");
+    if (!names || names->kind() != PropertyKind::Vector)
+        return facts;
+    int row = 0;
+    for (const auto& item : static_cast<const QZ2::PropertyVector*>(names)->items()) {
+        if (!item || item->kind() != PropertyKind::Node)
+            continue;
+        const auto& entry = static_cast<const PropertyNode&>(*item);
+        facts["players." + std::to_string(row++)] = text(entry, "name") + " " + item->typeName();
+    }
+    return facts;
+}
+
+Facts listFacts(const QZ2::PlayerManager& players)
+{
+    Facts facts;
+    if (players.currentPlayer)
+        facts["players.current"] = players.currentPlayer->name;
+    int row = 0;
+    for (const auto& player : players.players)
+        if (player)
+            facts["players." + std::to_string(row++)] = player->name + " " + std::string(player->getTypeRecord()->name);
     return facts;
 }
 

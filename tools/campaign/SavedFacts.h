@@ -15,6 +15,7 @@
 namespace QZ2 {
 class PropertyNode;
 class HighScoreTables;
+class PlayerManager;
 } // namespace QZ2
 namespace kv::host {
 class RegistryKey;
@@ -35,6 +36,20 @@ Facts progressFacts(const QZ2::PropertyNode& store, const std::string& prefix);
 // the upgrades from `upgrades` (the live list of the current player) when given,
 // else from the record's own upgrade records.
 Facts playerFacts(const KavrinPlayer& player, const KVUpgradeHandler* upgrades, const std::string& prefix);
+
+// The player list file's store: its entries in order ("players.0" = "Ann KavrinPlayer",
+// the name and the entry's type) and the current player ("players.current"); and the
+// same of the player manager's list in memory.
+Facts listFacts(const QZ2::PropertyNode& store);
+Facts listFacts(const QZ2::PlayerManager& players);
+
+// The keys and values the facts are made of, for an expectation built elsewhere.
+std::string dayName(int world, int day);
+std::string levelFact(int total, int expert, int artifacts);
+std::string upgradeKey(const std::string& prefix, int n); // n from 1
+std::string upgradeFact(const std::string& id, int country, int day, bool used, bool cheat);
+std::string cardKey(int world, int row, int column);      // behind the player's prefix
+std::string tutorialStepKey(int step);                    // behind the player's prefix
 
 // The high-score rows, in order: from the scores file's store, and from the tables
 // in memory.

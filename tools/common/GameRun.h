@@ -69,6 +69,19 @@ inline bool sceneIs(const std::string& name)
     return scene && scene->name == name && QZ2::SceneManager::instance->getScene(name) == scene;
 }
 
+// Lets go of the day before once the next one shows: marked obsolete and taken off
+// the manager's list (when it is still the scene of its name there).
+inline void letGoOfScene(QZ2::SmartPtr<QZ2::Scene>& previous, QZ2::Scene* shown)
+{
+    if (previous && previous.get() != shown) {
+        const std::string name = previous->name;
+        previous->setObsolete(true);
+        if (QZ2::SceneManager::instance->getScene(name) == previous.get())
+            QZ2::SceneManager::instance->eraseScene(name);
+    }
+    previous = nullptr;
+}
+
 // The scene on screen when it is a day's level scene, else null.
 inline SceneGame* liveLevel()
 {

@@ -539,14 +539,7 @@ private:
     {
         if (liveScene() != day.get())
             return;
-        // The day before is let go once the new one shows.
-        if (previous && previous.get() != day.get()) {
-            const std::string name = previous->name;
-            previous->setObsolete(true);
-            if (SceneManager::instance->getScene(name) == previous.get())
-                SceneManager::instance->eraseScene(name);
-        }
-        previous = nullptr;
+        kvtools::letGoOfScene(previous, day.get());
         phase = Phase::Playing;
         movedOn();
         playFrame = 0;

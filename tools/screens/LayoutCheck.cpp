@@ -131,6 +131,15 @@ std::vector<std::string> overlapFindings(const std::vector<PopupLine>& lines)
     return meetingFindings(pieces, "the pop-ups ", "print over each other");
 }
 
+std::vector<std::string> wordsOverlapFindings(const std::vector<PopupLine>& words)
+{
+    std::vector<Piece> pieces;
+    int line = 0;
+    for (const PopupLine& word : words)
+        pieces.push_back({word.box, "\"" + word.text + "\"", ++line});
+    return meetingFindings(pieces, "the pop-ups' words ", "cross each other");
+}
+
 // The pixels right behind a label's letters: two and three pixels above and to the
 // left of each pixel painted in the text's own colour, the one that stands out more
 // (a shadow falls to the lower right; one pixel off is the letters' smoothed edge),
@@ -234,6 +243,70 @@ std::optional<std::string> onHoleFinding(const ShownPiece& mark, const ShownPiec
     if (x >= hole.box.left && x <= hole.box.right && y >= hole.box.top && y <= hole.box.bottom)
         return std::nullopt;
     return mark.what + " " + mark.box.text() + " is off " + hole.what + " " + hole.box.text();
+}
+
+ScreenPoint feetOf(const ScreenBox& figure) { return {(figure.left + figure.right) / 2, figure.bottom}; }
+
+std::vector<std::string> feetFindings(const std::vector<ShownPiece>& stationed, const std::vector<ShownPiece>& others)
+{
+    std::vector<std::string> findings;
+    const auto near = [&findings](const ShownPiece& a, const ShownPiece& b) {
+        const ScreenPoint fa = feetOf(a.box), fb = feetOf(b.box);
+        const float narrower = std::min(a.box.right - a.box.left, b.box.right - b.box.left);
+        const float distance = std::hypot(fa.x - fb.x, fa.y - fb.y);
+        if (distance < narrower)
+            findings.push_back("the feet of " + a.what + " " + a.box.text() + " and " + b.what + " " + b.box.text() +
+                               " are " + std::to_string(int(distance)) + " px apart, less than a figure's width (" +
+                               std::to_string(int(narrower)) + ")");
+    };
+    for (size_t i = 0; i < stationed.size(); ++i) {
+        for (size_t j = i + 1; j < stationed.size(); ++j)
+            near(stationed[i], stationed[j]);
+        for (const ShownPiece& other : others)
+            near(stationed[i], other);
+    }
+    return findings;
+}
+
+std::optional<std::string> onTableFinding(const ShownPiece& figure, const ShownPiece& table, bool drawnOverTable)
+{
+    const ScreenPoint feet = feetOf(figure.box);
+    const float topHalf = (table.box.top + table.box.bottom) / 2;
+    if (!drawnOverTable || feet.x < table.box.left || feet.x > table.box.right || feet.y < table.box.top ||
+        feet.y > topHalf)
+        return std::nullopt;
+    return figure.what + " " + figure.box.text() + " stands on top of " + table.what + " " + table.box.text();
+}
+
+std::optional<std::string> buttonGapFinding(const std::string& dialog, const ScreenBox& box,
+                                            const std::vector<ScreenBox>& content, const std::vector<ScreenBox>& buttons)
+{
+    if (buttons.empty())
+        return std::nullopt;
+    float buttonsTop = box.bottom;
+    for (const ScreenBox& button : buttons)
+        buttonsTop = std::min(buttonsTop, button.top);
+    float contentBottom = box.top;
+    for (const ScreenBox& piece : content)
+        if (piece.bottom <= buttonsTop + 1)
+            contentBottom = std::max(contentBottom, piece.bottom);
+    const float gap = buttonsTop - contentBottom;
+    const float height = box.bottom - box.top;
+    if (height <= 0 || gap <= height / 3)
+        return std::nullopt;
+    return dialog + " " + box.text() + " leaves " + std::to_string(int(gap)) + " px empty above its buttons, more than a third of its height (" +
+           std::to_string(int(height)) + ")";
+}
+
+std::optional<std::string> bodySizeFinding(const ShownText& shown)
+{
+    const bool blank = std::all_of(shown.text.begin(), shown.text.end(),
+                                   [](char c) { return c == ' ' || c == '-' || c == '\n'; });
+    const float lineHeight = shown.lineSpacing * std::abs(shown.scale);
+    if (blank || lineHeight >= kMinBodyLineHeight)
+        return std::nullopt;
+    return "the text \"" + shown.text + "\" " + shown.box.text() + " is under the body size: its lines are " +
+           std::to_string(int(lineHeight)) + " px high";
 }
 
 std::optional<std::string> onPageFinding(const Picture& frame, const std::string& piece, const ScreenBox& box,

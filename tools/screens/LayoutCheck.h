@@ -40,6 +40,9 @@ struct PopupLine {
 };
 // One finding for each two lines of different pop-ups that print over each other.
 std::vector<std::string> overlapFindings(const std::vector<PopupLine>& lines);
+// The same for the lines' drawn words (`box` as tall as the letters are drawn, not
+// as the label's area): any two lines, a pop-up's own too, whose words cross.
+std::vector<std::string> wordsOverlapFindings(const std::vector<PopupLine>& words);
 
 // A piece of a screen, named for the findings ("the note", "the balloon of HOLE3"):
 // something a pop-up must not print over (a tutorial note or its arrow, a request
@@ -121,6 +124,27 @@ std::vector<std::string> crowdFindings(const std::vector<ShownPiece>& placed, co
 // A mark that stands for a hole (who is sent there): a finding unless its middle lies
 // on the hole's own picture.
 std::optional<std::string> onHoleFinding(const ShownPiece& mark, const ShownPiece& hole);
+
+// Figures' feet: the middle of a figure's box's foot.
+ScreenPoint feetOf(const ScreenBox& figure);
+// Figures at a hole or a table: `stationed` stand at one, `others` stand still near
+// them (Lucy or Hannah on their errands). One finding for each two of them, one at
+// least stationed, whose feet are nearer each other than the narrower one is wide:
+// one stands on the other's spot or right in front of him.
+std::vector<std::string> feetFindings(const std::vector<ShownPiece>& stationed, const std::vector<ShownPiece>& others);
+// A figure drawn over a table with its feet on the table's upper half (its top): he
+// stands on the table instead of behind or in front of it.
+std::optional<std::string> onTableFinding(const ShownPiece& figure, const ShownPiece& table, bool drawnOverTable);
+// A dialog's empty band above its buttons: a finding when the gap between the lowest
+// of its other pieces (text, pictures) above the buttons and the buttons' top is more
+// than a third of the dialog's height.
+std::optional<std::string> buttonGapFinding(const std::string& dialog, const ScreenBox& box,
+                                            const std::vector<ScreenBox>& content, const std::vector<ScreenBox>& buttons);
+// The least line height of any text read on the screen, a 16 px face's less a pixel.
+inline constexpr float kMinBodyLineHeight = kMinPlayLineHeight;
+// "the text ... is under the body size" when a label's lines are lower than
+// kMinBodyLineHeight on the screen (anywhere, not only during play).
+std::optional<std::string> bodySizeFinding(const ShownText& shown);
 
 // A button set on a page (a book's, a map's parchment), seen in the pixels: "<piece>
 // <box> is not inside its page" when more than `allowance` of the pixels in a band

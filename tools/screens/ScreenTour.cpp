@@ -29,8 +29,11 @@
 // printed over each other or over a tutorial note, its arrow, a balloon, a dig
 // meter, the HUD or an open dialog's text; a tutorial arrow whose tip misses what
 // its step asks for or that covers a balloon; a note over the character its step
-// asks the player to click), or any picture the text check (a label that does not
-// stand out from the pixels behind it; text under a 16 px face during a day).
+// asks the player to click; pop-up words crossing each other or a standing figure's
+// face; two figures' feet at a hole or a table nearer than a figure's width; a figure
+// on a table's top; a label over a dig meter), a dialog with an empty band over its
+// buttons of more than a third of its height, or any picture the text check (a label
+// that does not stand out from the pixels behind it; text under a 16 px face).
 // Run under SDL's
 // offscreen video driver with a scratch home folder (scripts/render-screens.sh).
 #include <algorithm>
@@ -53,6 +56,7 @@
 #include "framework/app/PlayerManager.h"
 #include "framework/core/BasicProperties.h"
 #include "framework/files/DataManager.h"
+#include "framework/gui/Button.h"
 #include "framework/gui/Label.h"
 #include "framework/render/FontBitmap.h"
 #include "framework/platform/GameWindowWin32.h"
@@ -88,6 +92,8 @@
 #include "game/objects/KavrinReqBalloon.h"
 #include "game/objects/KavrinRequest.h"
 #include "game/objects/Lucy.h"
+#include "game/objects/KavrinGenerator.h"
+#include "game/objects/SiteSupport.h"
 #include "game/common/KavrinPlayer.h"
 #include "framework/core/MissingNames.h"
 #include "framework/core/Platform.h"
@@ -172,6 +178,34 @@ ScreenBox screenBox(Sprite& sprite)
 
 bool shows(GameNode* node) { return node && node->visible && !node->obsolete; }
 
+// Where a label's letters are drawn: from its top as tall as its lines are in its
+// font (a face taller than the label's area runs out of it), less the font's clear
+// padding.
+ScreenBox wordsBox(Label& label)
+{
+    ScreenBox box = screenBox(label);
+    Font* font = label.getFont();
+    if (!font)
+        return box;
+    const float scale = std::abs(label.localToGlobal(0, 1).y - label.localToGlobal(0, 0).y);
+    const std::string text = label.getText();
+    const float lines = float(std::count(text.begin(), text.end(), '\n') + 1);
+    const float padding = font->getMaxPadding() * scale;
+    const float top = std::min(box.top, screenBox(static_cast<Sprite&>(label)).top + padding);
+    box.top = top;
+    box.bottom = std::max(box.bottom, top + (font->getLineHeight() + (lines - 1) * font->getLineSpacing()) * scale - 2 * padding);
+    return box;
+}
+
+// The faces of the figures that stand still, as the game keeps pop-ups off them.
+std::vector<kvtools::Piece> faces(SceneGame& level)
+{
+    std::vector<kvtools::Piece> pieces;
+    for (const auto& [who, r] : site::standingFaces(level))
+        pieces.push_back({{r.x, r.y, r.x + r.width, r.y + r.height}, "the face of " + who});
+    return pieces;
+}
+
 // What a score pop-up must not print over. The banner of a day's holes all done
 // while it shows; with a dialog open, its text (the camp lies under its shade);
 // else the tutorial's note and arrow, the holes' balloons and meters (the ribbons
@@ -210,7 +244,7 @@ std::vector<kvtools::Piece> popupCovers(SceneGame& level)
         const ScreenBox cell = screenBox(*note);
         const float m = Tutorial::kPaperMargin;
         pieces.push_back({{cell.left + m, cell.top + m, cell.right - m, cell.bottom - m}, "the tutorial's note"});
-        const std::string direction = BasicProperties::instance->getString(Tutorial::stepBase(note->step) + "_ARROW");
+        const std::string direction = note->arrowDirection;
         if (shows(note->arrow.get()))
             if (const auto square = kvtools::arrowBox(cell, direction))
                 pieces.push_back({*square, "the tutorial's arrow"});
@@ -241,79 +275,13 @@ std::vector<kvtools::Piece> popupBoards(SceneGame& level)
     return boards;
 }
 
-kvtools::Piece holePiece(KavrinHole& hole)
-{
-    const RectF r = hole.hitRect();
-    return {{r.x, r.y, r.x + r.width, r.y + r.height}, hole.name};
-}
-
-// What a shown introduction note's arrow points at: the hole, item or table its
-// text asks for.
+// What a shown introduction note's arrow points at: the holes, items, tables or
+// people its text names, as the level finds them.
 std::vector<kvtools::Piece> arrowTargets(SceneGame& level, int step)
 {
     std::vector<kvtools::Piece> targets;
-    const auto holes = [&](const std::function<bool(KavrinHole&)>& test) {
-        for (int n = 1; n <= 8; ++n)
-            if (KavrinHole* hole = level.getHole(n, false); hole && test(*hole))
-                targets.push_back(holePiece(*hole));
-    };
-    const auto items = [&](const char* table, const std::vector<std::string>& prefixes) {
-        Sprite* found = level.findComponent(table);
-        for (GameNode* child = found ? found->firstChild : nullptr; child; child = child->nextSibling)
-            for (const std::string& prefix : prefixes)
-                if (shows(child) && child->name.starts_with(prefix) && dynamic_cast<Sprite*>(child))
-                    targets.push_back({screenBox(*static_cast<Sprite*>(child)), child->name});
-    };
-    const auto singleWorker = [](KavrinHole& hole) { return hole.workerCount() == 1; };
-    switch (step) {
-    case 1: // the flagged hole, waiting for Lucy's survey
-    case 4:
-        holes([](KavrinHole& h) { return h.holeState == KavrinHole::Survey; });
-        break;
-    case 3: // the glowing hole the first digger goes to
-        holes([](KavrinHole& h) { return h.name == "HOLE3"; });
-        break;
-    case 5: // the surveyed hole, still without a digger
-        holes([](KavrinHole& h) { return h.holeState == KavrinHole::Active && h.workerCount() == 0; });
-        break;
-    case 6:
-        items("TABLE_COOKIE", {"ITEM_APPLE"});
-        break;
-    case 7: // the hungry digger's hole
-        holes([singleWorker](KavrinHole& h) {
-            for (const auto& worker : h.workerPlaces)
-                if (worker && worker->requestDetail == RequestApple && singleWorker(h))
-                    return true;
-            return false;
-        });
-        break;
-    case 8: // the bar under a hole, or the hole above it
-        holes([](KavrinHole& h) { return h.workerCount() > 0; });
-        for (int n = 1; n <= 8; ++n)
-            if (KavrinHole* hole = level.getHole(n, false); hole && shows(hole->meter.get()))
-                targets.push_back({screenBox(*hole->meter), "the meter of " + hole->name});
-        break;
-    case 9:
-        holes([](KavrinHole& h) { return h.isAtArtifact(); });
-        break;
-    case 10:
-        items("TABLE_HANNAH", {"ITEM_SIFTER", "ITEM_BRUSH"});
-        break;
-    case 11:
-        holes([&level](KavrinHole& h) { return level.isLucysCurrentHole(&h); });
-        break;
-    case 12: // the crates on Lucy's table
-        if (Sprite* table = level.findComponent("TABLE_LUCY"))
-            for (GameNode* child = table->firstChild; child; child = child->nextSibling)
-                if (shows(child) && child->name == "BG_ARTIFACT_CRATE")
-                    targets.push_back({screenBox(*static_cast<Sprite*>(child)), "a crate"});
-        break;
-    case 14:
-        holes(singleWorker);
-        break;
-    default:
-        break;
-    }
+    for (const RectF& r : level.tutorialTargets(step))
+        targets.push_back({{r.x, r.y, r.x + r.width, r.y + r.height}, "what step " + std::to_string(step + 1) + " names"});
     return targets;
 }
 
@@ -346,7 +314,7 @@ std::vector<std::string> tutorialFindings(SceneGame& level)
                                                      {cell.left + m, cell.top + m, cell.right - m, cell.bottom - m},
                                                      askedCharacters(level, note->step)))
         findings.push_back(std::move(found));
-    const std::string direction = BasicProperties::instance->getString(Tutorial::stepBase(note->step) + "_ARROW");
+    const std::string direction = note->arrowDirection;
     const auto tip = kvtools::arrowTip(cell, direction);
     if (!shows(note->arrow.get()) || !tip)
         return findings;
@@ -387,13 +355,25 @@ void checkLayout(const std::string& name)
                 problems.push_back(*found);
     // A pop-up is two labels in a row (its amount, then its caption).
     std::vector<kvtools::PopupLine> popups;
+    std::vector<kvtools::PopupLine> words;
     for (int n = 0; n < static_cast<int>(level->scorePopupLabels.size()); ++n) {
         Label* label = level->scorePopupLabels[n].get();
-        if (label && label->visible && !label->obsolete && !label->getText().empty())
+        if (label && label->visible && !label->obsolete && !label->getText().empty()) {
             popups.push_back({screenBox(*label), label->getText(), n / 2});
+            words.push_back({wordsBox(*label), label->getText(), n / 2});
+        }
     }
     for (std::string& found : kvtools::overlapFindings(popups))
         problems.push_back(std::move(found));
+    for (std::string& found : kvtools::wordsOverlapFindings(words))
+        problems.push_back(std::move(found));
+    // Off the faces of those standing still, unless a dialog lies over the camp.
+    bool dialogOpen = false;
+    for (const auto& [dialogName, dialog] : level->dialogCache)
+        dialogOpen = dialogOpen || level->isDialogShown(dialogName);
+    if (!dialogOpen && level->state < LevelSite::StateFoundArtifacts)
+        for (std::string& found : kvtools::coverFindings(words, faces(*level)))
+            problems.push_back(std::move(found));
     for (std::string& found : kvtools::coverFindings(popups, popupCovers(*level)))
         problems.push_back(std::move(found));
     for (std::string& found : kvtools::marginFindings(popups, popupBoards(*level), kvtools::kBoardMargin))
@@ -489,6 +469,9 @@ void checkText(const std::string& name, const kvtools::Picture& frame, GameNode*
                                            float(label->getFont()->getLineSpacing()), scale};
             for (std::string& found : kvtools::textFindings(frame, shown, playing))
                 problems.push_back(std::move(found));
+            if (!playing)
+                if (auto found = kvtools::bodySizeFinding(shown))
+                    problems.push_back(std::move(*found));
         }
         for (GameNode* child = node->firstChild; child; child = child->nextSibling)
             visit(child, alpha);
@@ -506,6 +489,100 @@ void checkText(const std::string& name, const kvtools::Picture& frame, GameNode*
     for (const std::string& problem : problems)
         std::cerr << name << ": " << problem << "\n";
     g_failures += static_cast<int>(problems.size());
+}
+
+// Whether `a` is drawn after (over) `b`: later in the tree's walk from their scene.
+bool drawnAfter(GameNode* a, GameNode* b, GameNode* root)
+{
+    int order = 0, atA = -1, atB = -1;
+    const std::function<void(GameNode*)> walk = [&](GameNode* node) {
+        if (node == a)
+            atA = order;
+        if (node == b)
+            atB = order;
+        ++order;
+        for (GameNode* child = node->firstChild; child; child = child->nextSibling)
+            walk(child);
+    };
+    walk(root);
+    return atA > atB;
+}
+
+// The figures of the camp where they stand: no two at a hole or a table with their
+// feet nearer than a figure's width, none on a table's top, and, while the day is
+// played with no dialog over it, no label over a hole's dig meter.
+std::vector<std::string> figureFindings(SceneGame& level)
+{
+    const auto shows = [](Sprite* sprite) { return sprite && sprite->visible && !sprite->obsolete && sprite->alpha > 0; };
+    const auto still = [&shows](KavrinCharacter* c) { return shows(c) && c->state != KavrinCharacter::StateWalking; };
+    std::vector<kvtools::ShownPiece> stationed;
+    std::vector<kvtools::ShownPiece> others;
+    std::vector<std::pair<Sprite*, std::string>> figures;
+    for (int i = 0; i < level.workers.size(); ++i) {
+        KavrinWorker* worker = level.workers[i];
+        if (!still(worker) || worker == level.heldWorker)
+            continue;
+        const std::string who = "worker " + std::to_string(i + 1);
+        figures.push_back({worker, who});
+        if (worker->hole && worker->hole->placeOf(worker) >= 0)
+            stationed.push_back({who + " at " + worker->hole->name, screenBox(*worker)});
+        else if (!worker->isAtHome())
+            others.push_back({who, screenBox(*worker)});
+    }
+    // Lucy at her hole, Hannah at a hole or a table; at home Lucy and Hannah wait
+    // behind the upper row's left places, which the camp's layout leaves as it is.
+    if (still(level.lucy)) {
+        figures.push_back({level.lucy, "Lucy"});
+        if (level.lucy->currentHole)
+            stationed.push_back({"Lucy at " + level.lucy->currentHole->name, screenBox(*level.lucy)});
+        else if (!level.lucy->isAtHome())
+            others.push_back({"Lucy", screenBox(*level.lucy)});
+    }
+    if (still(level.hannah)) {
+        figures.push_back({level.hannah, "Hannah"});
+        if (!level.hannah->isAtHome())
+            stationed.push_back({"Hannah", screenBox(*level.hannah)});
+    }
+    for (auto [maker, who] : {std::pair{level.cook, "the cook"}, std::pair{level.toolmaker, "the toolmaker"}})
+        if (shows(maker)) {
+            figures.push_back({maker, who});
+            stationed.push_back({who, screenBox(*maker)});
+        }
+    std::vector<std::string> findings = kvtools::feetFindings(stationed, others);
+    for (const char* tableName : {"TABLE_LUCY", "TABLE_COOKIE", "TABLE_HANNAH"}) {
+        Sprite* table = level.findComponent(tableName);
+        if (!shows(table))
+            continue;
+        for (const auto& [figure, who] : figures)
+            if (auto found = kvtools::onTableFinding({who, screenBox(*figure)}, {tableName, screenBox(*table)},
+                                                     drawnAfter(figure, table, &level)))
+                findings.push_back(*found);
+    }
+    bool dialogOpen = false;
+    for (const auto& [dialogName, dialog] : level.dialogCache)
+        dialogOpen = dialogOpen || level.isDialogShown(dialogName);
+    if (dialogOpen || level.state >= LevelSite::StateFoundArtifacts)
+        return findings;
+    std::vector<kvtools::Piece> meters;
+    for (int n = 1; n <= 8; ++n)
+        if (KavrinHole* hole = level.getHole(n, false); hole && shows(hole->meter.get()))
+            meters.push_back({screenBox(*hole->meter), "the dig meter of " + hole->name});
+    std::set<GameNode*> popups;
+    for (int n = 0; n < static_cast<int>(level.scorePopupLabels.size()); ++n)
+        popups.insert(level.scorePopupLabels[n].get());
+    const std::function<void(GameNode*)> visit = [&](GameNode* node) {
+        if (!node->visible || node->obsolete || dynamic_cast<KavrinMeter*>(node))
+            return;
+        if (auto* label = dynamic_cast<Label*>(node); label && !label->getText().empty() && label->alpha > 0 &&
+                                                      !popups.contains(label))
+            for (std::string& found :
+                 kvtools::hidesFindings("the label \"" + label->getText() + "\"", wordsBox(*label), meters))
+                findings.push_back(std::move(found));
+        for (GameNode* child = node->firstChild; child; child = child->nextSibling)
+            visit(child);
+    };
+    visit(&level);
+    return findings;
 }
 
 // The dig site's objects as they show: each meter's stars, rocks and their shadows on
@@ -568,6 +645,8 @@ void checkSiteObjects(const std::string& name)
         for (std::string& found : kvtools::crowdFindings(placed, leaving))
             problems.push_back(std::move(found));
     }
+    for (std::string& found : figureFindings(*level))
+        problems.push_back(std::move(found));
     if (level->clickHandler)
         for (int i = 0; i < level->clickHandler->checkmarks.size(); ++i) {
             Sprite* mark = level->clickHandler->checkmarks[i].get();
@@ -599,6 +678,45 @@ void checkBoxes(const std::string& name)
     g_failures += static_cast<int>(problems.size());
 }
 
+// Each shown dialog's buttons sit under its text and pictures, with no empty band
+// above them of more than a third of the dialog's height.
+void checkDialogs(const std::string& name)
+{
+    Scene* scene = kvtools::liveScene();
+    if (!scene)
+        return;
+    int found = 0;
+    for (const auto& [dialogName, dialog] : scene->dialogCache) {
+        if (!dialog || !scene->isDialogShown(dialogName) || !shows(dialog.get()))
+            continue;
+        std::vector<ScreenBox> content;
+        std::vector<ScreenBox> buttons;
+        const std::function<void(GameNode*)> visit = [&](GameNode* node) {
+            if (!shows(node))
+                return;
+            if (dynamic_cast<Button*>(node)) {
+                buttons.push_back(screenBox(*static_cast<Sprite*>(node)));
+                return;
+            }
+            if (auto* sprite = dynamic_cast<Sprite*>(node); sprite && sprite->alpha > 0 && sprite->getWidth() > 0 &&
+                                                             sprite->getHeight() > 0) {
+                auto* label = dynamic_cast<Label*>(sprite);
+                if (!label || !label->getText().empty())
+                    content.push_back(label ? wordsBox(*label) : screenBox(*sprite));
+            }
+            for (GameNode* child = node->firstChild; child; child = child->nextSibling)
+                visit(child);
+        };
+        for (GameNode* child = dialog->firstChild; child; child = child->nextSibling)
+            visit(child);
+        if (auto problem = kvtools::buttonGapFinding(dialogName, screenBox(*dialog), content, buttons)) {
+            std::cerr << name << ": " << *problem << "\n";
+            ++found;
+        }
+    }
+    g_failures += found;
+}
+
 // The frame as the player sees it, numbered in the order of the tour; checked first.
 void save(iTask* renderTask, const std::string& name)
 {
@@ -606,6 +724,7 @@ void save(iTask* renderTask, const std::string& name)
     checkBoxes(name);
     checkSiteObjects(name);
     checkMap(name);
+    checkDialogs(name);
     char prefix[16];
     std::snprintf(prefix, sizeof prefix, "%02d_", ++g_saved);
     const std::string file = (fs::path(g_out) / (prefix + name + ".png")).string();

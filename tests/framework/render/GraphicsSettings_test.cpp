@@ -113,7 +113,7 @@ TEST(GraphicsSettings, CopiesShareTheShapeUntilTheyReshapeIt)
 // Every field a copy must carry, each set apart from the target's own value.
 // A field added to the settings changes their size: it must then be copied by
 // copyFrom and listed here, or the size check below stops the build.
-static_assert(sizeof(GraphicsSettings) == 272, "settings changed: copy the new field and check it below");
+static_assert(sizeof(GraphicsSettings) == 256, "settings changed: copy the new field and check it below");
 
 TEST(GraphicsSettings, CopyCarriesEverySettingButNotTheCachedMatrices)
 {

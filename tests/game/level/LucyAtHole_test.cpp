@@ -308,7 +308,7 @@ TEST_F(LucyAtHole, TheArtifactTextShowsBetweenZoomAndFlight)
     const QZ2::Label* text = lucy->artifactText.get();
     EXPECT_EQ(text->getText(), "A scarab");
     EXPECT_EQ(text->parent, artifact);
-    EXPECT_FLOAT_EQ(text->getY(), artifact->getHeight() * 0.5f + 20.0f);
+    EXPECT_FLOAT_EQ(text->getY(), -(artifact->getHeight() * 0.5f + 20.0f)) << "over the find, clear of the meter under it";
     EXPECT_FLOAT_EQ(artifact->scaleX, 1.0f) << "grown before the text shows";
     const QZ2::Sprite* lid = level->crateLids[lucy->crateIndex].get();
     ASSERT_NE(lid, nullptr);

@@ -78,6 +78,17 @@ TEST_F(CampSetUp, CastMakersAndItemsAreLinked)
         ASSERT_NE(it, nullptr);
         EXPECT_EQ(it->getLinkedObject(), l.maker);
     }
+    // The toolmaker, listed among his table's things, stands behind it where he stood:
+    // drawn right before it, so it hides his legs instead of his feet standing on it.
+    QZ2::Sprite* toolTable = level->findComponent("TABLE_HANNAH");
+    ASSERT_NE(toolTable, nullptr);
+    EXPECT_EQ(QZ2::GameNode::getPreviousSibling(toolTable), level->toolmaker);
+    EXPECT_EQ(level->toolmaker->parent, toolTable->parent);
+    const auto stands = level->toolmaker->localToGlobal(0, 0);
+    const auto listed = toolTable->localToGlobal(60, 0);
+    EXPECT_FLOAT_EQ(stands.x, listed.x);
+    EXPECT_FLOAT_EQ(stands.y, listed.y);
+
     // The bin is no table item: it has no maker.
     EXPECT_EQ(static_cast<KavrinItem*>(bin)->getLinkedObject(), nullptr);
 

@@ -18,6 +18,8 @@
 #include "game/objects/KavrinReqBalloon.h"
 #include "game/objects/KavrinRequest.h"
 #include "game/objects/KavrinWorker.h"
+#include "game/objects/Lucy.h"
+#include "game/objects/SiteSupport.h"
 #include "tests/support/MemoryFont.h"
 
 namespace {
@@ -374,6 +376,29 @@ TEST_F(ScoringCamp, ThePopupLineEndsAtThePointNearTheRightEdge)
     }
 }
 
+// A pop-up keeps its full strength for most of its rise (pale stones swallowed one
+// that was half faded half-way up) and fades only near its top.
+TEST_F(ScoringCamp, APopupStaysStrongForMostOfItsRise)
+{
+    payBronzeCrate100("Bronze %s crated");
+    SmartPtr<SceneGame> level = makeCamp();
+    clearTheGround(*level);
+    level->cratePoints[0] = {400.0f, 300.0f};
+    level->scorePopupLabels.clear();
+    level->addScore(SceneGame::ARTIFACT_IN_CRATE_BRONZE, false, nullptr, 0);
+    ASSERT_EQ(level->scorePopupLabels.size(), 2u);
+    const SmartPtr<QZ2::Label> line = level->scorePopupLabels[0];
+    const float startY = line->getY();
+    frames(*level, 750);
+    EXPECT_LT(line->getY(), startY) << "it rises";
+    EXPECT_EQ(line->alpha, 255) << "half-way up";
+    frames(*level, 500);
+    EXPECT_GT(line->alpha, 0);
+    EXPECT_LT(line->alpha, 255) << "fading near the top";
+    frames(*level, 350);
+    EXPECT_TRUE(level->scorePopupLabels.empty());
+}
+
 // Two pop-ups started at one spot in the same moment stack: the second stands
 // right below the first, or right above it where below would leave the screen,
 // and they stay apart as they rise.
@@ -414,6 +439,38 @@ TEST_F(ScoringCamp, PopupsThatMeetStackAndStayApart)
         EXPECT_LT(labels[0]->getY(), e.spotY);
         EXPECT_TRUE(apart());
     }
+}
+
+// A pop-up asked for right on a standing figure's face (Lucy waiting at home) starts
+// off it and rises clear of it, close by; once she walks off, the spot is free.
+TEST_F(ScoringCamp, APopupKeepsOffTheFaceOfAFigureStandingStill)
+{
+    payBronzeCrate100("Find packed");
+    SmartPtr<SceneGame> level = makeCamp();
+    clearTheGround(*level);
+    ASSERT_NE(level->lucy, nullptr);
+    level->lucy->setVisible(true);
+    level->lucy->state = KavrinCharacter::StateIdle;
+    const QZ2::RectF face = site::headBox(*level->lucy);
+    ASSERT_GT(face.width, 0.0f);
+    const auto onFace = [&face](QZ2::Label& label, float rise) {
+        const ShownBox b = shownBox(label);
+        return b.left < face.x + face.width && face.x < b.right && b.top - rise < face.y + face.height &&
+               face.y < b.bottom;
+    };
+    level->cratePoints[0] = {face.x + face.width / 2, face.y};
+    level->scorePopupLabels.clear();
+    level->addScore(SceneGame::ARTIFACT_IN_CRATE_BRONZE, false, nullptr, 0);
+    ASSERT_EQ(level->scorePopupLabels.size(), 2u);
+    for (int n = 0; n < 2; ++n)
+        EXPECT_FALSE(onFace(*level->scorePopupLabels[n], 100)) << n;
+    EXPECT_LT(std::abs(shownBox(*level->scorePopupLabels[0]).top - face.y), 200.0f) << "still by her";
+
+    level->lucy->state = KavrinCharacter::StateWalking;
+    level->scorePopupLabels.clear();
+    level->addScore(SceneGame::ARTIFACT_IN_CRATE_BRONZE, false, nullptr, 0);
+    ASSERT_EQ(level->scorePopupLabels.size(), 2u);
+    EXPECT_FLOAT_EQ(level->scorePopupLabels[0]->getY(), face.y) << "a walker only passes by";
 }
 
 // A find packed into a crate by the HUD: its pop-up starts low enough to rise and

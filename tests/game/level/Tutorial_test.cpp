@@ -22,6 +22,7 @@
 #include "game/objects/Hannah.h"
 #include "game/objects/KVClickHandler.h"
 #include "game/objects/KavrinHole.h"
+#include "game/objects/KavrinDigger.h"
 #include "game/objects/KavrinItem.h"
 #include "game/objects/KavrinWorker.h"
 #include "game/objects/Lucy.h"
@@ -354,22 +355,159 @@ TEST_F(TutorialTest, NothingPassesWhileThePopupFades)
     EXPECT_TRUE(plain->tutorialAllowsTarget(plain->getHole(1, false)));
 }
 
-TEST_F(TutorialTest, TheSecondDayExplainsItsStepOnce)
+TEST_F(TutorialTest, ADayStartExplainsItsStepOnce)
 {
     player->levels[0][0] = {300, 10000, 1};
-    player->levels[0][1] = {0, 10000, 0};
+    player->levels[0][1] = {300, 10000, 1};
+    player->levels[0][2] = {0, 10000, 0};
+    kv::test::CampOptions day = dayOf("LEVEL1_3");
+    day.variables = {{"num_digger_colors", "2"}};
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        SmartPtr<SceneGame> level = makeCamp(dayOf("LEVEL1_2"));
+        SmartPtr<SceneGame> level = makeCamp(day);
+        level->state = LevelSite::StatePlaying;
         level->onStageStartClosed();
         if (round == 0) {
             ASSERT_TRUE(level->tutorial);
             EXPECT_EQ(level->tutorial->step, 19);
             EXPECT_TRUE(player->tutorialSeen[19]);
         } else {
-            EXPECT_FALSE(level->tutorial);
+            EXPECT_TRUE(!level->tutorial || level->tutorial->step != 19);
         }
     }
+}
+
+// A day-start note comes on the first day that makes it true: the band pair's not on
+// a day of one band, nor where no two diggers share a band; the survey's not while no
+// hole waits for one, the rock's not without a rock; after one note the next follows.
+TEST_F(TutorialTest, ADayStartNoteWaitsForADayThatMakesItTrue)
+{
+    for (int d = 0; d < 4; ++d)
+        player->levels[0][size_t(d)] = {300, 10000, 1};
+    player->levels[1][0] = {0, 10000, 0};
+    player->tutorialSeen[18] = true;
+    kv::test::CampOptions oneBand = dayOf("LEVEL1_2");
+    oneBand.variables = {{"num_digger_colors", "1"}};
+    SmartPtr<SceneGame> second = makeCamp(oneBand);
+    second->state = LevelSite::StatePlaying;
+    EXPECT_EQ(second->dayStartTutorialNote(), -1);
+    second->onStageStartClosed();
+    EXPECT_TRUE(!second->tutorial || second->tutorial->popupStatus == Tutorial::Hidden);
+    EXPECT_FALSE(player->tutorialSeen[19]);
+
+    // A day of two bands whose crew shares one: the pair's note, then the survey's.
+    kv::test::CampOptions later = dayOf("LEVEL2_1");
+    later.variables = {{"num_digger_colors", "2"}};
+    SmartPtr<SceneGame> level = makeCamp(later);
+    level->state = LevelSite::StatePlaying;
+    auto* first = dynamic_cast<KavrinDigger*>(level->workers[0]);
+    auto* other = dynamic_cast<KavrinDigger*>(level->workers[1]);
+    ASSERT_TRUE(first && other);
+    other->colour = first->colour;
+    KavrinHole* survey = level->getHole(2, false);
+    ASSERT_TRUE(survey);
+    for (int n = 1; n <= 8; ++n)
+        if (KavrinHole* hole = level->getHole(n, false))
+            kv::test::setHoleSequence(*hole, "DDDB");
+    survey->holeState = KavrinHole::Survey;
+    level->onStageStartClosed();
+    ASSERT_TRUE(level->tutorial);
+    EXPECT_EQ(level->tutorial->step, 19);
+    frames(*level, 160);
+    EXPECT_TRUE(level->tutorial->onClicked());
+    frames(*level, 160);
+    EXPECT_EQ(level->tutorial->step, 21);
+    EXPECT_NE(level->tutorial->popupStatus, Tutorial::Hidden);
+    // No rock in the day's holes: the rock's note waits for a later day.
+    frames(*level, 160);
+    EXPECT_TRUE(level->tutorial->onClicked());
+    frames(*level, 160);
+    EXPECT_EQ(level->tutorial->popupStatus, Tutorial::Hidden);
+    EXPECT_FALSE(player->tutorialSeen[20]);
+    EXPECT_EQ(level->dayStartTutorialNote(), -1);
+}
+
+// The note about Hannah's second job comes while she holds one thing and has no
+// second one to fetch; not when her second errand is already on its way.
+TEST_F(TutorialTest, TheSecondJobNoteNeedsAFreeHandWithNothingQueued)
+{
+    SmartPtr<SceneGame> level = makeCamp(dayOf("LEVEL2_1"));
+    level->state = LevelSite::StatePlaying;
+    ASSERT_TRUE(level->hannah);
+    KavrinItem* apple = item(*level, "TABLE_COOKIE", "ITEM_APPLE");
+    KavrinItem* tool = item(*level, "TABLE_HANNAH", "ITEM_SIFTER");
+    ASSERT_TRUE(apple && tool);
+    for (KavrinHole* hole : {level->getHole(1, false), level->getHole(2, false)})
+        if (hole)
+            hole->holeState = KavrinHole::Survey; // no hole takes the apple now
+    level->hannah->carriedItems[0] = apple;
+    level->hannah->taskQueue.pushBack(tool);
+    level->offerTutorial(16, apple);
+    EXPECT_TRUE(!level->tutorial || level->tutorial->popupStatus == Tutorial::Hidden);
+    EXPECT_FALSE(player->tutorialSeen[16]);
+
+    level->hannah->taskQueue.clear();
+    level->offerTutorial(16, apple);
+    ASSERT_TRUE(level->tutorial);
+    EXPECT_EQ(level->tutorial->step, 16);
+    EXPECT_TRUE(player->tutorialSeen[16]);
+    level->hannah->carriedItems[0] = nullptr;
+}
+
+// The last note of the introduction leaves with the click that lets the day run, and
+// any note leaves when the day's play ends (the day's end stamps show on a clear camp).
+TEST_F(TutorialTest, NotesLeaveWithTheLastClickAndAtTheDaysEnd)
+{
+    SmartPtr<SceneGame> last = campShowing(15);
+    EXPECT_TRUE(last->tutorialAllowsClick(last->getHole(1, false)));
+    EXPECT_FALSE(last->isTutorialGating());
+    frames(*last, 160);
+    EXPECT_EQ(last->tutorial->popupStatus, Tutorial::Hidden);
+    EXPECT_FALSE(last->tutorial->visible);
+
+    player->tutorialSeen[17] = false;
+    SmartPtr<SceneGame> level = campShowing(17);
+    ASSERT_EQ(level->tutorial->popupStatus, Tutorial::Shown);
+    ASSERT_TRUE(level->getContainer()->paused);
+    level->setState(LevelSite::StateTimeUp);
+    EXPECT_FALSE(level->isTutorialGating());
+    EXPECT_FALSE(level->getContainer()->paused);
+    frames(*level, 160);
+    EXPECT_EQ(level->tutorial->popupStatus, Tutorial::Hidden);
+    EXPECT_FALSE(level->tutorial->visible);
+    // Nor does a note come up once the play is over.
+    player->tutorialSeen[16] = false;
+    level->showTutorial(16, true);
+    EXPECT_EQ(level->tutorial->popupStatus, Tutorial::Hidden);
+    EXPECT_FALSE(player->tutorialSeen[16]);
+}
+
+// A note whose place in the data leaves its arrow off its target is moved so that the
+// tip lies on it: the survey note on the hole that waits for Lucy.
+TEST_F(TutorialTest, TheArrowIsAimedAtTheHoleToSurvey)
+{
+    QZ2::BasicProperties& c = *QZ2::BasicProperties::instance;
+    c.setString("TUTORIAL_CONTEXT_6_ARROW", "NW");
+    c.setInt("TUTORIAL_CONTEXT_6_X", 0);
+    c.setInt("TUTORIAL_CONTEXT_6_Y", 0);
+    SmartPtr<SceneGame> level = makeCamp(dayOf("LEVEL2_1"));
+    level->state = LevelSite::StatePlaying;
+    KavrinHole* survey = level->getHole(2, false);
+    ASSERT_TRUE(survey);
+    survey->holeState = KavrinHole::Survey;
+    // The note's cell as the game draws it, made before its first show.
+    level->tutorial = new Tutorial(level.get());
+    level->tutorial->addRef();
+    Tutorial* note = level->tutorial;
+    note->setSize(368, 248);
+    ASSERT_TRUE(note->show(21));
+    const auto tip = note->arrowTip();
+    ASSERT_TRUE(tip);
+    EXPECT_TRUE(survey->hitRect().contains(tip->x, tip->y)) << tip->x << "," << tip->y;
+    // The note stays on the screen.
+    const auto corner = note->localToGlobal(0, 0);
+    EXPECT_GE(corner.x + Tutorial::kPaperMargin, 0.0f);
+    EXPECT_LE(corner.x + 368 - Tutorial::kPaperMargin, 800.0f);
 }
 
 TEST_F(TutorialTest, ADiggerReachingAnArtifactUnderStepEightLeadsToStepNine)

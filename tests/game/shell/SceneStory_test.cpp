@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/app/PlayerManager.h"
 #include "framework/gui/Label.h"
 #include "framework/sound/SoundManager.h"
 #include "host/audio/Mixer.h"
@@ -114,6 +115,33 @@ TEST_F(SceneStoryTest, SkipLeavesFromAnyPageAndMarksTheStorySeen)
     }
     std::string name;
     EXPECT_FALSE(player->prepareStory(name, 6));
+}
+
+// A story finished or skipped is saved as seen at once: a game killed at the scene after
+// it (the world map after a closing story) must not show it as unseen at the next start.
+TEST_F(SceneStoryTest, TheSeenMarkIsSavedWhenTheStoryEnds)
+{
+    for (const bool skip : {false, true}) {
+        SCOPED_TRACE(skip ? "skipped" : "read to its end");
+        player->vignetteSeen.fill(false);
+        QZ2::PlayerManager::instance->savePlayers(); // the progress as the last day's end left it
+        manager->activateScene("");
+        enter(story);
+        if (skip)
+            click(story->skipButton);
+        else
+            for (int page = 1; page <= 3; ++page)
+                click(story->nextButton);
+        ASSERT_EQ(nextSceneName(), "SCENE_NEXT");
+        // Killed here: a fresh start reads the list and the player's file.
+        QZ2::releaseInstance<QZ2::PlayerManager>();
+        QZ2::PlayerManager::createInstance("1.0")->loadPlayers();
+        const KavrinPlayer* reread = KavrinPlayer::current();
+        ASSERT_NE(reread, nullptr);
+        for (int n = 0; n < kStoryCount; ++n)
+            EXPECT_EQ(reread->vignetteSeen[size_t(n)], n == 6) << n; // STORY3_10
+        player = KavrinPlayer::current();
+    }
 }
 
 TEST_F(SceneStoryTest, ATypingTextWaitsThenAddsOneWholeCharacterPerLetterTime)

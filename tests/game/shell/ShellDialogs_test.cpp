@@ -405,4 +405,22 @@ TEST_F(PlayerDialogs, ARowSwitchesThePlayerAndAnEmptyRowAddsOne)
     EXPECT_EQ(currentName(), "Bob");
 }
 
+// The player chosen in the list is the one the next start greets, even when the game
+// is closed or killed before any other save: the list's current player is saved with
+// the choice.
+TEST_F(PlayerDialogs, TheChosenPlayerIsTheCurrentOneAtTheNextStart)
+{
+    addPlayer("Ann");
+    addPlayer("Bob");
+    PlayerManager::instance->selectPlayer("Ann");
+    PlayerManager::instance->savePlayers();
+    auto* dialog = open<DialogPlayerSelect>("DIALOG_PLAYERSELECT");
+    dialog->onNameButton(dialog->nameButtons[1]);
+    ASSERT_EQ(currentName(), "Bob");
+    QZ2::releaseInstance<PlayerManager>(); // killed: no save at the exit
+    PlayerManager::createInstance("1.0")->loadPlayers();
+    EXPECT_EQ(currentName(), "Bob");
+    EXPECT_EQ(playerNames(), (std::vector<std::string>{"Ann", "Bob"}));
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 // row, a setting) is told; the plan draws every kind of event from its seed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -122,6 +123,9 @@ TEST_F(SavedFactsTest, EveryPlantedDifferenceIsTold)
         {"p.trophy.last", [](KavrinPlayer& p) { p.lastTrophy = 0; }},
         {"p.trophy.final", [](KavrinPlayer& p) { p.sawFinalTrophy = true; }},
         {"p.tutorial.asked", [](KavrinPlayer& p) { p.tutorialAsked = false; }},
+        {"p.tutorial.step.17", [](KavrinPlayer& p) { p.tutorialSeen[17] = true; }},
+        {"p.upgrade.01", [](KavrinPlayer& p) { p.upgradeRecords[0].cheat = true; }},
+        {"p.cards.GREECE.0_0", [](KavrinPlayer& p) { p.cardGrids[0][0][0] = 6; }},
     };
     for (const Plant& plant : plants) {
         KavrinPlayer planted(std::string("Ada"));
@@ -240,6 +244,40 @@ TEST(CampaignPlan, TheScenesOfTheWholeCampaignIncludeTheAncientMapAndTheFinale)
     EXPECT_NE(std::find(brief.begin(), brief.end(), "STORY1_10"), brief.end());
     EXPECT_NE(std::find(brief.begin(), brief.end(), "STORY2_1"), brief.end());
     EXPECT_EQ(std::find(brief.begin(), brief.end(), "STORY_INTRO"), brief.end()) << "the short campaign is prepared";
+}
+
+// Kills come at every kind of moment over the seeds; a kill in a story sits where a
+// country's opening story follows; a kill mid-day has its frame of play.
+TEST(CampaignPlan, KillsComeAtEveryKindOfMoment)
+{
+    std::set<std::string> moments;
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        const Plan plan = wholeCampaign(seed);
+        int kills = 0;
+        for (const auto& [k, events] : plan.after)
+            for (Event e : events)
+                if (e == Event::Kill) {
+                    ++kills;
+                    ASSERT_TRUE(plan.killAt.count(k)) << "seed " << seed << ", after " << plan.days[k].name();
+                    const KillMoment m = plan.killAt.at(k);
+                    moments.insert(killMomentName(m));
+                    if (m == KillMoment::InStory) {
+                        EXPECT_TRUE(openingStoryFollows(plan.days[k])) << plan.days[k].name();
+                    }
+                    if (m == KillMoment::MidDay) {
+                        EXPECT_GT(plan.killFrame.count(k), 0u);
+                    }
+                    EXPECT_EQ(events.back(), Event::Kill) << "a kill ends its slot";
+                    EXPECT_EQ(std::count(events.begin(), events.end(), Event::Quit), 0) << "nothing ends it before";
+                    EXPECT_EQ(std::count(events.begin(), events.end(), Event::Replay), 0) << "a replay leads on by itself";
+                }
+        EXPECT_EQ(kills, 3) << "seed " << seed;
+        EXPECT_EQ(plan.killAt.size(), 3u) << "seed " << seed;
+    }
+    EXPECT_EQ(moments.size(), 5u);
+    const Plan brief = shortCampaign(1);
+    EXPECT_EQ(brief.killAt.at(0), KillMoment::InStory);
+    EXPECT_TRUE(openingStoryFollows(brief.days[0]));
 }
 
 } // namespace

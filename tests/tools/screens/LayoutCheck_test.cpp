@@ -536,3 +536,107 @@ TEST(LayoutCheck, ABoxsFaultsAreEachFound)
 }
 
 } // namespace
+
+// Figures at a hole or a table: found when one stands on another's spot or right in
+// front of him (feet nearer than the narrower one is wide), not two at a hole's two
+// places, nor two of the waiting line, who stand at no hole or table.
+TEST(LayoutCheck, TwoFiguresWhoseFeetAreNearerThanAFiguresWidthAreFound)
+{
+    const kvtools::ShownPiece digger{"DIGGER1 at HOLE2", {100, 300, 164, 396}};
+    struct Case {
+        const char* name;
+        kvtools::ShownPiece other;
+        bool stationed;
+        bool found;
+    };
+    const Case cases[] = {
+        {"a digger right behind him, at the next hole", {"DIGGER2 at HOLE4", {104, 270, 168, 366}}, true, true},
+        {"Lucy with a picker in front of her", {"Lucy", {96, 330, 146, 420}}, false, true},
+        {"the other place of his hole", {"DIGGER2 at HOLE2", {229, 298, 293, 394}}, true, false},
+        {"Lucy at the hole's top", {"Lucy", {172, 260, 222, 350}}, false, false},
+    };
+    for (const Case& c : cases) {
+        const auto found = c.stationed ? kvtools::feetFindings({digger, c.other}, {})
+                                       : kvtools::feetFindings({digger}, {c.other});
+        EXPECT_EQ(found.size(), c.found ? 1u : 0u) << c.name;
+    }
+    EXPECT_TRUE(kvtools::feetFindings({}, {{"DIGGER3", {400, 500, 464, 596}}, {"DIGGER4", {430, 500, 494, 596}}}).empty())
+        << "the waiting line";
+    EXPECT_EQ(kvtools::feetOf({100, 300, 164, 396}).x, 132);
+    EXPECT_EQ(kvtools::feetOf({100, 300, 164, 396}).y, 396);
+}
+
+// The toolmaker as every camp drew him: over his table, his feet on its top edge.
+// Drawn behind it (the table hiding his legs), or in front of or beside it, he is not
+// on it.
+TEST(LayoutCheck, AFigureDrawnOverATableWithItsFeetOnItsTopIsFound)
+{
+    const kvtools::ShownPiece table{"TABLE_HANNAH", {590, 100, 760, 157}};
+    const kvtools::ShownPiece toolmaker{"the toolmaker", {582, 26, 640, 112}};
+    const auto found = kvtools::onTableFinding(toolmaker, table, true);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(*found, "the toolmaker (582,26)-(640,112) stands on top of TABLE_HANNAH (590,100)-(760,157)");
+    EXPECT_FALSE(kvtools::onTableFinding(toolmaker, table, false)) << "behind it";
+    EXPECT_FALSE(kvtools::onTableFinding({"Hannah", {620, 110, 668, 200}}, table, true)) << "in front of it";
+    EXPECT_FALSE(kvtools::onTableFinding({"Hannah", {540, 40, 580, 130}}, table, true)) << "beside it";
+}
+
+// A pop-up's amount in the money face is taller than the caption's line under it:
+// its drawn words crossed the caption ("$15" over "Tool delivered"), which the
+// lines' areas alone did not show; words a pixel apart are clear.
+TEST(LayoutCheck, PopupWordsCrossingEachOtherAreFoundAPopupsOwnLinesToo)
+{
+    const kvtools::PopupLine amount{{110, 304, 150, 338}, "$15", 0};
+    const kvtools::PopupLine caption{{74, 328, 186, 344}, "Tool delivered", 0};
+    const auto found = kvtools::wordsOverlapFindings({amount, caption});
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_NE(found[0].find("\"$15\""), std::string::npos);
+    EXPECT_TRUE(kvtools::overlapFindings({amount, caption}).empty()) << "the old check let its own lines cross";
+    EXPECT_TRUE(kvtools::wordsOverlapFindings({amount, {{74, 338, 186, 354}, "Tool delivered", 0}}).empty());
+}
+
+// Pop-ups keep off the faces of the figures standing still (Hannah's in the first
+// day's introduction) and labels off the dig meters (a find's name under the find).
+TEST(LayoutCheck, APopupOverAFaceAndALabelOverADigMeterAreFound)
+{
+    const std::vector<kvtools::Piece> faces = {{{400, 116, 420, 146}, "the face of Hannah"}};
+    EXPECT_EQ(kvtools::coverFindings({{{385, 120, 435, 150}, "$10", 0}}, faces).size(), 1u);
+    EXPECT_TRUE(kvtools::coverFindings({{{385, 60, 435, 100}, "$10", 0}}, faces).empty());
+    const std::vector<kvtools::Piece> meters = {{{238, 433, 414, 457}, "the dig meter of HOLE3"}};
+    EXPECT_EQ(kvtools::hidesFindings("the label \"Owl coin\"", {292, 447, 368, 465}, meters).size(), 1u);
+    EXPECT_TRUE(kvtools::hidesFindings("the label \"Owl coin\"", {292, 345, 368, 363}, meters).empty());
+}
+
+// Text of any screen is at least the body size: the 13 px headings of the high
+// scores and a find's name caught mid-flight at half its size are found.
+TEST(LayoutCheck, TextUnderTheBodySizeIsFoundOnAnyScreen)
+{
+    struct Case {
+        float lineSpacing;
+        float scale;
+        bool found;
+    };
+    const Case cases[] = {{15, 1, true}, {19, 1, false}, {19, 0.45f, true}, {19, -1, false}, {30, 0.6f, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(kvtools::bodySizeFinding({"Canopic jar", {10, 10, 90, 30}, 0xFFFFFF, c.lineSpacing, c.scale}).has_value(),
+                  c.found)
+            << c.lineSpacing << " x " << c.scale;
+    EXPECT_FALSE(kvtools::bodySizeFinding({"--", {10, 10, 90, 30}, 0xFFFFFF, 12, 1})) << "an empty row";
+}
+
+// A dialog's buttons under its words: an empty band above them of more than a third
+// of the dialog's height is found (a one-line question over a tall panel), not one
+// of a quarter.
+TEST(LayoutCheck, ADialogWithATallEmptyBandAboveItsButtonsIsFound)
+{
+    const ScreenBox dialog{160, 160, 640, 440};
+    const std::vector<ScreenBox> buttons = {{213, 355, 373, 400}, {425, 355, 585, 400}};
+    const std::vector<ScreenBox> oneLine = {{290, 180, 510, 215}, {205, 237, 595, 255}, {160, 160, 640, 440}};
+    const auto found = kvtools::buttonGapFinding("TEXT_QUIT", dialog, oneLine, buttons);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(*found, "TEXT_QUIT (160,160)-(640,440) leaves 100 px empty above its buttons, more than a third of its "
+                      "height (280)");
+    const std::vector<ScreenBox> twoLines = {{290, 180, 510, 215}, {205, 237, 595, 285}};
+    EXPECT_FALSE(kvtools::buttonGapFinding("TEXT_QUIT", dialog, twoLines, buttons));
+    EXPECT_FALSE(kvtools::buttonGapFinding("TEXT_QUIT", dialog, oneLine, {})) << "no buttons";
+}

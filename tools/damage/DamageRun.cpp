@@ -1,0 +1,73 @@
+// Damaged data run: one file of a copy of the built data folder spoilt, and the game
+// played on it by the eager player of tools/common/DamageRun.h.
+//
+//   kv_damagerun <built data folder> <file in it> <missing|empty|cut-short|corrupt> <scratch folder> [notice.png]
+//
+// With a fifth argument the screen with the end notice, when there was one, is
+// written there.
+// The sections of the resource index that hold files of the damaged file's folder
+// (every section when none does) are loaded at the main menu, so that the files only
+// later days, worlds or the card game read are met in the run as well.
+// Prints one tab-separated line: the file, the damage, the outcome (went-on,
+// went-on-told, ended-with-notice, STUCK, ENDED-UNTOLD) and what was told or how far
+// the player got. Exits 0 for the first three, 1 for the others, 2 on bad arguments.
+// Run it in a scratch home (scripts/damage-data.sh does).
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "tools/common/DamageRun.h"
+
+int main(int argc, char** argv)
+{
+    namespace fs = std::filesystem;
+    if (argc != 5 && argc != 6) {
+        std::cerr << "usage: kv_damagerun <built data folder> <file in it> <missing|empty|cut-short|corrupt> "
+                     "<scratch folder>\n";
+        return 2;
+    }
+    const fs::path built = fs::absolute(argv[1]);
+    const std::string file = argv[2];
+    const std::string damageWord = argv[3];
+    kvtools::Damage damage = kvtools::Damage::Missing;
+    bool known = false;
+    for (const kvtools::Damage each :
+         {kvtools::Damage::Missing, kvtools::Damage::Empty, kvtools::Damage::CutShort, kvtools::Damage::Corrupt})
+        if (damageWord == kvtools::damageName(each)) {
+            damage = each;
+            known = true;
+        }
+    const fs::path copy = fs::absolute(argv[4]) / "data";
+    if (!known || !fs::is_regular_file(built / file)) {
+        std::cerr << "kv_damagerun: no damage '" << damageWord << "' or no file " << (built / file) << "\n";
+        return 2;
+    }
+    std::error_code ignored;
+    fs::remove_all(copy, ignored);
+    if (!kvtools::copyDataFolder(built, copy) || !kvtools::damageFile(copy / file, damage)) {
+        std::cerr << "kv_damagerun: cannot make the damaged copy in " << copy << "\n";
+        return 2;
+    }
+    // The sections of the file's folder are loaded, so that files only later days read
+    // are met as well.
+    const kvtools::DamageOutcome outcome = kvtools::playDamagedData(copy, true, file);
+    std::string detail;
+    if (!outcome.endNotice.empty())
+        detail = outcome.endNotice;
+    else if (!outcome.told.empty())
+        detail = outcome.told.front();
+    else
+        detail = "last step: " + outcome.lastStep;
+    for (char& c : detail)
+        if (c == '\t' || c == '\n')
+            c = ' ';
+    if (argc == 6 && outcome.noticeShot.width > 0)
+        kvtools::writePng(argv[5], outcome.noticeShot);
+    std::cout << file << '\t' << damageWord << '\t' << kvtools::outcomeName(outcome.kind) << '\t' << detail << std::endl;
+    fs::remove_all(copy, ignored);
+    const bool fine = outcome.kind == kvtools::DamageOutcome::WentOn ||
+                      outcome.kind == kvtools::DamageOutcome::WentOnTold ||
+                      outcome.kind == kvtools::DamageOutcome::EndedWithNotice;
+    return fine ? 0 : 1;
+}
