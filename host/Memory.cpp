@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <cstring>
 
+// Under a sanitizer its own allocator serves every block and malloc's statistics
+// stay empty.
 #if defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define KV_SANITIZER_HEAP 1
 #endif
 #endif
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define KV_SANITIZER_HEAP 1
 #endif
 

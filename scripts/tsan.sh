@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # ThreadSanitizer run, before each release: builds every test program with clang and
 # -fsanitize=thread in build/tsan (KAVRIN_TSAN_BUILD) and runs each whole, once in
-# order and once shuffled. The reports of the system's own libraries (the GL driver,
-# SDL) are suppressed by tests/support/tsan.supp, each with its reason; a report
-# in our code fails the run. Prints one line per program and a summary. Arguments
+# order and once shuffled. The GL driver's rasteriser runs on the calling thread, so
+# none of its reports needs suppressing; the system libraries' own reports that do
+# are in tests/support/tsan.supp, each with its reason; a report in our code fails
+# the run. Prints one line per program and a summary. Arguments
 # name test programs to build and run instead of all (e.g. test_host).
 # Takes a while: the build is a full one, and the tests run 5 to 15 times slower.
 set -euo pipefail
@@ -27,7 +28,13 @@ fi
 # shellcheck disable=SC2086
 cmake --build "$build" --parallel "$jobs" --target $targets >/dev/null
 
-export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1
+# The software rasteriser draws on the calling thread and the driver keeps no shader
+# cache on disk: the rasteriser's worker threads and the cache's writer threads sync
+# through the uninstrumented driver in ways the sanitizer reports as races (on every
+# frame, and at the cache's shut-down), and without them nothing of the driver needs
+# suppressing (tests/support/tsan.supp).
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=0 \
+  MESA_SHADER_CACHE_DISABLE=true
 export KAVRIN_SOURCE_DIR=$PWD KAVRIN_BINARY_DIR=$PWD/$build
 export TSAN_OPTIONS="suppressions=$PWD/tests/support/tsan.supp second_deadlock_stack=1 halt_on_error=0 exitcode=66"
 logs=$build/tsan-logs
