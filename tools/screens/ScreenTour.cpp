@@ -49,6 +49,8 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <limits>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/app/Application.h"
@@ -177,6 +179,24 @@ ScreenBox screenBox(Sprite& sprite)
 }
 
 bool shows(GameNode* node) { return node && node->visible && !node->obsolete; }
+
+// Each node's place in the order the scene is drawn: a parent before its children,
+// each child's subtree before the next child.
+std::unordered_map<const GameNode*, int> drawRanks(GameNode& root)
+{
+    std::unordered_map<const GameNode*, int> ranks;
+    std::vector<GameNode*> open{&root};
+    while (!open.empty()) {
+        GameNode* node = open.back();
+        open.pop_back();
+        ranks.emplace(node, static_cast<int>(ranks.size()));
+        std::vector<GameNode*> children;
+        for (GameNode* child = node->firstChild; child; child = child->nextSibling)
+            children.push_back(child);
+        open.insert(open.end(), children.rbegin(), children.rend());
+    }
+    return ranks;
+}
 
 // Where a label's letters are drawn: from its top as tall as its lines are in its
 // font (a face taller than the label's area runs out of it), less the font's clear
@@ -374,7 +394,26 @@ void checkLayout(const std::string& name)
     if (!dialogOpen && level->state < LevelSite::StateFoundArtifacts)
         for (std::string& found : kvtools::coverFindings(words, faces(*level)))
             problems.push_back(std::move(found));
-    for (std::string& found : kvtools::coverFindings(popups, popupCovers(*level)))
+    // A pop-up drawn before an open dialog lies under its panel, hidden, not over its
+    // words: the pause dialog opened over a rising pop-up shows none of it.
+    std::vector<kvtools::PopupLine> above = popups;
+    if (dialogOpen) {
+        const std::unordered_map<const GameNode*, int> ranks = drawRanks(*level);
+        int firstDialog = std::numeric_limits<int>::max();
+        for (const auto& [dialogName, dialog] : level->dialogCache)
+            if (dialog && level->isDialogShown(dialogName) && ranks.count(dialog.get()))
+                firstDialog = std::min(firstDialog, ranks.at(dialog.get()));
+        above.clear();
+        for (int n = 0, shown = 0; n < static_cast<int>(level->scorePopupLabels.size()); ++n) {
+            Label* label = level->scorePopupLabels[n].get();
+            if (!label || !label->visible || label->obsolete || label->getText().empty())
+                continue;
+            if (ranks.count(label) && ranks.at(label) > firstDialog)
+                above.push_back(popups[shown]);
+            ++shown;
+        }
+    }
+    for (std::string& found : kvtools::coverFindings(above, popupCovers(*level)))
         problems.push_back(std::move(found));
     for (std::string& found : kvtools::marginFindings(popups, popupBoards(*level), kvtools::kBoardMargin))
         problems.push_back(std::move(found));
