@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/app/PlayerManager.h"
 #include "framework/platform/Message.h"
 #include "framework/render/Image.h"
 #include "tests/framework/scene/SceneTestSupport.h"
@@ -116,6 +117,29 @@ TEST_F(SceneTrophyTest, NewTrophiesAppearOneAfterTheOtherAndAreRecordedAtTheEnd)
     EXPECT_EQ(trophy(3)->frameIndex, KavrinTrophy::kFrameNotEarned);
     EXPECT_EQ(played, std::vector<std::string>(2, "SOUND_TROPHY_APPEARS"));
     EXPECT_TRUE(generatorUntouched());
+}
+
+// The trophies presented are saved as presented when the presentation ends: the next
+// save may be a day away, and a game closed or killed in the room or at the menu
+// would present them all again at its next start.
+TEST_F(SceneTrophyTest, ThePresentedTrophiesAreSavedWhenThePresentationEnds)
+{
+    setArtifacts(25);
+    QZ2::PlayerManager::instance->savePlayers(); // the progress as the last day's end left it
+    enter(room);
+    run(2000);
+    ASSERT_TRUE(room->interactive);
+    ASSERT_EQ(player->lastTrophy, 2);
+    // Killed here: a fresh start reads the list and the player's file.
+    QZ2::releaseInstance<QZ2::PlayerManager>();
+    QZ2::PlayerManager::createInstance("1.0")->loadPlayers();
+    player = KavrinPlayer::current();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->lastTrophy, 2);
+    manager->activateScene("");
+    room->hide();
+    enter(room);
+    EXPECT_TRUE(room->interactive) << "nothing to present again";
 }
 
 TEST_F(SceneTrophyTest, NothingAnswersThePointerBeforeThePresentationEnds)
