@@ -124,22 +124,36 @@ TEST_F(SceneTrophyTest, NewTrophiesAppearOneAfterTheOtherAndAreRecordedAtTheEnd)
 // would present them all again at its next start.
 TEST_F(SceneTrophyTest, ThePresentedTrophiesAreSavedWhenThePresentationEnds)
 {
-    setArtifacts(25);
-    QZ2::PlayerManager::instance->savePlayers(); // the progress as the last day's end left it
-    enter(room);
-    run(2000);
-    ASSERT_TRUE(room->interactive);
-    ASSERT_EQ(player->lastTrophy, 2);
-    // Killed here: a fresh start reads the list and the player's file.
-    QZ2::releaseInstance<QZ2::PlayerManager>();
-    QZ2::PlayerManager::createInstance("1.0")->loadPlayers();
-    player = KavrinPlayer::current();
-    ASSERT_NE(player, nullptr);
-    EXPECT_EQ(player->lastTrophy, 2);
-    manager->activateScene("");
-    room->hide();
-    enter(room);
-    EXPECT_TRUE(room->interactive) << "nothing to present again";
+    struct Case {
+        const char* what;
+        int artifacts;
+        bool finished;
+        int lastTrophy;
+    };
+    for (const Case& c : {Case{"two new trophies", 25, false, 2}, Case{"the final trophy", 7, true, 0}}) {
+        SCOPED_TRACE(c.what);
+        setArtifacts(c.artifacts);
+        player->levels[6][9].total = c.finished ? 900 : 0;
+        player->lastTrophy = 0;
+        player->sawFinalTrophy = false;
+        QZ2::PlayerManager::instance->savePlayers(); // the progress as the last day's end left it
+        manager->activateScene("");
+        room->hide();
+        enter(room);
+        run(2000);
+        ASSERT_TRUE(room->interactive);
+        // Killed here: a fresh start reads the list and the player's file.
+        QZ2::releaseInstance<QZ2::PlayerManager>();
+        QZ2::PlayerManager::createInstance("1.0")->loadPlayers();
+        player = KavrinPlayer::current();
+        ASSERT_NE(player, nullptr);
+        EXPECT_EQ(player->lastTrophy, c.lastTrophy);
+        EXPECT_EQ(player->sawFinalTrophy, c.finished);
+        manager->activateScene("");
+        room->hide();
+        enter(room);
+        EXPECT_TRUE(room->interactive) << "nothing to present again";
+    }
 }
 
 TEST_F(SceneTrophyTest, NothingAnswersThePointerBeforeThePresentationEnds)
