@@ -300,6 +300,8 @@ public:
 
     // Utilities.
     void showDialogShade(QZ2::Dialog* dialog, bool showIt);
+    // Whether the in-game menu is up but fading out after Resume.
+    bool menuFadingOut();
     void setHoverCursor(bool hover) override;
     void startIdleLooks();
     void levelWorldName(std::string& out) const;

@@ -18,6 +18,7 @@
 #include "framework/sound/Sound.h"
 #include "framework/sound/SoundManager.h"
 #include "framework/sound/SoundStream.h"
+#include "game/common/DialogKavrin.h"
 #include "game/common/DialogYesNo.h"
 #include "game/common/GameResources.h"
 #include "game/common/GameSound.h"
@@ -220,6 +221,9 @@ void SceneGame::update(int32_t)
         keepScorePopupsClear();
     if (!menuRequested)
         return;
+    // Asked while the menu fades out after Resume: it opens again once that menu is gone.
+    if (menuFadingOut())
+        return;
     // From the day's end dialog on the day has no menu: opened over that dialog it
     // would take its clicks and hold the day paused under it. A request made just
     // before the dialog opened is dropped with the rest.
@@ -231,6 +235,15 @@ void SceneGame::update(int32_t)
         paused = true;
     }
     menuRequested = false;
+}
+
+bool SceneGame::menuFadingOut()
+{
+    const auto cached = dialogCache.find("DIALOG_MENU");
+    if (cached == dialogCache.end() || !isDialogShown("DIALOG_MENU"))
+        return false;
+    const QZ2::Dialog* menu = cached->second.get();
+    return menu->isKindOf(kv::types::DialogKavrin) && static_cast<const DialogKavrin*>(menu)->closing;
 }
 
 void SceneGame::onButtonClicked(QZ2::GameNode* component)
@@ -270,7 +283,8 @@ bool SceneGame::handleMessage(QZ2::Message* message)
         const auto* focus = message->dataAs<QZ2::BoolMessageData>();
         asksForMenu = focus && !focus->value;
     }
-    if (asksForMenu && state >= StatePlaying && state <= StateWinLose && !isDialogShown("DIALOG_MENU"))
+    if (asksForMenu && state >= StatePlaying && state <= StateWinLose &&
+        (!isDialogShown("DIALOG_MENU") || menuFadingOut()))
         menuRequested = true;
     return false;
 }

@@ -807,6 +807,9 @@ void SceneMap::onBack()
 {
     if (busy)
         return;
+    // Leaving, as a started day does: a click that follows in the same frame must not
+    // start a day or turn the globe under the switch.
+    busy = true;
     if (QZ2::ResourceManager* resources = QZ2::ResourceManager::instance) {
         resources->clearLoadQueue();
         resources->queueSection("sceneselection");

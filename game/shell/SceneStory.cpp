@@ -7,7 +7,6 @@
 #include "framework/files/DataManager.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/scene/ModifierDelay.h"
-#include "framework/scene/ModifierDelegate.h"
 #include "framework/scene/ModifierFunction.h"
 #include "framework/scene/ModifierScale.h"
 #include "framework/scene/ModifierSound.h"
@@ -93,12 +92,21 @@ void SceneStory::startMusic()
     QZ2::SoundManager* sound = QZ2::SoundManager::instance;
     if (storyName == "STORY_FINISH") {
         fadeMusicStream(0.0f, kFinishMusicFadeMs);
-        QZ2::Modifier* step = newContainer();
+        // Under the manager, not the story: a story left within these seconds pauses
+        // its own container, and the game would stay silent in the room it leads to.
+        QZ2::Modifier* step = nullptr;
+        if (QZ2::SceneManager* manager = QZ2::SceneManager::instance) {
+            auto* made = new QZ2::ModifierContainer(true);
+            QZ2::Modifier::addChild(made, manager->container.get());
+            step = made;
+        } else {
+            step = newContainer();
+        }
         step = QZ2::Modifier::addChild(new QZ2::ModifierDelay(kFinishMusicFadeMs), step);
         step = QZ2::Modifier::addChild(new QZ2::ModifierSound("MUSIC_WIN_GAME", "level_atlantis", false), step);
         step = QZ2::Modifier::addChild(new QZ2::ModifierDelay(kWinMusicPauseMs), step);
         step = QZ2::Modifier::addChild(
-            new QZ2::ModifierDelegate<SceneStory>(this, &SceneStory::restartMapMusic, 0, nullptr), step);
+            new QZ2::ModifierFunction(nullptr, [](void*, void*) { restartMapMusic(nullptr, nullptr); }), step);
     } else if (godRays[0] && sound) {
         if (QZ2::SoundStream* stream = shell::findStream("SOUND_VIGNETTE_GIVE_ARTIFACTS", "default"))
             sound->crossFadeMusic(stream, 500, 3.0f, 200);

@@ -39,7 +39,7 @@ public:
     // Sets the current player's seen flag of this story.
     void markStorySeen();
     // Cross-fades the music into the map's; always done (true).
-    bool restartMapMusic(void* target, void* sender);
+    static bool restartMapMusic(void* target, void* sender);
 
     int currentPage = 1;
     int pageCount = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "framework/app/PlayerManager.h"
 #include "framework/core/ObjectFactory.h"
 #include "framework/platform/Message.h"
 #include "framework/scene/ModifierDelay.h"
@@ -184,10 +185,19 @@ void SceneTrophy::finishAppear()
 {
     if (KavrinPlayer* player = KavrinPlayer::current()) {
         const int earned = trophiesEarned(player->totalArtifacts());
-        if (player->lastTrophy < earned)
+        bool changed = false;
+        if (player->lastTrophy < earned) {
             player->lastTrophy = earned;
-        if (hasFinishedGame(*player) && !player->sawFinalTrophy)
+            changed = true;
+        }
+        if (hasFinishedGame(*player) && !player->sawFinalTrophy) {
             player->sawFinalTrophy = true;
+            changed = true;
+        }
+        // Saved at once: the next save may be a day away, and a game closed or killed
+        // before it would present these trophies again.
+        if (QZ2::PlayerManager* players = QZ2::PlayerManager::instance; changed && players)
+            players->savePlayers();
     }
     interactive = true;
 }

@@ -791,7 +791,10 @@ bool winTuneStarted()
     ResourceObject* resource =
         ResourceManager::instance ? ResourceManager::instance->getResource("MUSIC_WIN_GAME", "level_atlantis") : nullptr;
     BaseObject* tune = resource ? resource->getData() : nullptr;
-    if (!scene || !tune || !scene->getContainer())
+    // The finale's music runs under the scene manager, so that leaving the story
+    // early does not stop it; the scenes' own containers lie under it too.
+    Modifier* root = SceneManager::instance ? SceneManager::instance->container.get() : nullptr;
+    if (!scene || !tune || !root)
         return false;
     const std::function<bool(Modifier*)> plays = [&](Modifier* modifier) {
         for (Modifier* child = modifier->firstChild; child; child = child->nextSibling) {
@@ -801,7 +804,7 @@ bool winTuneStarted()
         }
         return false;
     };
-    return plays(scene->getContainer());
+    return plays(root);
 }
 
 TEST(ShellJourney, AtlantisFinishedPlaysTheFinaleWithItsMusicThenTheTrophyRoom)

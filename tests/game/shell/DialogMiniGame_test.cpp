@@ -21,6 +21,7 @@
 #include "tests/support/MemoryFont.h"
 #include "game/common/KavrinScoreEntry.h"
 #include "game/level/SceneGame.h"
+#include "game/shell/DialogMenu.h"
 #include "tests/framework/scene/SceneTestSupport.h"
 #include "tests/game/shell/MusicTestSupport.h"
 #include "tests/game/shell/StoryTestSupport.h"
@@ -818,6 +819,44 @@ TEST_F(MiniGameInLevelTest, ALostGameOnADayShortOfItsGoalRecordsNothingAndTheLev
     EXPECT_EQ(player->level(1, 3), before[0]);
     EXPECT_EQ(player->level(1, 4), before[1]);
     EXPECT_EQ(highScoreRows(), 0u);
+    expectTheLevelGoesOnWithItsMusic();
+}
+
+// The window loses its focus mid-turn: the in-game menu comes over the cards and
+// holds them still, and after Resume the game goes on to its end as before.
+TEST_F(MiniGameInLevelTest, TheMenuOverTheCardsHoldsThemAndResumeGoesOn)
+{
+    dialogBlueprint(R"(<DialogMenu id="DIALOG_MENU" x="0" y="0" width="64" height="48"/>)");
+    DialogMiniGame* game = endTheDay(300, 320, 3);
+    ASSERT_NE(game, nullptr);
+    manager->currentScene = day.get(); // the menu's resume reaches the scene on screen
+    ASSERT_TRUE(runUntil([&] { return game->mode == DialogMiniGame::Playing; }));
+    const auto cells = cellsByFace(game);
+    ASSERT_TRUE(clickCard(game, cells.begin()->second[0]));
+    const QZ2::SmartPtr<QZ2::Message> away(
+        new QZ2::Message(new QZ2::BoolMessageData(false), QZ2::MessageType::Focus));
+    day->handleMessage(away.get());
+    frame(kFrame);
+    ASSERT_TRUE(day->isDialogShown("DIALOG_MENU"));
+    const int step = game->step;
+    const int shown = game->shownPicks;
+    run(2000);
+    EXPECT_EQ(game->step, step) << "the turn waits under the menu";
+    EXPECT_EQ(game->shownPicks, shown);
+    EXPECT_EQ(day->state, LevelSite::StateMiniGame);
+    DialogMenu::onResume(day->dialogCache["DIALOG_MENU"].get(), nullptr);
+    run(400);
+    EXPECT_FALSE(day->isDialogShown("DIALOG_MENU"));
+    EXPECT_FALSE(day->paused);
+    settle(game);
+    ASSERT_TRUE(clickCard(game, cells.begin()->second[1]));
+    for (auto it = std::next(cells.begin()); it != cells.end(); ++it) {
+        settle(game);
+        ASSERT_TRUE(clickCard(game, it->second[0]));
+        ASSERT_TRUE(clickCard(game, it->second[1]));
+    }
+    ASSERT_TRUE(runUntil([&] { return game->closing; }));
+    EXPECT_EQ(day->funds, 320 + 4 * 40 + 150) << "every pair and the cleared board paid";
     expectTheLevelGoesOnWithItsMusic();
 }
 

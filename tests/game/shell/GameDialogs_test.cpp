@@ -16,6 +16,7 @@
 #include "framework/gui/Slider.h"
 #include "framework/gui/Switch.h"
 #include "framework/platform/GameWindow.h"
+#include "framework/platform/Message.h"
 #include "framework/resources/ResourceSection.h"
 #include "game/common/KavrinScoreEntry.h"
 #include "game/shell/DialogCredits.h"
@@ -275,6 +276,26 @@ TEST_F(LevelMenuTest, OfTwoButtonsClickedInOneFrameOnlyTheFirstCounts)
     run(320);
     EXPECT_FALSE(day->isDialogShown("DIALOG_MENU"));
     EXPECT_FALSE(day->paused);
+}
+
+// The window loses its focus (or the pause key comes) while the menu fades out
+// after Resume: the player is away, so the day must not run on without them.
+TEST_F(LevelMenuTest, TheFocusLostWhileTheMenuFadesOutBringsItBack)
+{
+    for (const bool focusMessage : {true, false}) {
+        SCOPED_TRACE(focusMessage ? "the focus lost" : "the pause key");
+        ASSERT_TRUE(day->isDialogShown("DIALOG_MENU"));
+        run(320);
+        click(29, 5); // resume: the menu fades out
+        run(100);
+        const SmartPtr<Message> away(focusMessage ? new Message(new BoolMessageData(false), MessageType::Focus)
+                                                  : new Message(nullptr, MessageType::Pause));
+        day->handleMessage(away.get());
+        run(640);
+        EXPECT_TRUE(day->isDialogShown("DIALOG_MENU")) << "the menu is up again";
+        EXPECT_TRUE(day->paused);
+        EXPECT_TRUE(day->getContainer()->paused);
+    }
 }
 
 TEST_F(LevelMenuTest, HelpWaitsForItsSectionBeforeItOpens)

@@ -431,6 +431,29 @@ TEST_F(MapTest, ASecondClickBeforeTheSwitchStartsNothingMore)
     EXPECT_EQ(manager->currentScene.get(), first.get());
 }
 
+// The other order in one frame: Back first, then a day, Play or an arrow. The
+// map is leaving for the main menu, and that is where the player goes.
+TEST_F(MapTest, AClickAfterBackInTheSameFrameChangesNothing)
+{
+    showMapAfter({{1, 1, 500}, {1, 2, 0}}, -1, -1, 1, 1);
+    ASSERT_EQ(currentDay, 2);
+    map->onBack();
+    click(dayButton(2));
+    click(dayButton(1));
+    map->onPlay();
+    map->onGlobeForward();
+    EXPECT_EQ(manager->getScene("LEVEL1_2"), nullptr) << "no day built";
+    EXPECT_EQ(manager->getScene("LEVEL1_1"), nullptr);
+    EXPECT_EQ(currentDay, 2) << "the circle stays";
+    EXPECT_EQ(manager->nextScene.get(), menuScene.get());
+    frame();
+    EXPECT_EQ(manager->currentScene.get(), menuScene.get());
+
+    showMap(); // back from the menu, the map answers again
+    click(dayButton(1));
+    EXPECT_EQ(currentDay, 1);
+}
+
 // A day the data has no level for starts nothing, and the map still answers.
 TEST_F(MapTest, ADayWithoutALevelLeavesTheMapUsable)
 {

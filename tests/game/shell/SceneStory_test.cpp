@@ -375,6 +375,39 @@ TEST_F(SceneStoryTest, TheClosingStoryFadesTheMusicOutPlaysTheWinTuneThenBringsT
     story->hide();
 }
 
+// Read in a blink, the closing story still plays its tune and brings the map music
+// back in the room it leads to, as when it is read: its leaving must not leave the
+// game silent.
+TEST_F(SceneStoryTest, TheClosingStoryLeftEarlyStillPlaysItsTuneAndBringsTheMusicBack)
+{
+    shelltest::NullOutputMusic music(*resources);
+    QZ2::SoundStream* map = music.addMapMusic();
+    music.addSound("level_atlantis", "MUSIC_WIN_GAME", 660, 100);
+    QZ2::SoundManager* sound = QZ2::SoundManager::instance;
+    ASSERT_NE(map, nullptr);
+    sound->playMusic(map);
+    addBlueprints("<SceneStory id=\"STORY_FINISH\"><Vector id=\"scenecomponents\">"
+                  "<Button name=\"BUTTON_NEXT\"/><StoryPage name=\"SCENE_PAGE_1\"/></Vector></SceneStory>");
+    auto* story = buildScene<SceneStory>("STORY_FINISH");
+    kv::audio::Mixer* mixer = kv::audio::mixer();
+    for (const int readMs : {100, 1000}) {
+        SCOPED_TRACE(readMs);
+        sound->playMusic(map);
+        mixer->startRecording();
+        enter(story);
+        run(readMs);
+        click(story->nextButton); // the last page: the story leaves
+        story->hide();           // as the switch's end leaves it
+        run(5000);
+        int tunes = 0;
+        for (const std::string& call : mixer->takeRecording())
+            tunes += call.rfind("play", 0) == 0 && call.rfind("play stream", 0) != 0 ? 1 : 0;
+        EXPECT_EQ(tunes, 1) << "the win tune, once";
+        EXPECT_EQ(sound->currentMusic, map);
+        EXPECT_NEAR(map->fadeVolume, 0.7f, 0.01f) << "the map music is back";
+    }
+}
+
 TEST_F(SceneStoryTest, GodRaysCrossFadeTheMusicIntoTheVignetteTuneWhileOtherStoriesKeepIt)
 {
     using shelltest::NullOutputMusic;

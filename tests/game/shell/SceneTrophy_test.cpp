@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/app/PlayerManager.h"
 #include "framework/platform/Message.h"
 #include "framework/render/Image.h"
 #include "tests/framework/scene/SceneTestSupport.h"
@@ -116,6 +117,43 @@ TEST_F(SceneTrophyTest, NewTrophiesAppearOneAfterTheOtherAndAreRecordedAtTheEnd)
     EXPECT_EQ(trophy(3)->frameIndex, KavrinTrophy::kFrameNotEarned);
     EXPECT_EQ(played, std::vector<std::string>(2, "SOUND_TROPHY_APPEARS"));
     EXPECT_TRUE(generatorUntouched());
+}
+
+// The trophies presented are saved as presented when the presentation ends: the next
+// save may be a day away, and a game closed or killed in the room or at the menu
+// would present them all again at its next start.
+TEST_F(SceneTrophyTest, ThePresentedTrophiesAreSavedWhenThePresentationEnds)
+{
+    struct Case {
+        const char* what;
+        int artifacts;
+        bool finished;
+        int lastTrophy;
+    };
+    for (const Case& c : {Case{"two new trophies", 25, false, 2}, Case{"the final trophy", 7, true, 0}}) {
+        SCOPED_TRACE(c.what);
+        setArtifacts(c.artifacts);
+        player->levels[6][9].total = c.finished ? 900 : 0;
+        player->lastTrophy = 0;
+        player->sawFinalTrophy = false;
+        QZ2::PlayerManager::instance->savePlayers(); // the progress as the last day's end left it
+        manager->activateScene("");
+        room->hide();
+        enter(room);
+        run(2000);
+        ASSERT_TRUE(room->interactive);
+        // Killed here: a fresh start reads the list and the player's file.
+        QZ2::releaseInstance<QZ2::PlayerManager>();
+        QZ2::PlayerManager::createInstance("1.0")->loadPlayers();
+        player = KavrinPlayer::current();
+        ASSERT_NE(player, nullptr);
+        EXPECT_EQ(player->lastTrophy, c.lastTrophy);
+        EXPECT_EQ(player->sawFinalTrophy, c.finished);
+        manager->activateScene("");
+        room->hide();
+        enter(room);
+        EXPECT_TRUE(room->interactive) << "nothing to present again";
+    }
 }
 
 TEST_F(SceneTrophyTest, NothingAnswersThePointerBeforeThePresentationEnds)
