@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "framework/core/BasicProperties.h"
+#include "framework/core/DataFaults.h"
 #include "framework/core/PropertyVector.h"
 #include "framework/files/DataManager.h"
 #include "framework/files/FileArchive.h"
@@ -151,9 +152,12 @@ TEST_F(DataPrefetchTest, MissingBrokenOrChangedFilesAreLoadedAndReportedAsWithou
         c.before();
         if (c.after)
             c.after();
+        // Each load meets the bad file afresh: a file is told once a run.
+        QZ2::DataFaults::clear();
         const Result own = load(files, nullptr);
         fs::remove_all("extra.xml", ignored);
         c.before();
+        QZ2::DataFaults::clear();
         const Result ahead = load(files, &files, c.after);
         EXPECT_EQ(ahead.tree, own.tree);
         EXPECT_EQ(ahead.log, own.log);

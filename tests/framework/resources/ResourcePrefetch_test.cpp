@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "framework/core/DataFaults.h"
 #include "framework/core/PropertyVector.h"
 #include "framework/render/Image.h"
 #include "framework/render/ImageData.h"
@@ -133,8 +134,11 @@ TEST_F(ResourcePrefetchTest, FaultsAreMetByTheLoadAndChangedFilesReadAgain)
         const kv::test::Bytes& last = c.after.empty() ? c.before : c.after;
         if (!last.empty())
             kv::test::writeFile("gfx/a.png", last);
+        // Each load meets the bad file afresh: a file is told once a run.
+        QZ2::DataFaults::clear();
         const Loaded direct = load("gfx/a.png");
 
+        QZ2::DataFaults::clear();
         fs::remove("gfx/a.png");
         if (!c.before.empty())
             kv::test::writeFile("gfx/a.png", c.before);
