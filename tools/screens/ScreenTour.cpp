@@ -609,8 +609,10 @@ std::vector<std::string> figureFindings(SceneGame& level)
     std::set<GameNode*> popups;
     for (int n = 0; n < static_cast<int>(level.scorePopupLabels.size()); ++n)
         popups.insert(level.scorePopupLabels[n].get());
+    // A tutorial note is read first and holds the camp still until it is clicked away:
+    // like a dialog, it may lie over the meters; its arrow's aim places it.
     const std::function<void(GameNode*)> visit = [&](GameNode* node) {
-        if (!node->visible || node->obsolete || dynamic_cast<KavrinMeter*>(node))
+        if (!node->visible || node->obsolete || dynamic_cast<KavrinMeter*>(node) || node == level.tutorial)
             return;
         if (auto* label = dynamic_cast<Label*>(node); label && !label->getText().empty() && label->alpha > 0 &&
                                                       !popups.contains(label))
