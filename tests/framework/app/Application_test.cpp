@@ -12,6 +12,7 @@
 #include "framework/app/GameSettings.h"
 #include "framework/app/SettingsManager.h"
 #include "framework/core/BasicProperties.h"
+#include "framework/core/DataFaults.h"
 #include "framework/core/Rand.h"
 #include "framework/core/PropertyValue.h"
 #include "framework/core/PropertyVector.h"
@@ -91,6 +92,8 @@ protected:
     {
         g_log.clear();
         Application::running = true;
+        // A damaged file told by an earlier test would end the main loop at its first frame.
+        DataFaults::clear();
         ApplicationServices::registerCommand("test.record", &record);
         ApplicationServices::registerCommand("test.stop", &stop);
         savedRender = ApplicationServices::taskFunction(TaskSlot::Render);

@@ -9,6 +9,7 @@
 
 #include "framework/app/Application.h"
 #include "framework/app/ApplicationServices.h"
+#include "framework/core/DataFaults.h"
 #include "framework/core/PropertyNode.h"
 #include "framework/core/PropertyValue.h"
 #include "framework/core/PropertyVector.h"
@@ -157,6 +158,7 @@ TEST(ResourceManagerService, TheIndexReadAheadIsUsedAndADamagedOneReportedOnce)
     const auto damaged = good.parent_path() / "damaged.xml";
     std::ofstream(damaged) << R"(<root><Vector id="Sections">)";
 
+    DataFaults::clear();
     const ReadAheadAtOwnCommand turn;
     const int indexesBefore = ResourcePrefetch::taken().indexes;
     for (const auto& index : {good, damaged}) {
@@ -175,6 +177,11 @@ TEST(ResourceManagerService, TheIndexReadAheadIsUsedAndADamagedOneReportedOnce)
         EXPECT_EQ(ResourceManager::instance->getSection("boot") != nullptr, index == good);
     }
     EXPECT_EQ(ResourcePrefetch::taken().indexes, indexesBefore + 1);
+    // The damaged index is one the game cannot go without; no later test inherits it.
+    ASSERT_TRUE(DataFaults::firstEssential().has_value());
+    EXPECT_NE(DataFaults::firstEssential()->file.find("damaged.xml"), std::string::npos);
+    EXPECT_EQ(DataFaults::firstEssential()->why, "damaged");
+    DataFaults::clear();
 }
 
 int threadCount()
