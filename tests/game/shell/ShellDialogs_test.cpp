@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "framework/app/PlayerManager.h"
+#include "framework/core/Platform.h"
+#include "framework/platform/Message.h"
 #include "framework/files/Files.h"
 #include "framework/gui/LabelInput.h"
 #include "game/common/DialogYesNo.h"
@@ -421,6 +423,56 @@ TEST_F(PlayerDialogs, TheChosenPlayerIsTheCurrentOneAtTheNextStart)
     PlayerManager::createInstance("1.0")->loadPlayers();
     EXPECT_EQ(currentName(), "Bob");
     EXPECT_EQ(playerNames(), (std::vector<std::string>{"Ann", "Bob"}));
+}
+
+} // namespace
+
+namespace {
+
+// Two presses of Return in one frame (a fast typist, a keyboard's repeat): one
+// player is made, and the second press does not answer that the name exists.
+TEST_F(PlayerDialogs, ReturnTwiceInOneFrameMakesThePlayerOnce)
+{
+    addPlayer("Ann");
+    auto* dialog = open<DialogNameInput>("DIALOG_NEWPLAYER");
+    run(400);
+    dialog->nameInput->applyText("Bob");
+    for (int press = 0; press < 2; ++press) {
+        for (int kind : {QZ2::MessageType::KeyDown, QZ2::MessageType::KeyUp}) {
+            QZ2::Message key(new QZ2::KeyboardMessageData(13, QZ2::KeyCodes::Return, false, 0, QZ2::KeyCodes::Return),
+                             kind);
+            input->handleMessage(&key);
+        }
+    }
+    frame();
+    EXPECT_EQ(playerNames(), (std::vector<std::string>{"Ann", "Bob"}));
+    EXPECT_EQ(currentName(), "Bob");
+    EXPECT_FALSE(scene->isDialogShown("CTEXT_PLAYER_EXISTS")) << "the name just made is not told to exist";
+    run(600);
+    EXPECT_FALSE(scene->isDialogShown("DIALOG_NEWPLAYER"));
+}
+
+// A double click on a row chooses its player once: the player stays the current
+// one, marked, with nothing lost.
+TEST_F(PlayerDialogs, ADoubleClickOnARowKeepsThatPlayer)
+{
+    addPlayer("Ann");
+    addPlayer("Bob");
+    PlayerManager::instance->selectPlayer("Ann");
+    auto* dialog = open<DialogPlayerSelect>("DIALOG_PLAYERSELECT");
+    run(400);
+    const auto at = dialog->nameButtons[1]->localToGlobal(10, 2);
+    click(at.x, at.y);
+    KavrinPlayer::current()->storeDayResult(1, 1, 300, 100, 0);
+    mouse(at.x, at.y, QZ2::MessageType::LeftDown);
+    mouse(at.x, at.y, QZ2::MessageType::LeftUp);
+    frame();
+    EXPECT_EQ(currentName(), "Bob");
+    EXPECT_EQ(dialog->selectedIndex, 1);
+    EXPECT_TRUE(dialog->border->visible);
+    EXPECT_FLOAT_EQ(dialog->border->getY(), dialog->nameButtons[1]->getY() - 1);
+    ASSERT_NE(KavrinPlayer::current(), nullptr);
+    EXPECT_EQ(KavrinPlayer::current()->level(1, 1).total, 300);
 }
 
 } // namespace
