@@ -136,8 +136,10 @@ void SoundNode::update(int32_t elapsedMs)
     }
     if (screenPosPanning) {
         const GameWindow* window = GameWindow::instance;
+        // The window's width spans the whole stereo field: its left edge hard left,
+        // its middle centred, its right edge hard right.
         if (window && window->width > 0)
-            setPan((parent ? getGlobalX(parent) : 0.0f) / float(window->width));
+            setPan(2.0f * (parent ? getGlobalX(parent) : 0.0f) / float(window->width) - 1.0f);
     }
 }
 
