@@ -110,6 +110,14 @@ void LabelStyle::advanceOverSpace()
 
 void LabelStyle::layoutText()
 {
+    // Tags change the style only for the text that holds them: a tag left open
+    // ends with its text, and the next text starts from the label's own style.
+    const SmartPtr<Font> ownFont = font;
+    const int ownWrap = wrapStyle;
+    const int ownAlignH = alignH;
+    const int ownAlignV = alignV;
+    const QZVector<int> ownTabs = tabStops;
+    lastRight = 0.0f;
     SmartPtr<StyleParser> parser(new StyleParser);
     penX = penY = lineHeight = nextLineHeight = 0.0f;
     charIndex = runStart = 0;
@@ -153,6 +161,16 @@ void LabelStyle::layoutText()
         setWidth(1.0f);
     currentLine = nullptr;
     chars.clear();
+    font = ownFont;
+    wrapStyle = ownWrap;
+    alignH = ownAlignH;
+    alignV = ownAlignV;
+    tabStops = ownTabs;
+    colorStack.clear();
+    wrapStack.clear();
+    alignVStack.clear();
+    alignHStack.clear();
+    fontStack.clear();
 }
 
 void LabelStyle::moveRunToNewLine(Label& run)

@@ -6,9 +6,10 @@
 // painted into one buffer picture of the label's size, which the sprite shows.
 // Runs and images are not scene nodes.
 //
-// Ownership: holds its runs, images, fonts and buffer picture. The style state
-// (font, wrap style, alignments, their stacks, colours, tab stops) carries over
-// from one layout to the next. Main thread only.
+// Ownership: holds its runs, images, fonts and buffer picture. Tags change the
+// style (font, wrap style, alignments, colours, tab stops) for their own text
+// only: each layout starts from the label's own style and returns to it, so a
+// tag left open ends with its text. Main thread only.
 #include <string>
 #include <utility>
 #include <vector>
