@@ -476,3 +476,29 @@ TEST_F(PlayerDialogs, ADoubleClickOnARowKeepsThatPlayer)
 }
 
 } // namespace
+
+namespace {
+
+// Players but none current (a player list whose current entry names nobody): no
+// row is marked, so Remove, which removes the marked row's player, is off until
+// a row is chosen.
+TEST_F(PlayerDialogs, RemoveIsOffWhileNoPlayerIsCurrent)
+{
+    addPlayer("Ann");
+    addPlayer("Bob");
+    PlayerManager::instance->currentPlayer = nullptr; // as such a list reads
+    PlayerManager::instance->savePlayers();
+    QZ2::releaseInstance<PlayerManager>();
+    PlayerManager::createInstance("1.0")->loadPlayers();
+    ASSERT_EQ(playerNames(), (std::vector<std::string>{"Ann", "Bob"}));
+    ASSERT_EQ(PlayerManager::instance->getCurrentPlayer(), nullptr);
+    auto* dialog = open<DialogPlayerSelect>("DIALOG_PLAYERSELECT");
+    auto* remove = static_cast<QZ2::Button*>(dialog->removeButton.get());
+    EXPECT_FALSE(dialog->border->visible);
+    EXPECT_FALSE(remove->isEnabled());
+    dialog->onNameButton(dialog->nameButtons[1]);
+    EXPECT_EQ(currentName(), "Bob");
+    EXPECT_TRUE(remove->isEnabled());
+}
+
+} // namespace
