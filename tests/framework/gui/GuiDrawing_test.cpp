@@ -225,3 +225,37 @@ TEST_F(GuiDrawing, AMarkedUpLabelMatchesItsPicture)
 }
 
 } // namespace
+
+namespace {
+
+// A label emptied, hidden, changed while hidden and shown again shows what it
+// holds each time, drawn directly and from its own picture.
+TEST_F(GuiDrawing, ALabelShowsItsTextThroughEmptyingAndHiding)
+{
+    SmartPtr<FontBitmap> font = kv::test::monospaceFont(4, 6, true);
+    ASSERT_TRUE(kv::test::addSolidLayer(*font, renderer(), 0xFFFFFF));
+    SmartPtr<GameNode> root(new GameNode());
+    for (const bool own : {false, true}) {
+        SCOPED_TRACE(own ? "own picture" : "direct");
+        auto* label = new Label(font.get(), 10, 10, 0, 0, Label::AutoWidth);
+        label->renderToImage = own;
+        label->setColor(0xFF0000, 0);
+        label->setText("abc");
+        GameNode::addChild(label, root.get());
+        EXPECT_EQ(rgbAt(draw(root.get()), 21, 15), 0xFF0000u);
+        label->setText("");
+        EXPECT_EQ(rgbAt(draw(root.get()), 10, 10), 0x000000u) << "emptied";
+        label->setText("ab");
+        EXPECT_EQ(rgbAt(draw(root.get()), 17, 15), 0xFF0000u);
+        EXPECT_EQ(rgbAt(draw(root.get()), 21, 15), 0x000000u);
+        label->setVisible(false);
+        EXPECT_EQ(rgbAt(draw(root.get()), 10, 10), 0x000000u) << "hidden";
+        label->setText("abcd");
+        label->setVisible(true);
+        EXPECT_EQ(rgbAt(draw(root.get()), 25, 15), 0xFF0000u) << "changed while hidden";
+        label->setObsolete(true);
+        GameNode::purgeObsolete(root.get());
+    }
+}
+
+} // namespace

@@ -502,3 +502,28 @@ TEST_F(PlayerDialogs, RemoveIsOffWhileNoPlayerIsCurrent)
 }
 
 } // namespace
+
+namespace {
+
+// A double click on Yes removes one player, not the one marked after it.
+TEST_F(PlayerDialogs, ADoubleClickOnYesRemovesOnePlayer)
+{
+    for (const char* name : {"Ann", "Bob", "Cid"})
+        addPlayer(name);
+    PlayerManager::instance->selectPlayer("Ann");
+    auto* dialog = open<DialogPlayerSelect>("DIALOG_PLAYERSELECT");
+    run(400);
+    click(19, 42); // Remove
+    run(400);
+    ASSERT_TRUE(scene->isDialogShown("CTEXT_REMOVE_PLAYER"));
+    auto* question = static_cast<DialogYesNo*>(scene->dialogCache["CTEXT_REMOVE_PLAYER"].get());
+    const auto yes = buttonOf(question, "BUTTON_YES")->localToGlobal(8, 5);
+    click(yes.x, yes.y);
+    click(yes.x, yes.y);
+    run(400);
+    EXPECT_EQ(playerNames(), (std::vector<std::string>{"Bob", "Cid"}));
+    EXPECT_EQ(currentName(), "Bob");
+    EXPECT_EQ(dialog->selectedIndex, 0);
+}
+
+} // namespace
