@@ -19,6 +19,7 @@
 #include "game/shell/DialogPlayerSelect.h"
 #include "tests/game/common/DialogTestSupport.h"
 #include "tests/game/shell/PlayerSelectBlueprint.h"
+#include "tests/support/MemoryFont.h"
 
 namespace {
 
@@ -524,6 +525,38 @@ TEST_F(PlayerDialogs, ADoubleClickOnYesRemovesOnePlayer)
     EXPECT_EQ(playerNames(), (std::vector<std::string>{"Bob", "Cid"}));
     EXPECT_EQ(currentName(), "Bob");
     EXPECT_EQ(dialog->selectedIndex, 0);
+}
+
+} // namespace
+
+namespace {
+
+// The name dialog has one field: Tab or Escape pressed in it leaves the typing
+// there, and the next letters still reach the name.
+TEST_F(PlayerDialogs, TabAndEscapeLeaveTheTypingInTheNameField)
+{
+    addPlayer("Ann");
+    auto* dialog = open<DialogNameInput>("DIALOG_NEWPLAYER");
+    const SmartPtr<QZ2::FontBitmap> font = kv::test::monospaceFont(6, 8, false);
+    dialog->nameInput->label->setFont(font.get()); // letters need a font that has them
+    run(400);
+    const auto send = [this](int kind, int character, int code) {
+        QZ2::Message message(new QZ2::KeyboardMessageData(character, code, false, 0, code), kind);
+        input->handleMessage(&message);
+    };
+    const auto type = [&](char c) { send(QZ2::MessageType::Char, c, 0); };
+    type('B');
+    for (const int key : {QZ2::KeyCodes::Tab, QZ2::KeyCodes::Escape}) {
+        SCOPED_TRACE(key);
+        send(QZ2::MessageType::KeyDown, 0, key);
+        send(QZ2::MessageType::KeyUp, 0, key);
+        frame();
+        type('o');
+        frame();
+    }
+    EXPECT_EQ(dialog->nameInput->text.text, "Boo");
+    EXPECT_TRUE(dialog->nameInput->hasFocus);
+    EXPECT_TRUE(scene->isDialogShown("DIALOG_NEWPLAYER"));
 }
 
 } // namespace
