@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "framework/core/Lua.h"
@@ -312,10 +313,19 @@ private:
             return;
         for (Modifier* other : node->clientModifiers) {
             auto* earlier = dynamic_cast<ScriptStep*>(other);
-            if (earlier && earlier != this && earlier->begun && !earlier->isFinished())
+            if (earlier && earlier != this && earlier->begun && !earlier->isFinished() && sharesWith(*earlier))
                 earlier->Modifier::finish(); // ends where it stands
         }
         begin(*this, *static_cast<Sprite*>(node));
+    }
+
+    // Whether the two change something in common; moves share an axis.
+    bool sharesWith(const Base& other) const
+    {
+        if constexpr (std::is_base_of_v<ModifierLocation, Base>)
+            return (this->moveX && other.moveX) || (this->moveY && other.moveY);
+        else
+            return true;
     }
 
     Begin begin;
@@ -382,20 +392,24 @@ Modifier* Sprite::createAnimation(lua_State* L, int32_t durationMs)
     float dy = 0.0f;
     const bool hasX = numberField(L, table, "x", tx);
     const bool hasY = numberField(L, table, "y", ty);
-    bool move = hasX || hasY;
-    move = numberField(L, table, "dx", dx) || move;
-    move = numberField(L, table, "dy", dy) || move;
+    const bool hasDx = numberField(L, table, "dx", dx);
+    const bool hasDy = numberField(L, table, "dy", dy);
+    const bool move = hasX || hasY || hasDx || hasDy;
     if (move) {
         SmartPtr<ModifierLocationLine> line = createMoveModifier(tx + dx, ty + dy, durationMs, style);
-        // Where the table gave no "x" or "y", the step keeps the axis where it finds it.
-        attach(new ScriptStep<ModifierLocationLine>(
-            [hasX, hasY, ax = tx, ay = ty, dx, dy](ModifierLocationLine& step, Sprite& moved) {
-                step.startX = step.x = moved.getX();
-                step.startY = step.y = moved.getY();
-                step.targetX = (hasX ? ax : step.startX) + dx;
-                step.targetY = (hasY ? ay : step.startY) + dy;
+        // Where the table gave no "x" or "y", the step keeps the axis where it finds
+        // it; an axis the table does not name at all is left to other steps.
+        auto* step = new ScriptStep<ModifierLocationLine>(
+            [hasX, hasY, ax = tx, ay = ty, dx, dy](ModifierLocationLine& moving, Sprite& moved) {
+                moving.startX = moving.x = moved.getX();
+                moving.startY = moving.y = moved.getY();
+                moving.targetX = (hasX ? ax : moving.startX) + dx;
+                moving.targetY = (hasY ? ay : moving.startY) + dy;
             },
-            durationMs, line->startX, line->startY, line->targetX, line->targetY, line->curve));
+            durationMs, line->startX, line->startY, line->targetX, line->targetY, line->curve);
+        step->moveX = hasX || hasDx;
+        step->moveY = hasY || hasDy;
+        attach(step);
     }
 
     float value = 0.0f;

@@ -470,6 +470,15 @@ TEST_F(SpriteScript, AMoveRestartedMidwayTakesOver)
         alphas.push_back(sprite->alpha);
     }
     EXPECT_EQ(alphas, (std::vector<int>{127, 255, 255}));
+
+    // Side by side on one sprite, a move along and a move down both happen.
+    ASSERT_EQ(host.run("s:together({ {x = 110, duration = 200}, {dy = 50, duration = 200} })"), "");
+    frame(100);
+    EXPECT_EQ(sprite->getX(), 60.0f);
+    EXPECT_EQ(sprite->getY(), 35.0f);
+    frame(100);
+    EXPECT_EQ(sprite->getX(), 110.0f);
+    EXPECT_EQ(sprite->getY(), 60.0f);
 }
 
 } // namespace
