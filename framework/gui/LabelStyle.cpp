@@ -180,6 +180,55 @@ void LabelStyle::moveRunToNewLine(Label& run)
     run.setPosition(std::floor(penX), std::floor(penY));
 }
 
+SmartPtr<Label> LabelStyle::makeRun(size_t first, size_t last)
+{
+    SmartPtr<Label> run(new Label(font.get(), penX, penY, 0, 0, Label::AutoWidth));
+    run->setText(encode(chars, first, last));
+    run->setAlignV(alignV);
+    run->renderToImage = true;
+    run->changed = true;
+    if (colorStack.count > 0)
+        run->setColor(colorStack.back().first, colorStack.back().second);
+    run->updateLayout();
+    return run;
+}
+
+void LabelStyle::placeRun(const SmartPtr<Label>& run, float width)
+{
+    currentLine->pushBack(run);
+    lastRight = penX + width;
+    lineHeight = std::max(lineHeight, run->getLineSpacing());
+    penX += width;
+}
+
+void LabelStyle::breakWord(size_t first, size_t last)
+{
+    // A word wider than the label starts a line of its own and takes as many
+    // characters as fit on each line (at least one), as a plain label breaks it.
+    const float width = getWidth();
+    if (penX != 0.0f) {
+        nextLineHeight = font ? font->getLineSpacing() : lineHeight;
+        finishLine();
+    }
+    while (first < last) {
+        size_t end = first + 1;
+        SmartPtr<Label> piece = makeRun(first, end);
+        while (end < last) {
+            SmartPtr<Label> longer = makeRun(first, end + 1);
+            if (runWidth(*longer) > width)
+                break;
+            piece = longer;
+            ++end;
+        }
+        placeRun(piece, runWidth(*piece));
+        first = end;
+        if (first < last) {
+            nextLineHeight = piece->getLineSpacing();
+            finishLine();
+        }
+    }
+}
+
 void LabelStyle::flushRun()
 {
     if (charIndex - runStart <= 0) {
@@ -187,20 +236,17 @@ void LabelStyle::flushRun()
         return;
     }
     const size_t first = size_t(runStart);
-    SmartPtr<Label> run(new Label(font.get(), penX, penY, 0, 0, Label::AutoWidth));
-    run->setText(encode(chars, first, size_t(charIndex)));
+    SmartPtr<Label> run = makeRun(first, size_t(charIndex));
     runStart = charIndex + 1;
-    run->setAlignV(alignV);
-    run->renderToImage = true;
-    run->changed = true;
-    if (colorStack.count > 0)
-        run->setColor(colorStack.back().first, colorStack.back().second);
-    run->updateLayout();
 
     const float width = getWidth();
     float w = runWidth(*run);
     bool keep = true;
     if (wrapStyle == Label::WordWrap) {
+        if (w > width && width > 0.0f) {
+            breakWord(first, size_t(charIndex));
+            return;
+        }
         if (penX + w > width) {
             if (penX != 0.0f && w <= width)
                 moveRunToNewLine(*run);
@@ -257,10 +303,7 @@ void LabelStyle::flushRun()
     if (!keep)
         return;
     run->updateLayout();
-    currentLine->pushBack(run);
-    lastRight = penX + w;
-    lineHeight = std::max(lineHeight, run->getLineSpacing());
-    penX += w;
+    placeRun(run, w);
 }
 
 void LabelStyle::finishLine()

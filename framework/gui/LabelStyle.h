@@ -49,6 +49,12 @@ public:
     // Ends the run between runStart and charIndex.
     void flushRun();
     void finishLine();
+    // A run of the characters [first, last) at the pen, in the current style, laid out.
+    SmartPtr<Label> makeRun(size_t first, size_t last);
+    // Appends the run to the current line and moves the pen past it.
+    void placeRun(const SmartPtr<Label>& run, float width);
+    // Word wrap of a word wider than the label: broken over as many lines as it needs.
+    void breakWord(size_t first, size_t last);
     void drawBuffer();
 
     // Width of a run as laid out (its text block, whole pixels).

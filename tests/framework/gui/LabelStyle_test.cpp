@@ -168,10 +168,24 @@ TEST(StyledLayout, WordWrapPutsOneWordPerLine)
     EXPECT_EQ(label->lines[1]->back()->getY(), kHeight);
 }
 
-TEST(StyledLayout, WordWrapDropsAWordWiderThanTheLabel)
+// A word wider than the label is not lost: it is broken after as many characters
+// as fit on each line, as a plain label breaks it, starting on a line of its own.
+TEST(StyledLayout, WordWrapBreaksAWordWiderThanTheLabel)
 {
-    SmartPtr<LabelStyle> label = styled("aaaaaaa bb", 30, Label::WordWrap);
-    EXPECT_EQ(layoutOf(*label), (std::vector<std::string>{"0:bb"}));
+    const struct {
+        const char* text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"aaaaaaa bb", {"0:aaaaa", "0:aa 18:bb"}},
+        {"bb aaaaaaaaaaaa", {"0:bb", "0:aaaaa", "0:aaaaa", "0:aa"}},
+        {"[color=ff0000]abcdefg[/color]", {"0:abcde#ff0000", "0:fg#ff0000"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        SmartPtr<LabelStyle> label = styled(c.text, 30, Label::WordWrap);
+        EXPECT_EQ(layoutOf(*label), c.lines);
+        EXPECT_EQ(label->getWidth(), 30.0f);
+    }
 }
 
 TEST(StyledLayout, TruncationEndsTheLineWithAnEllipsis)
