@@ -107,6 +107,17 @@ bool SoundNode::stop()
     return stopped;
 }
 
+void SoundNode::quiet()
+{
+    if (looped && channel != -1) {
+        if (kv::audio::Mixer* mixer = availableMixer())
+            mixer->stop(channel);
+        channel = -1;
+    }
+    users = 0;
+    remainingMs = 0;
+}
+
 void SoundNode::setPan(float value)
 {
     kv::audio::Mixer* mixer = availableMixer();
