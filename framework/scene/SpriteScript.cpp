@@ -280,7 +280,8 @@ const luaL_Reg kMethods[] = {
 // the sprite, and relative values count from there. A step that begins while an
 // earlier step of the same kind on the same sprite is still under way (the
 // animation given again mid-way) takes over: the earlier one stops where it
-// stands and its chain goes on, so it never drags the sprite back afterwards.
+// stands and the steps that were to follow it are dropped, so it never drags the
+// sprite back nor hides it afterwards.
 template <class Base>
 class ScriptStep final : public Base {
 public:
@@ -313,8 +314,9 @@ private:
             return;
         for (Modifier* other : node->clientModifiers) {
             auto* earlier = dynamic_cast<ScriptStep*>(other);
-            if (earlier && earlier != this && earlier->begun && !earlier->isFinished() && sharesWith(*earlier))
-                earlier->Modifier::finish(); // ends where it stands
+            if (earlier && earlier != this && earlier->begun && !earlier->isFinished() && !earlier->removed &&
+                sharesWith(*earlier))
+                earlier->setRemoved(true); // stops where it stands, with the steps that were to follow it
         }
         begin(*this, *static_cast<Sprite*>(node));
     }

@@ -471,6 +471,18 @@ TEST_F(SpriteScript, AMoveRestartedMidwayTakesOver)
     }
     EXPECT_EQ(alphas, (std::vector<int>{127, 255, 255}));
 
+    // A fade-in given while a fade-out is under way shows the sprite: the fade-out
+    // and the hiding that was to follow it are dropped.
+    ASSERT_EQ(host.run("s:fadeOut(300)"), "");
+    frame(100);
+    EXPECT_EQ(sprite->alpha, 170);
+    ASSERT_EQ(host.run("s:fadeIn(200)"), "");
+    for (int i = 0; i < 5; ++i)
+        frame(100);
+    EXPECT_TRUE(sprite->visible);
+    EXPECT_EQ(sprite->alpha, 255);
+    EXPECT_EQ(tree->firstChild, nullptr);
+
     // Side by side on one sprite, a move along and a move down both happen.
     ASSERT_EQ(host.run("s:together({ {x = 110, duration = 200}, {dy = 50, duration = 200} })"), "");
     frame(100);
