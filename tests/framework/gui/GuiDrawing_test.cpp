@@ -228,6 +228,30 @@ TEST_F(GuiDrawing, AMarkedUpLabelMatchesItsPicture)
 
 namespace {
 
+// A colour left open in one text does not paint the next text of the label, and a
+// word wider than the label is drawn over two lines.
+TEST_F(GuiDrawing, AStyledLabelsNextTextKeepsNothingOfTheLast)
+{
+    SmartPtr<FontBitmap> font = kv::test::monospaceFont(4, 6, true);
+    ASSERT_TRUE(kv::test::addSolidLayer(*font, renderer(), 0xFFFFFF));
+    SmartPtr<GameNode> root(new GameNode());
+    auto* label = new LabelStyle(nullptr);
+    label->setPosition(10, 10);
+    label->setSize(20, 6);
+    label->font = font.get();
+    label->wrapStyle = Label::WordWrap;
+    label->setText("[color=ff0000]ab");
+    GameNode::addChild(label, root.get());
+    EXPECT_EQ(rgbAt(draw(root.get()), 10, 10), 0xFF0000u);
+    label->setText("cd");
+    EXPECT_EQ(rgbAt(draw(root.get()), 10, 10), 0xFFFFFFu) << "c in the label's own colour";
+    label->setText("abcdefg");
+    const kv::test::Picture picture = draw(root.get());
+    EXPECT_EQ(rgbAt(picture, 10, 10), 0xFFFFFFu) << "a in the label's own colour";
+    EXPECT_EQ(rgbAt(picture, 29, 15), 0xFFFFFFu) << "e, the last letter of the first line";
+    EXPECT_EQ(rgbAt(picture, 17, 21), 0xFFFFFFu) << "g on the second line";
+}
+
 // A label emptied, hidden, changed while hidden and shown again shows what it
 // holds each time, drawn directly and from its own picture.
 TEST_F(GuiDrawing, ALabelShowsItsTextThroughEmptyingAndHiding)
