@@ -167,17 +167,28 @@ TEST_F(GuiDrawing, LabelsDrawDirectlyAndFromTheirOwnImage)
     EXPECT_FALSE(painted->changed);
 }
 
-TEST_F(GuiDrawing, AStyledLabelPaintsItsRunsInTheirColours)
+// A styled label at (10, 10) of the width under `root`, in a font of 4 x 6 pixel
+// letters painted white, holding `text`.
+LabelStyle* styledOnScreen(GameNode* root, SmartPtr<FontBitmap>& font, Renderer& renderer, float width,
+                           int wrap, const std::string& text)
 {
-    SmartPtr<FontBitmap> font = kv::test::monospaceFont(4, 6, true);
-    ASSERT_TRUE(kv::test::addSolidLayer(*font, renderer(), 0xFFFFFF));
-    SmartPtr<GameNode> root(new GameNode());
+    font = kv::test::monospaceFont(4, 6, true);
+    EXPECT_TRUE(kv::test::addSolidLayer(*font, renderer, 0xFFFFFF));
     auto* label = new LabelStyle(nullptr);
     label->setPosition(10, 10);
-    label->setSize(60, 6);
+    label->setSize(width, 6);
     label->font = font.get();
-    label->setText("[color=ff0000]ab[/color] [color=0000ff]cd\nef");
-    GameNode::addChild(label, root.get());
+    label->wrapStyle = wrap;
+    label->setText(text);
+    GameNode::addChild(label, root);
+    return label;
+}
+
+TEST_F(GuiDrawing, AStyledLabelPaintsItsRunsInTheirColours)
+{
+    SmartPtr<GameNode> root(new GameNode());
+    SmartPtr<FontBitmap> font;
+    styledOnScreen(root.get(), font, renderer(), 60, Label::AutoWidth, "[color=ff0000]ab[/color] [color=0000ff]cd\nef");
 
     const kv::test::Picture picture = draw(root.get());
     EXPECT_EQ(rgbAt(picture, 10, 10), 0xFF0000u) << "a";
@@ -232,16 +243,9 @@ namespace {
 // word wider than the label is drawn over two lines.
 TEST_F(GuiDrawing, AStyledLabelsNextTextKeepsNothingOfTheLast)
 {
-    SmartPtr<FontBitmap> font = kv::test::monospaceFont(4, 6, true);
-    ASSERT_TRUE(kv::test::addSolidLayer(*font, renderer(), 0xFFFFFF));
     SmartPtr<GameNode> root(new GameNode());
-    auto* label = new LabelStyle(nullptr);
-    label->setPosition(10, 10);
-    label->setSize(20, 6);
-    label->font = font.get();
-    label->wrapStyle = Label::WordWrap;
-    label->setText("[color=ff0000]ab");
-    GameNode::addChild(label, root.get());
+    SmartPtr<FontBitmap> font;
+    LabelStyle* label = styledOnScreen(root.get(), font, renderer(), 20, Label::WordWrap, "[color=ff0000]ab");
     EXPECT_EQ(rgbAt(draw(root.get()), 10, 10), 0xFF0000u);
     label->setText("cd");
     EXPECT_EQ(rgbAt(draw(root.get()), 10, 10), 0xFFFFFFu) << "c in the label's own colour";
