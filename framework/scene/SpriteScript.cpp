@@ -326,6 +326,8 @@ private:
     {
         if constexpr (std::is_base_of_v<ModifierLocation, Base>)
             return (this->moveX && other.moveX) || (this->moveY && other.moveY);
+        else if constexpr (std::is_base_of_v<ModifierAxisPair, Base>)
+            return (this->applyX && other.applyX) || (this->applyY && other.applyY);
         else
             return true;
     }
@@ -425,25 +427,36 @@ Modifier* Sprite::createAnimation(lua_State* L, int32_t durationMs)
 
     float kx = skewX;
     float ky = skewY;
-    bool skew = false;
+    bool skewsX = false;
+    bool skewsY = false;
     if (numberField(L, table, "skew", value)) {
         kx = ky = value * kDegrees;
-        skew = true;
+        skewsX = skewsY = true;
     }
     for (const char* key : {"skewx", "skewX"}) {
         if (numberField(L, table, key, value)) {
             kx = value * kDegrees;
-            skew = true;
+            skewsX = true;
         }
     }
     for (const char* key : {"skewy", "skewY"}) {
         if (numberField(L, table, key, value)) {
             ky = value * kDegrees;
-            skew = true;
+            skewsY = true;
         }
     }
-    if (skew)
-        attach(new ModifierSkew(durationMs, skewX, skewY, kx, ky, style == "easeInOut"));
+    if (skewsX || skewsY) {
+        // An axis the table does not name keeps the skew it has when the step begins.
+        auto* step = new ScriptStep<ModifierSkew>(
+            [](ModifierSkew& skewing, Sprite& skewed) {
+                skewing.startX = skewed.skewX;
+                skewing.startY = skewed.skewY;
+            },
+            durationMs, skewX, skewY, kx, ky, style == "easeInOut");
+        step->applyX = skewsX;
+        step->applyY = skewsY;
+        attach(step);
+    }
 
     lua_getfield(L, table, "frame");
     if (lua_isnumber(L, -1))

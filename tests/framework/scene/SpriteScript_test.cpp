@@ -440,6 +440,13 @@ TEST_F(SpriteScript, StepsStartFromWhereTheStepBeforeLeftTheSprite)
     for (int i = 0; i < 4; ++i)
         frame(100);
     EXPECT_NEAR(sprite->rotation, 3.14159f, 1e-3f);
+
+    // A skew along, then a skew up: the second keeps the first.
+    ASSERT_EQ(host.run("s:sequence({ {skewx = 10, duration = 100}, {skewy = 20, duration = 100} })"), "");
+    for (int i = 0; i < 3; ++i)
+        frame(100);
+    EXPECT_NEAR(sprite->skewX, 10.0f * 0.017453292f, 1e-5f);
+    EXPECT_NEAR(sprite->skewY, 20.0f * 0.017453292f, 1e-5f);
 }
 
 // A move given again while the first is under way takes over from where the
