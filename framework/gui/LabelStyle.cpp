@@ -117,6 +117,9 @@ void LabelStyle::layoutText()
     const int ownAlignH = alignH;
     const int ownAlignV = alignV;
     const QZVector<int> ownTabs = tabStops;
+    if (widthBeforeTag >= 0.0f)
+        setWidth(widthBeforeTag);
+    widthBeforeTag = -1.0f;
     lastRight = 0.0f;
     SmartPtr<StyleParser> parser(new StyleParser);
     penX = penY = lineHeight = nextLineHeight = 0.0f;

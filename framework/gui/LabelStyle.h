@@ -83,6 +83,8 @@ public:
     int runStart = 0;
     float nextLineHeight = 0.0f;
     float lastRight = 0.0f;
+    // The label's own width while a "width" tag of the last text replaces it; -1 when none did.
+    float widthBeforeTag = -1.0f;
     SmartPtr<TextLine> currentLine;
     // Set by truncation: every later run of this line is dropped.
     bool lineFull = false;

@@ -249,7 +249,8 @@ TEST(StyledLayout, WidthTagWrapsAgainstTheNewWidth)
 }
 
 // A text shows the same whatever the label showed before: a tag left open, tab
-// stops, or a truncated line end with their text and reach no later one.
+// stops, a width set by a tag, or a truncated line end with their text and reach
+// no later one.
 TEST(StyledLayout, ATextLaysOutAsOnAFreshLabel)
 {
     const struct {
@@ -267,6 +268,7 @@ TEST(StyledLayout, ATextLaysOutAsOnAFreshLabel)
         {"[alignh=center][alignh=right]a[/alignh]", "ab", Label::AutoWidth, 100, false},
         {"[tabs=60]a", "x[tab]y", Label::AutoWidth, 100, true},
         {"Hello wonderful world", "Hello wonderful", Label::Truncate, 50, true},
+        {"[width=12]a", "aaa bbb", Label::WordWrap, 60, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.before) + " then " + c.text);
