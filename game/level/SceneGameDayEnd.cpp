@@ -580,11 +580,14 @@ int SceneGame::checkNewTrophy()
     const KavrinPlayer* player = KavrinPlayer::current();
     if (!player)
         return 0;
-    // The final trophy shows in the level only once the trophy room has presented it.
+    const int now = trophiesEarned(player->totalArtifacts());
+    if (now != trophiesEarned(artifactsAtDayStart))
+        return now;
+    // The final trophy shows in the level only once the trophy room has presented it,
+    // and never in place of an artifact trophy the day has newly earned.
     if (world == kLastWorld && day == kLastDay)
         return player->sawFinalTrophy ? kFinalTrophy : 0;
-    const int now = trophiesEarned(player->totalArtifacts());
-    return now != trophiesEarned(artifactsAtDayStart) ? now : 0;
+    return 0;
 }
 
 void SceneGame::showTrophy()

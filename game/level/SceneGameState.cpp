@@ -224,6 +224,10 @@ void SceneGame::update(int32_t)
     // Asked while the menu fades out after Resume: it opens again once that menu is gone.
     if (menuFadingOut())
         return;
+    // The upgrade choice is a question of its own whose close lets the day go on:
+    // the menu waits until the choice has gone, then holds the day.
+    if (state == StateUpgradeChoice)
+        return;
     // From the day's end dialog on the day has no menu: opened over that dialog it
     // would take its clicks and hold the day paused under it. A request made just
     // before the dialog opened is dropped with the rest.
