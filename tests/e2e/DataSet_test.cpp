@@ -936,6 +936,43 @@ TEST(DataSetPictures, EveryWorkersFrameKeepsItsToolInsideItsCell)
     }
 }
 
+// The hole workers carry their tool as they wait and walk to and from a hole: the
+// diggers a shovel, the pickers a pickaxe, both steel-headed. Every frame of those
+// sheets shows a steel head in the fist.
+TEST(DataSetPictures, EveryHoleWorkerCarriesItsToolAsItWaitsAndWalks)
+{
+    constexpr uint32_t kSteel = 0x9AA3A8; // the tools' heads
+    constexpr int kLeastSteel = 20;       // px of steel in a frame: a head, not a glint
+    const fs::path data = buildRoot() / "data";
+    std::ifstream index(data / "properties" / "resources.xml");
+    ASSERT_TRUE(index) << "no resource index";
+    const std::regex image(
+        R"re(<Image id="([A-Z0-9_]+)" file="(characters/(digger|picker)[a-z0-9_]*_(?:wait|walk_front|walk_back)\.png)" columncount="(\d+)")re");
+    std::map<std::string, int> sheets;
+    std::string line;
+    while (std::getline(index, line)) {
+        std::smatch m;
+        if (!std::regex_search(line, m, image))
+            continue;
+        kv::test::Picture sheet;
+        ASSERT_TRUE(kv::test::readPng(data / m[2].str(), sheet)) << m[2];
+        ++sheets[m[3]];
+        const int columns = std::stoi(m[4]);
+        const int cellW = sheet.width / columns;
+        for (int cell = 0; cell < columns; ++cell) {
+            int steel = 0;
+            for (int y = 0; y < sheet.height; ++y)
+                for (int x = cell * cellW; x < (cell + 1) * cellW; ++x) {
+                    const uint32_t pixel = sheet.pixels[size_t(y) * size_t(sheet.width) + size_t(x)];
+                    steel += (pixel >> 24) == 255 && (pixel & 0xFFFFFFu) == kSteel ? 1 : 0;
+                }
+            EXPECT_GE(steel, kLeastSteel) << m[1] << " frame " << cell << " carries no tool";
+        }
+    }
+    EXPECT_GE(sheets["digger"], 18) << "the diggers' sheets in the resource index";
+    EXPECT_GE(sheets["picker"], 9) << "the pickers' sheets in the resource index";
+}
+
 } // namespace
 
 namespace {
