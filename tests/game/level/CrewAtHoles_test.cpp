@@ -208,8 +208,8 @@ TEST_F(CrewAtHoles, AWorkerDroppedAsTheLastOneLeavesStandsClearOfHim)
         const bool sameRow = p.y < q.y + q.height && q.y < p.y + p.height;
         return sameRow && shared > 0.25f * std::min(p.width, q.width);
     };
-    // Figures as big as the game's.
-    addPictures(kv::test::crewPictures(64, 96));
+    // Figures as big as the game's, the picker's swing as wide as the game's.
+    addPictures(kv::test::crewPictures(64, 96, true));
     startDay(1, 1);
     KavrinHole* target = hole(1);
     kv::test::setHoleSequence(*target, "DDRB");
@@ -265,6 +265,38 @@ TEST_F(CrewAtHoles, APlaceJustLeftBesideAPartnerWaitsUntilTheLeaverIsClear)
     ASSERT_TRUE(place(next, hole(1)));
     EXPECT_EQ(hole(1)->workerPlaces[0].get(), next);
     EXPECT_EQ(hole(1)->workerPlaces[1].get(), partner);
+}
+
+// A leaver walking off sideways in the hole's row: the place takes a newcomer once
+// the newcomer's stroke, as wide as the game draws it (a pickaxe's swing reaches
+// 16 px past the figure each side), would share at most a quarter of a figure's
+// width with the leaver.
+TEST_F(CrewAtHoles, APlaceWaitsUntilTheLeaverIsClearOfTheNewcomersStroke)
+{
+    addPictures(kv::test::crewPictures(64, 96, true));
+    startDay(0, 2);
+    KavrinHole* target = hole(1);
+    KavrinWorker* leaver = worker(0);
+    KavrinWorker* picker = worker(1);
+    ASSERT_EQ(picker->getKindLetter(), 'P');
+    kv::test::setHoleSequence(*target, "RRDB");
+    target->rockPicks = std::string(2, '\20');
+    target->rockCount = 2;
+    ASSERT_TRUE(place(leaver, target));
+    const QZ2::Point_t<float> stand = target->getStandPoint(0);
+    level->walkWorkerToWaitArea(leaver);
+    target->removeWorker(leaver);
+    frames(*level, 20); // his walking look on, no longer the wider stroke
+    ASSERT_EQ(leaver->state, KavrinCharacter::StateWalking);
+    ASSERT_EQ(leaver->getWidth(), 64.0f);
+    const struct {
+        float away;
+        bool takes;
+    } cases[] = {{48, false}, {60, false}, {66, true}, {90, true}};
+    for (const auto& k : cases) {
+        leaver->setPosition(stand.x - k.away, stand.y);
+        EXPECT_EQ(target->acceptsWorker(picker), k.takes) << k.away << " px off the place";
+    }
 }
 
 TEST_F(CrewAtHoles, APickerTakesOnePickPerStrokeAndLeavesWhenTheRockBreaks)
