@@ -312,7 +312,7 @@ void SceneGame::sendHannahToBin()
 {
     QZ2::Sprite* bin = findComponent("ITEM_BIN_COOKIE");
     if (bin && bin->isKindOf(kv::types::KavrinItem))
-        static_cast<KavrinItem*>(bin)->discard();
+        static_cast<KavrinItem*>(bin)->sendHolderToBin();
 }
 
 // ---- every hole finished ----------------------------------------------------------

@@ -239,7 +239,9 @@ void KavrinBoss::pickUpItems()
         if (entry->isBinItem() && !isAtHome())
             break;
         if (entry->isItem() && entry->onPickUp()) {
-            playSiteSound("SOUND_HANNAH_PICKUP_ITEM");
+            // The bin takes things out of her hands: its own sound says so.
+            if (!entry->isBinItem())
+                playSiteSound("SOUND_HANNAH_PICKUP_ITEM");
             taskQueue.removeValue(entry);
             refreshItemCheckmarks();
         } else if (!level || level->state <= LevelSite::StateAllHolesFinished) {

@@ -197,22 +197,32 @@ bool KavrinItem::matchesItemKind(int request, int detail)
 
 bool KavrinItem::isBinItem() { return name == kBinName; }
 
-void KavrinItem::discard()
+void KavrinItem::discard() { discardItems(true); }
+
+void KavrinItem::sendHolderToBin()
+{
+    auto* h = static_cast<KavrinBoss*>(getHolder());
+    if (h && h->getMode() == Hannah::ModeWaitingAtTable)
+        h->setMode(Hannah::ModeAtRest);
+    discardItems(false);
+}
+
+void KavrinItem::discardItems(bool answersClick)
 {
     auto* h = static_cast<KavrinBoss*>(getHolder());
     if (!h)
         return;
     if (h->getMode() != 0) {
         if (!h->isCarrying(this) && !h->taskQueue.contains(this))
-            queueForHannah();
-        else
+            queueForHannah(answersClick);
+        else if (answersClick)
             playSiteSound("SOUND_CHOOSE_FAIL");
     } else if (h->isAtHome()) {
         if (h->getCarriedItemCount() > 0)
             playSiteSound("SOUND_HANNAH_DISCARD");
         h->dropAllItems();
     } else {
-        queueForHannah();
+        queueForHannah(answersClick);
         const QZ2::Point_t<float> home = h->getHomePoint();
         h->walkTo(static_cast<int>(home.x), static_cast<int>(home.y), h->getX() < home.x ? 1 : -1, 0, -1, -1);
     }
@@ -267,7 +277,7 @@ QZ2::Image* KavrinItem::iconImage() const
     return siteImage(icon);
 }
 
-void KavrinItem::queueForHannah()
+void KavrinItem::queueForHannah(bool answersClick)
 {
     auto* h = static_cast<KavrinBoss*>(getHolder());
     if (!h)
@@ -275,10 +285,9 @@ void KavrinItem::queueForHannah()
     // The bin takes no hand: with both hands full and two items queued it is still
     // the way to empty them.
     const bool room = isBinItem() || h->queuedItemCount() < h->getMaxCarriedItems();
-    if (room && !h->isCarrying(this) && !h->taskQueue.contains(this)) {
+    const bool queued = room && !h->isCarrying(this) && !h->taskQueue.contains(this);
+    if (queued)
         h->addTask(this);
-        playSiteSound("SOUND_INGAME_CLICK");
-    } else {
-        playSiteSound("SOUND_CHOOSE_FAIL");
-    }
+    if (answersClick)
+        playSiteSound(queued ? "SOUND_INGAME_CLICK" : "SOUND_CHOOSE_FAIL");
 }
