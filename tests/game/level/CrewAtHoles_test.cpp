@@ -994,3 +994,27 @@ TEST_F(ThiefAtHoles, OnceThePlayIsOverHeCannotBeHitAsHeLeaves)
 }
 
 } // namespace
+
+namespace {
+
+// His snicker head is drawn right under him wherever he turns up: a second deed at a
+// place further back or further front takes the head along in the drawing order.
+TEST_F(ThiefAtHoles, TheSnickerHeadStaysUnderHimFromPlaceToPlace)
+{
+    startThiefDay(1);
+    level->setState(LevelSite::StatePlaying);
+    Gneaugood& g = thief();
+    g.stopActions();
+    g.setVisible(true);
+    const float places[][2] = {{300.0f, 430.0f}, {300.0f, 150.0f}, {500.0f, 400.0f}};
+    for (const auto& place : places) {
+        SCOPED_TRACE(place[1]);
+        g.setPosition(place[0], place[1]);
+        g.startSnickerHead();
+        ASSERT_NE(g.head.get(), nullptr);
+        EXPECT_EQ(g.head->nextSibling, &g);
+        EXPECT_TRUE(g.head->visible);
+    }
+}
+
+} // namespace
