@@ -785,11 +785,11 @@ void Gneaugood::startSnickerHead()
 {
     const float headX = getX();
     const float headY = getY() - getHeight();
-    if (!head) {
+    if (!head)
         head = new QZ2::Sprite(headX, headY, siteImage("GNEAUGOOD_HYPNO_HEAD_STATIC"));
-        if (parent)
-            QZ2::GameNode::insertBefore(head.get(), this);
-    }
+    // Right under him, wherever his place in the drawing order is this time.
+    if (parent && head->nextSibling != this)
+        QZ2::GameNode::insertBefore(head.get(), this);
     head->setFlipHorizontal((flipFlags & FlipHorizontal) != 0);
     head->setVisible(true);
     head->setPosition(headX, headY);
