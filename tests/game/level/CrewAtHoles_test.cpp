@@ -958,18 +958,45 @@ TEST_F(ThiefAtHoles, TheDayEndingWhileHeIsUnseenRaisesNoPuffAndNoSound)
     }
 }
 
-// Hit right after he took the loot, the deed still counts towards his limits.
-TEST_F(ThiefAtHoles, AHitAfterTheTheftStillCountsTheDeed)
+// Hit once the harm is done (the loot taken, or a spell cast on a worker, who stays
+// spellbound), the deed still counts towards his limits; hit before it, it does not.
+TEST_F(ThiefAtHoles, AHitAfterTheHarmIsDoneStillCountsTheDeed)
 {
-    startStealingDay();
-    ASSERT_TRUE(runUntil([&] { return thief().behaviour == Gneaugood::ItemsStolen; }, 5000));
-    ASSERT_TRUE(thief().isStunnable());
-    thief().stun();
-    EXPECT_EQ(thief().deedsToday, 1);
-    EXPECT_EQ(thief().deedsThisTrip, 1);
-    // A hit later in the same trip counts nothing more.
-    ASSERT_TRUE(runUntil([&] { return thief().behaviour == Gneaugood::BetweenDeeds; }, 5000));
-    EXPECT_EQ(thief().deedsToday, 1);
+    struct Case {
+        const char* what;
+        bool spell;
+        int hitIn;
+        int counted;
+    };
+    const Case cases[] = {
+        {"after the theft", false, Gneaugood::ItemsStolen, 1},
+        {"while he reaches for the loot", false, Gneaugood::StealingItems, 0},
+        {"during the spell on a worker", true, Gneaugood::HypnotizingOne, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        startStealingDay();
+        if (c.spell) {
+            kv::test::setHoleSequence(*hole(1), "DDDDDDDDDDB");
+            ASSERT_TRUE(place(worker(0), hole(1)));
+            // No second apple: the draw's zero-weight item theft gives way to the spell.
+            level->findComponent("TABLE_COOKIE")->findChild("ITEM_APPLE2", false)->setVisible(false);
+            level->gneaugoodSettings.chanceStealItem = 0;
+            level->gneaugoodSettings.chanceHypnotize = 1;
+            level->gneaugoodSettings.hypnotizeSpeed = 1000;
+        }
+        ASSERT_TRUE(runUntil([&] { return thief().behaviour == c.hitIn; }, 8000));
+        ASSERT_TRUE(thief().isStunnable());
+        thief().stun();
+        EXPECT_EQ(thief().deedsToday, c.counted);
+        EXPECT_EQ(thief().deedsThisTrip, c.counted);
+        if (c.spell) {
+            EXPECT_EQ(worker(0)->activity, KavrinWorker::ActivityHypnotized) << "the spell holds";
+        }
+        // The rest of the trip counts nothing more for it.
+        ASSERT_TRUE(runUntil([&] { return thief().behaviour == Gneaugood::BetweenDeeds; }, 5000));
+        EXPECT_EQ(thief().deedsToday, c.counted);
+    }
 }
 
 // Once the day's play is over he leaves for good: a click on him as he vanishes
