@@ -112,8 +112,10 @@ bool Gneaugood::isStunnable()
 void Gneaugood::stun()
 {
     ++clicksThisTrip;
-    // The loot is taken: the deed counts though he is hit before he gets away.
-    if (behaviour == ItemsStolen || behaviour == ArtifactStolen) {
+    // The harm is done (the loot taken, a spell cast that holds until medicine): the
+    // deed counts though he is hit before he gets away.
+    if (behaviour == ItemsStolen || behaviour == ArtifactStolen || behaviour == HypnotizingOne ||
+        behaviour == MassHypnosis) {
         ++deedsToday;
         ++deedsThisTrip;
     }
