@@ -491,3 +491,37 @@ TEST_F(CampTutorialWalk, LucysWalkLeavesOtherSteps)
 }
 
 } // namespace
+
+namespace {
+
+// The day's result shows the carrier with empty hands: items she still held when the
+// day ended (walking home from a hole that no longer wanted them, or anywhere when
+// every hole was finished) are not drawn stuck at her corner through the win or lose
+// hops, nor under the day's end dialog.
+TEST_F(CampBosses, HerHandsAreEmptyForTheDaysResult)
+{
+    const SmartPtr<SceneGame> level = makeCamp();
+    level->state = LevelSite::StatePlaying;
+    Hannah* hannah = level->hannah;
+    standAt(*hannah, 3);
+    ASSERT_TRUE(item(*level, "TABLE_COOKIE", "ITEM_APPLE")->onPickUp());
+    ASSERT_TRUE(item(*level, "TABLE_COOKIE", "ITEM_CANTEEN")->onPickUp());
+    frames(*level, 100);
+    const auto iconsShown = [hannah] {
+        int shown = 0;
+        for (const QZ2::SmartPtr<QZ2::Sprite>& sprite : hannah->handSprites)
+            shown += sprite && sprite->visible && sprite->parent == hannah ? 1 : 0;
+        return shown;
+    };
+    ASSERT_EQ(iconsShown(), 2);
+    level->funds = 1000;
+    level->setState(LevelSite::StateWinLose);
+    EXPECT_EQ(hannah->getCarriedItemCount(), 0);
+    EXPECT_EQ(iconsShown(), 0);
+    frames(*level, 1500);
+    EXPECT_EQ(iconsShown(), 0);
+    level->stopBossesForDayEnd();
+    EXPECT_EQ(iconsShown(), 0);
+}
+
+} // namespace
