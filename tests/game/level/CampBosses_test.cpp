@@ -3,6 +3,7 @@
 // their leg times, which holes she may queue, pop-up places, the end-of-day arrival.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -19,6 +20,7 @@
 #include "game/objects/Hannah.h"
 #include "game/objects/KavrinGenerator.h"
 #include "game/objects/KavrinHole.h"
+#include "game/objects/KVClickHandler.h"
 #include "game/objects/KavrinItem.h"
 
 namespace {
@@ -522,6 +524,37 @@ TEST_F(CampBosses, HerHandsAreEmptyForTheDaysResult)
     EXPECT_EQ(iconsShown(), 0);
     level->stopBossesForDayEnd();
     EXPECT_EQ(iconsShown(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// On her way home with nothing to do, an order for a hole turns her round at once: she
+// does not walk home first and leave the player's order waiting behind the walk.
+TEST_F(CampBosses, OnHerWayHomeAnOrderTurnsHerRound)
+{
+    const SmartPtr<SceneGame> level = makeCamp();
+    level->state = LevelSite::StatePlaying;
+    Hannah* hannah = level->hannah;
+    standAt(*hannah, 2);
+    const QZ2::Point_t<float> home = hannah->getHomePoint();
+    hannah->walkTo(int(home.x), int(home.y), 1, 0, -1, -1);
+    frames(*level, 500);
+    ASSERT_EQ(hannah->state, KavrinCharacter::StateWalking);
+    const float startX = hannah->getX();
+    KavrinHole* hole = level->getHole(1, false);
+    ASSERT_LT(hole->getStandPoint(2).x, startX) << "the hole lies back the way she came";
+    level->clickHandler->selectedCharacter = hannah;
+    EXPECT_EQ(level->clickHandler->giveOrder(hole), KVClickHandler::Sent);
+    EXPECT_EQ(hannah->currentTarget.get(), hole);
+    EXPECT_TRUE(hannah->taskQueue.empty());
+    float furthest = startX;
+    ASSERT_TRUE(runUntil(*level, [&] {
+        furthest = std::max(furthest, hannah->getX());
+        return hannah->servedHole.get() == hole;
+    }, 8000));
+    EXPECT_LE(furthest, startX + 1.0f) << "no step further towards home";
 }
 
 } // namespace
