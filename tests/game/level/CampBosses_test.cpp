@@ -558,3 +558,31 @@ TEST_F(CampBosses, OnHerWayHomeAnOrderTurnsHerRound)
 }
 
 } // namespace
+
+namespace {
+
+// The same for an item: on her idle way home, a click on an item on the table behind
+// her turns her round to fetch it.
+TEST_F(CampBosses, OnHerWayHomeAClickOnAnItemTurnsHerRound)
+{
+    const SmartPtr<SceneGame> level = makeCamp();
+    level->state = LevelSite::StatePlaying;
+    Hannah* hannah = level->hannah;
+    standAt(*hannah, 2);
+    const QZ2::Point_t<float> home = hannah->getHomePoint();
+    hannah->walkTo(int(home.x), int(home.y), 1, 0, -1, -1);
+    frames(*level, 500);
+    ASSERT_EQ(hannah->state, KavrinCharacter::StateWalking);
+    const float startX = hannah->getX();
+    KavrinItem* sifter = item(*level, "TABLE_HANNAH", "ITEM_SIFTER");
+    EXPECT_FALSE(sifter->onPickUp());
+    EXPECT_EQ(hannah->queuedItemCount(), 1);
+    float furthest = startX;
+    ASSERT_TRUE(runUntil(*level, [&] {
+        furthest = std::max(furthest, hannah->getX());
+        return hannah->isCarrying(sifter);
+    }, 8000));
+    EXPECT_LE(furthest, startX + 1.0f) << "no step further towards home";
+}
+
+} // namespace
