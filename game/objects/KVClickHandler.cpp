@@ -139,8 +139,7 @@ int KVClickHandler::giveOrder(ClickObject* target)
     }
     // Hannah on her way home with nothing to do turns round at once: the walk home is
     // no job for the order to wait behind. Her pause at a hole she serves is one.
-    const bool idleWalkHome = character == level->hannahCharacter() && !character->currentTarget &&
-                              !character->servedHole && character->taskQueue.empty();
+    const bool idleWalkHome = character == level->hannahCharacter() && character->walksWithNothingToDo();
     if (character->state == KavrinCharacter::StateWalking && !idleWalkHome) {
         if (!character->canQueueHole(target)) {
             refuseSound();

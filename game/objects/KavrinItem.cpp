@@ -103,7 +103,10 @@ bool KavrinItem::onPickUp()
         return false;
     if (level->state > LevelSite::StateAllHolesFinished)
         return false;
-    if (h->getMode() != 0) {
+    const int station = getItemCategory();
+    // On her way home with nothing to do she turns round for it at once.
+    const bool turnsRound = h->walksWithNothingToDo() && h->getFreeHandCount() > 0 && !h->isAtStation(station);
+    if (h->getMode() != 0 && !turnsRound) {
         if (!h->isCarryingOrQueued(this))
             queueForHannah();
         else
@@ -111,9 +114,10 @@ bool KavrinItem::onPickUp()
         return false;
     }
     if (h->getFreeHandCount() > 0) {
-        const int station = getItemCategory();
         if (!h->isAtStation(station)) {
             queueForHannah();
+            if (turnsRound)
+                h->groundPoint = {h->getX(), h->getY()}; // she sets out from where she is
             h->goToStation(station);
             return false;
         }
