@@ -350,6 +350,16 @@ void KavrinBoss::dropQueuedHoles(ClickObject* keep)
         level->clickHandler->refreshCheckmarks();
 }
 
+void KavrinBoss::turnHomeFromHole(ClickObject* keep)
+{
+    ClickObject* target = currentTarget.get();
+    if (state != StateWalking || !target || target == keep || target->getTypeRecord()->name != "KavrinHole")
+        return;
+    setCurrentTarget(nullptr);
+    groundPoint = {getX(), getY()};
+    walkTo(static_cast<int>(homePoint.x), static_cast<int>(homePoint.y), homePoint.x > getX() ? 1 : -1, 0, -1, -1);
+}
+
 void KavrinBoss::onWinLoseCycleEnd()
 {
     if (!walkModifier)
