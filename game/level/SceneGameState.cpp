@@ -128,8 +128,11 @@ void SceneGame::setState(int newState)
         // Lucy finishes the hole she has; Hannah may still bring her a tool there.
         if (lucy)
             lucy->dropQueuedHoles(nullptr);
-        if (hannah)
+        if (hannah) {
             hannah->dropQueuedHoles(lucysCurrentHole());
+            // A worker's hole has nobody to serve now: she comes home instead.
+            hannah->turnHomeFromHole(lucysCurrentHole());
+        }
         blowWhistle();
         refreshHoleRequests();
         break;
