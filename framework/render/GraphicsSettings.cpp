@@ -1,6 +1,8 @@
 #include "framework/render/GraphicsSettings.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "framework/core/PolygonF.h"
 #include "framework/render/ImageFrame.h"
@@ -281,6 +283,33 @@ void GraphicsSettings::setBounds(float x, float y, float width, float height)
     }
     holdReference(shape, new PolygonF(rect));
     shapeShared = false;
+}
+
+void GraphicsSettings::setSharedBounds(float x, float y, float width, float height)
+{
+    // A small table of the rectangles made last, by their bounds' bits; a
+    // polygon leaves it when another rectangle takes its slot (its holders
+    // keep it). Main thread only, as every settings object.
+    constexpr size_t kSlots = 64;
+    static SmartPtr<PolygonF> recent[kSlots];
+    const float edges[4] = {x, y, width, height};
+    uint32_t bits[4];
+    std::memcpy(bits, edges, sizeof(bits));
+    uint32_t hash = 2166136261u;
+    for (uint32_t b : bits)
+        hash = (hash ^ b) * 16777619u;
+    SmartPtr<PolygonF>& slot = recent[(hash ^ (hash >> 16)) % kSlots];
+    const RectF* held = slot ? &slot->bounds : nullptr;
+    if (!held || std::memcmp(held, edges, sizeof(edges)) != 0) {
+        RectF rect;
+        rect.x = x;
+        rect.y = y;
+        rect.width = width;
+        rect.height = height;
+        slot = new PolygonF(rect);
+    }
+    holdReference(shape, slot.get());
+    shapeShared = true;
 }
 
 bool GraphicsSettings::getTransformedShape(PolygonF& out)

@@ -106,6 +106,10 @@ public:
     }
     // The shape becomes that rectangle: changed in place when owned, else a new polygon.
     void setBounds(float x, float y, float width, float height);
+    // The shape becomes that rectangle, one polygon shared by every settings
+    // object of the same bounds (never changed in place): the many sprites of
+    // one picture then read one shape per frame instead of one each.
+    void setSharedBounds(float x, float y, float width, float height);
     // `out` = the shape placed by applyTransform; false (and empty) without a shape.
     bool getTransformedShape(PolygonF& out);
     // Holds `frame` (releasing the one before) and makes the shape its rectangle.

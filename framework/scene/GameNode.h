@@ -59,7 +59,8 @@ struct BoundingBox {
     [[nodiscard]] bool isEmpty() const { return left > right || top > bottom; }
 };
 
-class GameNode : public BaseObject {
+// Nodes start on a cache line, so that the walks' fields take the fewest lines.
+class alignas(64) GameNode : public BaseObject {
     QZ2_OBJECT(types::GameNode)
 public:
     explicit GameNode(const std::string& name = std::string());
@@ -198,31 +199,32 @@ public:
         return m_childArray ? std::span<GameNode* const>(*m_childArray) : std::span<GameNode* const>();
     }
 
-    // Asks the cache for a node's first lines, where the fields both walks read
-    // lie, ahead of the node's turn in a walk.
+    // Asks the cache for a node's first two lines, where the fields both walks
+    // read lie, ahead of the node's turn in a walk.
     static void prefetchWalked(const GameNode* node)
     {
         const char* at = reinterpret_cast<const char*>(node);
         __builtin_prefetch(at);
         __builtin_prefetch(at + 64);
-        __builtin_prefetch(at + 127);
     }
 
-    // The size of the settings part (checked where it is known), which a
-    // sprite's own fields follow.
+    // The size of the settings part and of the sprite's own fields after it
+    // (both checked where they are known): a class below the sprite keeps its
+    // fields after those.
     static constexpr std::ptrdiff_t kSettingsSize = 256;
+    static constexpr std::ptrdiff_t kSpriteTailSize = 64;
 
     // The second steps of fetching ahead, for a node whose first lines were
     // asked for earlier, through its draw parts. The tick walk's: a sprite's
-    // step marks its settings' placement (their first line) and its redraw flag
-    // (the line after the settings), and the fields of a class below the
-    // sprite follow in the next line.
+    // step marks its redraw flag (in the line where the settings begin) and
+    // the settings' placement (that line or the next) and reads the fields of
+    // a class below the sprite.
     static void prefetchTicked(const GameNode* node)
     {
         if (const char* at = reinterpret_cast<const char*>(node->m_drawParts.settings)) {
             __builtin_prefetch(at);
-            __builtin_prefetch(at + kSettingsSize);
-            __builtin_prefetch(at + kSettingsSize + 64);
+            __builtin_prefetch(at + 32);
+            __builtin_prefetch(at + kSettingsSize + kSpriteTailSize);
         }
     }
     // The draw walk's: the settings' fields a draw reads (their first three
@@ -262,6 +264,14 @@ public:
     bool obsolete = false;
     bool suspended = false;
     bool visible = true;
+
+private:
+    // Queue walks in progress on this node: while it is above 0 a dropped queue
+    // entry is nulled in place instead of erased, so the walk's position stays
+    // valid. (Only a step that ticks its own node again nests them.)
+    uint8_t m_queueWalks = 0;
+
+public:
     GameNode* firstChild = nullptr; // drawn first
     float x = 0.0f;
     float y = 0.0f;
@@ -324,10 +334,6 @@ private:
     // Keeps a node just unlinked while a walk is in progress.
     void holdForWalks();
     static void releaseHeldForWalks();
-
-    // Queue walks in progress on this node: while it is above 0 a dropped queue
-    // entry is nulled in place instead of erased, so the walk's position stays valid.
-    int m_queueWalks = 0;
 
     static int s_walks;
     static std::vector<GameNode*> s_heldForWalks;

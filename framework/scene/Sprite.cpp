@@ -88,6 +88,26 @@ void Sprite::describe(std::string& out) const
 
 // --- node operations ---------------------------------------------------------------
 
+namespace {
+
+// The layout the tree's walks fetch ahead by (see GameNode::prefetchTicked).
+struct FieldsBelowSprite : Sprite {
+    using Sprite::Sprite;
+    char first;
+};
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+constexpr size_t kSettingsAt = offsetof(Sprite, skewX) - offsetof(GraphicsSettings, skewX);
+static_assert(offsetof(Sprite, needsRedraw) / 64 == kSettingsAt / 64 && offsetof(Sprite, clip) / 64 == kSettingsAt / 64,
+              "the redraw flag and the clip lie in the line where the settings begin");
+static_assert(kSettingsAt % 64 + offsetof(GraphicsSettings, transformDirty) < 128,
+              "the settings' placement lies in their first two lines");
+static_assert(offsetof(FieldsBelowSprite, first) == kSettingsAt + GameNode::kSettingsSize + GameNode::kSpriteTailSize,
+              "a class below the sprite keeps its fields right after the sprite's own");
+#pragma GCC diagnostic pop
+
+} // namespace
+
 void Sprite::placementChanged()
 {
     needsRedraw = true;
@@ -222,7 +242,7 @@ void Sprite::setSize(float width, float height)
     if (width == getWidth() && height == getHeight())
         return;
     if (width > 0.0f || height > 0.0f) {
-        setBounds(0.0f, 0.0f, width, height);
+        setSharedBounds(0.0f, 0.0f, width, height);
     } else {
         setShape(nullptr);
         shapeShared = true;
@@ -236,7 +256,7 @@ void Sprite::fitShapeToFrame()
         setSize(0.0f, 0.0f);
         return;
     }
-    setBounds(0.0f, 0.0f, float(getFrameWidth()), float(getFrameHeight()));
+    setSharedBounds(0.0f, 0.0f, float(getFrameWidth()), float(getFrameHeight()));
     recomputeAnchorAndPivot();
 }
 

@@ -30,9 +30,16 @@ class Image;
 class ModifierLocationLine;
 class PolygonF;
 
-// (The settings part comes last among the bases, so that the sprite's own
-// fields, which each frame reads too, follow it directly.)
-class Sprite : public GameNode, public iRenderable, public iClippable, public GraphicsSettings {
+// The sprite fields that each frame's step and draw read, a base of their own so
+// that they share a cache line with the interface parts and the settings' start.
+struct SpriteFrameState {
+    bool needsRedraw = true;
+    SmartPtr<PolygonF> clip;
+};
+
+// (The settings part comes last among the bases, so that a class below the
+// sprite finds its own fields a short way after the settings.)
+class Sprite : public GameNode, public iRenderable, public iClippable, public SpriteFrameState, public GraphicsSettings {
     QZ2_OBJECT(types::Sprite)
 public:
     // The node part, the settings' defaults, then the sprite keys of the node; a
@@ -128,8 +135,6 @@ public:
     PolygonF* getClipObject() final { return clip.get(); }
     SmartPtr<PolygonF>* clipHolder() final { return &clip; }
 
-    bool needsRedraw = true;
-    SmartPtr<PolygonF> clip;
     int32_t frameIndex = 0;
     std::unique_ptr<UTF8String> tooltip;
     SmartPtr<Image> image;

@@ -185,6 +185,30 @@ TEST(Sprite, SizeZeroDropsTheShape)
     EXPECT_TRUE(box.isEmpty());
 }
 
+TEST(Sprite, SpritesOfOneSizeShareAShapeThatNoneChangesForTheOthers)
+{
+    SmartPtr<Image> image = imageOf(64, 32, 1);
+    SmartPtr<Sprite> a(new Sprite(0, 0, image));
+    SmartPtr<Sprite> b(new Sprite(100, 0, image));
+    ASSERT_NE(a->shape, nullptr);
+    EXPECT_EQ(a->shape, b->shape);
+    EXPECT_TRUE(a->shapeShared);
+    // Resizing one gives it a shape of its own; the other keeps its size and hits.
+    a->setSize(20, 10);
+    EXPECT_NE(a->shape, b->shape);
+    EXPECT_FLOAT_EQ(a->getWidth(), 20.0f);
+    EXPECT_FLOAT_EQ(b->getWidth(), 64.0f);
+    EXPECT_FLOAT_EQ(b->getHeight(), 32.0f);
+    EXPECT_TRUE(b->hitTest(150, 20));
+    EXPECT_FALSE(a->hitTest(30, 20));
+    // A shape outlives the sprites that shared it while one still holds it.
+    SmartPtr<Sprite> c(new Sprite(0, 0, 20, 10));
+    EXPECT_EQ(c->shape, a->shape);
+    a = nullptr;
+    EXPECT_FLOAT_EQ(c->getWidth(), 20.0f);
+    EXPECT_TRUE(c->hitTest(19, 9));
+}
+
 TEST(Sprite, HitTestsFollowAnchorScaleRotationAndParents)
 {
     SmartPtr<GameNode> root(new GameNode);
