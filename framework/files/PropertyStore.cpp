@@ -392,11 +392,11 @@ bool PropertyStore::saveOrTell(const std::string& what)
         Platform::faultMended(stored);
         return true;
     }
-    Platform::recordSaveResult(stored, what, false);
+    Platform::recordSaveResult(stored, what, false, faultText);
     Platform::reportFault(stored,
                           "Saving " + what + " to '" + stored + "' failed: " + faultText + ". " +
                               Platform::lostSaveTail(),
-                          kSaveFailedCaption);
+                          kSaveFailedCaption, kSaveFailedCaption);
     return false;
 }
 

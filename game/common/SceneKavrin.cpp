@@ -27,7 +27,7 @@ std::string constantText(const std::string& key)
     return QZ2::BasicProperties::instance ? QZ2::BasicProperties::instance->getString(key) : std::string();
 }
 
-// "a, b and c": what the last saves failed to keep.
+// "a, b and c (why)": what the last saves failed to keep, and why.
 std::string unsavedList()
 {
     const std::vector<std::string> unsaved = QZ2::Platform::unsavedData();
@@ -37,7 +37,10 @@ std::string unsavedList()
             list += i + 1 == unsaved.size() ? " and " : ", ";
         list += unsaved[i];
     }
-    return list;
+    std::string causes;
+    for (const std::string& cause : QZ2::Platform::unsavedCauses())
+        causes += (causes.empty() ? "" : "; ") + cause;
+    return causes.empty() || list.empty() ? list : list + " (" + causes + ")";
 }
 
 void quitApplication(void*, void*)
@@ -64,6 +67,12 @@ void askQuit()
         resources->queueSection("default");
         while (!resources->isLoadingDone())
             kv::host::sleepMilliseconds(1);
+    }
+    // Saved now, so that the question says what is true of the saves that quitting
+    // makes; a failure is told by the question itself, not by a box of its own.
+    if (QZ2::Application* application = QZ2::Application::instance) {
+        const QZ2::Platform::QuietFaults toldByTheQuestion;
+        application->saveState();
     }
     DialogYesNo* question = DialogYesNo::ask(scene, kQuitQuestion, "CTEXT_QUIT_HEADER", QZ2::Application::instance,
                                              &quitApplication, nullptr, nullptr);
