@@ -110,6 +110,17 @@ void LabelStyle::advanceOverSpace()
 
 void LabelStyle::layoutText()
 {
+    // Tags change the style only for the text that holds them: a tag left open
+    // ends with its text, and the next text starts from the label's own style.
+    const SmartPtr<Font> ownFont = font;
+    const int ownWrap = wrapStyle;
+    const int ownAlignH = alignH;
+    const int ownAlignV = alignV;
+    const QZVector<int> ownTabs = tabStops;
+    if (widthBeforeTag >= 0.0f)
+        setWidth(widthBeforeTag);
+    widthBeforeTag = -1.0f;
+    lastRight = 0.0f;
     SmartPtr<StyleParser> parser(new StyleParser);
     penX = penY = lineHeight = nextLineHeight = 0.0f;
     charIndex = runStart = 0;
@@ -153,6 +164,16 @@ void LabelStyle::layoutText()
         setWidth(1.0f);
     currentLine = nullptr;
     chars.clear();
+    font = ownFont;
+    wrapStyle = ownWrap;
+    alignH = ownAlignH;
+    alignV = ownAlignV;
+    tabStops = ownTabs;
+    colorStack.clear();
+    wrapStack.clear();
+    alignVStack.clear();
+    alignHStack.clear();
+    fontStack.clear();
 }
 
 void LabelStyle::moveRunToNewLine(Label& run)
@@ -162,6 +183,55 @@ void LabelStyle::moveRunToNewLine(Label& run)
     run.setPosition(std::floor(penX), std::floor(penY));
 }
 
+SmartPtr<Label> LabelStyle::makeRun(size_t first, size_t last)
+{
+    SmartPtr<Label> run(new Label(font.get(), penX, penY, 0, 0, Label::AutoWidth));
+    run->setText(encode(chars, first, last));
+    run->setAlignV(alignV);
+    run->renderToImage = true;
+    run->changed = true;
+    if (colorStack.count > 0)
+        run->setColor(colorStack.back().first, colorStack.back().second);
+    run->updateLayout();
+    return run;
+}
+
+void LabelStyle::placeRun(const SmartPtr<Label>& run, float width)
+{
+    currentLine->pushBack(run);
+    lastRight = penX + width;
+    lineHeight = std::max(lineHeight, run->getLineSpacing());
+    penX += width;
+}
+
+void LabelStyle::breakWord(size_t first, size_t last)
+{
+    // A word wider than the label starts a line of its own and takes as many
+    // characters as fit on each line (at least one), as a plain label breaks it.
+    const float width = getWidth();
+    if (penX != 0.0f) {
+        nextLineHeight = font ? font->getLineSpacing() : lineHeight;
+        finishLine();
+    }
+    while (first < last) {
+        size_t end = first + 1;
+        SmartPtr<Label> piece = makeRun(first, end);
+        while (end < last) {
+            SmartPtr<Label> longer = makeRun(first, end + 1);
+            if (runWidth(*longer) > width)
+                break;
+            piece = longer;
+            ++end;
+        }
+        placeRun(piece, runWidth(*piece));
+        first = end;
+        if (first < last) {
+            nextLineHeight = piece->getLineSpacing();
+            finishLine();
+        }
+    }
+}
+
 void LabelStyle::flushRun()
 {
     if (charIndex - runStart <= 0) {
@@ -169,20 +239,17 @@ void LabelStyle::flushRun()
         return;
     }
     const size_t first = size_t(runStart);
-    SmartPtr<Label> run(new Label(font.get(), penX, penY, 0, 0, Label::AutoWidth));
-    run->setText(encode(chars, first, size_t(charIndex)));
+    SmartPtr<Label> run = makeRun(first, size_t(charIndex));
     runStart = charIndex + 1;
-    run->setAlignV(alignV);
-    run->renderToImage = true;
-    run->changed = true;
-    if (colorStack.count > 0)
-        run->setColor(colorStack.back().first, colorStack.back().second);
-    run->updateLayout();
 
     const float width = getWidth();
     float w = runWidth(*run);
     bool keep = true;
     if (wrapStyle == Label::WordWrap) {
+        if (w > width && width > 0.0f) {
+            breakWord(first, size_t(charIndex));
+            return;
+        }
         if (penX + w > width) {
             if (penX != 0.0f && w <= width)
                 moveRunToNewLine(*run);
@@ -239,10 +306,7 @@ void LabelStyle::flushRun()
     if (!keep)
         return;
     run->updateLayout();
-    currentLine->pushBack(run);
-    lastRight = penX + w;
-    lineHeight = std::max(lineHeight, run->getLineSpacing());
-    penX += w;
+    placeRun(run, w);
 }
 
 void LabelStyle::finishLine()

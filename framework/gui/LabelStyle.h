@@ -6,9 +6,10 @@
 // painted into one buffer picture of the label's size, which the sprite shows.
 // Runs and images are not scene nodes.
 //
-// Ownership: holds its runs, images, fonts and buffer picture. The style state
-// (font, wrap style, alignments, their stacks, colours, tab stops) carries over
-// from one layout to the next. Main thread only.
+// Ownership: holds its runs, images, fonts and buffer picture. Tags change the
+// style (font, wrap style, alignments, colours, tab stops) for their own text
+// only: each layout starts from the label's own style and returns to it, so a
+// tag left open ends with its text. Main thread only.
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,6 +49,12 @@ public:
     // Ends the run between runStart and charIndex.
     void flushRun();
     void finishLine();
+    // A run of the characters [first, last) at the pen, in the current style, laid out.
+    SmartPtr<Label> makeRun(size_t first, size_t last);
+    // Appends the run to the current line and moves the pen past it.
+    void placeRun(const SmartPtr<Label>& run, float width);
+    // Word wrap of a word wider than the label: broken over as many lines as it needs.
+    void breakWord(size_t first, size_t last);
     void drawBuffer();
 
     // Width of a run as laid out (its text block, whole pixels).
@@ -76,6 +83,8 @@ public:
     int runStart = 0;
     float nextLineHeight = 0.0f;
     float lastRight = 0.0f;
+    // The label's own width while a "width" tag of the last text replaces it; -1 when none did.
+    float widthBeforeTag = -1.0f;
     SmartPtr<TextLine> currentLine;
     // Set by truncation: every later run of this line is dropped.
     bool lineFull = false;

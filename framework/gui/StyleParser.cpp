@@ -268,8 +268,12 @@ FormatWidth::FormatWidth() { addName("width"); }
 void FormatWidth::apply(int, const std::string& value, LabelStyle& target)
 {
     int width = 0;
-    if (readMarkupInt(value, width))
-        target.setWidth(float(width));
+    if (!readMarkupInt(value, width))
+        return;
+    // The width before the first tag of the text is the label's own, for the next text.
+    if (target.widthBeforeTag < 0.0f)
+        target.widthBeforeTag = target.getWidth();
+    target.setWidth(float(width));
 }
 
 // --- parser --------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "framework/resources/DecodedPicture.h"
 
 #include <algorithm>
+#include <bit>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -416,21 +417,26 @@ FrameSize frameSizeOf(const DecodedPicture& picture, int frameCount, int columnC
 
 namespace {
 
-// Converts `count` pixels of row `y` from column `x` into texels.
-void convertRow(const DecodedPicture& picture, int x, int y, int count, bool alphaOnly, uint32_t* out)
+// Converts `count` pixels of row `y` from column `x` into texels; returns the AND
+// of the texels written (its top byte is below 0xFF when some alpha is).
+uint32_t convertRow(const DecodedPicture& picture, int x, int y, int count, bool alphaOnly, uint32_t* out)
 {
     const uint8_t* p = picture.row(y) + static_cast<size_t>(x) * static_cast<size_t>(picture.bytesPerPixel());
+    uint32_t all = 0xFFFFFFFFu;
     switch (picture.layout) {
     case PixelLayout::Palette8:
         for (int i = 0; i < count; ++i) {
             const uint8_t* e = &picture.palette[static_cast<size_t>(p[i]) * 3];
             out[i] = alphaOnly ? (uint32_t{e[0]} << 24) + 0xFFFFFFu
                                : 0xFF000000u + (uint32_t{e[0]} << 16) + (uint32_t{e[1]} << 8) + e[2];
+            all &= out[i];
         }
         break;
     case PixelLayout::Grey8:
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < count; ++i) {
             out[i] = alphaOnly ? (uint32_t{p[i]} << 24) + 0xFFFFFFu : 0xFF000000u + p[i] * 0x010101u;
+            all &= out[i];
+        }
         break;
     case PixelLayout::RGB24:
         for (int i = 0; i < count; ++i, p += 3) {
@@ -440,13 +446,30 @@ void convertRow(const DecodedPicture& picture, int x, int y, int count, bool alp
                 out[i] = (uint32_t{p[0]} << 24) + 0xFFFFFFu;
             else
                 out[i] = uint32_t{p[0]} << 24;
+            all &= out[i];
         }
         break;
     case PixelLayout::ARGB32:
-        for (int i = 0; i < count; ++i, p += 4)
-            out[i] = (uint32_t{p[0]} << 24) + (uint32_t{p[1]} << 16) + (uint32_t{p[2]} << 8) + p[3];
+        if constexpr (std::endian::native == std::endian::little) {
+            // The bytes A, R, G, B read as one word, turned round with shifts the
+            // compiler runs four or eight texels at a time.
+            for (int i = 0; i < count; ++i) {
+                uint32_t word;
+                std::memcpy(&word, p + static_cast<size_t>(i) * 4, 4);
+                const uint32_t texel =
+                    (word << 24) | ((word << 8) & 0x00FF0000u) | ((word >> 8) & 0x0000FF00u) | (word >> 24);
+                out[i] = texel;
+                all &= texel;
+            }
+        } else {
+            for (int i = 0; i < count; ++i, p += 4) {
+                out[i] = (uint32_t{p[0]} << 24) + (uint32_t{p[1]} << 16) + (uint32_t{p[2]} << 8) + p[3];
+                all &= out[i];
+            }
+        }
         break;
     }
+    return all;
 }
 
 } // namespace
@@ -474,22 +497,21 @@ bool writeFrameTexels(const DecodedPicture& picture, int index, int frameCount, 
     const bool alphaOnly = (flags & kDecodeAlphaOnly) != 0;
     const int converted = std::min(frame.width, columns);
 
-    uint32_t lowestAlpha = 0xFF;
-    std::vector<uint32_t> line(static_cast<size_t>(columns));
+    // Each row is converted straight into the texture (rows of 4-byte texels, 4-byte aligned).
+    uint32_t all = 0xFFFFFFFFu;
     for (int y = 0; y < rows; ++y) {
-        // The padding row repeats the frame's last row, the padding column each row's last texel.
-        const int sy = sourceY + std::min(y, frame.height - 1);
-        if (y < frame.height || y == 0) {
-            convertRow(picture, sourceX, sy, converted, alphaOnly, line.data());
-            if (columns > converted)
-                line[static_cast<size_t>(converted)] = line[static_cast<size_t>(converted - 1)];
-            for (int x = 0; x < columns; ++x)
-                lowestAlpha = std::min(lowestAlpha, line[static_cast<size_t>(x)] >> 24);
+        auto* const row = reinterpret_cast<uint32_t*>(target.bits + static_cast<ptrdiff_t>(y) * target.pitch);
+        if (y >= frame.height) {
+            // The padding row repeats the frame's last row.
+            std::memcpy(row, target.bits + static_cast<ptrdiff_t>(y - 1) * target.pitch,
+                        static_cast<size_t>(columns) * 4);
+            continue;
         }
-        std::memcpy(target.bits + static_cast<ptrdiff_t>(y) * target.pitch, line.data(),
-                    static_cast<size_t>(columns) * 4);
+        all &= convertRow(picture, sourceX, sourceY + y, converted, alphaOnly, row);
+        if (columns > converted)
+            row[converted] = row[converted - 1]; // the padding column repeats the row's last texel
     }
-    return lowestAlpha < 0xFF;
+    return (all >> 24) < 0xFF;
 }
 
 } // namespace QZ2

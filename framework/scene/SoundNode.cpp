@@ -107,6 +107,17 @@ bool SoundNode::stop()
     return stopped;
 }
 
+void SoundNode::quiet()
+{
+    if (looped && channel != -1) {
+        if (kv::audio::Mixer* mixer = availableMixer())
+            mixer->stop(channel);
+        channel = -1;
+    }
+    users = 0;
+    remainingMs = 0;
+}
+
 void SoundNode::setPan(float value)
 {
     kv::audio::Mixer* mixer = availableMixer();
@@ -136,8 +147,10 @@ void SoundNode::update(int32_t elapsedMs)
     }
     if (screenPosPanning) {
         const GameWindow* window = GameWindow::instance;
+        // The window's width spans the whole stereo field: its left edge hard left,
+        // its middle centred, its right edge hard right.
         if (window && window->width > 0)
-            setPan((parent ? getGlobalX(parent) : 0.0f) / float(window->width));
+            setPan(2.0f * (parent ? getGlobalX(parent) : 0.0f) / float(window->width) - 1.0f);
     }
 }
 

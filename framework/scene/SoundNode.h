@@ -32,6 +32,10 @@ public:
     // Counts a stop request; stops the channel when no request is left. True when
     // the channel was stopped.
     bool stop();
+    // Its scene goes out of play (left for another): a loop stops, a single play
+    // runs out by itself, and no play request counts any more, so the node starts
+    // afresh when the scene is back.
+    void quiet();
     // Clamps to [panMinValue, panMaxValue], stores it as `panning` and pans the
     // channel by it times the sound's own pan factor.
     void setPan(float value);

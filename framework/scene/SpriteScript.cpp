@@ -1,7 +1,10 @@
 // The script side of sprites: the methods of "nbx.Sprite", animation tables
 // turned into modifiers, and how those modifiers are chained.
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "framework/core/Lua.h"
 #include "framework/scene/ModifierDelay.h"
@@ -272,11 +275,79 @@ const luaL_Reg kMethods[] = {
 };
 
 // A rotation to `radians`: interpolated over the duration, or set when its turn comes.
-Modifier* makeRotation(Sprite* sprite, int32_t durationMs, float radians)
+// A step of a script animation takes its start when it begins, not when the
+// script gave its table: a step of a chain starts where the step before it left
+// the sprite, and relative values count from there. A step that begins while an
+// earlier step of the same kind on the same sprite is still under way (the
+// animation given again mid-way) takes over: the earlier one stops where it
+// stands and the steps that were to follow it are dropped, so it never drags the
+// sprite back nor hides it afterwards.
+template <class Base>
+class ScriptStep final : public Base {
+public:
+    using Begin = std::function<void(Base&, Sprite&)>;
+
+    template <class... Args>
+    explicit ScriptStep(Begin onBegin, Args&&... args) : Base(std::forward<Args>(args)...), begin(std::move(onBegin))
+    {
+    }
+
+    void update(int elapsedMs) override
+    {
+        start();
+        Base::update(elapsedMs);
+    }
+    void finish() override
+    {
+        start();
+        Base::finish();
+    }
+
+private:
+    void start()
+    {
+        if (begun)
+            return;
+        begun = true;
+        GameNode* node = this->client;
+        if (!node || !node->isKindOf(types::Sprite))
+            return;
+        for (Modifier* other : node->clientModifiers) {
+            auto* earlier = dynamic_cast<ScriptStep*>(other);
+            if (earlier && earlier != this && earlier->begun && !earlier->isFinished() && !earlier->removed &&
+                sharesWith(*earlier))
+                earlier->setRemoved(true); // stops where it stands, with the steps that were to follow it
+        }
+        begin(*this, *static_cast<Sprite*>(node));
+    }
+
+    // Whether the two change something in common; moves share an axis.
+    bool sharesWith(const Base& other) const
+    {
+        if constexpr (std::is_base_of_v<ModifierLocation, Base>)
+            return (this->moveX && other.moveX) || (this->moveY && other.moveY);
+        else if constexpr (std::is_base_of_v<ModifierAxisPair, Base>)
+            return (this->applyX && other.applyX) || (this->applyY && other.applyY);
+        else
+            return true;
+    }
+
+    Begin begin;
+    bool begun = false;
+};
+
+Modifier* makeRotation(Sprite* sprite, int32_t durationMs, float radians, bool relative)
 {
-    if (durationMs != 0)
-        return new ModifierRotation(durationMs, sprite->rotation, radians);
-    return new ModifierMethodParam<Sprite, float>(sprite, &Sprite::setRotation, 0, radians);
+    const float target = relative ? sprite->rotation + radians : radians;
+    if (durationMs == 0)
+        return new ModifierMethodParam<Sprite, float>(sprite, &Sprite::setRotation, 0, target);
+    return new ScriptStep<ModifierRotation>(
+        [relative, radians](ModifierRotation& turn, Sprite& turned) {
+            turn.startAngle = turn.angle = turned.rotation;
+            if (relative)
+                turn.endAngle = turned.rotation + radians;
+        },
+        durationMs, sprite->rotation, target);
 }
 
 } // namespace
@@ -323,42 +394,69 @@ Modifier* Sprite::createAnimation(lua_State* L, int32_t durationMs)
     float ty = getY();
     float dx = 0.0f;
     float dy = 0.0f;
-    bool move = numberField(L, table, "x", tx);
-    move = numberField(L, table, "y", ty) || move;
-    move = numberField(L, table, "dx", dx) || move;
-    move = numberField(L, table, "dy", dy) || move;
-    if (move)
-        attach(createMoveModifier(tx + dx, ty + dy, durationMs, style));
+    const bool hasX = numberField(L, table, "x", tx);
+    const bool hasY = numberField(L, table, "y", ty);
+    const bool hasDx = numberField(L, table, "dx", dx);
+    const bool hasDy = numberField(L, table, "dy", dy);
+    const bool move = hasX || hasY || hasDx || hasDy;
+    if (move) {
+        SmartPtr<ModifierLocationLine> line = createMoveModifier(tx + dx, ty + dy, durationMs, style);
+        // Where the table gave no "x" or "y", the step keeps the axis where it finds
+        // it; an axis the table does not name at all is left to other steps.
+        auto* step = new ScriptStep<ModifierLocationLine>(
+            [hasX, hasY, ax = tx, ay = ty, dx, dy](ModifierLocationLine& moving, Sprite& moved) {
+                moving.startX = moving.x = moved.getX();
+                moving.startY = moving.y = moved.getY();
+                moving.targetX = (hasX ? ax : moving.startX) + dx;
+                moving.targetY = (hasY ? ay : moving.startY) + dy;
+            },
+            durationMs, line->startX, line->startY, line->targetX, line->targetY, line->curve);
+        step->moveX = hasX || hasDx;
+        step->moveY = hasY || hasDy;
+        attach(step);
+    }
 
     float value = 0.0f;
     if (numberField(L, table, "alpha", value))
-        attach(new ModifierAlpha(durationMs, alpha, static_cast<int>(value * 255.0f)));
+        attach(new ScriptStep<ModifierAlpha>([](ModifierAlpha& fade, Sprite& faded) { fade.startAlpha = faded.alpha; },
+                                             durationMs, alpha, static_cast<int>(value * 255.0f)));
     if (numberField(L, table, "rotation", value))
-        attach(makeRotation(this, durationMs, value * kDegrees));
+        attach(makeRotation(this, durationMs, value * kDegrees, false));
     if (numberField(L, table, "drotation", value))
-        attach(makeRotation(this, durationMs, rotation + value * kDegrees));
+        attach(makeRotation(this, durationMs, value * kDegrees, true));
 
     float kx = skewX;
     float ky = skewY;
-    bool skew = false;
+    bool skewsX = false;
+    bool skewsY = false;
     if (numberField(L, table, "skew", value)) {
         kx = ky = value * kDegrees;
-        skew = true;
+        skewsX = skewsY = true;
     }
     for (const char* key : {"skewx", "skewX"}) {
         if (numberField(L, table, key, value)) {
             kx = value * kDegrees;
-            skew = true;
+            skewsX = true;
         }
     }
     for (const char* key : {"skewy", "skewY"}) {
         if (numberField(L, table, key, value)) {
             ky = value * kDegrees;
-            skew = true;
+            skewsY = true;
         }
     }
-    if (skew)
-        attach(new ModifierSkew(durationMs, skewX, skewY, kx, ky, style == "easeInOut"));
+    if (skewsX || skewsY) {
+        // An axis the table does not name keeps the skew it has when the step begins.
+        auto* step = new ScriptStep<ModifierSkew>(
+            [](ModifierSkew& skewing, Sprite& skewed) {
+                skewing.startX = skewed.skewX;
+                skewing.startY = skewed.skewY;
+            },
+            durationMs, skewX, skewY, kx, ky, style == "easeInOut");
+        step->applyX = skewsX;
+        step->applyY = skewsY;
+        attach(step);
+    }
 
     lua_getfield(L, table, "frame");
     if (lua_isnumber(L, -1))

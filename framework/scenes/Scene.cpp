@@ -14,6 +14,7 @@
 #include "framework/scene/InputHandler.h"
 #include "framework/scene/IntrusiveTree.h"
 #include "framework/scene/Modifier.h"
+#include "framework/scene/SoundNode.h"
 
 namespace QZ2 {
 
@@ -118,6 +119,12 @@ void Scene::hide()
 {
     if (Renderer::instance)
         Renderer::instance->evictManagedTextures();
+    // Its sounds go with it: no loop of a scene left is heard in the next.
+    GameNode::findInSubtree(nullptr, this, [](GameNode* node, void*) {
+        if (node->isKindOf(types::SoundNode))
+            static_cast<SoundNode*>(node)->quiet();
+        return false;
+    });
     setVisible(false);
     suspended = true;
     container->paused = true;

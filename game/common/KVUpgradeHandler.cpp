@@ -105,7 +105,9 @@ void KVUpgradeHandler::restoreFromPlayer()
     for (const KavrinPlayer::UpgradeRecord& record : player->upgradeRecords) {
         if (record.upgradeId.empty())
             break;
-        achieveById(record.upgradeId, record.achievedCountry, record.achievedDay);
+        // A poured-out hourglass stays spent after a reload.
+        if (KavrinUpgrade* upgrade = achieveById(record.upgradeId, record.achievedCountry, record.achievedDay))
+            upgrade->used = record.used;
     }
 }
 
@@ -182,6 +184,8 @@ KavrinUpgrade* KVUpgradeHandler::achieve(KavrinUpgrade* upgrade, int day, int co
         restoreFromPlayer();
     upgrade->achievedCountry = country != 0 ? country : currentWorld;
     upgrade->achievedDay = day != 0 ? day : currentDay;
+    // The definition is shared between players: a new choice starts unspent.
+    upgrade->used = false;
     achievedUpgrades.pushBack(QZ2::SmartPtr<KavrinUpgrade>(upgrade));
     return upgrade;
 }
@@ -189,10 +193,12 @@ KavrinUpgrade* KVUpgradeHandler::achieve(KavrinUpgrade* upgrade, int day, int co
 int KVUpgradeHandler::takeHourglass()
 {
     for (int i = 0; i < achievedUpgrades.count; ++i) {
-        if (achievedUpgrades[i]->type == KavrinUpgrade::TYPE_HOURGLASS) {
-            const int effect = achievedUpgrades[i]->effect;
-            achievedUpgrades.remove(i);
-            return effect;
+        // Marked, not dropped: the spent hourglass is still its day's choice, so that
+        // day neither asks again nor offers the same hourglass a second time.
+        KavrinUpgrade& upgrade = *achievedUpgrades[i];
+        if (upgrade.type == KavrinUpgrade::TYPE_HOURGLASS && !upgrade.used) {
+            upgrade.used = true;
+            return upgrade.effect;
         }
     }
     return 0;

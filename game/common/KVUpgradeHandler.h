@@ -55,7 +55,7 @@ public:
     // is not the current player's is first rebuilt from their records, so a new
     // choice joins the earlier ones instead of standing alone in the next save.
     KavrinUpgrade* achieve(KavrinUpgrade* upgrade, int day, int country);
-    // Removes the first achieved hourglass and returns its effect; 0 when none.
+    // Marks the first unspent achieved hourglass used and returns its effect; 0 when none.
     int takeHourglass();
     void clearAchieved();
     // The effect sum of the achieved upgrades of the type that apply in currentWorld.

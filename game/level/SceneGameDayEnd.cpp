@@ -312,7 +312,7 @@ void SceneGame::sendHannahToBin()
 {
     QZ2::Sprite* bin = findComponent("ITEM_BIN_COOKIE");
     if (bin && bin->isKindOf(kv::types::KavrinItem))
-        static_cast<KavrinItem*>(bin)->discard();
+        static_cast<KavrinItem*>(bin)->sendHolderToBin();
 }
 
 // ---- every hole finished ----------------------------------------------------------
@@ -516,6 +516,11 @@ void SceneGame::playWinLoseAnimation()
     for (KavrinWorker* worker : workers)
         if (worker)
             worker->playWinLoseAnimation(show, won);
+    // She may still hold things (back from a hole that no longer wanted them, or out
+    // when every hole was finished): the result shows her with empty hands, not with
+    // icons stuck at a corner of the hop, which has no place for them.
+    if (hannah && hannah->getCarriedItemCount() > 0)
+        hannah->dropAllItems();
     for (ClickObject* figure : {static_cast<ClickObject*>(lucy), static_cast<ClickObject*>(hannah),
                                 static_cast<ClickObject*>(cook)})
         if (figure)
@@ -580,11 +585,14 @@ int SceneGame::checkNewTrophy()
     const KavrinPlayer* player = KavrinPlayer::current();
     if (!player)
         return 0;
-    // The final trophy shows in the level only once the trophy room has presented it.
+    const int now = trophiesEarned(player->totalArtifacts());
+    if (now != trophiesEarned(artifactsAtDayStart))
+        return now;
+    // The final trophy shows in the level only once the trophy room has presented it,
+    // and never in place of an artifact trophy the day has newly earned.
     if (world == kLastWorld && day == kLastDay)
         return player->sawFinalTrophy ? kFinalTrophy : 0;
-    const int now = trophiesEarned(player->totalArtifacts());
-    return now != trophiesEarned(artifactsAtDayStart) ? now : 0;
+    return 0;
 }
 
 void SceneGame::showTrophy()

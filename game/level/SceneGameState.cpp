@@ -128,8 +128,11 @@ void SceneGame::setState(int newState)
         // Lucy finishes the hole she has; Hannah may still bring her a tool there.
         if (lucy)
             lucy->dropQueuedHoles(nullptr);
-        if (hannah)
+        if (hannah) {
             hannah->dropQueuedHoles(lucysCurrentHole());
+            // A worker's hole has nobody to serve now: she comes home instead.
+            hannah->turnHomeFromHole(lucysCurrentHole());
+        }
         blowWhistle();
         refreshHoleRequests();
         break;
@@ -223,6 +226,10 @@ void SceneGame::update(int32_t)
         return;
     // Asked while the menu fades out after Resume: it opens again once that menu is gone.
     if (menuFadingOut())
+        return;
+    // The upgrade choice is a question of its own whose close lets the day go on:
+    // the menu waits until the choice has gone, then holds the day.
+    if (state == StateUpgradeChoice)
         return;
     // From the day's end dialog on the day has no menu: opened over that dialog it
     // would take its clicks and hold the day paused under it. A request made just

@@ -155,6 +155,7 @@ void Tutorial::prepareStep(Step s)
     const std::string base = stepBase(s);
     textLabel->setText(constantText(stepTextKey(s)));
     setPosition(float(siteInt(base + "_X")), float(siteInt(base + "_Y")));
+    keepMarginFromEdges();
     aimArrow(s);
     setVisible(true);
 }
@@ -248,18 +249,55 @@ void Tutorial::aimArrow(Step s)
         const QZ2::PointF share = *arrowTipShare(way);
         const float left = aim.x - width * share.x;
         const float top = aim.y - height * share.y;
-        // The paper and the arrow's square stay on the screen.
-        const float arrowLeft = left + (width - kPaperMargin) * share.x;
-        const float arrowTop = top + (height - kPaperMargin) * share.y;
-        const float right = std::max(left + width - kPaperMargin, arrowLeft + kPaperMargin);
-        const float bottom = std::max(top + height - kPaperMargin, arrowTop + kPaperMargin);
-        if (std::min(left + kPaperMargin, arrowLeft) < 0 || std::min(top + kPaperMargin, arrowTop) < 0 ||
-            right > float(kScreenWidth) || bottom > float(kScreenHeight))
+        if (!keepsMargin(coveredBox(left, top, way)))
             continue;
         setPosition(getX() + left - corner.x, getY() + top - corner.y);
         setArrowDirection(way);
         return;
     }
+}
+
+QZ2::RectF Tutorial::coveredBox(float left, float top, const std::string& way)
+{
+    const float width = getWidth();
+    const float height = getHeight();
+    float right = left + width - kPaperMargin;
+    float bottom = top + height - kPaperMargin;
+    left += kPaperMargin;
+    top += kPaperMargin;
+    if (const auto share = arrowTipShare(way); share && arrow && arrow->visible) {
+        const float arrowLeft = left - kPaperMargin + (width - kPaperMargin) * share->x;
+        const float arrowTop = top - kPaperMargin + (height - kPaperMargin) * share->y;
+        right = std::max(right, arrowLeft + kPaperMargin);
+        bottom = std::max(bottom, arrowTop + kPaperMargin);
+        left = std::min(left, arrowLeft);
+        top = std::min(top, arrowTop);
+    }
+    return {left, top, right - left, bottom - top};
+}
+
+bool Tutorial::keepsMargin(const QZ2::RectF& box)
+{
+    return box.x >= kScreenMargin && box.y >= kScreenMargin && box.x + box.width <= float(kScreenWidth) - kScreenMargin &&
+           box.y + box.height <= float(kScreenHeight) - kScreenMargin;
+}
+
+void Tutorial::keepMarginFromEdges()
+{
+    // A note without paper (no picture yet) has nothing to keep in.
+    if (getWidth() <= 2 * kPaperMargin || getHeight() <= 2 * kPaperMargin)
+        return;
+    const auto corner = localToGlobal(0, 0);
+    const QZ2::RectF box = coveredBox(corner.x, corner.y, arrowDirection);
+    const auto shift = [](float low, float high, float limit) {
+        if (low < kScreenMargin)
+            return kScreenMargin - low;
+        if (high > limit - kScreenMargin)
+            return std::max(limit - kScreenMargin - high, kScreenMargin - low);
+        return 0.0f;
+    };
+    setPosition(getX() + shift(box.x, box.x + box.width, float(kScreenWidth)),
+                getY() + shift(box.y, box.y + box.height, float(kScreenHeight)));
 }
 
 std::vector<QZ2::RectF> Tutorial::coveredArea()

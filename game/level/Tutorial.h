@@ -43,6 +43,8 @@ public:
     [[nodiscard]] static std::string stepBase(Step step);
     // The clear room around the note's paper in its picture, where the arrow stands.
     static constexpr float kPaperMargin = 64.0f;
+    // The room a note's paper and arrow keep from the screen's edges.
+    static constexpr float kScreenMargin = 12.0f;
     // Where the tip of an arrow pointing that way ("N", "SW", ...) lies in the note's
     // picture, as shares of its width and height; none for "X" or an unknown way.
     [[nodiscard]] static std::optional<QZ2::PointF> arrowTipShare(const std::string& direction);
@@ -86,6 +88,13 @@ private:
     // Moves the note so that its arrow's tip lies on what the step points at, unless
     // the data's place already does.
     void aimArrow(Step s);
+    // What the note with its corner there covers on the screen (its paper and its
+    // arrow's square when the arrow points `way`), as one box.
+    [[nodiscard]] QZ2::RectF coveredBox(float left, float top, const std::string& way);
+    // Whether that box keeps the margin from every edge of the screen.
+    [[nodiscard]] static bool keepsMargin(const QZ2::RectF& box);
+    // Moves the note the least that keeps its paper and arrow the margin inside the screen.
+    void keepMarginFromEdges();
     void startFade(const char* containerName, int from, int to);
     // The object a click is really about: a balloon or meter counts as its hole,
     // Lucy as the hole she works for, a digger at a hole as that hole.

@@ -80,10 +80,17 @@ void Gneaugood::update(int32_t elapsedMs)
 {
     KavrinCharacter::update(elapsedMs);
     LevelSite* level = activeLevel();
-    if (!level || !level->isTimeUp())
+    if (!level || !playIsOver())
         return;
-    // The day is over while he is out: he vanishes at once.
-    if (!isAtTent() && activeToday && behaviour != Leaving) {
+    // The day is over while he is out: he vanishes at once. A departure already
+    // under way runs its course.
+    if (isAtTent() || !activeToday || behaviour == Leaving || behaviour == LeavingStunned)
+        return;
+    if (!visible) {
+        goHomeUnseen();
+        return;
+    }
+    {
         const bool massSpell = behaviour == MassHypnosis;
         behaviour = Leaving;
         releaseSpirals();
@@ -96,11 +103,22 @@ void Gneaugood::update(int32_t elapsedMs)
 
 bool Gneaugood::glowsOnHover() { return true; }
 
-bool Gneaugood::isStunnable() { return visible && behaviour != Stunned && behaviour != LeavingStunned; }
+// Once the day's play is over he is on his way out for good.
+bool Gneaugood::isStunnable()
+{
+    return visible && behaviour != Stunned && behaviour != LeavingStunned && !playIsOver();
+}
 
 void Gneaugood::stun()
 {
     ++clicksThisTrip;
+    // The harm is done (the loot taken, a spell cast that holds until medicine): the
+    // deed counts though he is hit before he gets away.
+    if (behaviour == ItemsStolen || behaviour == ArtifactStolen || behaviour == HypnotizingOne ||
+        behaviour == MassHypnosis) {
+        ++deedsToday;
+        ++deedsThisTrip;
+    }
     const bool massSpell = behaviour == MassHypnosis;
     behaviour = Stunned;
     releaseSpirals();
@@ -196,6 +214,29 @@ bool Gneaugood::isAtTent()
     return getX() == static_cast<float>(tentX) && getY() - getHeight() == static_cast<float>(tentY);
 }
 
+bool Gneaugood::playIsOver()
+{
+    LevelSite* level = activeLevel();
+    return level && (level->state > LevelSite::StatePlaying || level->isTimeUp());
+}
+
+bool Gneaugood::isOutOfSight() { return !visible || isAtTent(); }
+
+void Gneaugood::goHomeUnseen()
+{
+    stopActions();
+    // A puff of his own arrival may be showing.
+    LevelSite* level = activeLevel();
+    if (QZ2::Sprite* poof = level ? level->effectSprite(kPoofEffect) : nullptr)
+        poof->setVisible(false);
+    setVisible(false);
+    setTargetHole(nullptr);
+    returnToTent();
+    activeToday = false;
+    deedIndex = NoDeed;
+    behaviour = TentFirstWait;
+}
+
 bool Gneaugood::mayDoMoreDeeds()
 {
     const LevelSite* level = activeLevel();
@@ -221,8 +262,14 @@ void Gneaugood::runState()
         return;
     }
     const LevelSite* level = activeLevel();
-    if (level && level->state > LevelSite::StatePlaying)
+    if (level && level->state > LevelSite::StatePlaying) {
+        // Nobody sees him go: no puff over an empty place, no sound in the day's end.
+        if (isOutOfSight()) {
+            goHomeUnseen();
+            return;
+        }
         behaviour = Leaving;
+    }
     const GneaugoodSettings& tuning = settings();
     switch (behaviour) {
     case TentFirstWait:
@@ -740,11 +787,11 @@ void Gneaugood::startSnickerHead()
 {
     const float headX = getX();
     const float headY = getY() - getHeight();
-    if (!head) {
+    if (!head)
         head = new QZ2::Sprite(headX, headY, siteImage("GNEAUGOOD_HYPNO_HEAD_STATIC"));
-        if (parent)
-            QZ2::GameNode::insertBefore(head.get(), this);
-    }
+    // Right under him, wherever his place in the drawing order is this time.
+    if (parent && head->nextSibling != this)
+        QZ2::GameNode::insertBefore(head.get(), this);
     head->setFlipHorizontal((flipFlags & FlipHorizontal) != 0);
     head->setVisible(true);
     head->setPosition(headX, headY);

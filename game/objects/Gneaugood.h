@@ -82,6 +82,12 @@ public:
     // One step of the poof and head call-backs (the step counter is poofStep).
     void runPoofStep();
     void leave(bool stunned);
+    // The day's play is over: the time is up, or every hole is finished.
+    [[nodiscard]] static bool playIsOver();
+    // Not to be seen on the site: hidden, or at his tent off it.
+    [[nodiscard]] bool isOutOfSight();
+    // Home for the rest of the day at once, with no puff and no sound.
+    void goHomeUnseen();
     void stealItem();
     void stealArtifact();
     void takeItem();

@@ -114,6 +114,12 @@ bool Hannah::onArrival()
         if (isAtHome()) {
             setMode(ModeAtRest);
             pickUpItems();
+            // Nothing queued is fetched any more, and what she still holds goes into
+            // the bin, heard, whatever stood before the bin in her queue.
+            taskQueue.clear();
+            refreshItemCheckmarks();
+            if (getCarriedItemCount() > 0)
+                playSiteSound("SOUND_HANNAH_DISCARD");
             dropAllItems();
             setLook(LookRest);
             level->setState(LevelSite::StateFoundArtifacts);

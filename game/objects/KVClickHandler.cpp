@@ -137,7 +137,10 @@ int KVClickHandler::giveOrder(ClickObject* target)
         refuseSound();
         return Refused;
     }
-    if (character->state == KavrinCharacter::StateWalking) {
+    // Hannah on her way home with nothing to do turns round at once: the walk home is
+    // no job for the order to wait behind. Her pause at a hole she serves is one.
+    const bool idleWalkHome = character == level->hannahCharacter() && character->walksWithNothingToDo();
+    if (character->state == KavrinCharacter::StateWalking && !idleWalkHome) {
         if (!character->canQueueHole(target)) {
             refuseSound();
             return Refused;

@@ -239,7 +239,9 @@ void KavrinBoss::pickUpItems()
         if (entry->isBinItem() && !isAtHome())
             break;
         if (entry->isItem() && entry->onPickUp()) {
-            playSiteSound("SOUND_HANNAH_PICKUP_ITEM");
+            // The bin takes things out of her hands: its own sound says so.
+            if (!entry->isBinItem())
+                playSiteSound("SOUND_HANNAH_PICKUP_ITEM");
             taskQueue.removeValue(entry);
             refreshItemCheckmarks();
         } else if (!level || level->state <= LevelSite::StateAllHolesFinished) {
@@ -346,6 +348,16 @@ void KavrinBoss::dropQueuedHoles(ClickObject* keep)
     LevelSite* level = activeLevel();
     if (dropped && level && level->clickHandler)
         level->clickHandler->refreshCheckmarks();
+}
+
+void KavrinBoss::turnHomeFromHole(ClickObject* keep)
+{
+    ClickObject* target = currentTarget.get();
+    if (state != StateWalking || !target || target == keep || target->getTypeRecord()->name != "KavrinHole")
+        return;
+    setCurrentTarget(nullptr);
+    groundPoint = {getX(), getY()};
+    walkTo(static_cast<int>(homePoint.x), static_cast<int>(homePoint.y), homePoint.x > getX() ? 1 : -1, 0, -1, -1);
 }
 
 void KavrinBoss::onWinLoseCycleEnd()

@@ -85,6 +85,9 @@ public:
     // walked to is finished. Queued after the time is up, they would only hold the
     // day's end.
     void dropQueuedHoles(ClickObject* keep);
+    // On her way to a hole other than `keep`: she gives the walk up and goes home from
+    // where she stands.
+    void turnHomeFromHole(ClickObject* keep);
     // The end call-back of one win hop: while the delay is kept, hop again.
     void onWinLoseCycleEnd();
 

@@ -367,6 +367,11 @@ int KavrinCharacter::queuedItemCount()
     return static_cast<int>(std::count_if(taskQueue.begin(), taskQueue.end(), [](ClickObject* entry) { return entry->isItem(); }));
 }
 
+bool KavrinCharacter::walksWithNothingToDo()
+{
+    return state == StateWalking && !currentTarget && !servedHole && taskQueue.empty();
+}
+
 void KavrinCharacter::setCurrentTarget(ClickObject* target)
 {
     if (target == currentTarget.get())

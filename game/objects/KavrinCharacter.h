@@ -90,6 +90,9 @@ public:
     // Items only while fewer than getMaxCarriedItems are queued; anything else always.
     void addTask(ClickObject* target);
     [[nodiscard]] int queuedItemCount();
+    // On a walk with nothing to do at its end (the way home after a job): no target,
+    // no hole being served, nothing queued.
+    [[nodiscard]] bool walksWithNothingToDo();
     // Holds the new target and releases the old one.
     void setCurrentTarget(ClickObject* target);
 

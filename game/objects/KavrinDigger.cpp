@@ -289,3 +289,5 @@ void KavrinDigger::onCelebrated()
     if (hole)
         hole->onCelebrationDone();
 }
+
+float KavrinDigger::strokeReach() const { return -kMirroredDigOffset; }

@@ -16,6 +16,7 @@ public:
 
     // Shared with the picker.
     bool isReady() override;
+    [[nodiscard]] float strokeReach() const override;
     bool isHoverable() override;
     bool needsSurveyor() override;
     bool isAtHome() override;

@@ -535,14 +535,15 @@ bool KavrinHole::isPlaceCrowded(int place, const KavrinWorker* newcomer) const
     if (!level)
         return false;
     // A worker leaves a place as he starts walking off it: until he is clear of it,
-    // one put there would be drawn over him.
+    // one put there would be drawn over him, the newcomer's stroke as wide as drawn.
     const QZ2::Point_t<float> stand = standPointFor(place);
+    const float reach = newcomer ? newcomer->strokeReach() : 0.0f;
     for (int i = 0; i < level->workers.size(); ++i) {
         const KavrinWorker* other = level->workers[i];
         if (!other || other == newcomer || other == level->heldWorker || placeOf(other) >= 0 || !other->visible ||
             other->state != KavrinCharacter::StateWalking)
             continue;
-        if (std::abs(other->getX() - stand.x) < kClearDistance * other->getWidth() &&
+        if (std::abs(other->getX() - stand.x) < kClearDistance * other->getWidth() + reach &&
             std::abs(other->getY() - stand.y) < other->getHeight())
             return true;
     }

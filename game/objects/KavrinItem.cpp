@@ -103,7 +103,10 @@ bool KavrinItem::onPickUp()
         return false;
     if (level->state > LevelSite::StateAllHolesFinished)
         return false;
-    if (h->getMode() != 0) {
+    const int station = getItemCategory();
+    // On her way home with nothing to do she turns round for it at once.
+    const bool turnsRound = h->walksWithNothingToDo() && h->getFreeHandCount() > 0 && !h->isAtStation(station);
+    if (h->getMode() != 0 && !turnsRound) {
         if (!h->isCarryingOrQueued(this))
             queueForHannah();
         else
@@ -111,9 +114,10 @@ bool KavrinItem::onPickUp()
         return false;
     }
     if (h->getFreeHandCount() > 0) {
-        const int station = getItemCategory();
         if (!h->isAtStation(station)) {
             queueForHannah();
+            if (turnsRound)
+                h->groundPoint = {h->getX(), h->getY()}; // she sets out from where she is
             h->goToStation(station);
             return false;
         }
@@ -197,22 +201,32 @@ bool KavrinItem::matchesItemKind(int request, int detail)
 
 bool KavrinItem::isBinItem() { return name == kBinName; }
 
-void KavrinItem::discard()
+void KavrinItem::discard() { discardItems(true); }
+
+void KavrinItem::sendHolderToBin()
+{
+    auto* h = static_cast<KavrinBoss*>(getHolder());
+    if (h && h->getMode() == Hannah::ModeWaitingAtTable)
+        h->setMode(Hannah::ModeAtRest);
+    discardItems(false);
+}
+
+void KavrinItem::discardItems(bool answersClick)
 {
     auto* h = static_cast<KavrinBoss*>(getHolder());
     if (!h)
         return;
     if (h->getMode() != 0) {
         if (!h->isCarrying(this) && !h->taskQueue.contains(this))
-            queueForHannah();
-        else
+            queueForHannah(answersClick);
+        else if (answersClick)
             playSiteSound("SOUND_CHOOSE_FAIL");
     } else if (h->isAtHome()) {
         if (h->getCarriedItemCount() > 0)
             playSiteSound("SOUND_HANNAH_DISCARD");
         h->dropAllItems();
     } else {
-        queueForHannah();
+        queueForHannah(answersClick);
         const QZ2::Point_t<float> home = h->getHomePoint();
         h->walkTo(static_cast<int>(home.x), static_cast<int>(home.y), h->getX() < home.x ? 1 : -1, 0, -1, -1);
     }
@@ -267,7 +281,7 @@ QZ2::Image* KavrinItem::iconImage() const
     return siteImage(icon);
 }
 
-void KavrinItem::queueForHannah()
+void KavrinItem::queueForHannah(bool answersClick)
 {
     auto* h = static_cast<KavrinBoss*>(getHolder());
     if (!h)
@@ -275,10 +289,9 @@ void KavrinItem::queueForHannah()
     // The bin takes no hand: with both hands full and two items queued it is still
     // the way to empty them.
     const bool room = isBinItem() || h->queuedItemCount() < h->getMaxCarriedItems();
-    if (room && !h->isCarrying(this) && !h->taskQueue.contains(this)) {
+    const bool queued = room && !h->isCarrying(this) && !h->taskQueue.contains(this);
+    if (queued)
         h->addTask(this);
-        playSiteSound("SOUND_INGAME_CLICK");
-    } else {
-        playSiteSound("SOUND_CHOOSE_FAIL");
-    }
+    if (answersClick)
+        playSiteSound(queued ? "SOUND_INGAME_CLICK" : "SOUND_CHOOSE_FAIL");
 }

@@ -67,8 +67,15 @@ public:
     void iconName(std::string& out) const;
     // The icon with its upgrade look, or null for None.
     QZ2::Image* iconImage() const;
-    // Queues the item as Hannah's task when she has room for it.
-    void queueForHannah();
+    // Queues the item as Hannah's task when she has room for it; a click is answered
+    // with the click or the refusal sound.
+    void queueForHannah(bool answersClick = true);
+    // The day's end sends her to this bin: she waits at no table any more, and the
+    // walk answers no click, so it makes no sound.
+    void sendHolderToBin();
+
+    // The bin's order, from a click or from the day's end.
+    void discardItems(bool answersClick);
 
     KavrinBoss* holder = nullptr; // not held; found on first use
     bool holderLookedUp = false;

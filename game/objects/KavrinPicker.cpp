@@ -190,3 +190,5 @@ void KavrinPicker::onPickHit()
 }
 
 void KavrinPicker::onStrokeEnd() { holework::onStrokeEnd(*this, hole && hole->isRockLayer()); }
+
+float KavrinPicker::strokeReach() const { return -kPickOffset; }

@@ -15,6 +15,7 @@ public:
 
     // Shared with the digger.
     bool isReady() override;
+    [[nodiscard]] float strokeReach() const override;
     bool isHoverable() override;
     bool needsSurveyor() override;
     bool isAtHome() override;

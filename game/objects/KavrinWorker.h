@@ -79,6 +79,9 @@ public:
     virtual void work(bool start);
     virtual bool hasWorkAtHole();
     virtual bool isWorking();
+    // How far the worker's stroke at a hole is drawn past his standing figure on
+    // either side (a swing frame is wider than a standing one).
+    [[nodiscard]] virtual float strokeReach() const { return 0.0f; }
     virtual void startWorkBreak();
     virtual QZ2::Modifier* playLoopedLook(int look);
     virtual void hypnotize();

@@ -646,6 +646,7 @@ void DialogMiniGame::showEndMessage(float y, const std::string& text)
                                 ? QZ2::ResourceManager::instance->getImage("MINIGAME_MESSAGE_PLATE", "minigame")
                                 : nullptr) {
         messagePlate = new QZ2::Sprite(frameWidth() / 2, y, board);
+        messagePlate->name = "MESSAGE_PLATE"; // a board, not a card
         addComponent(messagePlate, false);
         messagePlate->setAnchor(QZ2::AnchorPoint::Center);
         messagePlate->setAlpha(0);

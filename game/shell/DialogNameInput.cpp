@@ -16,6 +16,7 @@ const QZ2::CreatorRegistration kCreator("DialogNameInput", &QZ2::createFromNode<
 
 void okCallback(void* dialog, void*) { static_cast<DialogNameInput*>(dialog)->onOk(); }
 void textChangedCallback(void* dialog, void*) { static_cast<DialogNameInput*>(dialog)->onTextChanged(); }
+void keepFocusCallback(void* dialog, void*) { static_cast<DialogNameInput*>(dialog)->focusInput(); }
 
 QZ2::Button* buttonNamed(QZ2::Panel& panel, const std::string& name)
 {
@@ -40,6 +41,11 @@ DialogNameInput::DialogNameInput(const QZ2::PropertyNode* node) : DialogKavrin(n
         nameInput->function = &textChangedCallback;
         nameInput->returnCallback.object = this;
         nameInput->returnCallback.function = &okCallback;
+        // The field is the dialog's only one: Tab or Escape leaves the typing in it.
+        for (QZ2::iGuiMethod* key : {&nameInput->tabCallback, &nameInput->escapeCallback}) {
+            key->object = this;
+            key->function = &keepFocusCallback;
+        }
     }
     QZ2::Button* ok = buttonNamed(*this, "BUTTON_OK");
     if (!anyPlayer()) {

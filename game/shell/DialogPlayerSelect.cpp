@@ -142,7 +142,8 @@ void DialogPlayerSelect::refreshList()
         }
     }
     setEnabled(addButton, count < kRows);
-    setEnabled(removeButton, count >= 1);
+    // Remove takes the current player: with none (a list naming nobody) it has nothing to take.
+    setEnabled(removeButton, count >= 1 && players->currentPlayer);
     // What the rows do not show, and why "Add" is off, in words.
     const int above = count > kRows ? firstShown : 0;
     const int below = count > kRows ? count - firstShown - kRows : 0;
@@ -205,6 +206,7 @@ void DialogPlayerSelect::onNameButton(QZ2::Button* clicked)
     // or killed before its next save starts with the player chosen.
     players->savePlayers();
     placeBorder(row);
+    setEnabled(removeButton, players->currentPlayer != nullptr);
 }
 
 void DialogPlayerSelect::onAdd()

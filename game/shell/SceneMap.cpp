@@ -39,7 +39,9 @@ namespace {
 const QZ2::CreatorRegistration kCreator("SceneMap", &QZ2::createFromNode<SceneMap>);
 
 constexpr const char* kSection = "scenemap";
-constexpr std::array<int, kWorldCount> kGlobeFrames{1, 5, 17, 29, 35, 39, 42};
+// The globe's land lies by longitude (42 frames a turn, eastwards): each country's
+// frame brings it to the globe's front, where its spot stands.
+constexpr std::array<int, kWorldCount> kGlobeFrames{1, 2, 10, 23, 27, 32, 37};
 constexpr std::array<float, kWorldCount - 1> kPlaneShifts{16, 16, 16, 22, 20, 8};
 constexpr float kFullTurn = 6.2825f; // the turn the plane's angles are brought into
 constexpr float kPlaneScale = 0.6f;
@@ -170,8 +172,9 @@ QZ2::PointF SceneMap::countrySpot(const std::string& name)
         const char* name;
         float x, y;
     };
-    static constexpr Spot spots[] = {{"GREECE", 110, 31}, {"EGYPT", 121, 85},  {"SIAM", 138, 173},    {"TAHITI", 175, 234},
-                                     {"USA", 120, 78},    {"PERU", 196, 245}, {"ATLANTIS", 138, 85}};
+    // On the globe's face at the country's latitude, where its frame turns it.
+    static constexpr Spot spots[] = {{"GREECE", 120, 74}, {"EGYPT", 122, 89}, {"SIAM", 122, 103}, {"TAHITI", 119, 141},
+                                     {"USA", 123, 77},    {"PERU", 120, 136}, {"ATLANTIS", 119, 84}};
     for (const Spot& spot : spots) {
         if (name == spot.name)
             return {spot.x, spot.y};
@@ -245,11 +248,14 @@ void SceneMap::buildMapNodes()
     globePlane->setScaleY(kPlaneScale);
     globePlane->setVisible(false);
     bookImage = findComponent("BOOK_IMAGE");
+    dayTrail = findComponent("DAY_TRAIL");
     photoGreece = findComponent("PHOTO_GREECE");
     photoEgypt = findComponent("PHOTO_EGYPT");
     for (int i = 1; i <= kDayButtons; ++i) {
         QZ2::Sprite* button = findComponent(numbered("BUTTON_DAY_%02d", i));
         dayButtons[size_t(i - 1)] = button;
+        if (button)
+            dayPlaces[size_t(i - 1)] = {button->getX(), button->getY()};
         QZ2::SmartPtr<QZ2::Sprite> star = mapSprite("EXPERT_STAR");
         QZ2::GameNode::addChild(star, button);
         star->setX(float(shell::constant("MAP_EXPERT_TAG_X")));
@@ -682,10 +688,40 @@ void SceneMap::updateGlobeArrows(int world)
         globeBackButton->setVisible(back);
 }
 
+// A country of four or six days walks its own trail across the whole page: its plates
+// spread over it and the trail's picture ends at the cross after the last; ten days
+// keep the scene's two rows of five.
+void SceneMap::layDayTrail(int days)
+{
+    struct Layout {
+        int days;
+        const char* trail;
+        std::array<QZ2::PointF, 6> places;
+    };
+    static const Layout layouts[] = {
+        {4, "MAP_TRAIL_4", {{{436, 322}, {566, 340}, {690, 372}, {590, 438}}}},
+        {6, "MAP_TRAIL_6", {{{440, 322}, {566, 322}, {692, 322}, {692, 404}, {566, 404}, {440, 404}}}},
+    };
+    const Layout* layout = nullptr;
+    for (const Layout& candidate : layouts)
+        if (candidate.days == days)
+            layout = &candidate;
+    for (int i = 1; i <= kDayButtons; ++i) {
+        QZ2::Sprite* button = dayButton(i);
+        if (!button)
+            continue;
+        const QZ2::PointF place = layout && i <= layout->days ? layout->places[size_t(i - 1)] : dayPlaces[size_t(i - 1)];
+        button->setPosition(place.x, place.y);
+    }
+    if (dayTrail)
+        dayTrail->setImage(mapImage(layout ? layout->trail : "MAP_TRAIL_10"));
+}
+
 void SceneMap::refreshDayButtons(bool showStars)
 {
     const int world = shownWorld();
     const int days = isWorldNumber(world) ? daysInWorld(world) : 0;
+    layDayTrail(days);
     for (int i = 1; i <= kDayButtons; ++i) {
         const bool inWorld = i <= days;
         if (QZ2::Sprite* button = dayButton(i)) {

@@ -84,6 +84,7 @@ public:
     void placeGlobeSpot();
     void updateGlobeArrows(int world);
     void refreshDayButtons(bool showStars);
+    void layDayTrail(int days);
     void refreshCountryLabel(bool visible);
     void placeDayCircle();
     int selectLastUnlockedWorld();
@@ -122,6 +123,10 @@ public:
     QZ2::SmartPtr<QZ2::Sprite> photoEgypt;
     std::array<QZ2::SmartPtr<QZ2::Sprite>, kDayButtons> dayButtons;
     std::array<QZ2::SmartPtr<QZ2::Sprite>, kDayButtons> expertStars;
+    // The day plates' places as the scene lays them out (the ten-day trail) and the
+    // trail under them, which a country of fewer days swaps for its own.
+    std::array<QZ2::PointF, kDayButtons> dayPlaces{};
+    QZ2::SmartPtr<QZ2::Sprite> dayTrail;
     QZ2::SmartPtr<QZ2::Sprite> newDayGlow;
     QZ2::SmartPtr<QZ2::Sprite> dayCircle;
     QZ2::SmartPtr<QZ2::Sprite> countryLabel;

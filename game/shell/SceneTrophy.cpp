@@ -121,11 +121,11 @@ void SceneTrophy::setupTrophies()
         if (trophy12Text)
             trophy12Text->setVisible(false);
     }
-    if (!rolloverText) {
+    if (!rolloverText)
         rolloverText = findLabel("ROLLOVER_TEXT");
-        if (rolloverText)
-            rolloverText->setVisible(false);
-    }
+    // Each visit starts undescribed: no trophy is lit until the pointer moves.
+    if (rolloverText)
+        rolloverText->setVisible(false);
 }
 
 void SceneTrophy::refreshTrophy(KavrinTrophy* trophy)

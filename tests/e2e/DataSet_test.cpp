@@ -872,6 +872,36 @@ TEST(DataSetPictures, TheDigMetersSymbolsAreAtLeast16PxAcross)
 
 namespace {
 
+// A figure's sheet of the data set, as the resource index names it.
+struct CharacterSheet {
+    std::string id;
+    std::string file; // under the data folder
+    kv::test::Picture picture;
+    int columns = 1;
+    int rows = 1;
+};
+
+// The sheets under characters/ whose file names (without ".png") match `files`, read.
+std::vector<CharacterSheet> characterSheets(const std::string& files)
+{
+    std::vector<CharacterSheet> sheets;
+    const fs::path data = buildRoot() / "data";
+    std::ifstream index(data / "properties" / "resources.xml");
+    EXPECT_TRUE(index) << "no resource index";
+    const std::regex image(R"re(<Image id="([A-Z0-9_]+)" file="(characters/)re" + files +
+                           R"re(\.png)"( columncount="(\d+)")?( rowcount="(\d+)")?)re");
+    std::string line;
+    while (std::getline(index, line)) {
+        std::smatch m;
+        if (!std::regex_search(line, m, image))
+            continue;
+        CharacterSheet sheet{m[1], m[2], {}, m[4].matched ? std::stoi(m[4]) : 1, m[6].matched ? std::stoi(m[6]) : 1};
+        EXPECT_TRUE(kv::test::readPng(data / sheet.file, sheet.picture)) << sheet.file;
+        sheets.push_back(std::move(sheet));
+    }
+    return sheets;
+}
+
 // Each frame of a figure's sheet holds the whole figure, its tool included: the picture
 // maker cuts every drawing at its cell, so paint on a cell's edge means a swung shovel,
 // pick, spoon or hammer (or a raised arm) was cut off there. The hole workers stand side
@@ -889,22 +919,12 @@ TEST(DataSetPictures, EveryWorkersFrameKeepsItsToolInsideItsCell)
         {"the hole workers", "(?:digger|picker)[a-z0-9_]+", false, 100},
         {"the makers", "(?:cookie|toolmaker)_(?!dust)[a-z_]+", true, 7},
     };
-    const fs::path data = buildRoot() / "data";
     for (const Case& c : cases) {
-        std::ifstream index(data / "properties" / "resources.xml");
-        ASSERT_TRUE(index) << "no resource index";
-        const std::regex image(std::string(R"re(<Image id="([A-Z0-9_]+)" file="(characters/)re") + c.files +
-                               R"re(\.png)"( columncount="(\d+)")?( rowcount="(\d+)")?)re");
         int sheets = 0;
-        std::string line;
-        while (std::getline(index, line)) {
-            std::smatch m;
-            if (!std::regex_search(line, m, image))
-                continue;
-            kv::test::Picture sheet;
-            ASSERT_TRUE(kv::test::readPng(data / m[2].str(), sheet)) << m[2];
-            const int columns = m[4].matched ? std::stoi(m[4]) : 1;
-            const int rows = m[6].matched ? std::stoi(m[6]) : 1;
+        for (const CharacterSheet& found : characterSheets(c.files)) {
+            const kv::test::Picture& sheet = found.picture;
+            const int columns = found.columns;
+            const int rows = found.rows;
             const int cellW = sheet.width / columns, cellH = sheet.height / rows;
             // Painted pixels along one edge of a cell, from (x, y) in steps of (dx, dy).
             const auto paintAlong = [&](int x, int y, int dx, int dy, int count) {
@@ -928,12 +948,39 @@ TEST(DataSetPictures, EveryWorkersFrameKeepsItsToolInsideItsCell)
                 };
                 for (const auto& edge : edges)
                     EXPECT_TRUE(!edge.checked || edge.paint == 0)
-                        << m[1] << " frame " << cell << ": " << edge.paint << " px of paint on the cell's "
+                        << found.id << " frame " << cell << ": " << edge.paint << " px of paint on the cell's "
                         << edge.name << " (" << cellW << "x" << cellH << ")";
             }
         }
         EXPECT_GE(sheets, c.leastSheets) << c.who << "' sheets in the resource index";
     }
+}
+
+// The hole workers carry their tool as they wait and walk to and from a hole: the
+// diggers a shovel, the pickers a pickaxe, both steel-headed. Every frame of those
+// sheets shows a steel head in the fist.
+TEST(DataSetPictures, EveryHoleWorkerCarriesItsToolAsItWaitsAndWalks)
+{
+    constexpr uint32_t kSteel = 0x9AA3A8; // the tools' heads
+    constexpr int kLeastSteel = 20;       // px of steel in a frame: a head, not a glint
+    std::map<std::string, int> sheets;
+    for (const CharacterSheet& found : characterSheets("(?:digger|picker)[a-z0-9_]*_(?:wait|walk_front|walk_back)")) {
+        const kv::test::Picture& sheet = found.picture;
+        ++sheets[found.id.starts_with("DIGGER") ? "digger" : "picker"];
+        const int columns = found.columns;
+        const int cellW = sheet.width / columns;
+        for (int cell = 0; cell < columns; ++cell) {
+            int steel = 0;
+            for (int y = 0; y < sheet.height; ++y)
+                for (int x = cell * cellW; x < (cell + 1) * cellW; ++x) {
+                    const uint32_t pixel = sheet.pixels[size_t(y) * size_t(sheet.width) + size_t(x)];
+                    steel += (pixel >> 24) == 255 && (pixel & 0xFFFFFFu) == kSteel ? 1 : 0;
+                }
+            EXPECT_GE(steel, kLeastSteel) << found.id << " frame " << cell << " carries no tool";
+        }
+    }
+    EXPECT_GE(sheets["digger"], 18) << "the diggers' sheets in the resource index";
+    EXPECT_GE(sheets["picker"], 9) << "the pickers' sheets in the resource index";
 }
 
 } // namespace

@@ -150,7 +150,7 @@ kv::test::Picture screenshot(iTask* renderTask)
 // expected picture too).
 void expectShot(const std::map<std::string, kv::test::Picture>& shots, const std::string& name)
 {
-    constexpr int kCrewStripTop = 460;
+    constexpr int kCrewStripTop = 444; // the day-start dialog's bottom edge
     const auto taken = shots.find(name);
     ASSERT_NE(taken, shots.end()) << name;
     kv::test::Picture compared = taken->second;

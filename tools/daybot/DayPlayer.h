@@ -147,12 +147,14 @@ inline KavrinItem* tableItem(SceneGame* day, const std::string& name)
     return nullptr;
 }
 
-// The mini-game's cards: the dialog's plain sprites, laid out row by row.
+// The mini-game's cards, row by row: the plain sprites the dialog lays out itself.
+// Pictures from its blueprint (the table under the cards) and its end board carry
+// names, the cards none.
 inline std::vector<QZ2::Sprite*> miniGameCards(QZ2::Dialog* dialog)
 {
     std::vector<QZ2::Sprite*> cards;
     for (QZ2::GameNode* child = dialog->componentContainer->firstChild; child; child = child->nextSibling)
-        if (child->getTypeRecord()->name == std::string("Sprite"))
+        if (child->getTypeRecord()->name == std::string("Sprite") && child->name.empty())
             cards.push_back(static_cast<QZ2::Sprite*>(child));
     return cards;
 }

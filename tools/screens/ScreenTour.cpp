@@ -376,11 +376,13 @@ void checkLayout(const std::string& name)
     // A pop-up is two labels in a row (its amount, then its caption).
     std::vector<kvtools::PopupLine> popups;
     std::vector<kvtools::PopupLine> words;
+    std::vector<const Label*> shownLabels; // one for each of `popups`
     for (int n = 0; n < static_cast<int>(level->scorePopupLabels.size()); ++n) {
         Label* label = level->scorePopupLabels[n].get();
         if (label && label->visible && !label->obsolete && !label->getText().empty()) {
             popups.push_back({screenBox(*label), label->getText(), n / 2});
             words.push_back({wordsBox(*label), label->getText(), n / 2});
+            shownLabels.push_back(label);
         }
     }
     for (std::string& found : kvtools::overlapFindings(popups))
@@ -404,14 +406,9 @@ void checkLayout(const std::string& name)
             if (dialog && level->isDialogShown(dialogName) && ranks.count(dialog.get()))
                 firstDialog = std::min(firstDialog, ranks.at(dialog.get()));
         above.clear();
-        for (int n = 0, shown = 0; n < static_cast<int>(level->scorePopupLabels.size()); ++n) {
-            Label* label = level->scorePopupLabels[n].get();
-            if (!label || !label->visible || label->obsolete || label->getText().empty())
-                continue;
-            if (ranks.count(label) && ranks.at(label) > firstDialog)
-                above.push_back(popups[shown]);
-            ++shown;
-        }
+        for (size_t n = 0; n < popups.size(); ++n)
+            if (ranks.count(shownLabels[n]) && ranks.at(shownLabels[n]) > firstDialog)
+                above.push_back(popups[n]);
     }
     for (std::string& found : kvtools::coverFindings(above, popupCovers(*level)))
         problems.push_back(std::move(found));

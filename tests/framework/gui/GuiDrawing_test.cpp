@@ -167,17 +167,28 @@ TEST_F(GuiDrawing, LabelsDrawDirectlyAndFromTheirOwnImage)
     EXPECT_FALSE(painted->changed);
 }
 
-TEST_F(GuiDrawing, AStyledLabelPaintsItsRunsInTheirColours)
+// A styled label at (10, 10) of the width under `root`, in a font of 4 x 6 pixel
+// letters painted white, holding `text`.
+LabelStyle* styledOnScreen(GameNode* root, SmartPtr<FontBitmap>& font, Renderer& renderer, float width,
+                           int wrap, const std::string& text)
 {
-    SmartPtr<FontBitmap> font = kv::test::monospaceFont(4, 6, true);
-    ASSERT_TRUE(kv::test::addSolidLayer(*font, renderer(), 0xFFFFFF));
-    SmartPtr<GameNode> root(new GameNode());
+    font = kv::test::monospaceFont(4, 6, true);
+    EXPECT_TRUE(kv::test::addSolidLayer(*font, renderer, 0xFFFFFF));
     auto* label = new LabelStyle(nullptr);
     label->setPosition(10, 10);
-    label->setSize(60, 6);
+    label->setSize(width, 6);
     label->font = font.get();
-    label->setText("[color=ff0000]ab[/color] [color=0000ff]cd\nef");
-    GameNode::addChild(label, root.get());
+    label->wrapStyle = wrap;
+    label->setText(text);
+    GameNode::addChild(label, root);
+    return label;
+}
+
+TEST_F(GuiDrawing, AStyledLabelPaintsItsRunsInTheirColours)
+{
+    SmartPtr<GameNode> root(new GameNode());
+    SmartPtr<FontBitmap> font;
+    styledOnScreen(root.get(), font, renderer(), 60, Label::AutoWidth, "[color=ff0000]ab[/color] [color=0000ff]cd\nef");
 
     const kv::test::Picture picture = draw(root.get());
     EXPECT_EQ(rgbAt(picture, 10, 10), 0xFF0000u) << "a";
@@ -222,6 +233,57 @@ TEST_F(GuiDrawing, AMarkedUpLabelMatchesItsPicture)
     EXPECT_TRUE(kv::test::picturesMatch(picture, kv::test::testDataPath("framework/gui/pictures/markup_label.png"), 2));
     ResourceManagerWin32::destroyInstance();
     std::filesystem::current_path(previous);
+}
+
+} // namespace
+
+namespace {
+
+// A colour left open in one text does not paint the next text of the label, and a
+// word wider than the label is drawn over two lines.
+TEST_F(GuiDrawing, AStyledLabelsNextTextKeepsNothingOfTheLast)
+{
+    SmartPtr<GameNode> root(new GameNode());
+    SmartPtr<FontBitmap> font;
+    LabelStyle* label = styledOnScreen(root.get(), font, renderer(), 20, Label::WordWrap, "[color=ff0000]ab");
+    EXPECT_EQ(rgbAt(draw(root.get()), 10, 10), 0xFF0000u);
+    label->setText("cd");
+    EXPECT_EQ(rgbAt(draw(root.get()), 10, 10), 0xFFFFFFu) << "c in the label's own colour";
+    label->setText("abcdefg");
+    const kv::test::Picture picture = draw(root.get());
+    EXPECT_EQ(rgbAt(picture, 10, 10), 0xFFFFFFu) << "a in the label's own colour";
+    EXPECT_EQ(rgbAt(picture, 29, 15), 0xFFFFFFu) << "e, the last letter of the first line";
+    EXPECT_EQ(rgbAt(picture, 17, 21), 0xFFFFFFu) << "g on the second line";
+}
+
+// A label emptied, hidden, changed while hidden and shown again shows what it
+// holds each time, drawn directly and from its own picture.
+TEST_F(GuiDrawing, ALabelShowsItsTextThroughEmptyingAndHiding)
+{
+    SmartPtr<FontBitmap> font = kv::test::monospaceFont(4, 6, true);
+    ASSERT_TRUE(kv::test::addSolidLayer(*font, renderer(), 0xFFFFFF));
+    SmartPtr<GameNode> root(new GameNode());
+    for (const bool own : {false, true}) {
+        SCOPED_TRACE(own ? "own picture" : "direct");
+        auto* label = new Label(font.get(), 10, 10, 0, 0, Label::AutoWidth);
+        label->renderToImage = own;
+        label->setColor(0xFF0000, 0);
+        label->setText("abc");
+        GameNode::addChild(label, root.get());
+        EXPECT_EQ(rgbAt(draw(root.get()), 21, 15), 0xFF0000u);
+        label->setText("");
+        EXPECT_EQ(rgbAt(draw(root.get()), 10, 10), 0x000000u) << "emptied";
+        label->setText("ab");
+        EXPECT_EQ(rgbAt(draw(root.get()), 17, 15), 0xFF0000u);
+        EXPECT_EQ(rgbAt(draw(root.get()), 21, 15), 0x000000u);
+        label->setVisible(false);
+        EXPECT_EQ(rgbAt(draw(root.get()), 10, 10), 0x000000u) << "hidden";
+        label->setText("abcd");
+        label->setVisible(true);
+        EXPECT_EQ(rgbAt(draw(root.get()), 25, 15), 0xFF0000u) << "changed while hidden";
+        label->setObsolete(true);
+        GameNode::purgeObsolete(root.get());
+    }
 }
 
 } // namespace

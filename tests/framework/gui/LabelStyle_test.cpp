@@ -168,10 +168,24 @@ TEST(StyledLayout, WordWrapPutsOneWordPerLine)
     EXPECT_EQ(label->lines[1]->back()->getY(), kHeight);
 }
 
-TEST(StyledLayout, WordWrapDropsAWordWiderThanTheLabel)
+// A word wider than the label is not lost: it is broken after as many characters
+// as fit on each line, as a plain label breaks it, starting on a line of its own.
+TEST(StyledLayout, WordWrapBreaksAWordWiderThanTheLabel)
 {
-    SmartPtr<LabelStyle> label = styled("aaaaaaa bb", 30, Label::WordWrap);
-    EXPECT_EQ(layoutOf(*label), (std::vector<std::string>{"0:bb"}));
+    const struct {
+        const char* text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"aaaaaaa bb", {"0:aaaaa", "0:aa 18:bb"}},
+        {"bb aaaaaaaaaaaa", {"0:bb", "0:aaaaa", "0:aaaaa", "0:aa"}},
+        {"[color=ff0000]abcdefg[/color]", {"0:abcde#ff0000", "0:fg#ff0000"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        SmartPtr<LabelStyle> label = styled(c.text, 30, Label::WordWrap);
+        EXPECT_EQ(layoutOf(*label), c.lines);
+        EXPECT_EQ(label->getWidth(), 30.0f);
+    }
 }
 
 TEST(StyledLayout, TruncationEndsTheLineWithAnEllipsis)
@@ -234,12 +248,40 @@ TEST(StyledLayout, WidthTagWrapsAgainstTheNewWidth)
     EXPECT_EQ(layoutOf(*unreadable), (std::vector<std::string>{"0:aaa 24:bbb"}));
 }
 
-TEST(StyledLayout, StyleStateCarriesToTheNextText)
+// A text shows the same whatever the label showed before: a tag left open, tab
+// stops, a width set by a tag, or a truncated line end with their text and reach
+// no later one.
+TEST(StyledLayout, ATextLaysOutAsOnAFreshLabel)
 {
-    SmartPtr<LabelStyle> label = styled("[color=ff0000]a", 100);
-    label->setText("b");
-    EXPECT_EQ(layoutOf(*label), (std::vector<std::string>{"0:b#ff0000"}));
-    EXPECT_EQ(label->colorStack.count, 1);
+    const struct {
+        const char* before;
+        const char* text;
+        int wrap;
+        float width;
+        bool fit;
+    } cases[] = {
+        {"[color=ff0000]a", "b", Label::AutoWidth, 100, true},
+        {"[color=ff0000]a[color=00ff00]b[/color]", "[color=0000ff]c[/color]d", Label::AutoWidth, 100, true},
+        {"[font=missing,nowhere]a", "b c", Label::AutoWidth, 100, true},
+        {"[wrapstyle=wordwrap]a", "aaaaaaa bb", Label::AutoWidth, 30, false},
+        {"[alignh=right]a", "ab", Label::AutoWidth, 100, false},
+        {"[alignh=center][alignh=right]a[/alignh]", "ab", Label::AutoWidth, 100, false},
+        {"[tabs=60]a", "x[tab]y", Label::AutoWidth, 100, true},
+        {"Hello wonderful world", "Hello wonderful", Label::Truncate, 50, true},
+        {"[width=12]a", "aaa bbb", Label::WordWrap, 60, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.before) + " then " + c.text);
+        SmartPtr<LabelStyle> fresh = styled(c.text, c.width, c.wrap, c.fit);
+        SmartPtr<LabelStyle> label = styled(c.before, c.width, c.wrap, c.fit);
+        label->setText(c.text);
+        EXPECT_EQ(layoutOf(*label), layoutOf(*fresh));
+        EXPECT_EQ(label->getWidth(), fresh->getWidth());
+        EXPECT_EQ(label->colorStack.count, 0);
+        EXPECT_EQ(label->font != nullptr, fresh->font != nullptr);
+        EXPECT_EQ(label->alignH, fresh->alignH);
+        EXPECT_EQ(label->wrapStyle, fresh->wrapStyle);
+    }
 }
 
 TEST(StyledLayout, WhiteSpaceWithoutAFontAdvancesNothing)

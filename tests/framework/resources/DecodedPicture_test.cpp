@@ -137,6 +137,36 @@ TEST(DecodedPicture, SomeAlphaBelowOpaqueIsReported)
     EXPECT_EQ(texture.at(1, 0), 0xFE040506u);
 }
 
+// Rows long enough to be converted in blocks, with a tail: every texel comes out
+// exact, and one texel below opaque is found wherever in the row it lies.
+TEST(DecodedPicture, WideTranslucentRowsGiveEveryTexelAndFindTheirAlpha)
+{
+    constexpr int kWidth = 37;
+    Bytes pixels;
+    for (int i = 0; i < kWidth * 2; ++i)
+        for (int channel = 0; channel < 3; ++channel)
+            pixels.push_back(static_cast<unsigned char>((i * 7 + channel * 91) & 0xFF));
+    for (const int translucent : {-1, 0, 15, 31, 32, kWidth - 1, kWidth + 35}) {
+        Bytes rgba;
+        for (int i = 0; i < kWidth * 2; ++i) {
+            rgba.insert(rgba.end(), pixels.begin() + i * 3, pixels.begin() + i * 3 + 3);
+            rgba.push_back(i == translucent ? 0xFE : 0xFF);
+        }
+        const DecodedPicture picture = decodedPng(png(kWidth, 2, PNG_COLOR_TYPE_RGBA, 8, rgba));
+        Texture texture(kWidth + 3, 3);
+        EXPECT_EQ(QZ2::writeFrameTexels(picture, 0, 1, 1, QZ2::kDecodePadding, texture.rect()), translucent >= 0)
+            << translucent;
+        for (int i = 0; i < kWidth * 2; ++i) {
+            const unsigned char* p = &rgba[static_cast<size_t>(i) * 4];
+            const uint32_t expected = (uint32_t{p[3]} << 24) | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+            EXPECT_EQ(texture.at(i % kWidth, i / kWidth), expected) << translucent << " texel " << i;
+        }
+        EXPECT_EQ(texture.at(kWidth, 1), texture.at(kWidth - 1, 1));
+        EXPECT_EQ(texture.at(kWidth - 1, 2), texture.at(kWidth - 1, 1));
+        EXPECT_EQ(texture.at(kWidth + 1, 0), Texture::kUntouched);
+    }
+}
+
 TEST(DecodedPicture, BrokenPngsFailWithoutReadingPastTheirBuffer)
 {
     const Bytes good = kv::test::coordinatePng(20, 20);

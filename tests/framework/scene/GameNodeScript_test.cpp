@@ -210,3 +210,33 @@ TEST_F(CustomScripts, MissingSpriteScriptShowsOneBoxAndTheSpriteKeepsTheNodeClas
     EXPECT_EQ(host.eval("second:x()"), "0");
     EXPECT_EQ(host.eval("second.width"), "nil");
 }
+
+namespace {
+
+// Brought to the front, a sprite stays where it is drawn, whatever its anchor, its
+// scale and its parent's anchor.
+TEST_F(NodeScript, BringToFrontKeepsASpriteWhereItIs)
+{
+    const SmartPtr<GameNode> root = new GameNode("root");
+    auto* parent = new QZ2::Sprite(100, 50, 40, 20);
+    parent->setAnchor(QZ2::AnchorPoint::Center);
+    GameNode::addChild(parent, root);
+    auto* other = new QZ2::Sprite(0, 0, 4, 4);
+    auto* moved = new QZ2::Sprite(30, 10, 10, 6);
+    moved->setAnchor(QZ2::AnchorPoint::Center);
+    moved->setScaleX(2.0f);
+    GameNode::addChild(moved, parent);
+    GameNode::addChild(other, parent);
+    expose("moved", moved);
+    const auto before = moved->localToGlobal(0, 0);
+    EXPECT_EQ(host.run("moved:bringToFront()"), "");
+    EXPECT_EQ(parent->firstChild, other);
+    EXPECT_EQ(other->nextSibling, moved);
+    const auto after = moved->localToGlobal(0, 0);
+    EXPECT_FLOAT_EQ(after.x, before.x);
+    EXPECT_FLOAT_EQ(after.y, before.y);
+    EXPECT_FLOAT_EQ(moved->getX(), 30.0f);
+    EXPECT_FLOAT_EQ(moved->getY(), 10.0f);
+}
+
+} // namespace

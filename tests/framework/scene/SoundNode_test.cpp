@@ -187,24 +187,37 @@ TEST_F(SoundNodeTest, PanIsClampedToItsBoundsAndTheChannelRange)
     }
 }
 
+// The sound comes from where its node is on the screen: the left edge hard left,
+// the middle centred, the right edge hard right; the bounds limit how far it goes.
 TEST_F(SoundNodeTest, ScreenPositionPanningFollowsTheParent)
 {
     SmartPtr<TestWindow> window(new TestWindow(800, 600));
     GameWindow::instance = window;
-    SmartPtr<GameNode> parent(new GameNode("parent"));
-    parent->x = 400.0f;
-    SmartPtr<SoundNode> node = makeNode({{"screenpospanning", "true"}, {"panminvalue", "0"}, {"panmaxvalue", "1"}});
-    ASSERT_TRUE(GameNode::addChild(node, parent));
-    node->play(1, 0, 1);
-    node->update(16);
-    EXPECT_EQ(node->panning, 0.5f);
-    EXPECT_EQ(channelPan(node->channel), 128 + 63);
-    parent->x = -100.0f; // left of the screen: the lower bound
-    node->update(16);
-    EXPECT_EQ(node->panning, 0.0f);
-    EXPECT_EQ(channelPan(node->channel), 128);
-    GameNode::removeFromParent(node);
-    node->release(); // the reference removeFromParent handed over
+    const struct {
+        float parentX;
+        const char* minValue;
+        const char* maxValue;
+        float panning;
+        int channelPan;
+    } cases[] = {
+        {0.0f, "-1", "1", -1.0f, 1},      {200.0f, "-1", "1", -0.5f, 65}, {400.0f, "-1", "1", 0.0f, 128},
+        {800.0f, "-1", "1", 1.0f, 255},   {-100.0f, "-1", "1", -1.0f, 1}, {400.0f, "0", "1", 0.0f, 128},
+        {800.0f, "-0.5", "0.5", 0.5f, 191}, {0.0f, "0", "1", 0.0f, 128},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.parentX) + " in " + c.minValue + ".." + c.maxValue);
+        SmartPtr<GameNode> parent(new GameNode("parent"));
+        parent->x = c.parentX;
+        SmartPtr<SoundNode> node =
+            makeNode({{"screenpospanning", "true"}, {"panminvalue", c.minValue}, {"panmaxvalue", c.maxValue}});
+        ASSERT_TRUE(GameNode::addChild(node, parent));
+        node->play(1, 0, 1);
+        node->update(16);
+        EXPECT_EQ(node->panning, c.panning);
+        EXPECT_EQ(channelPan(node->channel), c.channelPan);
+        GameNode::removeFromParent(node);
+        node->release(); // the reference removeFromParent handed over
+    }
     GameWindow::instance = nullptr;
 }
 

@@ -258,10 +258,10 @@ TEST_F(SpriteScript, SequentialTablesRunOneAfterTheOtherFrameByFrame)
         positions.emplace_back(sprite->getX(), sprite->getY());
     }
     // Each table starts in the frame in which the one before it ends, with that
-    // frame's time: the second move is half done when the first ends. Moves
-    // start where the sprite stood when the table was given, (10, 10) for both.
+    // frame's time: the second move is half done when the first ends. A move
+    // starts where the table before it left the sprite: along, then down.
     const std::vector<std::pair<float, float>> expected = {
-        {35, 10}, {60, 10}, {85, 10}, {60, 35}, {110, 60}, {110, 60}, {110, 60}, {110, 60},
+        {35, 10}, {60, 10}, {85, 10}, {110, 35}, {110, 60}, {110, 60}, {110, 60}, {110, 60},
     };
     EXPECT_EQ(positions, expected);
     EXPECT_EQ(sprite->alpha, 0);
@@ -411,3 +411,93 @@ TEST_F(SpriteScript, ScriptAnimationOfASpriteThatIsDestroyedMidChain)
     frame(10);
     EXPECT_EQ(sprite->getX(), 30.0f);
 }
+
+namespace {
+
+// Steps given together take their start when they begin: a relative move counts
+// from where the step before it left the sprite, and the data set's fade-in fades.
+TEST_F(SpriteScript, StepsStartFromWhereTheStepBeforeLeftTheSprite)
+{
+    ASSERT_EQ(host.run("s:sequence({ {dx = 10, duration = 100}, {dx = 10, dy = 20, duration = 200} })"), "");
+    // The first ends, and the second, begun at (20, 10), is half done.
+    frame(100);
+    EXPECT_EQ(sprite->getX(), 25.0f);
+    EXPECT_EQ(sprite->getY(), 20.0f);
+    frame(100);
+    EXPECT_EQ(sprite->getX(), 30.0f);
+    EXPECT_EQ(sprite->getY(), 30.0f);
+
+    ASSERT_EQ(host.run("s:fadeIn(300)"), "");
+    std::vector<int> alphas;
+    for (int i = 0; i < 4; ++i) {
+        frame(100);
+        alphas.push_back(sprite->alpha);
+    }
+    EXPECT_EQ(alphas, (std::vector<int>{85, 170, 255, 255}));
+
+    ASSERT_EQ(host.run("s:setRotation(0); s:sequence({ {drotation = 90, duration = 100}, {drotation = 90, duration = 100} })"),
+              "");
+    for (int i = 0; i < 4; ++i)
+        frame(100);
+    EXPECT_NEAR(sprite->rotation, 3.14159f, 1e-3f);
+
+    // A skew along, then a skew up: the second keeps the first.
+    ASSERT_EQ(host.run("s:sequence({ {skewx = 10, duration = 100}, {skewy = 20, duration = 100} })"), "");
+    for (int i = 0; i < 3; ++i)
+        frame(100);
+    EXPECT_NEAR(sprite->skewX, 10.0f * 0.017453292f, 1e-5f);
+    EXPECT_NEAR(sprite->skewY, 20.0f * 0.017453292f, 1e-5f);
+}
+
+// A move given again while the first is under way takes over from where the
+// sprite stands, and the first one never drags it back to its old target.
+TEST_F(SpriteScript, AMoveRestartedMidwayTakesOver)
+{
+    ASSERT_EQ(host.run("s:moveTo(110, 10, 1000)"), "");
+    for (int i = 0; i < 5; ++i)
+        frame(100);
+    EXPECT_EQ(sprite->getX(), 60.0f);
+    ASSERT_EQ(host.run("s:moveTo(10, 10, 200)"), "");
+    std::vector<float> xs;
+    for (int i = 0; i < 8; ++i) {
+        frame(100);
+        xs.push_back(sprite->getX());
+    }
+    // The first move still takes its step in that frame (to 70); the second begins there.
+    EXPECT_EQ(xs, (std::vector<float>{40, 10, 10, 10, 10, 10, 10, 10}));
+    EXPECT_EQ(tree->firstChild, nullptr);
+
+    // A fade restarted half way starts again from nothing and ends shown.
+    ASSERT_EQ(host.run("s:fadeIn(200)"), "");
+    frame(100);
+    ASSERT_EQ(host.run("s:fadeIn(200)"), "");
+    std::vector<int> alphas;
+    for (int i = 0; i < 3; ++i) {
+        frame(100);
+        alphas.push_back(sprite->alpha);
+    }
+    EXPECT_EQ(alphas, (std::vector<int>{127, 255, 255}));
+
+    // A fade-in given while a fade-out is under way shows the sprite: the fade-out
+    // and the hiding that was to follow it are dropped.
+    ASSERT_EQ(host.run("s:fadeOut(300)"), "");
+    frame(100);
+    EXPECT_EQ(sprite->alpha, 170);
+    ASSERT_EQ(host.run("s:fadeIn(200)"), "");
+    for (int i = 0; i < 5; ++i)
+        frame(100);
+    EXPECT_TRUE(sprite->visible);
+    EXPECT_EQ(sprite->alpha, 255);
+    EXPECT_EQ(tree->firstChild, nullptr);
+
+    // Side by side on one sprite, a move along and a move down both happen.
+    ASSERT_EQ(host.run("s:together({ {x = 110, duration = 200}, {dy = 50, duration = 200} })"), "");
+    frame(100);
+    EXPECT_EQ(sprite->getX(), 60.0f);
+    EXPECT_EQ(sprite->getY(), 35.0f);
+    frame(100);
+    EXPECT_EQ(sprite->getX(), 110.0f);
+    EXPECT_EQ(sprite->getY(), 60.0f);
+}
+
+} // namespace

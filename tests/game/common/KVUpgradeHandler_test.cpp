@@ -225,6 +225,23 @@ TEST_F(KVUpgradeHandlerTest, TakeHourglassSpendsTheFirst)
     EXPECT_EQ(handler->definedUpgrades.count, 2); // the definitions stay
 }
 
+// The hourglass chosen on an upgrade day is that day's choice even once it is
+// poured out: replaying the day must not ask again, nor offer the same hourglass.
+TEST_F(KVUpgradeHandlerTest, ASpentHourglassStaysTheDaysChoiceAndIsNotOfferedAgain)
+{
+    currentWorld = 1;
+    define("hourglass_greece", "hourglass", "greece", 30000);
+    define("a", "lucy", "greece");
+    define("b", "lucy", "greece");
+    define("c", "lucy", "greece");
+    handler->achieveById("hourglass_greece", 1, 2);
+    EXPECT_EQ(handler->takeHourglass(), 30000);
+    EXPECT_EQ(handler->totalEffect(KavrinUpgrade::TYPE_HOURGLASS), 0);
+    EXPECT_EQ(handler->takeHourglass(), 0) << "one hourglass pours once";
+    EXPECT_TRUE(handler->hasUpgradeForDay(1, 2));
+    EXPECT_EQ(offerIds(), "a;b;c;");
+}
+
 TEST_F(KVUpgradeHandlerTest, SavingMirrorsTheAchievedListInStoreAndRecords)
 {
     QZ2::createInstance<QZ2::BasicProperties>();

@@ -334,9 +334,34 @@ TEST_F(KavrinPlayerTest, SavingBeforeTheUpgradesAreRestoredKeepsThem)
     releaseUpgradeHandler(); // and with no handler at all, the records are written as they are
     loaded = reload();
     EXPECT_EQ(loaded->upgradeRecords[0].upgradeId, "sift1");
-    EXPECT_EQ(loaded->upgradeRecords[1].upgradeId, "");
+    EXPECT_EQ(loaded->upgradeRecords[1].upgradeId, "hourglass") << "still the day's choice";
+    EXPECT_TRUE(loaded->upgradeRecords[1].used);
     PlayerManager::instance->savePlayers();
     EXPECT_EQ(reload()->upgradeRecords[0].upgradeId, "sift1");
+}
+
+// A poured-out hourglass comes back from the save poured out, and marks nothing on
+// the shared definition for the next player who chooses it.
+TEST_F(KavrinPlayerTest, ASpentHourglassIsRestoredSpentForItsPlayerOnly)
+{
+    KavrinPlayer* ann = addPlayer("Ann");
+    addPlayer("Bob");
+    KVUpgradeHandler& upgrades = *KVUpgradeHandler::instance;
+    upgrades.addUpgrade(new KavrinUpgrade(nullptr));
+    upgrades.definedUpgrades.back()->id = "hourglass";
+    upgrades.definedUpgrades.back()->type = KavrinUpgrade::TYPE_HOURGLASS;
+    upgrades.definedUpgrades.back()->effect = 30000;
+    PlayerManager::instance->selectPlayer("Ann");
+    ann->upgradeRecords[0] = {"hourglass", 1, 3, true, false};
+    upgrades.restoreFromPlayer();
+    EXPECT_EQ(upgrades.totalEffect(KavrinUpgrade::TYPE_HOURGLASS), 0);
+    EXPECT_EQ(upgrades.takeHourglass(), 0);
+    EXPECT_TRUE(upgrades.hasUpgradeForDay(1, 3));
+
+    PlayerManager::instance->selectPlayer("Bob");
+    upgrades.restoreFromPlayer();
+    upgrades.achieve(upgrades.definedUpgrades[0], 2, 1);
+    EXPECT_EQ(upgrades.totalEffect(KavrinUpgrade::TYPE_HOURGLASS), 30000) << "Bob's own is full";
 }
 
 TEST_F(KavrinPlayerTest, DeselectingEmptiesTheAchievedUpgrades)

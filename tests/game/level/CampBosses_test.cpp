@@ -3,6 +3,7 @@
 // their leg times, which holes she may queue, pop-up places, the end-of-day arrival.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -19,6 +20,7 @@
 #include "game/objects/Hannah.h"
 #include "game/objects/KavrinGenerator.h"
 #include "game/objects/KavrinHole.h"
+#include "game/objects/KVClickHandler.h"
 #include "game/objects/KavrinItem.h"
 
 namespace {
@@ -488,6 +490,99 @@ TEST_F(CampTutorialWalk, LucysWalkLeavesOtherSteps)
     ASSERT_EQ(level->pendingTutorialStep(), 3);
     walkAway(*level->lucy);
     EXPECT_EQ(level->tutorial->popupStatus, Tutorial::Shown);
+}
+
+} // namespace
+
+namespace {
+
+// The day's result shows the carrier with empty hands: items she still held when the
+// day ended (walking home from a hole that no longer wanted them, or anywhere when
+// every hole was finished) are not drawn stuck at her corner through the win or lose
+// hops, nor under the day's end dialog.
+TEST_F(CampBosses, HerHandsAreEmptyForTheDaysResult)
+{
+    const SmartPtr<SceneGame> level = makeCamp();
+    level->state = LevelSite::StatePlaying;
+    Hannah* hannah = level->hannah;
+    standAt(*hannah, 3);
+    ASSERT_TRUE(item(*level, "TABLE_COOKIE", "ITEM_APPLE")->onPickUp());
+    ASSERT_TRUE(item(*level, "TABLE_COOKIE", "ITEM_CANTEEN")->onPickUp());
+    frames(*level, 100);
+    const auto iconsShown = [hannah] {
+        int shown = 0;
+        for (const QZ2::SmartPtr<QZ2::Sprite>& sprite : hannah->handSprites)
+            shown += sprite && sprite->visible && sprite->parent == hannah ? 1 : 0;
+        return shown;
+    };
+    ASSERT_EQ(iconsShown(), 2);
+    level->funds = 1000;
+    level->setState(LevelSite::StateWinLose);
+    EXPECT_EQ(hannah->getCarriedItemCount(), 0);
+    EXPECT_EQ(iconsShown(), 0);
+    frames(*level, 1500);
+    EXPECT_EQ(iconsShown(), 0);
+    level->stopBossesForDayEnd();
+    EXPECT_EQ(iconsShown(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// On her way home with nothing to do, an order for a hole turns her round at once: she
+// does not walk home first and leave the player's order waiting behind the walk.
+TEST_F(CampBosses, OnHerWayHomeAnOrderTurnsHerRound)
+{
+    const SmartPtr<SceneGame> level = makeCamp();
+    level->state = LevelSite::StatePlaying;
+    Hannah* hannah = level->hannah;
+    standAt(*hannah, 2);
+    const QZ2::Point_t<float> home = hannah->getHomePoint();
+    hannah->walkTo(int(home.x), int(home.y), 1, 0, -1, -1);
+    frames(*level, 500);
+    ASSERT_EQ(hannah->state, KavrinCharacter::StateWalking);
+    const float startX = hannah->getX();
+    KavrinHole* hole = level->getHole(1, false);
+    ASSERT_LT(hole->getStandPoint(2).x, startX) << "the hole lies back the way she came";
+    level->clickHandler->selectedCharacter = hannah;
+    EXPECT_EQ(level->clickHandler->giveOrder(hole), KVClickHandler::Sent);
+    EXPECT_EQ(hannah->currentTarget.get(), hole);
+    EXPECT_TRUE(hannah->taskQueue.empty());
+    float furthest = startX;
+    ASSERT_TRUE(runUntil(*level, [&] {
+        furthest = std::max(furthest, hannah->getX());
+        return hannah->servedHole.get() == hole;
+    }, 8000));
+    EXPECT_LE(furthest, startX + 1.0f) << "no step further towards home";
+}
+
+} // namespace
+
+namespace {
+
+// The same for an item: on her idle way home, a click on an item on the table behind
+// her turns her round to fetch it.
+TEST_F(CampBosses, OnHerWayHomeAClickOnAnItemTurnsHerRound)
+{
+    const SmartPtr<SceneGame> level = makeCamp();
+    level->state = LevelSite::StatePlaying;
+    Hannah* hannah = level->hannah;
+    standAt(*hannah, 2);
+    const QZ2::Point_t<float> home = hannah->getHomePoint();
+    hannah->walkTo(int(home.x), int(home.y), 1, 0, -1, -1);
+    frames(*level, 500);
+    ASSERT_EQ(hannah->state, KavrinCharacter::StateWalking);
+    const float startX = hannah->getX();
+    KavrinItem* sifter = item(*level, "TABLE_HANNAH", "ITEM_SIFTER");
+    EXPECT_FALSE(sifter->onPickUp());
+    EXPECT_EQ(hannah->queuedItemCount(), 1);
+    float furthest = startX;
+    ASSERT_TRUE(runUntil(*level, [&] {
+        furthest = std::max(furthest, hannah->getX());
+        return hannah->isCarrying(sifter);
+    }, 8000));
+    EXPECT_LE(furthest, startX + 1.0f) << "no step further towards home";
 }
 
 } // namespace

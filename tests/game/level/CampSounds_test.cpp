@@ -246,3 +246,71 @@ TEST_F(CampSounds, WinAndLoseLoopsAreSilent)
 }
 
 } // namespace
+
+namespace {
+
+// The day's own walk to the bin: no click sound for a click nobody made, no refusal,
+// and no pick-up sound for what goes into the bin; only the throwing away is heard.
+// A carrier waiting at a table for an item she may no longer take leaves at once.
+TEST_F(CampSounds, TheDaysEndWalkToTheBinSoundsOnlyTheThrowingAway)
+{
+    struct Case {
+        const char* what;
+        bool carrying;       // an apple in hand
+        bool waitsForApple;  // at the table, the apple still being made
+        Heard expected;
+    };
+    const Case cases[] = {
+        {"at the table with an apple", true, false, {"SOUND_HANNAH_DISCARD"}},
+        {"waiting at the table for the apple", false, true, {}},
+        {"waiting at the table with a canteen in hand", true, true, {"SOUND_HANNAH_DISCARD"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SmartPtr<SceneGame> level = playingCamp();
+        Hannah* hannah = level->hannah;
+        KavrinItem* apple = item(*level, "TABLE_COOKIE", "ITEM_APPLE");
+        standAt(*hannah, 3);
+        if (c.carrying) {
+            ASSERT_TRUE(item(*level, "TABLE_COOKIE", c.waitsForApple ? "ITEM_CANTEEN" : "ITEM_APPLE")->onPickUp());
+            frames(*level, 1500); // the cook makes it again
+        }
+        if (c.waitsForApple) {
+            apple->setShown(false);
+            EXPECT_FALSE(apple->onPickUp());
+            ASSERT_EQ(hannah->getMode(), Hannah::ModeWaitingAtTable);
+        }
+        (void)heard();
+        level->setState(LevelSite::StateHannahClearsHands);
+        frames(*level, 32);
+        EXPECT_EQ(hannah->state, KavrinCharacter::StateWalking) << "off to the bin at once";
+        Heard all;
+        ASSERT_TRUE(runUntil(*level, [&] {
+            for (const std::string& sound : heard())
+                all.push_back(sound);
+            return level->state != LevelSite::StateHannahClearsHands;
+        }, 8000));
+        EXPECT_EQ(all, c.expected);
+        EXPECT_TRUE(hannah->isAtHome());
+        EXPECT_EQ(hannah->getCarriedItemCount(), 0);
+    }
+}
+
+// The bin clicked while she is away: the click is answered, and at home only the
+// throwing away is heard.
+TEST_F(CampSounds, TheBinClickedWhileAwayIsHeardAsAClickThenTheThrowingAway)
+{
+    const SmartPtr<SceneGame> level = playingCamp();
+    Hannah* hannah = level->hannah;
+    standAt(*hannah, 3);
+    ASSERT_TRUE(item(*level, "TABLE_COOKIE", "ITEM_APPLE")->onPickUp());
+    (void)heard();
+    static_cast<KavrinItem*>(level->findComponent("ITEM_BIN_COOKIE"))->discard();
+    EXPECT_EQ(heard(), Heard{"SOUND_INGAME_CLICK"});
+    ASSERT_TRUE(runUntil(*level, [&] { return hannah->isAtHome() && hannah->state == KavrinCharacter::StateIdle; }, 8000));
+    frames(*level, 32);
+    EXPECT_EQ(heard(), Heard{"SOUND_HANNAH_DISCARD"});
+    EXPECT_EQ(hannah->getCarriedItemCount(), 0);
+}
+
+} // namespace

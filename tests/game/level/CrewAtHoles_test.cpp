@@ -16,6 +16,7 @@
 #include "HoleTestSupport.h"
 #include "framework/platform/Message.h"
 #include "framework/scene/Modifier.h"
+#include "framework/sound/SoundManager.h"
 #include "game/level/KavrinClock.h"
 #include "game/objects/Gneaugood.h"
 #include "game/objects/KVClickHandler.h"
@@ -25,6 +26,8 @@
 #include "game/objects/KavrinPicker.h"
 #include "game/objects/KavrinReqBalloon.h"
 #include "game/objects/Lucy.h"
+#include "host/audio/AudioSystem.h"
+#include "host/audio/Mixer.h"
 
 namespace {
 
@@ -208,8 +211,8 @@ TEST_F(CrewAtHoles, AWorkerDroppedAsTheLastOneLeavesStandsClearOfHim)
         const bool sameRow = p.y < q.y + q.height && q.y < p.y + p.height;
         return sameRow && shared > 0.25f * std::min(p.width, q.width);
     };
-    // Figures as big as the game's.
-    addPictures(kv::test::crewPictures(64, 96));
+    // Figures as big as the game's, the picker's swing as wide as the game's.
+    addPictures(kv::test::crewPictures(64, 96, true));
     startDay(1, 1);
     KavrinHole* target = hole(1);
     kv::test::setHoleSequence(*target, "DDRB");
@@ -265,6 +268,38 @@ TEST_F(CrewAtHoles, APlaceJustLeftBesideAPartnerWaitsUntilTheLeaverIsClear)
     ASSERT_TRUE(place(next, hole(1)));
     EXPECT_EQ(hole(1)->workerPlaces[0].get(), next);
     EXPECT_EQ(hole(1)->workerPlaces[1].get(), partner);
+}
+
+// A leaver walking off sideways in the hole's row: the place takes a newcomer once
+// the newcomer's stroke, as wide as the game draws it (a pickaxe's swing reaches
+// 16 px past the figure each side), would share at most a quarter of a figure's
+// width with the leaver.
+TEST_F(CrewAtHoles, APlaceWaitsUntilTheLeaverIsClearOfTheNewcomersStroke)
+{
+    addPictures(kv::test::crewPictures(64, 96, true));
+    startDay(0, 2);
+    KavrinHole* target = hole(1);
+    KavrinWorker* leaver = worker(0);
+    KavrinWorker* picker = worker(1);
+    ASSERT_EQ(picker->getKindLetter(), 'P');
+    kv::test::setHoleSequence(*target, "RRDB");
+    target->rockPicks = std::string(2, '\20');
+    target->rockCount = 2;
+    ASSERT_TRUE(place(leaver, target));
+    const QZ2::Point_t<float> stand = target->getStandPoint(0);
+    level->walkWorkerToWaitArea(leaver);
+    target->removeWorker(leaver);
+    frames(*level, 20); // his walking look on, no longer the wider stroke
+    ASSERT_EQ(leaver->state, KavrinCharacter::StateWalking);
+    ASSERT_EQ(leaver->getWidth(), 64.0f);
+    const struct {
+        float away;
+        bool takes;
+    } cases[] = {{48, false}, {60, false}, {66, true}, {90, true}};
+    for (const auto& k : cases) {
+        leaver->setPosition(stand.x - k.away, stand.y);
+        EXPECT_EQ(target->acceptsWorker(picker), k.takes) << k.away << " px off the place";
+    }
 }
 
 TEST_F(CrewAtHoles, APickerTakesOnePickPerStrokeAndLeavesWhenTheRockBreaks)
@@ -746,6 +781,77 @@ protected:
         level->closeDialog("DIALOG_STAGESTART");
     }
     Gneaugood& thief() { return *level->gneaugood; }
+
+    void TearDown() override
+    {
+        if (mixer) {
+            (void)mixer->takeRecording();
+            QZ2::SoundManager::instance->release();
+            kv::audio::selectOutput(kv::audio::Output::Device);
+            mixer = nullptr;
+        }
+        CrewAtHoles::TearDown();
+    }
+
+    // A day whose thief steals the second apple, once a trip, and waits long between
+    // deeds; his departures heard through the mixer's null output.
+    void startStealingDay()
+    {
+        if (!mixer) {
+            kv::audio::selectOutput(kv::audio::Output::Null);
+            QZ2::SoundManager::createInstance();
+            ASSERT_TRUE(QZ2::SoundManager::soundAvailable);
+            mixer = kv::audio::mixer();
+            addSound("SOUND_GNEAUGOOD_LEAVE", 0.5f);
+        }
+        level = nullptr;
+        startThiefDay(1);
+        level->findComponent("TABLE_COOKIE")->findChild("ITEM_APPLE2", false)->setVisible(true);
+        GneaugoodSettings& tuning = level->gneaugoodSettings;
+        tuning.chanceStealItem = 1;
+        tuning.maxDeedsTrip = 3;
+        tuning.stealItemFrameSpeed = 100;
+        tuning.timeBetweenDeedsMin = 5000;
+        tuning.timeBetweenDeedsMax = 5001;
+        tuning.preDeedDelay = 1000;
+        tuning.bonkDelay = 300;
+        mixer->startRecording();
+        level->setState(LevelSite::StatePlaying);
+    }
+
+    // How often his departure was heard since the last call.
+    int departuresHeard()
+    {
+        const std::string leaveVolume = "volume " + std::to_string(int(0.5f * 255.0f));
+        int count = 0;
+        bool starting = false;
+        for (const std::string& call : mixer->takeRecording()) {
+            if (call == "play paused" || call == "play")
+                starting = true;
+            else if (starting && call.rfind("volume ", 0) == 0) {
+                count += call == leaveVolume ? 1 : 0;
+                starting = false;
+            }
+        }
+        return count;
+    }
+
+    // Whether the level's shared puff, once out of sight (at once, or after the puff
+    // already showing), shows again in any frame of the next `ms`.
+    bool puffShowsAgainWithin(int ms)
+    {
+        QZ2::Sprite* puff = level->effectSprite(2);
+        bool hidden = !puff->visible;
+        bool again = false;
+        for (int t = 0; t < ms; t += 16) {
+            frames(*level, 16);
+            again = again || (hidden && puff->visible);
+            hidden = hidden || !puff->visible;
+        }
+        return again;
+    }
+
+    kv::audio::Mixer* mixer = nullptr;
 };
 
 TEST_F(ThiefAtHoles, HeHypnotisesExactlyOneOfTwoWorkers)
@@ -829,6 +935,144 @@ TEST_F(ThiefAtHoles, HeStealsAnUncoveredArtifactButNotLucysOwn)
             level->lucy->currentHole = nullptr;
         }
         level = nullptr;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The day's play ends while the thief is not to be seen (waiting between deeds, or
+// gone in the puff after a click): he goes home unseen and unheard, with no puff at
+// the place he left nor a departure sound later in the day's end.
+TEST_F(ThiefAtHoles, TheDayEndingWhileHeIsUnseenRaisesNoPuffAndNoSound)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> before; // brings him out of sight
+        std::function<void()> end;    // ends the day's play
+    };
+    const auto betweenDeeds = [this] {
+        ASSERT_TRUE(runUntil([&] { return thief().behaviour == Gneaugood::BetweenDeeds; }, 5000));
+        frames(*level, 300);
+    };
+    const auto goneAfterAClick = [this] {
+        ASSERT_TRUE(runUntil([&] { return thief().behaviour == Gneaugood::Snickering && thief().visible; }, 5000));
+        thief().stun();
+        ASSERT_TRUE(runUntil(
+            [&] { return thief().behaviour == Gneaugood::LeavingStunned && !thief().visible; }, 5000));
+    };
+    const auto timeRunsOut = [this] { level->clock->elapsedTime = level->clock->timeLimit; };
+    const auto allHolesDoneThenCards = [this] {
+        level->setState(LevelSite::StateAllHolesFinished);
+        frames(*level, 100);
+        level->setState(LevelSite::StateMiniGame);
+    };
+    const Case cases[] = {
+        {"time up between deeds", betweenDeeds, timeRunsOut},
+        {"every hole finished between deeds, then the cards", betweenDeeds, allHolesDoneThenCards},
+        {"time up while he is gone after a click", goneAfterAClick, timeRunsOut},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        startStealingDay();
+        c.before();
+        ASSERT_FALSE(thief().visible);
+        const int seenBefore = departuresHeard();
+        EXPECT_GE(seenBefore, 1) << "he was seen leaving once";
+        c.end();
+        EXPECT_FALSE(puffShowsAgainWithin(7000));
+        EXPECT_FALSE(level->effectSprite(2)->visible);
+        EXPECT_EQ(departuresHeard(), 0);
+        EXPECT_FALSE(thief().visible);
+        EXPECT_FALSE(thief().activeToday) << "home for the rest of the day";
+        EXPECT_TRUE(thief().isAtTent());
+    }
+}
+
+// Hit once the harm is done (the loot taken, or a spell cast on a worker, who stays
+// spellbound), the deed still counts towards his limits; hit before it, it does not.
+TEST_F(ThiefAtHoles, AHitAfterTheHarmIsDoneStillCountsTheDeed)
+{
+    struct Case {
+        const char* what;
+        bool spell;
+        int hitIn;
+        int counted;
+    };
+    const Case cases[] = {
+        {"after the theft", false, Gneaugood::ItemsStolen, 1},
+        {"while he reaches for the loot", false, Gneaugood::StealingItems, 0},
+        {"during the spell on a worker", true, Gneaugood::HypnotizingOne, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        startStealingDay();
+        if (c.spell) {
+            kv::test::setHoleSequence(*hole(1), "DDDDDDDDDDB");
+            ASSERT_TRUE(place(worker(0), hole(1)));
+            // No second apple: the draw's zero-weight item theft gives way to the spell.
+            level->findComponent("TABLE_COOKIE")->findChild("ITEM_APPLE2", false)->setVisible(false);
+            level->gneaugoodSettings.chanceStealItem = 0;
+            level->gneaugoodSettings.chanceHypnotize = 1;
+            level->gneaugoodSettings.hypnotizeSpeed = 1000;
+        }
+        ASSERT_TRUE(runUntil([&] { return thief().behaviour == c.hitIn; }, 8000));
+        ASSERT_TRUE(thief().isStunnable());
+        thief().stun();
+        EXPECT_EQ(thief().deedsToday, c.counted);
+        EXPECT_EQ(thief().deedsThisTrip, c.counted);
+        if (c.spell) {
+            EXPECT_EQ(worker(0)->activity, KavrinWorker::ActivityHypnotized) << "the spell holds";
+        }
+        // The rest of the trip counts nothing more for it.
+        ASSERT_TRUE(runUntil([&] { return thief().behaviour == Gneaugood::BetweenDeeds; }, 5000));
+        EXPECT_EQ(thief().deedsToday, c.counted);
+    }
+}
+
+// Once the day's play is over he leaves for good: a click on him as he vanishes
+// neither pays a hit nor starts his departure again.
+TEST_F(ThiefAtHoles, OnceThePlayIsOverHeCannotBeHitAsHeLeaves)
+{
+    QZ2::BasicProperties::instance->setInt("SCORE_HIT_GNEAUGOOD", 25);
+    startStealingDay();
+    ASSERT_TRUE(runUntil([&] { return thief().behaviour == Gneaugood::Snickering && thief().visible; }, 5000));
+    (void)departuresHeard();
+    level->clock->elapsedTime = level->clock->timeLimit;
+    frames(*level, 16);
+    ASSERT_EQ(thief().behaviour, Gneaugood::Leaving);
+    ASSERT_TRUE(thief().visible) << "still in the puff";
+    EXPECT_FALSE(thief().isStunnable());
+    const int funds = level->funds;
+    level->clickHandler->handleClick(&thief());
+    frames(*level, 2000);
+    EXPECT_EQ(level->funds, funds);
+    EXPECT_EQ(departuresHeard(), 1) << "one departure";
+    EXPECT_FALSE(thief().activeToday);
+}
+
+} // namespace
+
+namespace {
+
+// His snicker head is drawn right under him wherever he turns up: a second deed at a
+// place further back or further front takes the head along in the drawing order.
+TEST_F(ThiefAtHoles, TheSnickerHeadStaysUnderHimFromPlaceToPlace)
+{
+    startThiefDay(1);
+    level->setState(LevelSite::StatePlaying);
+    Gneaugood& g = thief();
+    g.stopActions();
+    g.setVisible(true);
+    const float places[][2] = {{300.0f, 430.0f}, {300.0f, 150.0f}, {500.0f, 400.0f}};
+    for (const auto& place : places) {
+        SCOPED_TRACE(place[1]);
+        g.setPosition(place[0], place[1]);
+        g.startSnickerHead();
+        ASSERT_NE(g.head.get(), nullptr);
+        EXPECT_EQ(g.head->nextSibling, &g);
+        EXPECT_TRUE(g.head->visible);
     }
 }
 

@@ -15,7 +15,9 @@ namespace kv::test {
 // Every look of every digger colour and picker type, one size for all (20 x 40 px
 // unless asked otherwise; the area tests use the current picture's height), with
 // the frame counts of the strokes.
-inline std::vector<CampPicture> crewPictures(int width = 20, int height = 40)
+// The crew's looks, every frame `width` x `height`; with `wideStrokes` the strokes are
+// as much wider as the game's (a dig 15 px, a pickaxe's swing 32 px).
+inline std::vector<CampPicture> crewPictures(int width = 20, int height = 40, bool wideStrokes = false)
 {
     static const std::vector<std::string> names = [] {
         const char* diggerLooks[] = {"WAIT", "ASK",   "WALK_BACK", "WALK_FRONT", "WALK_SIDE", "DIG",
@@ -37,7 +39,8 @@ inline std::vector<CampPicture> crewPictures(int width = 20, int height = 40)
     std::vector<CampPicture> pictures;
     for (const std::string& name : names) {
         const bool stroke = name.ends_with("_DIG") || name.ends_with("_PICK");
-        pictures.push_back({name.c_str(), stroke ? 3 : 2, width, height});
+        const int wider = !wideStrokes ? 0 : name.ends_with("_DIG") ? 15 : name.ends_with("_PICK") ? 32 : 0;
+        pictures.push_back({name.c_str(), stroke ? 3 : 2, width + wider, height});
     }
     pictures.push_back({"DIGGER_SHOVEL", 1, 8, 20});
     pictures.push_back({"GNEAUGOOD_HYPNO_SPIRAL", 2, 16, 16});

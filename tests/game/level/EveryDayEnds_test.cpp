@@ -466,3 +466,33 @@ TEST_F(EveryDayEnds, HannahWalkingToATableWithTwoItemsQueuedStillGoesHome)
 }
 
 } // namespace
+
+namespace {
+
+// On her way to a worker's hole when the whistle blows, Hannah turns home: its worker
+// is called back to wait, so she would stand at an empty hole and keep the day's end
+// waiting for her walk back.
+TEST_F(EveryDayEnds, HannahOnHerWayToAWorkersHoleTurnsHomeAtTheWhistle)
+{
+    startDay();
+    kv::test::setHoleSequence(*hole(2), "DDDDDDB");
+    level->setHeldWorker(level->workers[0]);
+    ASSERT_TRUE(level->placeHeldWorkerAtHole(hole(2)));
+    click(hole(2));
+    ASSERT_EQ(hannah()->state, KavrinCharacter::StateWalking);
+    ASSERT_EQ(hannah()->currentTarget.get(), hole(2));
+    frames(*level, 200);
+
+    timeUp();
+    bool servedIt = false;
+    ASSERT_TRUE(runUntil([&] {
+        servedIt = servedIt || hannah()->servedHole.get() == hole(2);
+        return level->state >= LevelSite::StateFoundArtifacts;
+    }));
+    EXPECT_FALSE(servedIt);
+    EXPECT_EQ(hannah()->currentTarget.get(), nullptr);
+    EXPECT_TRUE(reachesTheEndDialog());
+    expectCrewHome();
+}
+
+} // namespace

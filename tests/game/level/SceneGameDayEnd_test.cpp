@@ -362,9 +362,41 @@ TEST_F(DayEnd, ATrophyFollowsTheWinWhenTheArtifactsReachItsMark)
     level->funds = 400;
     level->world = 7;
     level->day = 10;
+    level->artifactsAtDayStart = 3; // no artifact trophy new today
     EXPECT_EQ(level->checkNewTrophy(), 0);
     player->sawFinalTrophy = true;
     EXPECT_EQ(level->checkNewTrophy(), 12);
+}
+
+// The last day counts artifacts like any other: a trophy the day's finds newly earn
+// is the one celebrated, not lost, nor hidden behind the final trophy won before.
+TEST_F(DayEnd, TheLastDayCelebratesATrophyItsFindsNewlyEarn)
+{
+    struct Case {
+        int artifactsAtStart;
+        bool finalSeen;
+        int trophy;
+    };
+    const Case cases[] = {
+        {1, false, 1},  // first win of the last day: the new artifact trophy
+        {1, true, 1},   // a replay: still the new one
+        {3, true, 12},  // a replay with no new finds' trophy: the final one
+        {3, false, 0},  // the final trophy waits for the trophy room
+    };
+    KavrinPlayer* player = makePlayer(7, 10);
+    player->levels[6][9].artifacts = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.artifactsAtStart) + (c.finalSeen ? " seen" : " unseen"));
+        SmartPtr<RecordingLevel> level = makeCamp<RecordingLevel>();
+        level->world = 7;
+        level->day = 10;
+        level->goal = 300;
+        level->funds = 400;
+        level->state = LevelSite::StateMiniGame;
+        level->artifactsAtDayStart = c.artifactsAtStart;
+        player->sawFinalTrophy = c.finalSeen;
+        EXPECT_EQ(level->checkNewTrophy(), c.trophy);
+    }
 }
 
 TEST_F(DayEnd, WinningTheLastDayOfWorldOneOpensWorldTwoAndAddsARow)

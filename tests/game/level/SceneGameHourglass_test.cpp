@@ -65,7 +65,14 @@ protected:
             KVUpgradeHandler::get().achievedUpgrades.pushBack(upgrade);
         }
     }
-    static int hourglassesLeft() { return KVUpgradeHandler::get().achievedUpgrades.count; }
+    // The hourglasses still to pour (a spent one stays on the list, marked used).
+    static int hourglassesLeft()
+    {
+        int left = 0;
+        for (const auto& upgrade : KVUpgradeHandler::get().achievedUpgrades)
+            left += upgrade->type == KavrinUpgrade::TYPE_HOURGLASS && !upgrade->used ? 1 : 0;
+        return left;
+    }
 
     // Plays until the bonus is used up (clock and animations), at most `limitMs`.
     void playBonusOut(int limitMs)

@@ -510,6 +510,44 @@ TEST_F(TutorialTest, TheArrowIsAimedAtTheHoleToSurvey)
     EXPECT_LE(corner.x + 368 - Tutorial::kPaperMargin, 800.0f);
 }
 
+// A note placed (or aimed) against the screen's edge keeps a margin from it: its
+// paper flush with the edge reads as cut off. The arrow still reaches its target.
+TEST_F(TutorialTest, ANoteKeepsAMarginFromTheScreensEdges)
+{
+    QZ2::BasicProperties& c = *QZ2::BasicProperties::instance;
+    const struct {
+        int x, y;
+        const char* arrow;
+    } cases[] = {{496, 100, "X"}, {520, 360, "X"}, {-70, -70, "X"}, {496, 100, "N"}};
+    for (const auto& k : cases) {
+        c.setInt("TUTORIAL_INTRO_11_X", k.x);
+        c.setInt("TUTORIAL_INTRO_11_Y", k.y);
+        c.setString("TUTORIAL_INTRO_11_ARROW", k.arrow);
+        SmartPtr<SceneGame> level = makeCamp(dayOf("LEVEL1_1"));
+        level->state = LevelSite::StatePlaying;
+        level->tutorial = new Tutorial(level.get());
+        level->tutorial->addRef();
+        Tutorial* note = level->tutorial;
+        note->setSize(368, 248);
+        ASSERT_TRUE(note->show(10)) << k.x << "," << k.y;
+        const std::string where = std::to_string(k.x) + "," + std::to_string(k.y) + " " + k.arrow;
+        for (const QZ2::RectF& part : note->coveredArea()) {
+            EXPECT_GE(part.x, Tutorial::kScreenMargin) << where;
+            EXPECT_GE(part.y, Tutorial::kScreenMargin) << where;
+            EXPECT_LE(part.x + part.width, 800.0f - Tutorial::kScreenMargin) << where;
+            EXPECT_LE(part.y + part.height, 600.0f - Tutorial::kScreenMargin) << where;
+        }
+        if (std::string(k.arrow) != "X") {
+            const auto tip = note->arrowTip();
+            ASSERT_TRUE(tip) << where;
+            bool onTarget = false;
+            for (const QZ2::RectF& target : level->tutorialTargets(10))
+                onTarget = onTarget || target.contains(tip->x, tip->y);
+            EXPECT_TRUE(onTarget) << where << ": the tip at " << tip->x << "," << tip->y;
+        }
+    }
+}
+
 TEST_F(TutorialTest, ADiggerReachingAnArtifactUnderStepEightLeadsToStepNine)
 {
     // While step 8 shows, its popup gives way and step 9 follows the fade-out; once

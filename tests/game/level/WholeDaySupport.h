@@ -497,7 +497,7 @@ protected:
     void playCards(DayPlan plan)
     {
         QZ2::Dialog* dialog = day->dialogCache[miniGameName()].get();
-        // The cards are the dialog's plain sprites, laid out row by row.
+        // The cards, laid out row by row.
         const std::vector<QZ2::Sprite*> cards = kv::daybot::miniGameCards(dialog);
         const int columns = properties().getInt("MINIGAME_" + worldName(true) + "_NUM_CARDS_X");
         if (!cardsPlanned) {

@@ -575,4 +575,40 @@ TEST_F(UpgradeDialogTest, TheLevelAsksOnAnUpgradeDayAndItsCloseWalksTheCrewIn)
     EXPECT_FALSE(day->isDialogShown("DIALOG_UPGRADE"));
 }
 
+// The menu asked for over the upgrade choice, or while the choice fades out: it must
+// not open under a dialog whose close lets the day run on, so it waits until the
+// choice has gone, then holds the day.
+TEST_F(UpgradeDialogTest, TheMenuAskedDuringTheChoiceOpensOnceTheChoiceHasGone)
+{
+    dialogBlueprint(R"(<DialogMenu id="DIALOG_MENU" x="100" y="100" width="64" height="48">
+        <Vector id="components">
+          <Button id="c" name="BUTTON_RESUME" x="24" y="0" width="10" height="10"/>
+        </Vector></DialogMenu>)");
+    offer(2);
+    for (const bool beforeTheClick : {true, false}) {
+        SCOPED_TRACE(beforeTheClick ? "asked over the choice" : "asked as the choice fades out");
+        SceneGame* day = startLevel(1, 2);
+        day->state = SceneGame::StateDayReset;
+        day->resume();
+        ASSERT_TRUE(day->isDialogShown("DIALOG_UPGRADE"));
+        run(320);
+        if (beforeTheClick) {
+            day->onMenuButton();
+            frame();
+            EXPECT_FALSE(day->isDialogShown("DIALOG_MENU")) << "not over the choice";
+        }
+        click(5, 15);
+        if (!beforeTheClick)
+            day->onMenuButton();
+        frame();
+        EXPECT_FALSE(day->isDialogShown("DIALOG_MENU"));
+        run(320);
+        ASSERT_FALSE(day->isDialogShown("DIALOG_UPGRADE"));
+        EXPECT_TRUE(day->isDialogShown("DIALOG_MENU")) << "the request was kept";
+        EXPECT_TRUE(day->paused) << "the menu holds the day";
+        EXPECT_TRUE(day->getContainer()->paused);
+        KVUpgradeHandler::get().clearAchieved();
+    }
+}
+
 } // namespace

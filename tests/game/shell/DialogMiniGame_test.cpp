@@ -25,6 +25,7 @@
 #include "tests/framework/scene/SceneTestSupport.h"
 #include "tests/game/shell/MusicTestSupport.h"
 #include "tests/game/shell/StoryTestSupport.h"
+#include "tools/daybot/DayPlayer.h"
 
 namespace {
 
@@ -271,6 +272,30 @@ TEST_F(DialogMiniGameTest, GridSizesAndCardsPerTypeAreClamped)
         }
         level->closeDialog("DIALOG_MINIGAME_1");
     }
+}
+
+// The bots and the journey tests turn cards through the cards the player sees: the
+// table the blueprint lays under them is a picture of its own, never one of them.
+TEST_F(DialogMiniGameTest, ThePlayersEyesSeeTheDealtCardsInGridOrderNotTheTableUnderThem)
+{
+    addImage("minigame", "MINIGAME_TABLE_4", 1, 364, 320);
+    addImage("minigame", "MINIGAME_MESSAGE_PLATE", 1, 400, 112);
+    level->minigamePreviewTime = 0;
+    dialogBlueprint(R"(<DialogMiniGame id="DIALOG_MINIGAME_1" width="600" height="400"><Vector id="components">)"
+                    R"(<Sprite name="CARD_TABLE" image="MINIGAME_TABLE_4" section="minigame" x="37" y="72"/>)"
+                    R"(<Label name="MISSES"/></Vector></DialogMiniGame>)");
+    DialogMiniGame* game = open();
+    ASSERT_NE(game->findComponent("CARD_TABLE"), nullptr);
+    std::vector<QZ2::Sprite*> dealt;
+    for (int cell = 0; cell < game->numCardsX * game->numCardsY; ++cell)
+        dealt.push_back(game->cardSprites[size_t(cell / game->numCardsX)][size_t(cell % game->numCardsX)]);
+    EXPECT_EQ(kv::daybot::miniGameCards(game), dealt);
+    // Nor is the board the end message stands on.
+    ASSERT_TRUE(runUntil([&] { return game->mode == DialogMiniGame::Playing; }));
+    clearTheTable(game);
+    ASSERT_TRUE(runUntil([&] { return game->messagePlate != nullptr; }));
+    EXPECT_EQ(kv::daybot::miniGameCards(game), dealt);
+    level->closeDialog("DIALOG_MINIGAME_1");
 }
 
 TEST_F(DialogMiniGameTest, OnADarkenedScreenTheCardsCentreInTheFrame)

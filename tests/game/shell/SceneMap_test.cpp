@@ -340,9 +340,9 @@ TEST_F(MapTest, TheGlobeStepsOneFramePerFrameTime)
     day(5, 1, 0);
     globals(4, -1, 5, -1);
     SmartPtr<ModifierGlobeRotate> rotate(new ModifierGlobeRotate(true, -1, -1));
-    EXPECT_EQ(rotate->fromFrame, 29);
-    EXPECT_EQ(rotate->toFrame, 35);
-    EXPECT_EQ(map->globeFrameDelta, 6);
+    EXPECT_EQ(rotate->fromFrame, 23);
+    EXPECT_EQ(rotate->toFrame, 27);
+    EXPECT_EQ(map->globeFrameDelta, 4);
     std::vector<int> shown;
     int updates = 0;
     while (!rotate->finishedBit() && updates < 1000) {
@@ -351,14 +351,14 @@ TEST_F(MapTest, TheGlobeStepsOneFramePerFrameTime)
         if (shown.empty() || shown.back() != rotate->frame)
             shown.push_back(rotate->frame);
     }
-    EXPECT_EQ(shown, (std::vector<int>{29, 30, 31, 32, 33, 34, 35, 36}));
-    EXPECT_EQ(updates * 5, 7 * kSpinRate) << "a frame per frame time, and one more to pass the target";
+    EXPECT_EQ(shown, (std::vector<int>{23, 24, 25, 26, 27, 28}));
+    EXPECT_EQ(updates * 5, 5 * kSpinRate) << "a frame per frame time, and one more to pass the target";
     EXPECT_EQ((std::array<int, 4>{pendingWorld, pendingDay, currentWorld, currentDay}), (std::array<int, 4>{5, -1, 5, -1}));
 
     globals(4, -1, 5, -1);
     SmartPtr<ModifierGlobeRotate> big(new ModifierGlobeRotate(true, -1, -1));
     big->update(10 * kSpinRate);
-    EXPECT_EQ(big->frame, 30) << "at most one step per update";
+    EXPECT_EQ(big->frame, 24) << "at most one step per update";
 }
 
 TEST_F(MapTest, AnArrowTurnsTheGlobeAndMovesTheCircle)
@@ -381,7 +381,7 @@ TEST_F(MapTest, AnArrowTurnsTheGlobeAndMovesTheCircle)
     EXPECT_TRUE(button("GLOBE_ARROW_FWD")->visible);
     EXPECT_FALSE(button("GLOBE_ARROW_BACK")->visible) << "no arrow towards a locked country";
 
-    // Forward from 4 to 5: the heading points at USA's spot moved by 22 x (35 - 29) = 132 px.
+    // Forward from 4 to 5: the heading points at USA's spot moved by 22 x (27 - 23) = 88 px.
     click(button("GLOBE_ARROW_FWD"));
     QZ2::Modifier* rotation = nullptr;
     for (QZ2::Modifier* m = map->arrivalContainer->firstChild; m && !rotation; m = m->firstChild) {
@@ -391,7 +391,7 @@ TEST_F(MapTest, AnArrowTurnsTheGlobeAndMovesTheCircle)
         }
     }
     ASSERT_NE(rotation, nullptr);
-    float heading = std::atan2(78.0f - 234.0f, 120.0f + 132.0f - 175.0f);
+    float heading = std::atan2(77.0f - 141.0f, 123.0f + 88.0f - 119.0f);
     heading += 6.2825f;
     EXPECT_FLOAT_EQ(static_cast<QZ2::ModifierRotation*>(rotation)->endAngle, heading);
     runArrival();

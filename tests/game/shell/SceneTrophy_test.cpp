@@ -296,4 +296,22 @@ TEST_F(SceneTrophyTest, OkLeavesForTheMainMenu)
     EXPECT_EQ(manager->nextScene->name, "SCENE_SELECTION");
 }
 
+// The room shown again starts with no trophy lit and no description up, whatever
+// the pointer lit when it was left (a tap on OK moves no pointer first).
+TEST_F(SceneTrophyTest, ShownAgainNothingIsLitOrDescribed)
+{
+    setArtifacts(25);
+    player->lastTrophy = 2;
+    enter(room);
+    moveTo(3);
+    ASSERT_EQ(rollover(), "Find 30");
+    room->hide();
+    frame(kFrame);
+    enter(room);
+    EXPECT_EQ(trophy(3)->frameIndex, KavrinTrophy::kFrameNotEarned);
+    EXPECT_EQ(rollover(), "-");
+    moveTo(3);
+    EXPECT_EQ(rollover(), "Find 30");
+}
+
 } // namespace

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "framework/app/PlayerManager.h"
+#include "framework/core/Platform.h"
+#include "framework/platform/Message.h"
 #include "framework/files/Files.h"
 #include "framework/gui/LabelInput.h"
 #include "game/common/DialogYesNo.h"
@@ -17,6 +19,7 @@
 #include "game/shell/DialogPlayerSelect.h"
 #include "tests/game/common/DialogTestSupport.h"
 #include "tests/game/shell/PlayerSelectBlueprint.h"
+#include "tests/support/MemoryFont.h"
 
 namespace {
 
@@ -421,6 +424,139 @@ TEST_F(PlayerDialogs, TheChosenPlayerIsTheCurrentOneAtTheNextStart)
     PlayerManager::createInstance("1.0")->loadPlayers();
     EXPECT_EQ(currentName(), "Bob");
     EXPECT_EQ(playerNames(), (std::vector<std::string>{"Ann", "Bob"}));
+}
+
+} // namespace
+
+namespace {
+
+// Two presses of Return in one frame (a fast typist, a keyboard's repeat): one
+// player is made, and the second press does not answer that the name exists.
+TEST_F(PlayerDialogs, ReturnTwiceInOneFrameMakesThePlayerOnce)
+{
+    addPlayer("Ann");
+    auto* dialog = open<DialogNameInput>("DIALOG_NEWPLAYER");
+    run(400);
+    dialog->nameInput->applyText("Bob");
+    for (int press = 0; press < 2; ++press) {
+        for (int kind : {QZ2::MessageType::KeyDown, QZ2::MessageType::KeyUp}) {
+            QZ2::Message key(new QZ2::KeyboardMessageData(13, QZ2::KeyCodes::Return, false, 0, QZ2::KeyCodes::Return),
+                             kind);
+            input->handleMessage(&key);
+        }
+    }
+    frame();
+    EXPECT_EQ(playerNames(), (std::vector<std::string>{"Ann", "Bob"}));
+    EXPECT_EQ(currentName(), "Bob");
+    EXPECT_FALSE(scene->isDialogShown("CTEXT_PLAYER_EXISTS")) << "the name just made is not told to exist";
+    run(600);
+    EXPECT_FALSE(scene->isDialogShown("DIALOG_NEWPLAYER"));
+}
+
+// A double click on a row chooses its player once: the player stays the current
+// one, marked, with nothing lost.
+TEST_F(PlayerDialogs, ADoubleClickOnARowKeepsThatPlayer)
+{
+    addPlayer("Ann");
+    addPlayer("Bob");
+    PlayerManager::instance->selectPlayer("Ann");
+    auto* dialog = open<DialogPlayerSelect>("DIALOG_PLAYERSELECT");
+    run(400);
+    const auto at = dialog->nameButtons[1]->localToGlobal(10, 2);
+    click(at.x, at.y);
+    KavrinPlayer::current()->storeDayResult(1, 1, 300, 100, 0);
+    mouse(at.x, at.y, QZ2::MessageType::LeftDown);
+    mouse(at.x, at.y, QZ2::MessageType::LeftUp);
+    frame();
+    EXPECT_EQ(currentName(), "Bob");
+    EXPECT_EQ(dialog->selectedIndex, 1);
+    EXPECT_TRUE(dialog->border->visible);
+    EXPECT_FLOAT_EQ(dialog->border->getY(), dialog->nameButtons[1]->getY() - 1);
+    ASSERT_NE(KavrinPlayer::current(), nullptr);
+    EXPECT_EQ(KavrinPlayer::current()->level(1, 1).total, 300);
+}
+
+} // namespace
+
+namespace {
+
+// Players but none current (a player list whose current entry names nobody): no
+// row is marked, so Remove, which removes the marked row's player, is off until
+// a row is chosen.
+TEST_F(PlayerDialogs, RemoveIsOffWhileNoPlayerIsCurrent)
+{
+    addPlayer("Ann");
+    addPlayer("Bob");
+    PlayerManager::instance->currentPlayer = nullptr; // as such a list reads
+    PlayerManager::instance->savePlayers();
+    QZ2::releaseInstance<PlayerManager>();
+    PlayerManager::createInstance("1.0")->loadPlayers();
+    ASSERT_EQ(playerNames(), (std::vector<std::string>{"Ann", "Bob"}));
+    ASSERT_EQ(PlayerManager::instance->getCurrentPlayer(), nullptr);
+    auto* dialog = open<DialogPlayerSelect>("DIALOG_PLAYERSELECT");
+    auto* remove = static_cast<QZ2::Button*>(dialog->removeButton.get());
+    EXPECT_FALSE(dialog->border->visible);
+    EXPECT_FALSE(remove->isEnabled());
+    dialog->onNameButton(dialog->nameButtons[1]);
+    EXPECT_EQ(currentName(), "Bob");
+    EXPECT_TRUE(remove->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+// A double click on Yes removes one player, not the one marked after it.
+TEST_F(PlayerDialogs, ADoubleClickOnYesRemovesOnePlayer)
+{
+    for (const char* name : {"Ann", "Bob", "Cid"})
+        addPlayer(name);
+    PlayerManager::instance->selectPlayer("Ann");
+    auto* dialog = open<DialogPlayerSelect>("DIALOG_PLAYERSELECT");
+    run(400);
+    click(19, 42); // Remove
+    run(400);
+    ASSERT_TRUE(scene->isDialogShown("CTEXT_REMOVE_PLAYER"));
+    auto* question = static_cast<DialogYesNo*>(scene->dialogCache["CTEXT_REMOVE_PLAYER"].get());
+    const auto yes = buttonOf(question, "BUTTON_YES")->localToGlobal(8, 5);
+    click(yes.x, yes.y);
+    click(yes.x, yes.y);
+    run(400);
+    EXPECT_EQ(playerNames(), (std::vector<std::string>{"Bob", "Cid"}));
+    EXPECT_EQ(currentName(), "Bob");
+    EXPECT_EQ(dialog->selectedIndex, 0);
+}
+
+} // namespace
+
+namespace {
+
+// The name dialog has one field: Tab or Escape pressed in it leaves the typing
+// there, and the next letters still reach the name.
+TEST_F(PlayerDialogs, TabAndEscapeLeaveTheTypingInTheNameField)
+{
+    addPlayer("Ann");
+    auto* dialog = open<DialogNameInput>("DIALOG_NEWPLAYER");
+    const SmartPtr<QZ2::FontBitmap> font = kv::test::monospaceFont(6, 8, false);
+    dialog->nameInput->label->setFont(font.get()); // letters need a font that has them
+    run(400);
+    const auto send = [this](int kind, int character, int code) {
+        QZ2::Message message(new QZ2::KeyboardMessageData(character, code, false, 0, code), kind);
+        input->handleMessage(&message);
+    };
+    const auto type = [&](char c) { send(QZ2::MessageType::Char, c, 0); };
+    type('B');
+    for (const int key : {QZ2::KeyCodes::Tab, QZ2::KeyCodes::Escape}) {
+        SCOPED_TRACE(key);
+        send(QZ2::MessageType::KeyDown, 0, key);
+        send(QZ2::MessageType::KeyUp, 0, key);
+        frame();
+        type('o');
+        frame();
+    }
+    EXPECT_EQ(dialog->nameInput->text.text, "Boo");
+    EXPECT_TRUE(dialog->nameInput->hasFocus);
+    EXPECT_TRUE(scene->isDialogShown("DIALOG_NEWPLAYER"));
 }
 
 } // namespace
