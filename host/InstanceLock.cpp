@@ -113,7 +113,7 @@ InstanceLock::Result InstanceLock::acquire(std::string_view name)
                                                     std::strerror(folderError.value())
                                               : std::string(std::strerror(err));
         m_warning = "the lock file " + m_path.string() + " cannot be used (" + cause +
-                    "); the running copy is known by its name alone";
+                    "); a second copy of the game is still kept from starting";
         return Result::Acquired;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -124,7 +124,7 @@ InstanceLock::Result InstanceLock::acquire(std::string_view name)
             return Result::HeldElsewhere;
         }
         m_warning = "the lock file " + m_path.string() + " cannot be locked (" + std::strerror(err) +
-                    "); the running copy is known by its name alone";
+                    "); a second copy of the game is still kept from starting";
         return Result::Acquired;
     }
     const std::string pid = std::to_string(::getpid()) + "\n";

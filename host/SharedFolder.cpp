@@ -140,20 +140,23 @@ bool replaceFileContents(const std::string& path, std::string_view data, std::st
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temporary = temporaryFileName(path, counter++);
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // The scratch name means nothing to the player: the causes name the file
+        // being saved, or its folder.
         if (fd < 0 && errno != EEXIST)
-            return fail("cannot create " + temporary + ": " + std::strerror(errno));
+            return fail("cannot write in the folder " + (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) +
+                        ": " + std::strerror(errno));
     }
     if (fd < 0)
         return fail("no free temporary name beside " + path);
     std::string why;
     if (!writeAll(fd, data) || ::fsync(fd) != 0)
-        why = std::string("cannot write ") + temporary + ": " + std::strerror(errno);
+        why = std::string("cannot write ") + path + ": " + std::strerror(errno);
     if (::close(fd) != 0 && why.empty())
-        why = std::string("cannot write ") + temporary + ": " + std::strerror(errno);
+        why = std::string("cannot write ") + path + ": " + std::strerror(errno);
     if (why.empty() && std::rename(temporary.c_str(), path.c_str()) == 0)
         return true;
     if (why.empty())
-        why = std::string("cannot rename ") + temporary + ": " + std::strerror(errno);
+        why = std::string("cannot replace ") + path + ": " + std::strerror(errno);
     ::unlink(temporary.c_str());
     return fail(why);
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "framework/app/ApplicationServices.h"
 #include "framework/app/DataFaultScreen.h"
 #include "framework/core/BasicProperties.h"
 #include "framework/core/DataFaults.h"
@@ -68,16 +69,25 @@ void Application::run()
 {
     failed = false;
     Platform::setEnding(false);
+    Platform::forgetFaults();
     DataFaults::clear();
     DataFaultScreen::reset();
+    // A game with a board for notices tells its warnings in its window, those of the
+    // start too; what it could not show by the end goes to the system's box.
+    Platform::setNoticesInWindow(ApplicationServices::taskFunction(TaskSlot::Notices) != nullptr);
     initialize();
     runCommands();
     // A data file the start could not do without: told in the window when there is
     // one (the main loop then runs until the notice is confirmed), else by the box.
     DataFaultScreen::showIfNeeded();
-    if (running) {
+    const bool played = running;
+    if (played) {
         onStart();
         mainLoop();
+    }
+    Platform::setNoticesInWindow(false);
+    Platform::showWaitingNoticesInSystemBox();
+    if (played) {
         Platform::setEnding(true);
         saveState();
     }
@@ -265,8 +275,9 @@ bool Application::checkSingleInstance()
     const std::string lockName = name.empty() ? "game" : name;
     switch (instanceMutex.acquire(lockName)) {
     case Result::Acquired:
+        // The guard still works: nothing the player must know or do.
         if (!instanceMutex.warning().empty())
-            tellLockFault(instanceMutex.path().string(), instanceMutex.warning());
+            Platform::debugLog("", "Warning: " + instanceMutex.warning() + ".\n");
         return false;
     case Result::HeldElsewhere: {
         // The running game brings its own window forward; nothing system-wide is changed.

@@ -93,33 +93,51 @@ std::string PlayerManager::keptProgressAdvice() const
 {
     namespace fs = std::filesystem;
     // Each player's progress lives in files of its own (their file and their folder
-    // of saved games): a lost list loses only the names.
-    std::set<std::string> names;
-    bool kept = false;
-    std::error_code error;
-    const auto note = [&](std::string stem) {
-        kept = true;
-        // Escaped or stamped names cannot be told back exactly: they are not listed.
-        if (!stem.empty() && stem.find('#') == std::string::npos)
-            names.insert(std::move(stem));
+    // of saved games): a lost list loses only the names. A name whose own files are
+    // damaged too would get nothing back: it is not promised.
+    std::set<std::string> readable;
+    std::set<std::string> damaged;
+    const auto canRead = [this](const fs::path& stored) {
+        std::string path = stored.string();
+        if (path.ends_with(".!"))
+            path.resize(path.size() - 2);
+        PropertyStore store;
+        store.setMode(getFileMode());
+        store.setLogFaults(false);
+        return store.canLoad(path);
     };
+    const auto note = [&](const std::string& stem, bool good) { (good ? readable : damaged).insert(stem); };
+    std::error_code error;
     const std::string root = getSharedDataFolder() + "/";
     for (fs::directory_iterator it(toHostPath(root + playersFolder), error), end; !error && it != end; it.increment(error)) {
         std::string file = it->path().filename().string();
         if (file.ends_with(".!"))
             file.resize(file.size() - 2);
         if (file.ends_with(".plr") && it->is_regular_file(error))
-            note(file.substr(0, file.size() - 4));
+            note(file.substr(0, file.size() - 4), canRead(it->path()));
     }
     error.clear();
-    for (fs::directory_iterator it(toHostPath(root + saveGamesFolder), error), end; !error && it != end; it.increment(error))
-        if (it->is_directory(error))
-            note(it->path().filename().string());
-    if (!kept)
+    for (fs::directory_iterator it(toHostPath(root + saveGamesFolder), error), end; !error && it != end; it.increment(error)) {
+        if (!it->is_directory(error))
+            continue;
+        bool good = true;
+        std::error_code inner;
+        for (fs::directory_iterator save(it->path(), inner), last; !inner && save != last; save.increment(inner)) {
+            const std::string file = save->path().filename().string();
+            if ((file.ends_with(".sav") || file.ends_with(".sav.!")) && save->is_regular_file(inner))
+                good = good && canRead(save->path());
+        }
+        note(it->path().filename().string(), good);
+    }
+    for (const std::string& name : damaged)
+        readable.erase(name);
+    if (readable.empty())
         return {};
     std::string list;
-    for (const std::string& name : names)
-        list += (list.empty() ? "" : ", ") + name;
+    // Escaped or stamped names cannot be told back exactly: they are not listed.
+    for (const std::string& name : readable)
+        if (!name.empty() && name.find('#') == std::string::npos)
+            list += (list.empty() ? "" : ", ") + name;
     return "Each player's progress is kept in a file of its own: make a new player with the same name" +
            (list.empty() ? std::string() : " (" + list + ")") + " to get it back.";
 }

@@ -160,14 +160,14 @@ void SettingsManager::reportSaveResult(const std::string& failure) const
 {
     // One subject for every value of the key: a slider moved step by step tells once.
     const std::string subject = "settings " + registryKey;
-    Platform::recordSaveResult(subject, "the settings", failure.empty());
+    Platform::recordSaveResult(subject, "the settings", failure.empty(), failure);
     if (failure.empty()) {
         Platform::faultMended(subject);
         return;
     }
     Platform::reportFault(subject,
                           "Saving the game's settings failed: " + failure + ". " + Platform::lostSaveTail(),
-                          kSaveFailedCaption);
+                          kSaveFailedCaption, kSaveFailedCaption);
 }
 
 bool SettingsManager::handleMessage(Message* message)

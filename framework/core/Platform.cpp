@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <set>
 #include <utility>
@@ -186,17 +187,41 @@ std::mutex& noticeLock()
     return lock;
 }
 
-// Subject and what it holds, of each save that failed last, oldest failure first.
-std::vector<std::pair<std::string, std::string>>& failedSaves()
+struct FailedSave {
+    std::string subject;
+    std::string what;
+    std::string why;
+};
+
+// Each save that failed last, oldest failure first.
+std::vector<FailedSave>& failedSaves()
 {
-    static std::vector<std::pair<std::string, std::string>> saves;
+    static std::vector<FailedSave> saves;
     return saves;
 }
 
 } // namespace
 
+namespace {
+bool g_noticesInWindow = false;
+} // namespace
+
+void setNoticesInWindow(bool on) { g_noticesInWindow = on; }
+
+void showWaitingNoticesInSystemBox()
+{
+    while (hasUnshownNotice()) {
+        const Notice notice = takeUnshownNotice();
+        kv::host::showMessageBox(notice.text, notice.caption);
+    }
+}
+
 int showMessageBox(const std::string& text, const std::string& caption)
 {
+    if (g_noticesInWindow) {
+        queueNotice(text, caption);
+        return 0;
+    }
     switch (kv::host::showMessageBox(text, caption)) {
     case kv::host::MessageBoxResult::Ok: return 0;
     case kv::host::MessageBoxResult::Yes: return 2;
@@ -245,18 +270,19 @@ Notice takeUnshownNotice()
     return notice;
 }
 
-void recordSaveResult(const std::string& subject, const std::string& what, bool saved)
+void recordSaveResult(const std::string& subject, const std::string& what, bool saved, const std::string& why)
 {
     auto& saves = failedSaves();
     const auto found =
-        std::find_if(saves.begin(), saves.end(), [&subject](const auto& save) { return save.first == subject; });
+        std::find_if(saves.begin(), saves.end(), [&subject](const auto& save) { return save.subject == subject; });
     if (saved) {
         if (found != saves.end())
             saves.erase(found);
     } else if (found == saves.end()) {
-        saves.emplace_back(subject, what);
+        saves.push_back({subject, what, why});
     } else {
-        found->second = what;
+        found->what = what;
+        found->why = why;
     }
 }
 
@@ -264,8 +290,17 @@ std::vector<std::string> unsavedData()
 {
     std::vector<std::string> what;
     for (const auto& save : failedSaves())
-        what.push_back(save.second);
+        what.push_back(save.what);
     return what;
+}
+
+std::vector<std::string> unsavedCauses()
+{
+    std::vector<std::string> causes;
+    for (const auto& save : failedSaves())
+        if (!save.why.empty() && std::find(causes.begin(), causes.end(), save.why) == causes.end())
+            causes.push_back(save.why);
+    return causes;
 }
 
 namespace {
@@ -283,19 +318,50 @@ FaultSummary*& currentSummary()
     return summary;
 }
 
-void showFaultOnce(const std::string& subject, const std::string& text, const std::string& caption)
+// The subjects of each group of faults that are told as one.
+std::map<std::string, std::set<std::string>>& faultGroups()
 {
-    if (toldFaults().insert(subject).second)
-        showMessageBox(text, caption);
+    static std::map<std::string, std::set<std::string>> groups;
+    return groups;
 }
+
+void showFaultOnce(const std::string& subject, const std::string& text, const std::string& caption,
+                   const std::string& group)
+{
+    if (!toldFaults().insert(subject).second)
+        return;
+    if (!group.empty()) {
+        // Another of the group told and not mended since: the player knows already.
+        std::set<std::string>& members = faultGroups()[group];
+        members.insert(subject);
+        for (const std::string& member : members)
+            if (member != subject && toldFaults().contains(member))
+                return;
+    }
+    showMessageBox(text, caption);
+}
+
+int g_quietFaults = 0;
 
 } // namespace
 
-void reportFault(const std::string& subject, const std::string& text, const std::string& caption)
+void reportFault(const std::string& subject, const std::string& text, const std::string& caption,
+                 const std::string& group)
 {
+    if (g_quietFaults > 0) {
+        // Told by the caller in words of its own: only marked as told.
+        debugLog(std::string(), text + "\n");
+        toldFaults().insert(subject);
+        return;
+    }
     if (FaultSummary* summary = currentSummary()) {
+        // Each subject of the summary counts as told with its one box.
+        summary->m_subjects.push_back(subject);
+        if (toldFaults().contains(subject))
+            return;
         if (summary->m_count++ == 0) {
             summary->m_firstSubject = subject;
+            summary->m_firstGroup = group;
             summary->m_firstText = text;
             summary->m_firstCaption = caption;
             debugLog(std::string(), text + "\n");
@@ -303,10 +369,17 @@ void reportFault(const std::string& subject, const std::string& text, const std:
         return;
     }
     debugLog(std::string(), text + "\n");
-    showFaultOnce(subject, text, caption);
+    showFaultOnce(subject, text, caption, group);
 }
 
 void faultMended(const std::string& subject) { toldFaults().erase(subject); }
+
+void forgetFaults()
+{
+    toldFaults().clear();
+    faultGroups().clear();
+    failedSaves().clear();
+}
 
 FaultSummary::FaultSummary(std::string what) : m_what(std::move(what)), m_outer(currentSummary())
 {
@@ -324,8 +397,14 @@ FaultSummary::~FaultSummary()
         debugLog(std::string(), more + "\n");
         text += "\n\n" + more;
     }
-    showFaultOnce(m_firstSubject, text, m_firstCaption);
+    showFaultOnce(m_firstSubject, text, m_firstCaption, m_firstGroup);
+    for (const std::string& subject : m_subjects)
+        toldFaults().insert(subject);
 }
+
+QuietFaults::QuietFaults() { ++g_quietFaults; }
+
+QuietFaults::~QuietFaults() { --g_quietFaults; }
 
 void debugLog(const std::string& title, const std::string& message)
 {

@@ -58,6 +58,14 @@ std::u16string toWideString(const std::string& utf8);
 // (takeUnshownNotice) for the game to show them in its own window.
 int showMessageBox(const std::string& text, const std::string& caption);
 
+// While on (the game's run, whose window has a board for notices), a box is not
+// opened by the system: it waits (takeUnshownNotice) for the game to show it in its
+// own window, so that every warning over the game has the game's own look.
+void setNoticesInWindow(bool on);
+// Every notice still waiting, shown by the system's box: for the end of a run
+// whose window could not show them (a start that failed, the last saves).
+void showWaitingNoticesInSystemBox();
+
 // A message box's text and caption that the system could not show.
 struct Notice {
     std::string text;
@@ -75,10 +83,13 @@ void setEnding(bool ending);
 
 // The outcome of the last save of `subject` (a file's path, the settings' key);
 // `what` names what it holds for the player ("the list of players").
-void recordSaveResult(const std::string& subject, const std::string& what, bool saved);
+// `why` is the failure's cause ("cannot write in the folder ...: Permission denied").
+void recordSaveResult(const std::string& subject, const std::string& what, bool saved, const std::string& why = {});
 // What is not saved: the `what` of each subject whose last save failed, in the
 // order they first failed. Empty when every last save went well.
 [[nodiscard]] std::vector<std::string> unsavedData();
+// The causes of those failures, each once, in the same order.
+[[nodiscard]] std::vector<std::string> unsavedCauses();
 
 // A fault that puts what the player keeps at risk (a save or settings write that
 // failed, a saved file that could not be read). The text goes to the debug output
@@ -86,9 +97,16 @@ void recordSaveResult(const std::string& subject, const std::string& what, bool 
 // fails, and again only after faultMended for that subject: a write that fails on
 // every frame or every slider step is told once. Subjects are free texts, usually
 // the file's path.
-void reportFault(const std::string& subject, const std::string& text, const std::string& caption);
+// Faults of one `group` (free text; empty for none) are one problem to the player
+// (every save failing in a folder that takes no writes): while one of them is told
+// and not mended, the others are logged and count as told without a box of their own.
+void reportFault(const std::string& subject, const std::string& text, const std::string& caption,
+                 const std::string& group = {});
 // The subject's last write or read went well: its next fault is told again.
 void faultMended(const std::string& subject);
+// Forgets every fault told and every save that failed: a new run of the game
+// (several in one process, as tests do) has told and lost nothing yet.
+void forgetFaults();
 
 // While one lives, reported faults are counted instead of told one by one: at its
 // end one debug line says how many there were (after the first one's own text), and
@@ -102,13 +120,26 @@ public:
     FaultSummary& operator=(const FaultSummary&) = delete;
 
 private:
-    friend void reportFault(const std::string&, const std::string&, const std::string&);
+    friend void reportFault(const std::string&, const std::string&, const std::string&, const std::string&);
+    std::vector<std::string> m_subjects; // each subject reported, told with the one box
     std::string m_what;
     std::string m_firstText;
     std::string m_firstCaption;
     std::string m_firstSubject;
+    std::string m_firstGroup;
     int m_count = 0;
     FaultSummary* m_outer = nullptr;
+};
+
+// While one lives, reported faults go to the debug output and count as told, but
+// show no box: the caller tells them in words of its own (the quit question says
+// what its saves could not keep).
+class QuietFaults {
+public:
+    QuietFaults();
+    ~QuietFaults();
+    QuietFaults(const QuietFaults&) = delete;
+    QuietFaults& operator=(const QuietFaults&) = delete;
 };
 
 // Writes title, "\n\t" and message (the message alone when the title is empty); no line end is added.

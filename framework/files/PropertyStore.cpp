@@ -1,5 +1,6 @@
 #include "framework/files/PropertyStore.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string_view>
 #include <tinyxml.h>
@@ -176,6 +177,35 @@ bool PropertyStore::canLoad(const std::string& name)
     return setFault(Fault::Damaged, error);
 }
 
+namespace {
+
+// The parser's complaint in the words of the notices a player reads: the parser's
+// own texts ("Error reading end tag.") mean nothing to them. An error the parser
+// could not place, or one after which no tag is closed any more, comes from a file
+// that ends too soon.
+std::string describeXmlError(const std::string& text, int id, int row, int column)
+{
+    // The prepared text ends in zero bytes of padding.
+    const size_t last = text.find_last_not_of(std::string_view(" \t\n\r\0", 5));
+    if (last == std::string::npos)
+        return "it is empty";
+    if (id == TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY)
+        return "it is damaged";
+    if (row <= 0)
+        return "it is cut short";
+    size_t at = 0;
+    for (int line = 1; line < row && at != std::string::npos; ++line) {
+        at = text.find('\n', at);
+        if (at != std::string::npos)
+            ++at;
+    }
+    if (at == std::string::npos || text.find('>', std::min(at + size_t(std::max(column - 1, 0)), last + 1)) > last)
+        return "it is cut short";
+    return "it is damaged at line " + std::to_string(row);
+}
+
+} // namespace
+
 bool PropertyStore::parse(const std::string& bytes, TiXmlDocument& document, std::string& error) const
 {
     std::string text;
@@ -188,12 +218,12 @@ bool PropertyStore::parse(const std::string& bytes, TiXmlDocument& document, std
         document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
     }
     if (document.Error()) {
-        error = std::string(document.ErrorDesc()) + " (line " + std::to_string(document.ErrorRow()) + ")";
+        error = describeXmlError(text, document.ErrorId(), document.ErrorRow(), document.ErrorCol());
         return false;
     }
     // A file cut short after its declaration parses, but holds nothing of what was saved.
     if (!document.RootElement()) {
-        error = "it has no root element";
+        error = "it is cut short";
         return false;
     }
     return true;
@@ -362,11 +392,11 @@ bool PropertyStore::saveOrTell(const std::string& what)
         Platform::faultMended(stored);
         return true;
     }
-    Platform::recordSaveResult(stored, what, false);
+    Platform::recordSaveResult(stored, what, false, faultText);
     Platform::reportFault(stored,
                           "Saving " + what + " to '" + stored + "' failed: " + faultText + ". " +
                               Platform::lostSaveTail(),
-                          kSaveFailedCaption);
+                          kSaveFailedCaption, kSaveFailedCaption);
     return false;
 }
 

@@ -60,6 +60,10 @@ int breakAfter(const UTF8String& q, int i, int length)
             return i + 1;
     }
     const uint32_t last = charAt(q, i - 1);
+    // Never right after a web address's "://": "https://" alone on a line reads as
+    // the whole address.
+    if (last == '/' && i >= 3 && charAt(q, i - 2) == '/' && charAt(q, i - 3) == ':')
+        return -1;
     if ((last == '/' || last == '\\') && c != last)
         return i;
     return -1;

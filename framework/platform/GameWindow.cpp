@@ -54,6 +54,14 @@ void GameWindow::screenToLogical(float& px, float& py) const
     clampAxis(py, height);
 }
 
+namespace {
+GameWindow::CloseQuestion g_closeQuestion = nullptr;
+} // namespace
+
+void GameWindow::setCloseQuestion(CloseQuestion question) { g_closeQuestion = question; }
+
+GameWindow::CloseQuestion GameWindow::closeQuestion() { return g_closeQuestion; }
+
 bool GameWindow::handleMessage(Message* message)
 {
     if (message && message->kind == MessageType::QuitRequest) {

@@ -69,6 +69,13 @@ public:
     // Kind 1026 (quit request) clears the running flag.
     bool handleMessage(Message* message) override;
 
+    // Asked when the player closes the window: true when it put a question to the
+    // player instead (the game would lose something), so that the run goes on until
+    // it is answered; false, or no function set, ends the run at once.
+    using CloseQuestion = bool (*)();
+    static void setCloseQuestion(CloseQuestion question);
+    [[nodiscard]] static CloseQuestion closeQuestion();
+
     int x = 0;
     int y = 0;
     int width = 0;

@@ -343,6 +343,10 @@ void GameWindowWin32::processEvent(const Event& event)
         m_host.setMouseCapture(false);
         break;
     case EventType::Close:
+        if (const CloseQuestion question = closeQuestion(); question && question())
+            break;
+        RunningFlag::running = false;
+        break;
     case EventType::Quit: RunningFlag::running = false; break;
     case EventType::DisplayChanged: {
         if (fullScreen || !m_host.isOpen())

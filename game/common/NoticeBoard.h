@@ -1,6 +1,7 @@
 #pragma once
-// What the system's message box could not show (Platform::takeUnshownNotice),
-// told in the game's own window: a yes/no box turned into an OK box, its header
+// The game's warnings (Platform::takeUnshownNotice: every message box raised while
+// the game runs, and what the system's box could not show), told in the game's own
+// window: a yes/no box turned into an OK box, its header
 // the caption and its message the text, on the game scene the player sees, one
 // at a time in the order they were raised. Notices raised before the window or
 // the game's dialogs exist wait for the first game scene with the "default"

@@ -4,6 +4,7 @@
 #include "framework/core/BasicProperties.h"
 #include "framework/core/ObjectFactory.h"
 #include "framework/core/Platform.h"
+#include "framework/platform/GameWindow.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/scenes/SceneManager.h"
 #include "framework/scenes/SceneTransition.h"
@@ -27,18 +28,42 @@ std::string constantText(const std::string& key)
     return QZ2::BasicProperties::instance ? QZ2::BasicProperties::instance->getString(key) : std::string();
 }
 
-// "a, b and c": what the last saves failed to keep.
-std::string unsavedList()
+// "a, b and c (why)": what quitting from the scene loses (its own work, then what
+// the last saves failed to keep), and why the saves failed.
+std::string unsavedList(const QZ2::Scene* scene)
 {
-    const std::vector<std::string> unsaved = QZ2::Platform::unsavedData();
+    std::vector<std::string> unsaved = QZ2::Platform::unsavedData();
+    if (scene && scene->isKindOf(kv::types::SceneKavrin))
+        if (std::string work = static_cast<const SceneKavrin*>(scene)->unsavedWork(); !work.empty())
+            unsaved.insert(unsaved.begin(), std::move(work));
     std::string list;
     for (std::size_t i = 0; i < unsaved.size(); ++i) {
         if (i > 0)
             list += i + 1 == unsaved.size() ? " and " : ", ";
         list += unsaved[i];
     }
-    return list;
+    std::string causes;
+    for (const std::string& cause : QZ2::Platform::unsavedCauses())
+        causes += (causes.empty() ? "" : "; ") + cause;
+    return causes.empty() || list.empty() ? list : list + " (" + causes + ")";
 }
+
+// Saves now, so that the question says what is true of the saves that quitting
+// makes (a failure is told by the question itself, not by a box of its own), and
+// lists what quitting from the scene would lose.
+std::string saveAndListLosses(const QZ2::Scene* scene)
+{
+    if (QZ2::Application* application = QZ2::Application::instance) {
+        const QZ2::Platform::QuietFaults toldByTheQuestion;
+        application->saveState();
+    }
+    return unsavedList(scene);
+}
+
+// The window's close asks as the main menu's Quit does.
+const struct CloseAsks {
+    CloseAsks() { QZ2::GameWindow::setCloseQuestion(&askQuitOnClose); }
+} kCloseAsks;
 
 void quitApplication(void*, void*)
 {
@@ -65,14 +90,26 @@ void askQuit()
         while (!resources->isLoadingDone())
             kv::host::sleepMilliseconds(1);
     }
+    const std::string unsaved = saveAndListLosses(scene);
     DialogYesNo* question = DialogYesNo::ask(scene, kQuitQuestion, "CTEXT_QUIT_HEADER", QZ2::Application::instance,
                                              &quitApplication, nullptr, nullptr);
     if (!question)
         return;
     // The question's own text says the progress is saved: only when it is.
-    if (const std::string unsaved = unsavedList(); !unsaved.empty())
+    if (!unsaved.empty())
         question->setMessage(formatDataText(constantText(kQuitUnsaved), unsaved, kNoByteLimit, kQuitUnsaved));
     scene->showDialog(question);
+}
+
+bool askQuitOnClose()
+{
+    QZ2::Scene* scene = activeScene();
+    if (!scene || !scene->isKindOf(kv::types::SceneKavrin) || scene->isDialogShown(kQuitQuestion))
+        return false;
+    if (saveAndListLosses(scene).empty())
+        return false;
+    askQuit();
+    return scene->isDialogShown(kQuitQuestion);
 }
 
 QZ2::Scene* activeScene()

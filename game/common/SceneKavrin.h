@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 // The base of the game's scenes (the level, the menu, the map, the stories...), and
 // the active scene: the one the game's dialogs open on.
 //
@@ -16,6 +17,9 @@ public:
 
     // Opens the quit question (askQuit) and takes the request over.
     bool handleQuitRequest() override;
+    // What quitting now would lose that no save keeps (a day under way), in words
+    // that follow "Not saved:"; empty when nothing.
+    [[nodiscard]] virtual std::string unsavedWork() const { return {}; }
 };
 
 // The scene manager's current scene; while a transition is current, the scene it
@@ -27,3 +31,9 @@ public:
 // "no" closes it. Asked while it is open, nothing happens. Waits for the
 // "default" resources first (the question's pictures and sounds live there).
 void askQuit();
+
+// The window's close: asks the quit question, as the main menu's Quit does, when
+// quitting now would lose something (a day under way, a save that failed) and
+// answers true; false (close at once) when nothing is lost or the question is
+// already open (a second close insists).
+bool askQuitOnClose();

@@ -86,6 +86,9 @@ public:
     bool onMouseMove(QZ2::MouseMessageData* message) override;
     bool onMouseUp(QZ2::MouseMessageData* message) override;
     bool handleMessage(QZ2::Message* message) override;
+    // The day's work while it can still count: from the start of play until the
+    // result of a won day is recorded (after the card game).
+    [[nodiscard]] std::string unsavedWork() const override;
 
     // Construction.
     // Fills the thief's settings from the "variables" vector.

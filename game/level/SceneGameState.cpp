@@ -559,6 +559,14 @@ void SceneGame::openStageEndDialog()
 
 // ---- leaving -------------------------------------------------------------------
 
+std::string SceneGame::unsavedWork() const
+{
+    const bool underWay = state == StatePlaying || (state > StatePlaying && state <= StateMiniGame && goalReached(funds, goal));
+    if (!underWay || !QZ2::BasicProperties::instance)
+        return {};
+    return QZ2::BasicProperties::instance->getString("CTEXT_QUIT_LOSES_DAY");
+}
+
 void SceneGame::leaveLevel()
 {
     if (QZ2::ResourceManager* resources = QZ2::ResourceManager::instance) {

@@ -46,6 +46,9 @@ DialogSettings::DialogSettings(const QZ2::PropertyNode* node) : DialogKavrin(nod
         // Its words fade with it: a bright "Full screen" beside a grey box reads as offered.
         if (QZ2::Sprite* label = findComponent("LABEL_FULLSCREEN"))
             label->setAlpha(kUnofferedAlpha);
+        // A grey switch alone leaves the player guessing why.
+        if (QZ2::Sprite* why = findComponent("LABEL_FULLSCREEN_WHY"))
+            why->setVisible(true);
     }
 }
 

@@ -676,8 +676,16 @@ void SceneMap::placeGlobeSpot()
 
 void SceneMap::updateGlobeArrows(int world)
 {
-    setEnabled(globeForwardButton, world != kWorldCount && isUnlocked(world + 1, 1) && !busy);
-    setEnabled(globeBackButton, world != 1 && isUnlocked(world - 1, 1) && !busy);
+    const bool forward = world != kWorldCount && isUnlocked(world + 1, 1);
+    const bool back = world != 1 && isUnlocked(world - 1, 1);
+    setEnabled(globeForwardButton, forward && !busy);
+    setEnabled(globeBackButton, back && !busy);
+    // An arrow with no country to turn to is not shown: a grey one still reads as
+    // something to click that does nothing.
+    if (globeForwardButton)
+        globeForwardButton->setVisible(forward);
+    if (globeBackButton)
+        globeBackButton->setVisible(back);
 }
 
 // A country of four or six days walks its own trail across the whole page: its plates

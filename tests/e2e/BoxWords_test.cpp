@@ -63,6 +63,8 @@ struct BoxText {
 // likely to have: told through the message box, caught here.
 std::vector<BoxText> savedFileFaults(const fs::path& home)
 {
+    // Faults an earlier test told and left unmended would keep these quiet.
+    Platform::forgetFaults();
     std::vector<BoxText> told;
     const kv::host::MessageBoxSink previous =
         kv::host::setMessageBoxSink([&told](const std::string& text, const std::string& caption) {

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -87,6 +89,8 @@ public:
                 const PointF yes = kv::daybot::centreOf(yesNo->yesButton.get());
                 kv::daybot::clickAt(window(), yes.x, yes.y);
             } else if (Sprite* quit = scene->findComponent("BUTTON_QUIT")) {
+                if (beforeQuit)
+                    std::exchange(beforeQuit, nullptr)();
                 const PointF at = kv::daybot::centreOf(quit);
                 kv::daybot::clickAt(window(), at.x, at.y);
                 act(false);
@@ -95,6 +99,7 @@ public:
     }
 
     SmartPtr<iTask> inner;
+    std::function<void()> beforeQuit; // once, before Quit is clicked
     kv::test::Patience patience{4000};
     std::vector<Seen> seen;
     std::string quitText;
@@ -143,44 +148,107 @@ iTask* makePlayer()
     return g_player.get();
 }
 
-TEST(UnshownWarnings, AreShownInTheGamesWindowAndTheQuitQuestionSaysWhatIsNotSaved)
-{
-    const kv::test::FreshHome home;
-    const fs::path games = fs::path(std::getenv("XDG_DATA_HOME")) / "Quillmoor" / "Games" / "Kavrin";
-    fs::create_directories(games / "players");
-    std::ofstream(games / "players" / "players.plrs.!") << "\x01\x02 not a list of players";
-    std::ofstream(games / "savegames") << "a file where the progress folder belongs";
+// What a run showed: the system's boxes asked for, the notices seen in the window,
+// the quit question's words.
+struct RunSeen {
+    std::vector<std::string> systemBoxes;
+    std::vector<Seen> seen;
+    std::string quitText;
+    bool stuck = false;
+};
 
-    std::vector<std::string> failedBoxes;
-    const kv::host::MessageBoxSink previous =
-        kv::host::setMessageBoxSink([&failedBoxes](const std::string& text, const std::string& caption) {
-            failedBoxes.push_back(caption + "|" + text);
-            return kv::host::MessageBoxResult::Failed;
+RunSeen playNewPlayer(kv::host::MessageBoxResult systemAnswer, std::function<void()> beforeQuit = nullptr)
+{
+    RunSeen run;
+    const kv::host::MessageBoxSink previous = kv::host::setMessageBoxSink(
+        [&run, systemAnswer](const std::string& text, const std::string& caption) {
+            run.systemBoxes.push_back(caption + "|" + text);
+            return systemAnswer;
         });
     kv::host::ManualClock clock;
     g_player = new Player();
+    g_player->beforeQuit = std::move(beforeQuit);
     kvtools::runGame(clock, {kvtools::builtDataFolder().parent_path().append("bin").string(), "../data", "../../data"},
                      &makePlayer);
     kv::host::setMessageBoxSink(previous);
-    const std::vector<Seen> seen = g_player->seen;
-    const std::string quitText = g_player->quitText;
-    const bool stuck = g_player->stuck;
+    run.seen = g_player->seen;
+    run.quitText = g_player->quitText;
+    run.stuck = g_player->stuck;
     g_player = nullptr;
+    return run;
+}
 
-    ASSERT_FALSE(stuck);
-    ASSERT_GE(failedBoxes.size(), 2u) << "the damaged list and the failed save";
-    ASSERT_EQ(seen.size(), failedBoxes.size()) << "each box the system could not show, shown once in the window";
-    for (size_t i = 0; i < seen.size(); ++i) {
-        SCOPED_TRACE(failedBoxes[i]);
-        EXPECT_EQ(seen[i].header + "|" + seen[i].message, failedBoxes[i]);
-        EXPECT_TRUE(seen[i].onTop) << "above everything else on " << seen[i].scene;
-        EXPECT_GT(seen[i].changedByOk, 0.5) << "drawn, and taken away by its OK";
+fs::path gamesFolder() { return fs::path(std::getenv("XDG_DATA_HOME")) / "Quillmoor" / "Games" / "Kavrin"; }
+
+// Whether the system's box can open or not, every warning of the run is shown in
+// the game's own window, once; none goes to the system's box, not even at the end.
+TEST(UnshownWarnings, AreShownInTheGamesWindowAndTheQuitQuestionSaysWhatIsNotSaved)
+{
+    for (const auto answer : {kv::host::MessageBoxResult::Failed, kv::host::MessageBoxResult::Ok}) {
+        SCOPED_TRACE(answer == kv::host::MessageBoxResult::Ok ? "the system's box works" : "no system box");
+        const kv::test::FreshHome home;
+        const fs::path games = gamesFolder();
+        fs::create_directories(games / "players");
+        std::ofstream(games / "players" / "players.plrs.!") << "\x01\x02 not a list of players";
+        std::ofstream(games / "savegames") << "a file where the progress folder belongs";
+
+        const RunSeen run = playNewPlayer(answer);
+        ASSERT_FALSE(run.stuck);
+        EXPECT_EQ(run.systemBoxes, std::vector<std::string>{}) << "the window was there to show them";
+        std::string headers;
+        for (const Seen& seen : run.seen)
+            headers += seen.header + "|" + seen.message + "\n";
+        ASSERT_EQ(run.seen.size(), 2u) << "the damaged list and the failed save:\n" << headers;
+        for (const Seen& seen : run.seen) {
+            SCOPED_TRACE(seen.header + "|" + seen.message);
+            EXPECT_TRUE(seen.onTop) << "above everything else on " << seen.scene;
+            EXPECT_GT(seen.changedByOk, 0.5) << "drawn, and taken away by its OK";
+        }
+        EXPECT_EQ(run.seen[0].header, "Saved data could not be read");
+        EXPECT_NE(run.seen[0].message.find("players.plrs"), std::string::npos);
+        EXPECT_EQ(run.seen[1].header, "Saving failed");
+        EXPECT_EQ(run.quitText.find("Your progress is saved"), std::string::npos) << run.quitText;
+        EXPECT_NE(run.quitText.find("Not saved"), std::string::npos) << run.quitText;
+        EXPECT_NE(run.quitText.find("the progress of Ana (the folder"), std::string::npos) << run.quitText;
     }
-    EXPECT_NE(failedBoxes[0].find("Saved data could not be read|"), std::string::npos);
-    EXPECT_NE(failedBoxes[0].find("players.plrs"), std::string::npos);
-    EXPECT_EQ(quitText.find("Your progress is saved"), std::string::npos) << quitText;
-    EXPECT_NE(quitText.find("Not saved"), std::string::npos) << quitText;
-    EXPECT_NE(quitText.find("the progress of Ana"), std::string::npos) << quitText;
+}
+
+// Saves that fail, each file in turn (the progress, then the list, neither of which
+// can be written), are one problem: one notice, and a quit question that says what
+// is not saved and why.
+TEST(UnshownWarnings, SavesThatFailTogetherAreOneNotice)
+{
+    const kv::test::FreshHome home;
+    const fs::path games = gamesFolder();
+    fs::create_directories(games / "players" / "players.plrs.!");
+    std::ofstream(games / "savegames") << "a file where the progress folder belongs";
+
+    const RunSeen run = playNewPlayer(kv::host::MessageBoxResult::Ok);
+    ASSERT_FALSE(run.stuck);
+    EXPECT_EQ(run.systemBoxes, std::vector<std::string>{});
+    ASSERT_EQ(run.seen.size(), 1u);
+    EXPECT_EQ(run.seen[0].header, "Saving failed");
+    for (const char* what : {"the list of players", "the progress of Ana", "Is a directory",
+                             "cannot be made"})
+        EXPECT_NE(run.quitText.find(what), std::string::npos) << what << " in " << run.quitText;
+    EXPECT_EQ(run.quitText.find("Your progress is saved"), std::string::npos) << run.quitText;
+}
+
+// Saves that went well until the quit is asked, and fail from then on (the folder
+// taken away meanwhile): the question, not a box, says that the progress is not
+// saved, and why.
+TEST(UnshownWarnings, TheQuitQuestionTriesTheSavesItSpeaksOf)
+{
+    const kv::test::FreshHome home;
+    const fs::path progress = gamesFolder() / "savegames" / "Ana" / "kavrin.sav.!";
+    const RunSeen run = playNewPlayer(kv::host::MessageBoxResult::Ok, [&progress] {
+        fs::remove(progress);
+        fs::create_directories(progress);
+    });
+    ASSERT_FALSE(run.stuck);
+    EXPECT_EQ(run.systemBoxes, std::vector<std::string>{});
+    EXPECT_EQ(run.seen.size(), 0u);
+    EXPECT_NE(run.quitText.find("the progress of Ana (cannot replace"), std::string::npos) << run.quitText;
 }
 
 } // namespace

@@ -110,8 +110,11 @@ TEST(InstanceLock, AFolderThatCannotBeMadeIsTheCauseTold)
         if (lock.acquire("Closed Home") != InstanceLock::Result::Acquired)
             return 3;
         const std::string& warning = lock.warning();
+        // In plain words: what it means for the player is that nothing changes.
         const bool namesCause = warning.find("cannot be made: Permission denied") != std::string::npos &&
-                                warning.find("No such file") == std::string::npos;
+                                warning.find("No such file") == std::string::npos &&
+                                warning.find("; a second copy of the game is still kept from starting") !=
+                                    std::string::npos;
         if (!namesCause)
             std::fprintf(stderr, "warning: %s\n", warning.c_str());
         return namesCause ? 0 : 1;

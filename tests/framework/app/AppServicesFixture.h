@@ -12,6 +12,7 @@
 #include "framework/app/PlayerManager.h"
 #include "framework/app/SettingsManager.h"
 #include "framework/core/BasicProperties.h"
+#include "framework/core/Platform.h"
 #include "framework/core/Rand.h"
 #include "framework/files/Files.h"
 #include "framework/platform/Registry.h"
@@ -25,6 +26,8 @@ protected:
     {
         nameTheGame();
         wipe();
+        // Faults told by an earlier test would keep this one's quiet.
+        Platform::forgetFaults();
     }
     void TearDown() override
     {

@@ -87,7 +87,7 @@ TEST_F(DataFolderSearch, UnreadableManifestSaysWhatIsWrongAndWhere)
         std::string text;
         const char* reason;
     } cases[] = {
-        {"malformed", "<root>\n<Vector id=\"commands\">\n</root>\n", "(line 3)"},
+        {"malformed", "<root>\n<Vector id=\"commands\">\n</root>\n", "damaged at line 3"},
         {"empty", "", "could not be read"},
         {"random", std::string("\x89PNG\r\n\x1a\n\0\0", 10), "could not be read"},
     };

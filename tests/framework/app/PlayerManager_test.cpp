@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "AppServicesFixture.h"
 #include "framework/app/PropertyFields.h"
@@ -334,6 +336,44 @@ TEST_F(PlayerManagerTest, ADamagedListsNoticeSaysTheSameNameBringsTheProgressBac
     ASSERT_EQ(notices.boxes.size(), 1u);
     EXPECT_EQ(notices.boxes[0].find("same name"), std::string::npos) << notices.boxes[0];
     EXPECT_NE(notices.boxes[0].find("and a new one is written."), std::string::npos) << notices.boxes[0];
+}
+
+// The same name brings back only progress that can still be read: a player whose
+// own files are damaged too is not promised anything, nor named.
+TEST_F(PlayerManagerTest, ADamagedListPromisesNoProgressWhoseOwnFileIsDamaged)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> damaged; // whose own file is damaged too
+        const char* advice;               // empty: none given
+    } cases[] = {
+        {"one of two", {"Bo Li"}, "make a new player with the same name (Ann) to get it back."},
+        {"the only one", {"Ann", "Bo Li"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        wipe();
+        PlayerManager* writer = make();
+        for (const auto& [name, level] : {std::pair{"Ann", 3}, std::pair{"Bo Li", 7}})
+            writer->savePlayer(add(*writer, name, level));
+        writer->savePlayers();
+        std::ofstream(makeStoredFileName(writer->getFileMode(), writer->getPlayerListPath()),
+                      std::ios::binary | std::ios::trunc)
+            << "\x01\x02 damaged";
+        for (const std::string& name : c.damaged)
+            std::ofstream(makeStoredFileName(writer->getFileMode(), writer->getPlayerFilePath(name)),
+                          std::ios::binary | std::ios::trunc)
+                << "<player>cut";
+        kv::test::PlayerNotices notices;
+        make()->loadPlayers();
+        ASSERT_EQ(notices.boxes.size(), 1u);
+        if (*c.advice)
+            EXPECT_NE(notices.boxes[0].find(c.advice), std::string::npos) << notices.boxes[0];
+        else
+            EXPECT_EQ(notices.boxes[0].find("same name"), std::string::npos) << notices.boxes[0];
+        for (const std::string& name : c.damaged)
+            EXPECT_EQ(notices.boxes[0].find(name), std::string::npos) << notices.boxes[0];
+    }
 }
 
 TEST_F(PlayerManagerTest, EmptyVersionComesFromTheConstants)

@@ -138,6 +138,39 @@ TEST_F(SaveFaultsTest, AHomeWithoutWriteAccessIsToldAsSuch)
         ::testing::ExitedWithCode(0), "saved 0, box Saving failed: ");
 }
 
+// A folder the player cannot write in: the box names the file the player knows and
+// the folder, never the scratch file the save writes first.
+TEST_F(SaveFaultsTest, AReadOnlyFolderIsToldByTheFileThePlayerKnows)
+{
+    PlayerManager::createInstance("1.0");
+    ASSERT_TRUE(progressSaved("Ann"));
+    const std::string folder = savegames() + "/Ann";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            kv::test::PlayerNotices boxes;
+            // The way down stays open to the ordinary user; the player's folder is closed.
+            for (fs::path up = fs::path(folder).parent_path(); up != fs::path("/tmp") && up.has_relative_path();
+                 up = up.parent_path())
+                ::chmod(up.c_str(), 0755);
+            ::chmod(folder.c_str(), 0555);
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                ::_exit(2);
+            PropertyStore progress;
+            progress.add(new PropertyValue("day", "Integer", "8"));
+            const bool saved = PlayerManager::instance->saveSaveGame(progress, "slot", "Ann");
+            const std::string box = boxes.boxes.size() == 1 ? boxes.boxes[0] : "(" + std::to_string(boxes.boxes.size()) + " boxes)";
+            std::fprintf(stderr, "saved %d, box %s\n", saved, box.c_str());
+            std::fflush(stderr);
+            ::_exit(!saved && box.find("'" + folder + "/slot.sav.!'") != std::string::npos &&
+                            box.find(std::strerror(EACCES)) != std::string::npos && box.find(".tmp") == std::string::npos
+                        ? 0
+                        : 1);
+        },
+        ::testing::ExitedWithCode(0), "saved 0, box Saving failed: ");
+    ::chmod(folder.c_str(), 0755);
+}
+
 // A settings write that fails is told with its cause, once while it keeps
 // failing (a slider moved step by step saves on every step).
 TEST_F(SaveFaultsTest, AFailedSettingsWriteIsToldOnceWithItsCause)

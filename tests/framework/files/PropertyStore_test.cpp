@@ -468,7 +468,7 @@ TEST_F(PropertyStoreTest, SaveThatWouldNotReadBackKeepsTheOldFile)
     kv::test::DebugCapture capture;
     PropertyStore nowhere("missing/folder/save.xml");
     EXPECT_FALSE(nowhere.save());
-    EXPECT_TRUE(capture.said({"'missing/folder/save.xml' could not be saved: cannot create"})) << capture.text();
+    EXPECT_TRUE(capture.said({"'missing/folder/save.xml' could not be saved: cannot write in the folder missing/folder: "})) << capture.text();
 }
 
 // A DOCTYPE with an internal subset would make the parser drop the document
@@ -519,6 +519,39 @@ TEST_F(PropertyStoreTest, OnlyAMissingFileIsCalledMissing)
         kv::test::DebugCapture capture;
         EXPECT_FALSE(store.loadFile(c.file));
         EXPECT_EQ(capture.text(), std::string(c.said) + "\n");
+    }
+}
+
+} // namespace
+
+namespace {
+
+// What is wrong with a damaged file is said in words a player reads, never the
+// parser's own text.
+TEST_F(PropertyStoreTest, DamageIsToldInPlainWords)
+{
+    const struct {
+        const char* bytes;
+        const char* said;
+    } cases[] = {
+        {"  \n\n", "it is empty"},
+        {"\x01\x02 not a list of players", "it is damaged"},
+        {"<?xml version=\"1.0\"?>\n", "it is cut short"},
+        {"<?xml version=\"1.0\"?>\n<root>\n <Integer id=\"a\" value=\"1\"/>\n <Node id=\"b\">", "it is cut short"},
+        {"<root>\n <Integer id=\"a\" value=\"1\"/>\n <!-- a note\n</root>\n", "it is cut short"},
+        {"<root>\n <Integer id=\"a\" value=\"1\"/>\n <Integer\"a/>\n <Integer id=\"c\"/>\n</root>\n",
+         "it is damaged at line 3"},
+        {"<root>\n<Vector id=\"commands\">\n</root>\n", "it is damaged at line 3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        writeBytes("bad.xml", c.bytes);
+        PropertyStore store;
+        kv::test::DebugCapture capture;
+        EXPECT_FALSE(store.canLoad("bad.xml"));
+        EXPECT_EQ(store.getFault(), PropertyStore::Fault::Damaged);
+        EXPECT_EQ(store.getFaultText(), c.said);
+        EXPECT_EQ(capture.text().find("Error"), std::string::npos) << capture.text();
     }
 }
 

@@ -600,6 +600,7 @@ protected:
             <Vector id="components">
               <Switch id="f" name="SWITCH_FULLSCREEN" x="0" y="0" width="10" height="10"/>
               <Sprite id="t" name="LABEL_FULLSCREEN" x="12" y="0" width="40" height="10"/>
+              <Sprite id="w" name="LABEL_FULLSCREEN_WHY" x="12" y="10" width="40" height="4" visible="false"/>
               <Slider id="x" name="SLIDER_FXVOL" x="0" y="14" width="60" height="8" minx="0" maxx="52">
                 <Button id="button" x="0" y="0" width="8" height="8"/></Slider>
               <Slider id="m" name="SLIDER_MUSICVOL" x="0" y="24" width="60" height="8" minx="0" maxx="52">
@@ -709,6 +710,7 @@ TEST_F(SettingsTest, EachAccessorReadsOrSetsItsWidget)
     auto* music = static_cast<Slider*>(dialog->findComponent("SLIDER_MUSICVOL"));
     auto* modeSwitch = static_cast<Switch*>(dialog->findComponent("SWITCH_FULLSCREEN"));
     ASSERT_TRUE(fx && music && modeSwitch);
+    EXPECT_FALSE(dialog->findComponent("LABEL_FULLSCREEN_WHY")->visible) << "offered: nothing to explain";
     GameSettings& settings = *dialog;
 
     struct Case {
@@ -785,6 +787,9 @@ TEST_F(SettingsTest, AWindowThatCannotSwitchDisablesTheSwitch)
     Sprite* words = dialog->findComponent("LABEL_FULLSCREEN");
     ASSERT_NE(words, nullptr);
     EXPECT_EQ(words->alpha, DialogSettings::kUnofferedAlpha) << "its words faded with it";
+    Sprite* why = dialog->findComponent("LABEL_FULLSCREEN_WHY");
+    ASSERT_NE(why, nullptr);
+    EXPECT_TRUE(why->visible) << "the line that says why is shown";
     run(320);
     click(5, 41);
     EXPECT_FALSE(window->fullScreen) << "OK leaves the mode alone";

@@ -170,6 +170,8 @@ TEST_F(MapTest, ANewProfileOpensAtTheLastUnlockedDayWithoutAnimation)
     EXPECT_TRUE(map->dayCircle->visible);
     EXPECT_FLOAT_EQ(map->dayCircle->getX(), -3);
     EXPECT_TRUE(fourButtonsEnabled(false, true)) << "world 4 is locked, world 2 open";
+    EXPECT_FALSE(button("GLOBE_ARROW_FWD")->visible) << "no arrow towards a locked country";
+    EXPECT_TRUE(button("GLOBE_ARROW_BACK")->visible);
     EXPECT_TRUE(expertStarShown);
     EXPECT_EQ(levelSceneName, "LEVEL1_1");
 }
@@ -376,6 +378,8 @@ TEST_F(MapTest, AnArrowTurnsTheGlobeAndMovesTheCircle)
     EXPECT_EQ((std::array<int, 4>{pendingWorld, pendingDay, currentWorld, currentDay}), (std::array<int, 4>{4, 2, 4, 2}))
         << "the circle on the last unlocked day";
     EXPECT_TRUE(fourButtonsEnabled(true, false)) << "world 3 is locked";
+    EXPECT_TRUE(button("GLOBE_ARROW_FWD")->visible);
+    EXPECT_FALSE(button("GLOBE_ARROW_BACK")->visible) << "no arrow towards a locked country";
 
     // Forward from 4 to 5: the heading points at USA's spot moved by 22 x (27 - 23) = 88 px.
     click(button("GLOBE_ARROW_FWD"));
