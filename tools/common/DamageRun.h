@@ -26,6 +26,8 @@
 #include "framework/resources/ResourceImage.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/resources/ResourceSection.h"
+#include "framework/resources/ResourceStream.h"
+#include "framework/sound/SoundManager.h"
 #include "game/common/DialogYesNo.h"
 #include "game/common/NoticeBoard.h"
 #include "host/Clock.h"
@@ -286,7 +288,23 @@ public:
             sectionsAsked = true;
             step("every section asked for");
         }
-        return resources->isLoadingDone();
+        if (!resources->isLoadingDone())
+            return false;
+        if (!tunePlayed) {
+            // A tune is read only when it plays: the damaged one is played as its
+            // world's days or story would play it.
+            tunePlayed = true;
+            for (const auto& [section, held] : resources->sections)
+                for (const auto& [id, resource] : held->resources)
+                    if (resource->isKindOf(QZ2::types::ResourceStream) && resource->fileName == damagedFile &&
+                        QZ2::SoundManager::instance) {
+                        QZ2::BaseObject* stream = resource->getData();
+                        if (stream && stream->isKindOf(QZ2::types::SoundStream))
+                            QZ2::SoundManager::instance->playMusic(static_cast<QZ2::SoundStream*>(stream));
+                        step("the damaged tune played");
+                    }
+        }
+        return true;
     }
 
     void act(const std::string& what)
@@ -308,6 +326,7 @@ public:
     bool loadEverySection = false;
     std::string damagedFile; // relative to the data folder
     bool sectionsAsked = false;
+    bool tunePlayed = false;
     int dayFrames = 0;
     int pause = 0;
 };
