@@ -263,24 +263,31 @@ public:
         if (!loadEverySection || !resources)
             return true;
         if (!sectionsAsked) {
-            // The sections that hold a file of the damaged file's folder (a font's
-            // pictures sit beside its description, a sheet's beside its list); every
-            // section when none does.
+            // The sections that name the damaged file; else those that hold a file of
+            // its folder (a font's pictures sit beside its description, a sheet's
+            // beside its list); every section when none does.
             const std::string folder = std::filesystem::path(damagedFile).parent_path().string();
+            std::vector<std::string> naming;
             std::vector<std::string> names;
             std::vector<std::string> all;
             for (const auto& [section, held] : resources->sections) {
                 all.push_back(section);
+                bool inFolder = false;
+                bool named = false;
                 for (const auto& [id, resource] : held->resources) {
                     std::string file = resource->fileName;
                     if (resource->isKindOf(QZ2::types::ResourceImage) && file.empty())
                         file = static_cast<QZ2::ResourceImage*>(resource.get())->sheetFile;
-                    if (!damagedFile.empty() && std::filesystem::path(file).parent_path().string() == folder) {
-                        names.push_back(section);
-                        break;
-                    }
+                    named = named || (!damagedFile.empty() && file == damagedFile);
+                    inFolder = inFolder || (!damagedFile.empty() && std::filesystem::path(file).parent_path().string() == folder);
                 }
+                if (named)
+                    naming.push_back(section);
+                if (inFolder)
+                    names.push_back(section);
             }
+            if (!naming.empty())
+                names = naming;
             if (names.empty())
                 names = all;
             for (const std::string& section : names)
