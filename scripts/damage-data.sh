@@ -19,12 +19,27 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 fi
 cmake --build "$build" --parallel "${KAVRIN_JOBS:-4}" --target kv_damagerun >/dev/null
 data=$(cd "$build/data" && pwd)
-program=$(cd "$build/tools" && pwd)/kv_damagerun
-rm -rf "$out"
+# KAVRIN_DAMAGE_KEEP=1 keeps the rows of an earlier run of the same build in the
+# folder and plays only the cases it has no row for.
+if [ -z "${KAVRIN_DAMAGE_KEEP:-}" ]; then rm -rf "$out"; fi
 mkdir -p "$out/runs"
 out=$(cd "$out" && pwd)
-(cd "$data" && find . -type f | sed 's|^\./||' | sort) | grep -E "${KAVRIN_DAMAGE_FILES:-.}" >"$out/files.txt"
-for damage in $damages; do sed "s|\$|	$damage|" "$out/files.txt"; done >"$out/cases.txt"
+# The runs use a copy, so that a build meanwhile cannot pull the program from under them.
+cp "$build/tools/kv_damagerun" "$out/kv_damagerun"
+program=$out/kv_damagerun
+# The rarer kinds of file first (the data files, scripts, sounds before the many
+# pictures), and within a kind the folders in turn, each file's damages together, so
+# that a run cut short has met every kind of file in every folder.
+(cd "$data" && find . -type f | sed 's|^\./||' | sort) | grep -E "${KAVRIN_DAMAGE_FILES:-.}" |
+  awk -F. '{ ext[NR] = $NF; line[NR] = $0; n[$NF]++
+             folder = line[NR]; sub(/\/.*/, "", folder); turn[NR] = ++seen[$NF "/" folder] }
+           END { for (i = 1; i <= NR; i++) printf "%d\t%d\t%s\n", n[ext[i]], turn[i], line[i] }' |
+  sort -t'	' -k1,1n -k2,2n -k3,3 | cut -f3 >"$out/files.txt"
+ls "$out/runs" >"$out/done.txt"
+awk -v damages="$damages" 'NR == FNR { done[$0] = 1; next }
+  { n = split(damages, each, " ")
+    for (i = 1; i <= n; i++) { row = $0 "_" each[i] ".tsv"; gsub(/[\/ ]/, "_", row); if (!(row in done)) print $0 "\t" each[i] } }' \
+  "$out/done.txt" "$out/files.txt" >"$out/cases.txt"
 
 # run_one <file> <damage>: one run in a scratch home; its line goes to runs/<n>.tsv.
 run_one() {
@@ -45,19 +60,20 @@ run_one() {
 }
 export -f run_one
 export OUT=$out data program
+started=$(date +%s)
 tr '\t' '\n' <"$out/cases.txt" | xargs -d '\n' -n 2 -P "${KAVRIN_JOBS:-4}" bash -c 'run_one "$0" "$1" || true'
 
 cat "$out"/runs/*.tsv | sort >"$out/table.tsv"
-echo "Runs: $(wc -l <"$out/table.tsv") (table in $out/table.tsv)"
+echo "Runs: $(wc -l <"$out/table.tsv") in $(($(date +%s) - started)) s (table in $out/table.tsv)"
 echo "By outcome:"
 cut -f3 "$out/table.tsv" | sort | uniq -c | sed 's/^/  /'
 echo "By kind of file and outcome:"
 awk -F'\t' '{ n = split($1, parts, "."); kind = n > 1 ? parts[n] : "(none)"; print kind "\t" $3 }' "$out/table.tsv" |
   sort | uniq -c | sed 's/^/  /'
-bad=$(grep -cE '	(STUCK|ENDED-UNTOLD|HUNG|CRASHED)	' "$out/table.tsv" || true)
+bad=$(grep -cE '	(STUCK|ENDED-UNTOLD|UNNAMED|TOLD-TWICE|HUNG|CRASHED)	' "$out/table.tsv" || true)
 if [ "$bad" -gt 0 ]; then
   echo "Failed runs:"
-  grep -E '	(STUCK|ENDED-UNTOLD|HUNG|CRASHED)	' "$out/table.tsv" | sed 's/^/  /'
+  grep -E '	(STUCK|ENDED-UNTOLD|UNNAMED|TOLD-TWICE|HUNG|CRASHED)	' "$out/table.tsv" | sed 's/^/  /'
   exit 1
 fi
 echo "Every run ended with its notice or went on."

@@ -141,6 +141,9 @@ int Lua::setupMetatableForClass(const char* parentClassName, const char* classNa
         pushNamespaceEntry(L, shortName);
         const int entry = lua_gettop(L);
         const bool hasEntry = lua_istable(L, entry);
+        // A script that ran but left no class was emptied or cut short before it.
+        if (scriptPath && !hasEntry)
+            DataFaults::report(scriptPath, "damaged", DataFaults::Need::Missable);
         if (hasEntry)
             copyFields(L, entry, cls);
         lua_pushvalue(L, cls);

@@ -39,6 +39,11 @@ public:
     BaseObject* getData() override { return this; }
     void unload() override;
     bool isSameResource(const ResourceObject* other) const override;
+    // A picture made from its mask alone (a font's layer) or from a sheet is told by that file.
+    [[nodiscard]] std::string sourceFile() const override
+    {
+        return !fileName.empty() ? fileName : !maskFile.empty() ? maskFile : sheetFile;
+    }
     [[nodiscard]] bool isHeldOutside() const override;
     void packPicturesUntilDrawn() override;
     void describe(std::string& out) const override;

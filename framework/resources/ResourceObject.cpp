@@ -68,12 +68,13 @@ void ResourceObject::setError(int code)
     // A picture or sound that does not load would otherwise just be missing on screen
     // (or leave a button without a picture that takes no clicks): the player is told.
     if (code != kErrorNone) {
-        Platform::debugLog("", "Error: the resource \"" + fileName + "\" did not load: " + getErrorText(code) + "\n");
+        const std::string file = sourceFile();
+        Platform::debugLog("", "Error: the resource \"" + file + "\" did not load: " + getErrorText(code) + "\n");
         // The game plays on without a sound or its tune; without a picture or a font a
         // screen would lose its words or a button its place.
         const bool missable = isKindOf(types::ResourceSound) || isKindOf(types::ResourceStream) ||
-                              DataFaults::isMarkedMissable(fileName);
-        DataFaults::report(fileName.empty() ? std::string("(no file named)") : fileName,
+                              DataFaults::isMarkedMissable(file);
+        DataFaults::report(file.empty() ? std::string("(no file named)") : file,
                            code == kErrorFileNotFound ? "missing" : "damaged",
                            missable ? DataFaults::Need::Missable : DataFaults::Need::Essential);
     }

@@ -55,6 +55,8 @@ public:
     [[nodiscard]] virtual std::string getStatusText() const;
     virtual void setLoaded();
     virtual void setError(int code);
+    // The file a fault is told by: the declared file, or what stands in for it.
+    [[nodiscard]] virtual std::string sourceFile() const { return fileName; }
 
     void describe(std::string& out) const override;
 

@@ -142,14 +142,19 @@ void setUpNodeClass(lua_State* L, const std::string& scriptPath)
                            DataFaults::Need::Missable);
         lua_error(L);
     }
+    bool hasEntry = false;
     lua_getfield(L, LUA_GLOBALSINDEX, "nbx");
     if (lua_istable(L, -1)) {
         lua_getfield(L, -1, "GameNode");
-        if (lua_istable(L, -1))
+        hasEntry = lua_istable(L, -1);
+        if (hasEntry)
             Lua::copyFields(L, lua_gettop(L), cls);
         lua_pop(L, 1);
     }
     lua_pop(L, 1);
+    // A script that ran but left no class was emptied or cut short before it.
+    if (!hasEntry)
+        DataFaults::report(scriptPath, "damaged", DataFaults::Need::Missable);
 }
 
 } // namespace

@@ -281,6 +281,8 @@ public:
     // What the step's arrow points at, on the screen (empty when nothing of the kind
     // is in the camp now): the holes, items, tables or people its text names.
     [[nodiscard]] std::vector<QZ2::RectF> tutorialTargets(int step);
+    // The shown dig meters on the screen, which a tutorial note keeps off.
+    [[nodiscard]] std::vector<QZ2::RectF> meterBoxes();
     // Whether what a context step says holds now (object: what it is offered about).
     [[nodiscard]] bool tutorialMomentHolds(int step, ClickObject* object);
     // The day is over: a note still up leaves, the game no longer held.

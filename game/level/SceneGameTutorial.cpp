@@ -376,6 +376,15 @@ std::vector<QZ2::RectF> SceneGame::tutorialTargets(int step)
     return targets;
 }
 
+std::vector<QZ2::RectF> SceneGame::meterBoxes()
+{
+    std::vector<QZ2::RectF> boxes;
+    for (int n = 1; n <= kHoleCount; ++n)
+        if (KavrinHole* hole = getHole(n, false); hole && shows(hole->meter.get()))
+            boxes.push_back(screenBox(*hole->meter));
+    return boxes;
+}
+
 bool SceneGame::tutorialMomentHolds(int step, ClickObject* object)
 {
     switch (step) {

@@ -1,7 +1,10 @@
 #include "game/level/Tutorial.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "framework/core/BasicProperties.h"
 #include "framework/core/ObjectFactory.h"
@@ -218,42 +221,71 @@ void Tutorial::aimArrow(Step s)
                 return true;
         return false;
     };
+    // The note is read first, but the dig meters under it would hide what the
+    // player came to watch: it keeps off them where it can.
+    const std::vector<QZ2::RectF> meters = level->meterBoxes();
+    const auto paperOverMeters = [&meters, this](float left, float top) {
+        const QZ2::RectF paper{left + kPaperMargin, top + kPaperMargin, getWidth() - 2 * kPaperMargin,
+                               getHeight() - 2 * kPaperMargin};
+        return std::any_of(meters.begin(), meters.end(), [&paper](const QZ2::RectF& meter) {
+            return paper.x < meter.x + meter.width && meter.x < paper.x + paper.width &&
+                   paper.y < meter.y + meter.height && meter.y < paper.y + paper.height;
+        });
+    };
     const auto tip = arrowTip();
-    if (!tip || onTarget(*tip))
+    const auto corner = localToGlobal(0, 0);
+    if (!tip || (onTarget(*tip) && !paperOverMeters(corner.x, corner.y)))
         return;
     // The note moves as little as it can: the tip to the nearest point of the nearest
     // target (a little inside it), the arrow turned the data's way if the note then
-    // stays on the screen, else the first other way that keeps it there.
+    // stays on the screen and off the meters, else the first other way that does; then
+    // other points of the targets; else the first place that keeps it on the screen.
     constexpr float kInside = 6.0f;
-    QZ2::PointF aim{0, 0};
-    float nearest = -1;
+    std::vector<std::pair<float, QZ2::PointF>> aims;
     for (const QZ2::RectF& target : targets) {
         const float insetX = std::min(kInside, target.width / 2);
         const float insetY = std::min(kInside, target.height / 2);
-        const QZ2::PointF point{std::clamp(tip->x, target.x + insetX, target.x + target.width - insetX),
-                                std::clamp(tip->y, target.y + insetY, target.y + target.height - insetY)};
-        const float distance = (point.x - tip->x) * (point.x - tip->x) + (point.y - tip->y) * (point.y - tip->y);
-        if (nearest < 0 || distance < nearest) {
-            nearest = distance;
-            aim = point;
+        const float left = target.x + insetX;
+        const float right = target.x + target.width - insetX;
+        const float top = target.y + insetY;
+        const float bottom = target.y + target.height - insetY;
+        const QZ2::PointF middle{(left + right) / 2, (top + bottom) / 2};
+        for (const QZ2::PointF& point : {QZ2::PointF{std::clamp(tip->x, left, right), std::clamp(tip->y, top, bottom)},
+                                        middle, QZ2::PointF{middle.x, top}, QZ2::PointF{middle.x, bottom},
+                                        QZ2::PointF{left, middle.y}, QZ2::PointF{right, middle.y}}) {
+            const float distance = (point.x - tip->x) * (point.x - tip->x) + (point.y - tip->y) * (point.y - tip->y);
+            aims.emplace_back(distance, point);
         }
     }
-    const auto corner = localToGlobal(0, 0);
+    std::stable_sort(aims.begin(), aims.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     const float width = getWidth();
     const float height = getHeight();
     std::vector<std::string> ways{arrowDirection};
     for (const char* other : {"S", "N", "SW", "SE", "NW", "NE", "W", "E"})
         if (arrowDirection != other)
             ways.emplace_back(other);
-    for (const std::string& way : ways) {
-        const QZ2::PointF share = *arrowTipShare(way);
-        const float left = aim.x - width * share.x;
-        const float top = aim.y - height * share.y;
-        if (!keepsMargin(coveredBox(left, top, way)))
-            continue;
-        setPosition(getX() + left - corner.x, getY() + top - corner.y);
-        setArrowDirection(way);
-        return;
+    std::optional<std::pair<QZ2::PointF, std::string>> fallback;
+    for (const auto& [distance, aim] : aims) {
+        for (const std::string& way : ways) {
+            const QZ2::PointF share = *arrowTipShare(way);
+            const float left = aim.x - width * share.x;
+            const float top = aim.y - height * share.y;
+            // The paper and the arrow's square keep their margin from the screen's edges.
+            if (!keepsMargin(coveredBox(left, top, way)))
+                continue;
+            if (!fallback)
+                fallback.emplace(QZ2::PointF{left, top}, way);
+            if (paperOverMeters(left, top))
+                continue;
+            setPosition(getX() + left - corner.x, getY() + top - corner.y);
+            setArrowDirection(way);
+            return;
+        }
+    }
+    // Over a meter rather than off its target, when the tip was off it.
+    if (fallback && !onTarget(*tip)) {
+        setPosition(getX() + fallback->first.x - corner.x, getY() + fallback->first.y - corner.y);
+        setArrowDirection(fallback->second);
     }
 }
 

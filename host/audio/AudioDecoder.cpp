@@ -173,10 +173,57 @@ int memorySeek(void* source, ogg_int64_t offset, int whence)
 
 long memoryTell(void* source) { return static_cast<long>(static_cast<MemorySource*>(source)->position); }
 
+// Whether the bytes end with a whole Ogg page that closes its stream. A file cut
+// short, at a page's end or inside one, lacks it and would otherwise play part of
+// itself without a word.
+bool endsWithLastPage(const std::uint8_t* tail, std::size_t n)
+{
+    constexpr std::size_t kHeader = 27;
+    if (n < kHeader)
+        return false;
+    for (std::size_t i = n - kHeader + 1; i-- > 0;) {
+        if (std::memcmp(tail + i, "OggS", 4) != 0)
+            continue;
+        const std::size_t segments = tail[i + 26];
+        if (n - i < kHeader + segments)
+            continue;
+        std::size_t size = kHeader + segments;
+        for (std::size_t s = 0; s < segments; ++s)
+            size += tail[i + kHeader + s];
+        if (i + size == n)
+            return (tail[i + 5] & 0x04) != 0;
+    }
+    return false;
+}
+
+// The largest Ogg page: its header, 255 lacing values and 255 segments of 255 bytes.
+constexpr std::size_t kLargestPage = 27 + 255 + 255 * 255;
+
+bool fileEndsWithLastPage(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    const std::streamoff from = std::max<std::streamoff>(0, size - static_cast<std::streamoff>(kLargestPage));
+    std::vector<std::uint8_t> tail(static_cast<std::size_t>(size - from));
+    in.seekg(from);
+    if (!in || !in.read(reinterpret_cast<char*>(tail.data()), static_cast<std::streamsize>(tail.size())))
+        return false;
+    return endsWithLastPage(tail.data(), tail.size());
+}
+
+void reportCutShort(const std::string& name)
+{
+    kv::host::debugOutput("The Ogg Vorbis file " + name + " was refused: it ends before its last page (cut short).\n");
+}
+
 class VorbisDecoder final : public AudioDecoder {
 public:
     static std::unique_ptr<VorbisDecoder> openMemory(std::vector<std::uint8_t> bytes)
     {
+        if (!endsWithLastPage(bytes.data(), bytes.size())) {
+            reportCutShort("in memory");
+            return nullptr;
+        }
         auto decoder = std::unique_ptr<VorbisDecoder>(new VorbisDecoder());
         decoder->m_memory = std::make_unique<MemorySource>();
         decoder->m_memory->bytes = std::move(bytes);
@@ -189,6 +236,10 @@ public:
 
     static std::unique_ptr<VorbisDecoder> openFile(const std::string& path)
     {
+        if (!fileEndsWithLastPage(path)) {
+            reportCutShort("'" + path + "'");
+            return nullptr;
+        }
         auto decoder = std::unique_ptr<VorbisDecoder>(new VorbisDecoder());
         if (ov_fopen(path.c_str(), &decoder->m_file) != 0)
             return nullptr;

@@ -59,9 +59,7 @@ TEST_P(DamagedData, EndsWithANoticeOrGoesOnAndSaysSo)
         EXPECT_GT(outcome.noticeInk, 800) << "the notice's words drawn on the screen";
         return;
     }
-    // A sound cut short may still decode (it then plays shorter); anything else is told.
-    if (damage == Damage::CutShort && outcome.kind == DamageOutcome::WentOn)
-        return;
+    // A sound or tune cut short is told too, never played shorter without a word.
     ASSERT_EQ(outcome.kind, DamageOutcome::WentOnTold);
     EXPECT_EQ(outcome.told.size(), 1u) << "told once";
     EXPECT_NE(outcome.told.front().find(sample.file), std::string::npos) << outcome.told.front();

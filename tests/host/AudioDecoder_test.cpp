@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/ExternalTools.h"
 #include "tests/support/TestEnvironment.h"
@@ -98,6 +101,33 @@ TEST(AudioDecoder, ChainedOggWhoseRatesDifferIsRefused)
     EXPECT_FALSE(kv::audio::openDecoder(std::move(*bytes)));
     // Each link alone is a good file.
     EXPECT_TRUE(kv::audio::openDecoderFile(slow.string()));
+}
+
+// An Ogg Vorbis file cut short, at the end of one of its pages or inside one, is
+// refused from disk and from memory, as a damaged file is, rather than played shorter.
+TEST(AudioDecoder, OggCutShortIsRefused)
+{
+    const auto dir = kv::test::makeTempDir("cut-ogg");
+    const auto whole = encodedTone(dir, "whole", 44100, 1, "sine 440");
+    auto bytes = kv::audio::readWholeFile(whole.string());
+    ASSERT_TRUE(bytes);
+    // Where the last page starts: the file cut there ends on a whole page.
+    std::size_t lastPage = 0;
+    for (std::size_t i = 0; i + 4 <= bytes->size(); ++i)
+        if (std::memcmp(bytes->data() + i, "OggS", 4) == 0)
+            lastPage = i;
+    ASSERT_GT(lastPage, bytes->size() / 2);
+    ASSERT_TRUE(kv::audio::openDecoderFile(whole.string()));
+    for (const std::size_t keep : {lastPage, bytes->size() * 2 / 3, bytes->size() - 1}) {
+        SCOPED_TRACE("kept " + std::to_string(keep) + " of " + std::to_string(bytes->size()) + " bytes");
+        const auto cut = dir / "cut.ogg";
+        {
+            std::ofstream out(cut, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(keep));
+        }
+        EXPECT_FALSE(kv::audio::openDecoderFile(cut.string()));
+        EXPECT_FALSE(kv::audio::openDecoder(std::vector<std::uint8_t>(bytes->begin(), bytes->begin() + std::ptrdiff_t(keep))));
+    }
 }
 
 } // namespace

@@ -26,6 +26,8 @@
 #include "framework/resources/ResourceImage.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/resources/ResourceSection.h"
+#include "framework/resources/ResourceStream.h"
+#include "framework/sound/SoundManager.h"
 #include "game/common/DialogYesNo.h"
 #include "game/common/NoticeBoard.h"
 #include "host/Clock.h"
@@ -261,24 +263,31 @@ public:
         if (!loadEverySection || !resources)
             return true;
         if (!sectionsAsked) {
-            // The sections that hold a file of the damaged file's folder (a font's
-            // pictures sit beside its description, a sheet's beside its list); every
-            // section when none does.
+            // The sections that name the damaged file; else those that hold a file of
+            // its folder (a font's pictures sit beside its description, a sheet's
+            // beside its list); every section when none does.
             const std::string folder = std::filesystem::path(damagedFile).parent_path().string();
+            std::vector<std::string> naming;
             std::vector<std::string> names;
             std::vector<std::string> all;
             for (const auto& [section, held] : resources->sections) {
                 all.push_back(section);
+                bool inFolder = false;
+                bool named = false;
                 for (const auto& [id, resource] : held->resources) {
                     std::string file = resource->fileName;
                     if (resource->isKindOf(QZ2::types::ResourceImage) && file.empty())
                         file = static_cast<QZ2::ResourceImage*>(resource.get())->sheetFile;
-                    if (!damagedFile.empty() && std::filesystem::path(file).parent_path().string() == folder) {
-                        names.push_back(section);
-                        break;
-                    }
+                    named = named || (!damagedFile.empty() && file == damagedFile);
+                    inFolder = inFolder || (!damagedFile.empty() && std::filesystem::path(file).parent_path().string() == folder);
                 }
+                if (named)
+                    naming.push_back(section);
+                if (inFolder)
+                    names.push_back(section);
             }
+            if (!naming.empty())
+                names = naming;
             if (names.empty())
                 names = all;
             for (const std::string& section : names)
@@ -286,7 +295,23 @@ public:
             sectionsAsked = true;
             step("every section asked for");
         }
-        return resources->isLoadingDone();
+        if (!resources->isLoadingDone())
+            return false;
+        if (!tunePlayed) {
+            // A tune is read only when it plays: the damaged one is played as its
+            // world's days or story would play it.
+            tunePlayed = true;
+            for (const auto& [section, held] : resources->sections)
+                for (const auto& [id, resource] : held->resources)
+                    if (resource->isKindOf(QZ2::types::ResourceStream) && resource->fileName == damagedFile &&
+                        QZ2::SoundManager::instance) {
+                        QZ2::BaseObject* stream = resource->getData();
+                        if (stream && stream->isKindOf(QZ2::types::SoundStream))
+                            QZ2::SoundManager::instance->playMusic(static_cast<QZ2::SoundStream*>(stream));
+                        step("the damaged tune played");
+                    }
+        }
+        return true;
     }
 
     void act(const std::string& what)
@@ -308,6 +333,7 @@ public:
     bool loadEverySection = false;
     std::string damagedFile; // relative to the data folder
     bool sectionsAsked = false;
+    bool tunePlayed = false;
     int dayFrames = 0;
     int pause = 0;
 };

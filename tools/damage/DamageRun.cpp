@@ -9,9 +9,11 @@
 // (every section when none does) are loaded at the main menu, so that the files only
 // later days, worlds or the card game read are met in the run as well.
 // Prints one tab-separated line: the file, the damage, the outcome (went-on,
-// went-on-told, ended-with-notice, STUCK, ENDED-UNTOLD) and what was told or how far
-// the player got. Exits 0 for the first three, 1 for the others, 2 on bad arguments.
+// went-on-told, ended-with-notice, STUCK, ENDED-UNTOLD, UNNAMED when no notice names the
+// file, TOLD-TWICE when it is told more than once) and what was told or how far the
+// player got. Exits 0 for the first three, 1 for the others, 2 on bad arguments.
 // Run it in a scratch home (scripts/damage-data.sh does).
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -64,10 +66,20 @@ int main(int argc, char** argv)
             c = ' ';
     if (argc == 6 && outcome.noticeShot.width > 0)
         kvtools::writePng(argv[5], outcome.noticeShot);
-    std::cout << file << '\t' << damageWord << '\t' << kvtools::outcomeName(outcome.kind) << '\t' << detail << std::endl;
+    // A notice must name the file the player has to get back, and tell it once.
+    std::string outcomeWord = kvtools::outcomeName(outcome.kind);
+    const auto names = [&file](const std::string& text) { return text.find(file) != std::string::npos; };
+    if (outcome.kind == kvtools::DamageOutcome::EndedWithNotice && !names(outcome.endNotice))
+        outcomeWord = "UNNAMED";
+    if (outcome.kind == kvtools::DamageOutcome::WentOnTold) {
+        const auto naming = std::count_if(outcome.told.begin(), outcome.told.end(), names);
+        if (naming == 0)
+            outcomeWord = "UNNAMED";
+        else if (naming > 1)
+            outcomeWord = "TOLD-TWICE";
+    }
+    std::cout << file << '\t' << damageWord << '\t' << outcomeWord << '\t' << detail << std::endl;
     fs::remove_all(copy, ignored);
-    const bool fine = outcome.kind == kvtools::DamageOutcome::WentOn ||
-                      outcome.kind == kvtools::DamageOutcome::WentOnTold ||
-                      outcome.kind == kvtools::DamageOutcome::EndedWithNotice;
+    const bool fine = outcomeWord == "went-on" || outcomeWord == "went-on-told" || outcomeWord == "ended-with-notice";
     return fine ? 0 : 1;
 }

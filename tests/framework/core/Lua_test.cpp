@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/core/DataFaults.h"
+#include "framework/core/Platform.h"
 #include "framework/core/PolygonF.h"
 #include "framework/core/SmartPtr.h"
 #include "tests/support/DebugCapture.h"
@@ -43,6 +45,14 @@ private:
 };
 
 void writeFile(const std::filesystem::path& path, const std::string& text) { std::ofstream(path) << text; }
+
+std::vector<QZ2::Platform::Notice> takeNotices()
+{
+    std::vector<QZ2::Platform::Notice> notices;
+    while (QZ2::Platform::hasUnshownNotice())
+        notices.push_back(QZ2::Platform::takeUnshownNotice());
+    return notices;
+}
 
 int nativeA(lua_State* L)
 {
@@ -189,6 +199,34 @@ TEST(Lua, FailingClassScriptShowsOneMessageBoxAndIsNotRetried)
     EXPECT_EQ(host.eval("probe.a()"), "native A");
     EXPECT_EQ(host.eval("probe.c"), "nil");
     EXPECT_EQ(lua_gettop(host.state()), 0);
+}
+
+// A class script that runs but leaves no class behind (emptied, or cut before its
+// class) is a damaged data file: told once in the window, the class keeps its parent's
+// and its native methods.
+TEST(Lua, ClassScriptThatLeavesNoClassIsToldAsDamaged)
+{
+    for (const char* text : {"", "-- The helpers of the class.\nnbx = nbx or {}\n"}) {
+        SCOPED_TRACE(std::string("script: ") + text);
+        QZ2::DataFaults::clear();
+        takeNotices();
+        const auto folder = kv::test::makeTempDir("scripts");
+        writeFile(folder / "Cut.lua", text);
+        const ScriptHost host(folder);
+        Lua* lua = host.host();
+        ASSERT_EQ(lua->setupMetatableForClass(nullptr, "nbx.Parent", nullptr, "Parent", kParentMethods), 0);
+        const std::string path = (folder / "Cut.lua").string();
+        EXPECT_EQ(lua->setupMetatableForClass("nbx.Parent", "nbx.Cut", path.c_str(), "Cut", kChildMethods), 0);
+        const std::vector<QZ2::Platform::Notice> notices = takeNotices();
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(notices[0].caption, QZ2::DataFaults::kDamagedDataCaption);
+        EXPECT_NE(notices[0].text.find("Cut.lua\" is damaged"), std::string::npos) << notices[0].text;
+        exposeClass(host, "nbx.Cut");
+        EXPECT_EQ(host.eval("probe.a()"), "native A");
+        EXPECT_EQ(host.eval("probe.c()"), "native C");
+        EXPECT_EQ(lua_gettop(host.state()), 0);
+    }
+    QZ2::DataFaults::clear();
 }
 
 namespace {

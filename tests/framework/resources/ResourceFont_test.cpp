@@ -4,6 +4,7 @@
 #include <fstream>
 #include <png.h>
 
+#include "framework/core/DataFaults.h"
 #include "framework/core/PropertyNode.h"
 #include "framework/core/PropertyValue.h"
 #include "framework/render/FontBitmap.h"
@@ -100,6 +101,30 @@ TEST_F(ResourceKindsTest, FontKeepsTheLayersThatLoaded)
     std::string text;
     missing->describe(text);
     EXPECT_EQ(text.rfind("Object: NULL; ", 0), 0u) << text;
+}
+
+// A font's mask layer picture missing or damaged is told by the picture's own name,
+// so that the player's notice names the file to get back.
+TEST_F(ResourceKindsTest, AFontsDamagedMaskLayerIsToldByItsOwnName)
+{
+    for (const bool missing : {true, false}) {
+        SCOPED_TRACE(missing ? "missing" : "damaged");
+        QZ2::DataFaults::clear();
+        writeGreyGrid("fonts/outline.png");
+        fs::remove("fonts/face.png");
+        if (!missing)
+            std::ofstream("fonts/face.png") << "not a picture";
+        describeFont("fonts/masked.xml", "face.png", "outline.png", "#FFFFFF");
+        SmartPtr<QZ2::ResourceFont> resource =
+            new QZ2::ResourceFont(declaration("Font", {{"file", "fonts/masked.xml"}}).get());
+        resource->load();
+        EXPECT_NE(resource->errorCode, ResourceObject::kErrorNone);
+        const auto fault = QZ2::DataFaults::firstEssential();
+        ASSERT_TRUE(fault);
+        EXPECT_EQ(fault->file, "fonts/face.png");
+        EXPECT_EQ(fault->why, missing ? "missing" : "damaged");
+    }
+    QZ2::DataFaults::clear();
 }
 
 // Colour variants of one face and one face declared twice draw from one copy of each

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/core/DataFaults.h"
+#include "framework/core/Platform.h"
 #include "framework/core/PolygonF.h"
 #include "framework/core/SmartPtr.h"
 #include "framework/scene/GameTree.h"
@@ -171,6 +173,23 @@ TEST_F(CustomScripts, FailingGameNodeScriptLeavesOnlyTheFirstNodeWithoutATable)
     expose("n", second);
     EXPECT_EQ(host.eval("n:x()"), "0");
     EXPECT_TRUE(boxes.captions.empty());
+}
+
+TEST_F(CustomScripts, EmptiedGameNodeScriptIsToldAsDamagedAndNodesKeepTheirMethods)
+{
+    QZ2::DataFaults::clear();
+    while (QZ2::Platform::hasUnshownNotice())
+        QZ2::Platform::takeUnshownNotice();
+    writeFile(scriptPath("GameNode.lua"), "");
+    const SmartPtr<GameNode> node = new GameNode("n");
+    std::vector<QZ2::Platform::Notice> notices;
+    while (QZ2::Platform::hasUnshownNotice())
+        notices.push_back(QZ2::Platform::takeUnshownNotice());
+    QZ2::DataFaults::clear();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].text.find("GameNode.lua\" is damaged"), std::string::npos) << notices[0].text;
+    expose("n", node);
+    EXPECT_EQ(host.eval("n:x()"), "0");
 }
 
 TEST_F(CustomScripts, SpriteClassOrderGameNodeScriptSpriteScriptNative)

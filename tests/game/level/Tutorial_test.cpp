@@ -582,3 +582,49 @@ TEST_F(TutorialTest, ADiggerReachingAnArtifactUnderStepEightLeadsToStepNine)
 }
 
 } // namespace
+
+// A note placed by its data where its arrow reaches what it names moves off the dig
+// meters when another place on the screen also reaches it: the player reads the note
+// and still sees the meters it talks about.
+TEST_F(TutorialTest, ANoteKeepsOffTheDigMetersWhereItCan)
+{
+    struct Place {
+        const char* arrow;
+        int x;
+        int y;
+    };
+    // Each lays the paper over a meter of the camp's lower holes or of the hole itself.
+    for (const Place place : {Place{"N", 0, 0}, Place{"S", 0, 0}, Place{"NW", 0, 0}, Place{"SE", 0, 0},
+                              Place{"W", 0, 0}, Place{"E", 0, 0}, Place{"N", 300, 300}, Place{"S", 200, 100}}) {
+        SCOPED_TRACE(std::string(place.arrow) + " " + std::to_string(place.x) + "," + std::to_string(place.y));
+        QZ2::BasicProperties& c = *QZ2::BasicProperties::instance;
+        c.setString("TUTORIAL_CONTEXT_6_ARROW", place.arrow);
+        c.setInt("TUTORIAL_CONTEXT_6_X", place.x);
+        c.setInt("TUTORIAL_CONTEXT_6_Y", place.y);
+        player->tutorialSeen.fill(false);
+        SmartPtr<SceneGame> level = makeCamp(dayOf("LEVEL2_1"));
+        level->state = LevelSite::StatePlaying;
+        KavrinHole* survey = level->getHole(2, false);
+        ASSERT_TRUE(survey);
+        survey->holeState = KavrinHole::Survey;
+        for (int n = 1; n <= 8; ++n)
+            if (KavrinHole* hole = level->getHole(n, false); hole && hole->meter)
+                hole->meter->setVisible(true);
+        const std::vector<QZ2::RectF> meters = level->meterBoxes();
+        ASSERT_FALSE(meters.empty());
+        level->tutorial = new Tutorial(level.get());
+        level->tutorial->addRef();
+        Tutorial* note = level->tutorial;
+        note->setSize(368, 248);
+        ASSERT_TRUE(note->show(21));
+        const auto tip = note->arrowTip();
+        ASSERT_TRUE(tip);
+        EXPECT_TRUE(survey->hitRect().contains(tip->x, tip->y)) << tip->x << "," << tip->y;
+        const QZ2::RectF paper = note->coveredArea().front();
+        for (const QZ2::RectF& meter : meters)
+            EXPECT_FALSE(paper.x < meter.x + meter.width && meter.x < paper.x + paper.width &&
+                         paper.y < meter.y + meter.height && meter.y < paper.y + paper.height)
+                << "the note's paper " << paper.x << "," << paper.y << " " << paper.width << "x" << paper.height
+                << " over the meter at " << meter.x << "," << meter.y;
+    }
+}
