@@ -997,6 +997,7 @@ public:
         if (!level)
             return;
         ++dayFrames;
+        reportClock(*level);
         for (const Moment& moment : moments) {
             if (!seen.contains(moment.name) && moment.holds(*level)) {
                 seen.insert(moment.name);
@@ -1049,6 +1050,23 @@ public:
     }
     static PointF centreOf(Sprite* sprite) { return kv::daybot::centreOf(sprite); }
 
+    // A day played out runs its whole clock (minutes of game time, tens of thousands
+    // of frames) and saves no picture after its moments: a line each game minute shows
+    // a slow build still moving rather than stuck.
+    void reportClock(SceneGame& level)
+    {
+        const KavrinClock* clock = level.clock;
+        if (!g_playDaysOut || !clock || level.state != LevelSite::StatePlaying)
+            return;
+        const int minute = clock->elapsedTime / 60000;
+        if (minute <= reportedMinute)
+            return;
+        reportedMinute = minute;
+        std::cout << "  (" << tag << ": the clock at " << clock->elapsedTime / 1000 << " of " << clock->timeLimit / 1000
+                  << " s, funds " << level.funds << " of the goal " << level.goal << ", " << seen.size() << " of "
+                  << moments.size() << " moments seen)\n";
+    }
+
     // The day's moments: each taken once, when it first holds.
     struct Moment {
         std::string name;
@@ -1062,6 +1080,7 @@ public:
         endState = -1;
         seen.clear();
         dayFrames = 0;
+        reportedMinute = 0;
         player.reset();
         popupPause = 0;
         popupSaved = false;
@@ -1244,6 +1263,7 @@ public:
     std::vector<Moment> moments;
     std::set<std::string> seen;
     int dayFrames = 0;
+    int reportedMinute = 0; // the last whole minute of the day's clock reported
     kvtools::GoodPlayer player;
     static constexpr int kDayFrameMs = 20;
     int64_t shellPeriod = -1; // the frame period outside the days
