@@ -51,7 +51,18 @@ public:
     int binWalks = 0;
 };
 
-class CampBosses : public kv::test::CampTest {};
+class CampBosses : public kv::test::CampTest {
+protected:
+    // Hannah, sent off from a hole with nothing to do, some way along her walk home.
+    static void walkHomeIdle(SceneGame& level)
+    {
+        Hannah* hannah = level.hannah;
+        standAt(*hannah, 2);
+        const QZ2::Point_t<float> home = hannah->getHomePoint();
+        hannah->walkTo(int(home.x), int(home.y), 1, 0, -1, -1);
+        frames(level, 500);
+    }
+};
 
 TEST_F(CampBosses, OneFreeHandTakesOneOfTwoQueuedItems)
 {
@@ -537,10 +548,7 @@ TEST_F(CampBosses, OnHerWayHomeAnOrderTurnsHerRound)
     const SmartPtr<SceneGame> level = makeCamp();
     level->state = LevelSite::StatePlaying;
     Hannah* hannah = level->hannah;
-    standAt(*hannah, 2);
-    const QZ2::Point_t<float> home = hannah->getHomePoint();
-    hannah->walkTo(int(home.x), int(home.y), 1, 0, -1, -1);
-    frames(*level, 500);
+    walkHomeIdle(*level);
     ASSERT_EQ(hannah->state, KavrinCharacter::StateWalking);
     const float startX = hannah->getX();
     KavrinHole* hole = level->getHole(1, false);
@@ -568,10 +576,7 @@ TEST_F(CampBosses, OnHerWayHomeAClickOnAnItemTurnsHerRound)
     const SmartPtr<SceneGame> level = makeCamp();
     level->state = LevelSite::StatePlaying;
     Hannah* hannah = level->hannah;
-    standAt(*hannah, 2);
-    const QZ2::Point_t<float> home = hannah->getHomePoint();
-    hannah->walkTo(int(home.x), int(home.y), 1, 0, -1, -1);
-    frames(*level, 500);
+    walkHomeIdle(*level);
     ASSERT_EQ(hannah->state, KavrinCharacter::StateWalking);
     const float startX = hannah->getX();
     KavrinItem* sifter = item(*level, "TABLE_HANNAH", "ITEM_SIFTER");
