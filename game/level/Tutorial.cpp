@@ -227,10 +227,8 @@ void Tutorial::aimArrow(Step s)
     const auto paperOverMeters = [&meters, this](float left, float top) {
         const QZ2::RectF paper{left + kPaperMargin, top + kPaperMargin, getWidth() - 2 * kPaperMargin,
                                getHeight() - 2 * kPaperMargin};
-        return std::any_of(meters.begin(), meters.end(), [&paper](const QZ2::RectF& meter) {
-            return paper.x < meter.x + meter.width && meter.x < paper.x + paper.width &&
-                   paper.y < meter.y + meter.height && meter.y < paper.y + paper.height;
-        });
+        return std::any_of(meters.begin(), meters.end(),
+                           [&paper](const QZ2::RectF& meter) { return paper.intersects(meter); });
     };
     const auto tip = arrowTip();
     const auto corner = localToGlobal(0, 0);

@@ -35,6 +35,17 @@ using kv::test::dayOf;
 
 class TutorialTest : public kv::test::CampTest {
 protected:
+    // The camp at play with `survey` waiting for Lucy, and the note's cell as the game
+    // draws it, made before its first show.
+    static Tutorial* surveyNote(SceneGame& level, KavrinHole& survey)
+    {
+        level.state = LevelSite::StatePlaying;
+        survey.holeState = KavrinHole::Survey;
+        level.tutorial = new Tutorial(&level);
+        level.tutorial->addRef();
+        level.tutorial->setSize(368, 248);
+        return level.tutorial;
+    }
     void SetUp() override
     {
         CampTest::SetUp();
@@ -491,15 +502,9 @@ TEST_F(TutorialTest, TheArrowIsAimedAtTheHoleToSurvey)
     c.setInt("TUTORIAL_CONTEXT_6_X", 0);
     c.setInt("TUTORIAL_CONTEXT_6_Y", 0);
     SmartPtr<SceneGame> level = makeCamp(dayOf("LEVEL2_1"));
-    level->state = LevelSite::StatePlaying;
     KavrinHole* survey = level->getHole(2, false);
     ASSERT_TRUE(survey);
-    survey->holeState = KavrinHole::Survey;
-    // The note's cell as the game draws it, made before its first show.
-    level->tutorial = new Tutorial(level.get());
-    level->tutorial->addRef();
-    Tutorial* note = level->tutorial;
-    note->setSize(368, 248);
+    Tutorial* note = surveyNote(*level, *survey);
     ASSERT_TRUE(note->show(21));
     const auto tip = note->arrowTip();
     ASSERT_TRUE(tip);
@@ -603,27 +608,21 @@ TEST_F(TutorialTest, ANoteKeepsOffTheDigMetersWhereItCan)
         c.setInt("TUTORIAL_CONTEXT_6_Y", place.y);
         player->tutorialSeen.fill(false);
         SmartPtr<SceneGame> level = makeCamp(dayOf("LEVEL2_1"));
-        level->state = LevelSite::StatePlaying;
         KavrinHole* survey = level->getHole(2, false);
         ASSERT_TRUE(survey);
-        survey->holeState = KavrinHole::Survey;
         for (int n = 1; n <= 8; ++n)
             if (KavrinHole* hole = level->getHole(n, false); hole && hole->meter)
                 hole->meter->setVisible(true);
         const std::vector<QZ2::RectF> meters = level->meterBoxes();
         ASSERT_FALSE(meters.empty());
-        level->tutorial = new Tutorial(level.get());
-        level->tutorial->addRef();
-        Tutorial* note = level->tutorial;
-        note->setSize(368, 248);
+        Tutorial* note = surveyNote(*level, *survey);
         ASSERT_TRUE(note->show(21));
         const auto tip = note->arrowTip();
         ASSERT_TRUE(tip);
         EXPECT_TRUE(survey->hitRect().contains(tip->x, tip->y)) << tip->x << "," << tip->y;
         const QZ2::RectF paper = note->coveredArea().front();
         for (const QZ2::RectF& meter : meters)
-            EXPECT_FALSE(paper.x < meter.x + meter.width && meter.x < paper.x + paper.width &&
-                         paper.y < meter.y + meter.height && meter.y < paper.y + paper.height)
+            EXPECT_FALSE(paper.intersects(meter))
                 << "the note's paper " << paper.x << "," << paper.y << " " << paper.width << "x" << paper.height
                 << " over the meter at " << meter.x << "," << meter.y;
     }
