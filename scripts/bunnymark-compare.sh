@@ -26,6 +26,13 @@
 # program's file, named by its pid (valgrind runs the program in the process it
 # was started as).
 #
+# With the other engine's command `love` on the PATH (BUNNYMARK_LOVE=0 leaves it
+# out), each pass also runs the same frames in it (bench/love: the same picture,
+# motion and starting points, one draw call a sprite in its own code, batched by
+# the engine) and its instructions are counted the same way; a second table sets
+# every mode and that engine against the new program's raw-GL mode, by the CPU
+# of the same pass and by instructions.
+#
 # Environment: BUNNYMARK_SPRITES (default 1000,10000), BUNNYMARK_FRAMES (40),
 # BUNNYMARK_ROUNDS (3), BUNNYMARK_CALLGRIND (1; 0 skips the counts),
 # BUNNYMARK_JOBS (callgrind runs at a time, default 4), BUNNYMARK_KEEP (a folder
@@ -51,6 +58,12 @@ callgrind=${BUNNYMARK_CALLGRIND:-1}
 jobs=${BUNNYMARK_JOBS:-4}
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
 export MESA_SHADER_CACHE_DISABLE=true
+love_game=$(realpath "$(dirname "$0")/../bench/love")
+use_love=${BUNNYMARK_LOVE:-1}
+if [[ "$use_love" != 0 ]] && ! command -v love >/dev/null; then
+    echo "love is not installed: the other engine's row skipped (apt-get install love)" >&2
+    use_love=0
+fi
 if [[ "$callgrind" != 0 ]] && ! command -v valgrind >/dev/null; then
     echo "valgrind is missing: instruction counts skipped" >&2
     callgrind=0
@@ -66,9 +79,9 @@ fi
 
 # One timed run; its table lines (sprites mode cpu submit device frame calls
 # faults peak cpu/dev submit/dev frame/dev) go to the log, tagged with side and pass.
-timed_run() { # side program pass
+timed_run() { # side program pass [program's first arguments]
     local out="$logs/time-$1-$3.txt"
-    if ! "$2" --sprites "$sprites" --frames "$frames" --rounds "$rounds" --warmup 10 >"$out" 2>&1; then
+    if ! "$2" "${@:4}" --sprites "$sprites" --frames "$frames" --rounds "$rounds" --warmup 10 >"$out" 2>&1; then
         echo "$2 failed (pass $3); its output:" >&2
         cat "$out" >&2
         exit 1
@@ -86,14 +99,16 @@ for ((p = 1; p <= passes; p++)); do
         timed_run new "$new" "$p"
         timed_run old "$old" "$p"
     fi
+    [[ "$use_love" == 0 ]] || timed_run love love "$p" "$love_game"
 done
 
 # Main-thread instructions of one mode's run (callgrind, one file per thread; thread 1 is main).
-count_run() { # side program count mode frames
+count_run() { # side program count mode frames [program's first arguments]
     local base="$logs/cg-$1-$3-$4-$5"
     valgrind --tool=callgrind --trace-children=no --separate-threads=yes --dump-instr=no \
         --callgrind-out-file="$base.%p" \
-        "$2" --sprites "$3" --frames "$5" --rounds 1 --warmup 1 --modes "$4" >"$base.log" 2>&1 &
+        "$2" "${@:6}" --sprites "$3" --frames "$5" --rounds 1 --warmup 1 $([[ $4 == love ]] || echo --modes "$4") \
+        >"$base.log" 2>&1 &
     local pid=$!
     if ! wait "$pid"; then
         echo "callgrind run failed: $2 --sprites $3 --modes $4 --frames $5 (log $base.log)" >&2
@@ -120,17 +135,23 @@ if [[ "$callgrind" != 0 ]]; then
     running=0
     failed=0
     IFS=, read -r -a counts <<<"$sprites"
-    for side in old new; do
-        program=$old
+    sides="old new"
+    [[ "$use_love" == 0 ]] || sides="$sides love"
+    for side in $sides; do
+        program=$old first=()
         [[ $side == new ]] && program=$new
         modes="context tree device"
-        has_raw "$program" && modes="$modes raw"
+        if [[ $side == love ]]; then
+            program=love first=("$love_game") modes=love
+        elif has_raw "$program"; then
+            modes="$modes raw"
+        fi
         for n in "${counts[@]}"; do
             short=10 long=20
             ((n >= 10000)) && short=3 long=6
             for mode in $modes; do
                 for f in $short $long; do
-                    count_run "$side" "$program" "$n" "$mode" "$f" &
+                    count_run "$side" "$program" "$n" "$mode" "$f" "${first[@]}" &
                     running=$((running + 1))
                     if ((running >= jobs)); then
                         wait -n || failed=1
@@ -162,6 +183,8 @@ awk -v passes="$passes" '
     FILENAME ~ /times.txt$/ {
         # side pass sprites mode cpu submit device frame calls faults peak cpu/dev submit/dev frame/dev
         key = $3 " " $4
+        cpums[$1, key, $2] = $5
+        if ($1 == "love") { lovecount[$3] = 1; next }
         if (!(key in seen)) { seen[key] = 1; order[++rows] = key }
         submit[$1, key] = submit[$1, key] " " $6
         cpu[$1, key] = cpu[$1, key] " " $12
@@ -173,7 +196,8 @@ awk -v passes="$passes" '
         # side sprites mode frames instructions
         instr[$1, $2, $3, $4] = $5
         key = $2 " " $3
-        if (!(key in seen)) { seen[key] = 1; order[++rows] = key }
+        if ($1 == "love") lovecount[$2] = 1
+        else if (!(key in seen)) { seen[key] = 1; order[++rows] = key }
         if (!(($2) in lo) || $4 < lo[$2]) lo[$2] = $4
         if (!(($2) in hi) || $4 > hi[$2]) hi[$2] = $4
         have = 1
@@ -182,6 +206,36 @@ awk -v passes="$passes" '
         if (!((side, n, mode, hi[n]) in instr) || !((side, n, mode, lo[n]) in instr)) return ""
         d = instr[side, n, mode, hi[n]] - instr[side, n, mode, lo[n]]
         return d / ((hi[n] - lo[n]) * n)
+    }
+    # Each mode of the new program and the other engine against the raw-GL mode of
+    # the new program: main-thread CPU of the same pass (the median of the ratios of
+    # the passes) and instructions a sprite.
+    function againstRaw(    n, m, p, list, names, k, r, rawi, i, any, lo, hi, side) {
+        for (n in lovecount) any = 1
+        if (!any) return
+        split("context tree device love", names, " ")
+        printf "\n| sprites | against raw GL | CPU / raw (median of passes) | spread of passes | instructions / raw |\n"
+        printf "|--------:|----------------|-----------------------------:|-----------------:|-------------------:|\n"
+        for (n in lovecount) {
+            rawi = perSprite("new", n, "raw")
+            for (k = 1; k <= 4; k++) {
+                m = names[k]
+                list = ""; lo = ""; hi = ""
+                for (p = 1; p <= passes; p++) {
+                    side = m == "love" ? "love" : "new"
+                    if (!((side, n " " m, p) in cpums) || !(("new", n " raw", p) in cpums)) continue
+                    if (cpums["new", n " raw", p] <= 0) continue
+                    r = cpums[side, n " " m, p] / cpums["new", n " raw", p]
+                    list = list " " r
+                    if (lo == "" || r < lo) lo = r
+                    if (hi == "" || r > hi) hi = r
+                }
+                i = perSprite(m == "love" ? "love" : "new", n, m)
+                printf "| %7s | %-14s | %s | %s | %s |\n", grouped(n), m == "love" ? "other engine" : m,
+                    fixed(median(list)), lo == "" ? "-" : sprintf("%.2f-%.2f", lo, hi),
+                    (i == "" || rawi == "" || rawi <= 0) ? "-" : sprintf("%.3f", i / rawi)
+            }
+        }
     }
     END {
         printf "| sprites | mode    | submission ms before / after | CPU / device before / after | frame / device before / after |"
@@ -212,6 +266,7 @@ awk -v passes="$passes" '
             printf "device / raw instructions at %s sprites: %s / %s\n", grouped(k[1]),
                 (o == "" || o <= 0) ? "-" : sprintf("%.3f", od / o), (n == "" || n <= 0) ? "-" : sprintf("%.3f", nd / n)
         }
+        againstRaw()
         if (passes == 0) exit
         printf "\nCPU / device of each pass (old | new):\n"
         for (r = 1; r <= rows; r++) {
