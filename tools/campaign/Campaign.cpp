@@ -75,6 +75,7 @@
 #include "game/common/KavrinPlayer.h"
 #include "game/common/TrophyRules.h"
 #include "game/shell/DialogHighScore.h"
+#include "game/shell/DialogNameInput.h"
 #include "game/shell/DialogPlayerSelect.h"
 #include "game/shell/KavrinTrophy.h"
 #include "game/shell/SceneAncientMap.h"
@@ -137,6 +138,16 @@ void clickSprite(Sprite* sprite)
         return;
     const PointF p = kv::daybot::centreOf(sprite);
     kv::daybot::clickAt(window(), p.x, p.y);
+}
+
+void pressKey(int virtualKey)
+{
+    kv::host::Event key;
+    key.type = kv::host::EventType::KeyDown;
+    key.virtualKey = virtualKey;
+    window().pushEvent(key);
+    key.type = kv::host::EventType::KeyUp;
+    window().pushEvent(key);
 }
 
 bool clickIn(Panel* panel, const std::string& component)
@@ -1303,8 +1314,36 @@ private:
         } else {
             push("the row of " + kSecondName, [chooseRow] { return chooseRow(kSecondName); });
             auto typed = std::make_shared<bool>(false);
-            push("the second player made or chosen", [this, typed] {
-                if (readyDialog(liveScene(), "DIALOG_NEWPLAYER")) {
+            // The name entry is first given the name in use: it must be refused with
+            // its notice (0 not typed yet, above 0 frames waited for the notice, -1 the
+            // notice answered, -2 the field emptied again).
+            auto taken = std::make_shared<int>(0);
+            push("the second player made or chosen", [this, typed, taken] {
+                if (Dialog* notice = readyDialog(liveScene(), "CTEXT_PLAYER_EXISTS")) {
+                    sceneReached("the name in use refused");
+                    clickIn(notice, "BUTTON_YES");
+                    *taken = -1;
+                    return false;
+                }
+                if (*taken > 0) {
+                    if (++*taken <= 120)
+                        return false;
+                    fault("the name " + kPlayerName + ", in use, was not refused");
+                    *taken = -1;
+                }
+                if (auto* entry = dynamic_cast<DialogNameInput*>(readyDialog(liveScene(), "DIALOG_NEWPLAYER"))) {
+                    if (*taken == 0) {
+                        kv::daybot::typeAndConfirm(window(), kPlayerName);
+                        *taken = 1;
+                        return false;
+                    }
+                    if (*taken == -1) {
+                        if (entry->trimmedName().empty())
+                            *taken = -2;
+                        else
+                            pressKey(kv::host::vk::Back);
+                        return false;
+                    }
                     kv::daybot::typeAndConfirm(window(), kSecondName);
                     if (!std::exchange(*typed, true))
                         ledger.newPlayer(kSecondName);

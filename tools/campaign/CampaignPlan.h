@@ -203,6 +203,9 @@ inline std::vector<std::string> expectedScenes(const Plan& plan)
         for (Event e : events) {
             if (e == Event::Switch || e == Event::Same)
                 scenes.push_back("DIALOG_PLAYERSELECT");
+            // The second player's name entry is first given the name in use.
+            if (e == Event::Switch)
+                scenes.push_back("the name in use refused");
             if (e == Event::Setting)
                 scenes.push_back("DIALOG_SETTINGS");
             if (e == Event::Replay)

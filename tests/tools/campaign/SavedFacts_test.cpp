@@ -237,7 +237,8 @@ TEST(CampaignPlan, TheScenesOfTheWholeCampaignIncludeTheAncientMapAndTheFinale)
     const std::vector<std::string> scenes = expectedScenes(wholeCampaign(1));
     const std::set<std::string> all(scenes.begin(), scenes.end());
     for (const char* scene : {"STORY_INTRO", "STORY1_1", "STORY6_10", "SCENE_ANCIENT_MAP piece 6", "STORY7_1A",
-                              "STORY7_10", "STORY_FINISH", "SCENE_TROPHY", "DIALOG_UPGRADE", "DIALOG_PLAYERSELECT"})
+                              "STORY7_10", "STORY_FINISH", "SCENE_TROPHY", "DIALOG_UPGRADE", "DIALOG_PLAYERSELECT",
+                              "the name in use refused"})
         EXPECT_TRUE(all.count(scene)) << scene;
     EXPECT_FALSE(all.count("SCENE_ANCIENT_MAP piece 7"));
     const std::vector<std::string> brief = expectedScenes(shortCampaign(1));
