@@ -665,9 +665,12 @@ private:
                     killNow(); // on the story's second page
                     return false;
                 }
-                // The pages one by one, as a reader turns them; skipped after many.
-                if (++*pages > 12)
-                    clickIn(scene, "BUTTON_SKIP");
+                // The pages one by one, as a reader turns them; skipped after many. The
+                // closing story of an even country is skipped at once: skipped, a story
+                // is as seen as one read to its end.
+                const bool skipped = (++*pages > 12 || skipsStory(name)) && clickIn(scene, "BUTTON_SKIP");
+                if (skipped)
+                    sceneReached("a closing story skipped");
                 else
                     clickIn(scene, "BUTTON_NEXT");
             } else if (name == "SCENE_ANCIENT_MAP") {
