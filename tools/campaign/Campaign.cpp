@@ -74,6 +74,7 @@
 #include "game/common/KavrinGlobals.h"
 #include "game/common/KavrinPlayer.h"
 #include "game/common/TrophyRules.h"
+#include "game/shell/DialogHelp.h"
 #include "game/shell/DialogHighScore.h"
 #include "game/shell/DialogNameInput.h"
 #include "game/shell/DialogPlayerSelect.h"
@@ -545,7 +546,46 @@ private:
             queueQuit(false);
             return;
         }
+        if (options.session == 2)
+            queueHelp();
         queueToMap(true);
+    }
+
+    // The main menu's help read page by page, back one page, and closed: each page
+    // shows its own picture and header.
+    void queueHelp()
+    {
+        push("the help", [this] {
+            doing = "reading the help";
+            if (!sceneIs("SCENE_SELECTION") || anyDialogShown(liveScene()))
+                return false;
+            return clickIn(liveScene(), "BUTTON_HELP");
+        });
+        auto shown = std::make_shared<std::vector<std::string>>();
+        auto pause = std::make_shared<int>(0);
+        auto turns = std::make_shared<int>(0);
+        push("the help's pages", [this, shown, pause, turns] {
+            auto* help = dynamic_cast<DialogHelp*>(readyDialog(liveScene(), "DIALOG_HELP"));
+            if (!help || ++*pause < 20)
+                return false;
+            *pause = 0;
+            sceneReached("DIALOG_HELP");
+            const Sprite* screen = help->findComponent("HELP_SCREEN");
+            const std::string page = (help->headerLabel ? help->headerLabel->getText() : std::string()) + " / " +
+                                     std::to_string(reinterpret_cast<uintptr_t>(screen ? screen->getImage() : nullptr));
+            if (shown->empty() || shown->back() != page)
+                shown->push_back(page);
+            auto* next = dynamic_cast<Button*>(help->findComponent("BUTTON_NEXT"));
+            if (next && next->isEnabled() && ++*turns < 2 * DialogHelp::kPages) {
+                clickSprite(next);
+                return false;
+            }
+            if (std::set<std::string>(shown->begin(), shown->end()).size() != size_t(DialogHelp::kPages))
+                fault("the help showed " + std::to_string(shown->size()) + " pages over " + std::to_string(*turns) +
+                      " turns, not " + std::to_string(DialogHelp::kPages) + " each of its own");
+            return clickIn(help, "BUTTON_PREV") && clickIn(help, "BUTTON_OK");
+        });
+        push("the help closed", [this] { return sceneIs("SCENE_SELECTION") && !anyDialogShown(liveScene()); });
     }
 
     // The first session of a short campaign: the days before the first planned one won,

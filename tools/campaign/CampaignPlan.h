@@ -213,6 +213,9 @@ inline std::vector<std::string> expectedScenes(const Plan& plan)
     }
     for (const auto& [k, events] : plan.after)
         for (Event e : events) {
+            // The second session reads the main menu's help first.
+            if (e == Event::Quit || e == Event::Kill)
+                scenes.push_back("DIALOG_HELP");
             if (e == Event::Switch || e == Event::Same)
                 scenes.push_back("DIALOG_PLAYERSELECT");
             // The second player's name entry is first given the name in use.

@@ -238,7 +238,8 @@ TEST(CampaignPlan, TheScenesOfTheWholeCampaignIncludeTheAncientMapAndTheFinale)
     const std::set<std::string> all(scenes.begin(), scenes.end());
     for (const char* scene : {"STORY_INTRO", "STORY1_1", "STORY6_10", "SCENE_ANCIENT_MAP piece 6", "STORY7_1A",
                               "STORY7_10", "STORY_FINISH", "SCENE_TROPHY", "DIALOG_UPGRADE", "DIALOG_PLAYERSELECT",
-                              "the name in use refused", "a closing story skipped"})
+                              "the name in use refused", "a closing story skipped",
+                              "DIALOG_HELP"})
         EXPECT_TRUE(all.count(scene)) << scene;
     EXPECT_FALSE(all.count("SCENE_ANCIENT_MAP piece 7"));
     const std::vector<std::string> brief = expectedScenes(shortCampaign(1));
