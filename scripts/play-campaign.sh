@@ -54,6 +54,7 @@ if [ -n "$coverage" ]; then
 import json, sys
 data = json.load(open(sys.argv[1]))
 lines = covered = 0
+functions = 0
 never = []
 per_file = []
 for f in sorted(data["files"], key=lambda f: f["file"]):
@@ -64,11 +65,13 @@ for f in sorted(data["files"], key=lambda f: f["file"]):
     covered += c
     per_file.append((f["file"], c, n))
     for fn in f.get("functions", []):
+        functions += 1
         if fn["execution_count"] == 0:
             never.append((f["file"], fn["lineno"], fn["name"]))
 print("\ngame/ line coverage: %d of %d lines, %.1f%%" % (covered, lines, 100.0 * covered / max(lines, 1)))
 for name, c, n in per_file:
     print("  %-45s %5d / %5d  %5.1f%%" % (name, c, n, 100.0 * c / max(n, 1)))
+print("functions of game/ entered: %d of %d" % (functions - len(never), functions))
 print("functions of game/ never entered: %d" % len(never))
 for file, line, name in never:
     print("  %s:%d %s" % (file, line, name))

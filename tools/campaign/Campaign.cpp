@@ -74,7 +74,9 @@
 #include "game/common/KavrinGlobals.h"
 #include "game/common/KavrinPlayer.h"
 #include "game/common/TrophyRules.h"
+#include "game/shell/DialogHelp.h"
 #include "game/shell/DialogHighScore.h"
+#include "game/shell/DialogNameInput.h"
 #include "game/shell/DialogPlayerSelect.h"
 #include "game/shell/KavrinTrophy.h"
 #include "game/shell/SceneAncientMap.h"
@@ -137,6 +139,16 @@ void clickSprite(Sprite* sprite)
         return;
     const PointF p = kv::daybot::centreOf(sprite);
     kv::daybot::clickAt(window(), p.x, p.y);
+}
+
+void pressKey(int virtualKey)
+{
+    kv::host::Event key;
+    key.type = kv::host::EventType::KeyDown;
+    key.virtualKey = virtualKey;
+    window().pushEvent(key);
+    key.type = kv::host::EventType::KeyUp;
+    window().pushEvent(key);
 }
 
 bool clickIn(Panel* panel, const std::string& component)
@@ -534,7 +546,46 @@ private:
             queueQuit(false);
             return;
         }
+        if (options.session == 2)
+            queueHelp();
         queueToMap(true);
+    }
+
+    // The main menu's help read page by page, back one page, and closed: each page
+    // shows its own picture and header.
+    void queueHelp()
+    {
+        push("the help", [this] {
+            doing = "reading the help";
+            if (!sceneIs("SCENE_SELECTION") || anyDialogShown(liveScene()))
+                return false;
+            return clickIn(liveScene(), "BUTTON_HELP");
+        });
+        auto shown = std::make_shared<std::vector<std::string>>();
+        auto pause = std::make_shared<int>(0);
+        auto turns = std::make_shared<int>(0);
+        push("the help's pages", [this, shown, pause, turns] {
+            auto* help = dynamic_cast<DialogHelp*>(readyDialog(liveScene(), "DIALOG_HELP"));
+            if (!help || ++*pause < 20)
+                return false;
+            *pause = 0;
+            sceneReached("DIALOG_HELP");
+            const Sprite* screen = help->findComponent("HELP_SCREEN");
+            const std::string page = (help->headerLabel ? help->headerLabel->getText() : std::string()) + " / " +
+                                     std::to_string(reinterpret_cast<uintptr_t>(screen ? screen->getImage() : nullptr));
+            if (shown->empty() || shown->back() != page)
+                shown->push_back(page);
+            auto* next = dynamic_cast<Button*>(help->findComponent("BUTTON_NEXT"));
+            if (next && next->isEnabled() && ++*turns < 2 * DialogHelp::kPages) {
+                clickSprite(next);
+                return false;
+            }
+            if (std::set<std::string>(shown->begin(), shown->end()).size() != size_t(DialogHelp::kPages))
+                fault("the help showed " + std::to_string(shown->size()) + " pages over " + std::to_string(*turns) +
+                      " turns, not " + std::to_string(DialogHelp::kPages) + " each of its own");
+            return clickIn(help, "BUTTON_PREV") && clickIn(help, "BUTTON_OK");
+        });
+        push("the help closed", [this] { return sceneIs("SCENE_SELECTION") && !anyDialogShown(liveScene()); });
     }
 
     // The first session of a short campaign: the days before the first planned one won,
@@ -654,9 +705,12 @@ private:
                     killNow(); // on the story's second page
                     return false;
                 }
-                // The pages one by one, as a reader turns them; skipped after many.
-                if (++*pages > 12)
-                    clickIn(scene, "BUTTON_SKIP");
+                // The pages one by one, as a reader turns them; skipped after many. The
+                // closing story of an even country is skipped at once: skipped, a story
+                // is as seen as one read to its end.
+                const bool skipped = (++*pages > 12 || skipsStory(name)) && clickIn(scene, "BUTTON_SKIP");
+                if (skipped)
+                    sceneReached("a closing story skipped");
                 else
                     clickIn(scene, "BUTTON_NEXT");
             } else if (name == "SCENE_ANCIENT_MAP") {
@@ -1303,8 +1357,36 @@ private:
         } else {
             push("the row of " + kSecondName, [chooseRow] { return chooseRow(kSecondName); });
             auto typed = std::make_shared<bool>(false);
-            push("the second player made or chosen", [this, typed] {
-                if (readyDialog(liveScene(), "DIALOG_NEWPLAYER")) {
+            // The name entry is first given the name in use: it must be refused with
+            // its notice (0 not typed yet, above 0 frames waited for the notice, -1 the
+            // notice answered, -2 the field emptied again).
+            auto taken = std::make_shared<int>(0);
+            push("the second player made or chosen", [this, typed, taken] {
+                if (Dialog* notice = readyDialog(liveScene(), "CTEXT_PLAYER_EXISTS")) {
+                    sceneReached("the name in use refused");
+                    clickIn(notice, "BUTTON_YES");
+                    *taken = -1;
+                    return false;
+                }
+                if (*taken > 0) {
+                    if (++*taken <= 120)
+                        return false;
+                    fault("the name " + kPlayerName + ", in use, was not refused");
+                    *taken = -1;
+                }
+                if (auto* entry = dynamic_cast<DialogNameInput*>(readyDialog(liveScene(), "DIALOG_NEWPLAYER"))) {
+                    if (*taken == 0) {
+                        kv::daybot::typeAndConfirm(window(), kPlayerName);
+                        *taken = 1;
+                        return false;
+                    }
+                    if (*taken == -1) {
+                        if (entry->trimmedName().empty())
+                            *taken = -2;
+                        else
+                            pressKey(kv::host::vk::Back);
+                        return false;
+                    }
                     kv::daybot::typeAndConfirm(window(), kSecondName);
                     if (!std::exchange(*typed, true))
                         ledger.newPlayer(kSecondName);

@@ -163,6 +163,16 @@ inline Plan shortCampaign(unsigned seed)
     return plan;
 }
 
+// Whether the player skips the story at once: the closing stories of the even
+// countries (the opening ones are read, for a kill on their second page).
+inline bool skipsStory(const std::string& story)
+{
+    for (int world = 2; world <= 6; world += 2)
+        if (story == "STORY" + std::to_string(world) + "_10")
+            return true;
+    return false;
+}
+
 // The scenes and dialogs a player meets over the plan, each in its turn: the
 // story before a country's first day and the one after its last, the ancient map's
 // piece of each of the first six countries, the finale and the trophy room.
@@ -186,6 +196,8 @@ inline std::vector<std::string> expectedScenes(const Plan& plan)
             scenes.push_back("STORY" + std::to_string(d.world) + "_1");
         if (d.day == daysOfWorld(d.world)) {
             scenes.push_back("STORY" + std::to_string(d.world) + "_10");
+            if (skipsStory("STORY" + std::to_string(d.world) + "_10"))
+                scenes.push_back("a closing story skipped");
             if (d.world <= 6) {
                 scenes.push_back("SCENE_ANCIENT_MAP");
                 scenes.push_back("SCENE_ANCIENT_MAP piece " + std::to_string(d.world));
@@ -201,8 +213,14 @@ inline std::vector<std::string> expectedScenes(const Plan& plan)
     }
     for (const auto& [k, events] : plan.after)
         for (Event e : events) {
+            // The second session reads the main menu's help first.
+            if (e == Event::Quit || e == Event::Kill)
+                scenes.push_back("DIALOG_HELP");
             if (e == Event::Switch || e == Event::Same)
                 scenes.push_back("DIALOG_PLAYERSELECT");
+            // The second player's name entry is first given the name in use.
+            if (e == Event::Switch)
+                scenes.push_back("the name in use refused");
             if (e == Event::Setting)
                 scenes.push_back("DIALOG_SETTINGS");
             if (e == Event::Replay)

@@ -237,13 +237,17 @@ TEST(CampaignPlan, TheScenesOfTheWholeCampaignIncludeTheAncientMapAndTheFinale)
     const std::vector<std::string> scenes = expectedScenes(wholeCampaign(1));
     const std::set<std::string> all(scenes.begin(), scenes.end());
     for (const char* scene : {"STORY_INTRO", "STORY1_1", "STORY6_10", "SCENE_ANCIENT_MAP piece 6", "STORY7_1A",
-                              "STORY7_10", "STORY_FINISH", "SCENE_TROPHY", "DIALOG_UPGRADE", "DIALOG_PLAYERSELECT"})
+                              "STORY7_10", "STORY_FINISH", "SCENE_TROPHY", "DIALOG_UPGRADE", "DIALOG_PLAYERSELECT",
+                              "the name in use refused", "a closing story skipped",
+                              "DIALOG_HELP"})
         EXPECT_TRUE(all.count(scene)) << scene;
     EXPECT_FALSE(all.count("SCENE_ANCIENT_MAP piece 7"));
     const std::vector<std::string> brief = expectedScenes(shortCampaign(1));
     EXPECT_NE(std::find(brief.begin(), brief.end(), "STORY1_10"), brief.end());
     EXPECT_NE(std::find(brief.begin(), brief.end(), "STORY2_1"), brief.end());
     EXPECT_EQ(std::find(brief.begin(), brief.end(), "STORY_INTRO"), brief.end()) << "the short campaign is prepared";
+    EXPECT_EQ(std::find(brief.begin(), brief.end(), "a closing story skipped"), brief.end())
+        << "the first country's closing story is read";
 }
 
 // Kills come at every kind of moment over the seeds; a kill in a story sits where a
