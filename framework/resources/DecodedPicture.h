@@ -88,8 +88,10 @@ FrameSize frameSizeOf(const DecodedPicture& picture, int frameCount, int columnC
 uint32_t texelAt(const DecodedPicture& picture, int x, int y, bool alphaOnly);
 
 // Writes frame `index` of the grid into `target` (top-left aligned) with the
-// padding column and row when `flags` asks for them and the texture has room.
-// Returns true when some written texel has an alpha below 255.
+// padding column and row when `flags` asks for them and the texture has room;
+// every other texel of `target` becomes transparent white (a new texture's
+// cleared texels), so the target needs no fill before. Returns true when some
+// texel of the frame has an alpha below 255.
 bool writeFrameTexels(const DecodedPicture& picture, int index, int frameCount, int columnCount, int flags,
                       const PixelRect& target);
 
