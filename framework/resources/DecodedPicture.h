@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "host/UnsetVector.h"
+
 namespace QZ2 {
 
 // How a decoded picture stores its pixels, row after row without padding.
@@ -29,7 +31,8 @@ struct DecodedPicture {
     PixelLayout layout = PixelLayout::RGB24;
     bool fromJpeg = false;                 // JPEG colour converts differently as an alpha-only picture
     std::array<uint8_t, 256 * 3> palette{}; // R, G, B per entry; entries past the file's are black
-    std::vector<uint8_t> pixels;
+    // Sized without being zeroed: the decoder writes every row.
+    kv::host::UnsetVector<uint8_t> pixels;
 
     [[nodiscard]] int bytesPerPixel() const;
     [[nodiscard]] int bitsPerPixel() const { return bytesPerPixel() * 8; }

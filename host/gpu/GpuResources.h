@@ -13,40 +13,16 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <utility>
 #include <vector>
 
+#include "host/UnsetVector.h"
 #include "host/gpu/GpuTypes.h"
 
 namespace kv::gpu {
 
-// An allocator whose vectors leave new elements of plain types unset: a texture's
-// CPU copy is written whole right after it is sized (a picture's texels, a fill, a
-// read-back), and zeroing it first was one more pass over fresh memory.
-template <class T>
-struct UnsetAllocator : std::allocator<T> {
-    template <class U>
-    struct rebind {
-        using other = UnsetAllocator<U>;
-    };
-    UnsetAllocator() = default;
-    template <class U>
-    explicit UnsetAllocator(const UnsetAllocator<U>&) noexcept
-    {
-    }
-    template <class U>
-    void construct(U* place) noexcept
-    {
-        ::new (static_cast<void*>(place)) U;
-    }
-    template <class U, class... Args>
-    void construct(U* place, Args&&... args)
-    {
-        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
-    }
-};
-// A texture's CPU copy: sized without being filled (`assign` fills).
-using TexelVector = std::vector<uint32_t, UnsetAllocator<uint32_t>>;
+// A texture's CPU copy: sized without being filled (`assign` fills), as it is
+// written whole right after it is sized (a picture's texels, a fill, a read-back).
+using TexelVector = host::UnsetVector<uint32_t>;
 
 class Surface;
 class Texture;

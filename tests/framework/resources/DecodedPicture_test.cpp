@@ -88,7 +88,7 @@ TEST(DecodedPicture, InterlacedPngDecodesLikeAPlainOne)
         spec.pixels.push_back(static_cast<unsigned char>(i * 3));
     const DecodedPicture picture = decodedPng(spec);
     ASSERT_EQ(picture.pixels.size(), 81u);
-    EXPECT_EQ(picture.pixels, spec.pixels);
+    EXPECT_EQ(Bytes(picture.pixels.begin(), picture.pixels.end()), spec.pixels);
 }
 
 TEST(DecodedPicture, FramesAreCutFromTheGrid)
