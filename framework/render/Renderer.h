@@ -75,8 +75,13 @@ public:
     virtual void setTexture(ImageData* texture);
     virtual void clear(uint32_t argb) = 0;
     virtual void drawSlice(const VertexBufferSlice& slice) = 0;
+    // What a new texture's texels hold: `Cleared`, transparent white; `WrittenWhole`,
+    // nothing yet, for a caller that writes every texel of it (its rounded size too)
+    // before anything draws or reads it.
+    enum class TexelStart { Cleared, WrittenWhole };
     // Null when a side exceeds 1024, without a device, or when the device refuses.
-    virtual ImageData* createTexture(int width, int height) = 0;
+    virtual ImageData* createTexture(int width, int height, TexelStart start) = 0;
+    ImageData* createTexture(int width, int height) { return createTexture(width, height, TexelStart::Cleared); }
     virtual ImageData* createRenderTarget(int width, int height, bool withAlpha) = 0;
     // After the drawing context wrote a textured polygon; nothing here.
     virtual void onSliceWritten(VertexBufferSlice* slice, iRenderTarget* target);

@@ -401,17 +401,19 @@ void RendererD3D::drawSlice(const VertexBufferSlice& slice)
     }
 }
 
-ImageData* RendererD3D::createTexture(int w, int h)
+ImageData* RendererD3D::createTexture(int w, int h, TexelStart start)
 {
     if (!device || w > kMinimumTextureSize || h > kMinimumTextureSize)
         return nullptr;
     int tw = w, th = h;
     roundTextureSize(tw, th);
-    auto texture = device->createTexture(tw, th, UsageNone, Format::ARGB8, Pool::Managed);
+    const bool cleared = start == TexelStart::Cleared;
+    auto texture = device->createTexture(tw, th, cleared ? UsageNone : UsageWriteOnly, Format::ARGB8, Pool::Managed);
     if (!texture)
         return nullptr;
     auto* data = new ImageDataD3D(w, h, std::move(texture), tw, th, true);
-    data->clear();
+    if (cleared)
+        data->clear();
     return data;
 }
 

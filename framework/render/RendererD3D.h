@@ -52,7 +52,8 @@ public:
     void clear(uint32_t argb) override;
     void drawSlice(const VertexBufferSlice& slice) override;
     bool keepsPresentedFrame() override;
-    ImageData* createTexture(int width, int height) override;
+    using Renderer::createTexture;
+    ImageData* createTexture(int width, int height, TexelStart start) override;
     ImageData* createRenderTarget(int width, int height, bool withAlpha) override;
     void evictManagedTextures() override;
     ImageData* shareTexture(const std::string& key) override;

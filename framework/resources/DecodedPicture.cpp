@@ -498,18 +498,24 @@ bool writeFrameTexels(const DecodedPicture& picture, int index, int frameCount, 
     const int converted = std::min(frame.width, columns);
 
     // Each row is converted straight into the texture (rows of 4-byte texels, 4-byte aligned).
+    constexpr uint32_t kCleared = 0x00FFFFFFu; // transparent white
     uint32_t all = 0xFFFFFFFFu;
-    for (int y = 0; y < rows; ++y) {
+    for (int y = 0; y < target.height; ++y) {
         auto* const row = reinterpret_cast<uint32_t*>(target.bits + static_cast<ptrdiff_t>(y) * target.pitch);
+        if (y >= rows) {
+            std::fill_n(row, target.width, kCleared);
+            continue;
+        }
         if (y >= frame.height) {
             // The padding row repeats the frame's last row.
             std::memcpy(row, target.bits + static_cast<ptrdiff_t>(y - 1) * target.pitch,
                         static_cast<size_t>(columns) * 4);
-            continue;
+        } else {
+            all &= convertRow(picture, sourceX, sourceY + y, converted, alphaOnly, row);
+            if (columns > converted)
+                row[converted] = row[converted - 1]; // the padding column repeats the row's last texel
         }
-        all &= convertRow(picture, sourceX, sourceY + y, converted, alphaOnly, row);
-        if (columns > converted)
-            row[converted] = row[converted - 1]; // the padding column repeats the row's last texel
+        std::fill(row + columns, row + target.width, kCleared);
     }
     return (all >> 24) < 0xFF;
 }

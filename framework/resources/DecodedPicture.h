@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "host/UnsetVector.h"
+
 namespace QZ2 {
 
 // How a decoded picture stores its pixels, row after row without padding.
@@ -29,7 +31,8 @@ struct DecodedPicture {
     PixelLayout layout = PixelLayout::RGB24;
     bool fromJpeg = false;                 // JPEG colour converts differently as an alpha-only picture
     std::array<uint8_t, 256 * 3> palette{}; // R, G, B per entry; entries past the file's are black
-    std::vector<uint8_t> pixels;
+    // Sized without being zeroed: the decoder writes every row.
+    kv::host::UnsetVector<uint8_t> pixels;
 
     [[nodiscard]] int bytesPerPixel() const;
     [[nodiscard]] int bitsPerPixel() const { return bytesPerPixel() * 8; }
@@ -88,8 +91,10 @@ FrameSize frameSizeOf(const DecodedPicture& picture, int frameCount, int columnC
 uint32_t texelAt(const DecodedPicture& picture, int x, int y, bool alphaOnly);
 
 // Writes frame `index` of the grid into `target` (top-left aligned) with the
-// padding column and row when `flags` asks for them and the texture has room.
-// Returns true when some written texel has an alpha below 255.
+// padding column and row when `flags` asks for them and the texture has room;
+// every other texel of `target` becomes transparent white (a new texture's
+// cleared texels), so the target needs no fill before. Returns true when some
+// texel of the frame has an alpha below 255.
 bool writeFrameTexels(const DecodedPicture& picture, int index, int frameCount, int columnCount, int flags,
                       const PixelRect& target);
 

@@ -62,7 +62,9 @@ bool iImageLoader::makeTextures(const DecodedPicture& picture, bool alphaFromPic
         return false;
     int made = 0;
     for (int i = 0; i < frameCount; ++i) {
-        SmartPtr<ImageData> texture = renderer->createTexture(frame.width, frame.height);
+        // writeFrameTexels writes every texel: no fill first.
+        SmartPtr<ImageData> texture =
+            renderer->createTexture(frame.width, frame.height, Renderer::TexelStart::WrittenWhole);
         if (!texture || !texture->beginAccess(false))
             break;
         const PixelRect target{static_cast<uint8_t*>(texture->getBits()), texture->pitch, texture->textureWidth,

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string>
 #include <thread>
 #include <utility>
@@ -244,7 +245,7 @@ bool copiesOpaqueSource(uint32_t src, uint32_t dst, uint32_t op)
     return op == BlendOpAdd && (src == BlendOne || src == BlendSrcAlpha) && (dst == BlendZero || dst == BlendInvSrcAlpha);
 }
 
-bool allTexelsOpaque(const std::vector<uint32_t>& pixels)
+bool allTexelsOpaque(std::span<const uint32_t> pixels)
 {
     constexpr size_t kStep = 4096; // looked at in runs, so that a translucent picture stops early
     for (size_t i = 0; i < pixels.size(); i += kStep) {
@@ -259,7 +260,7 @@ bool allTexelsOpaque(const std::vector<uint32_t>& pixels)
 }
 
 // The smallest box of texels whose alpha is not 0 (all 0 when none is).
-std::array<int, 4> shownBoxOf(const std::vector<uint32_t>& pixels, int width, int height)
+std::array<int, 4> shownBoxOf(std::span<const uint32_t> pixels, int width, int height)
 {
     auto row = [&](int y) { return pixels.data() + size_t(y) * size_t(width); };
     auto rowShows = [&](int y) {
@@ -303,7 +304,7 @@ size_t bytesPerTexel(TexelLayout layout)
     return layout == TexelLayout::Bgra ? 4 : layout == TexelLayout::LuminanceAlpha ? 2 : 1;
 }
 
-TexelLayout texelLayoutOf(const std::vector<uint32_t>& pixels, bool opaque)
+TexelLayout texelLayoutOf(std::span<const uint32_t> pixels, bool opaque)
 {
     // Looked at in runs with no branch inside, which the compiler makes vector code
     // of; a coloured texel ends the look at the end of its run. The low 16 bits of
@@ -322,7 +323,7 @@ TexelLayout texelLayoutOf(const std::vector<uint32_t>& pixels, bool opaque)
 
 // The texels in `layout`'s bytes: the grey (taken from blue) and, for luminance and
 // alpha, the alpha after it.
-std::vector<uint8_t> packedTexels(const std::vector<uint32_t>& pixels, TexelLayout layout)
+std::vector<uint8_t> packedTexels(std::span<const uint32_t> pixels, TexelLayout layout)
 {
     std::vector<uint8_t> bytes;
     if (layout == TexelLayout::Luminance) {
@@ -344,7 +345,7 @@ std::vector<uint8_t> packedTexels(const std::vector<uint32_t>& pixels, TexelLayo
 }
 
 // The texels `packedTexels` made, as 32-bit colour again.
-void unpackTexels(const std::vector<uint8_t>& bytes, TexelLayout layout, std::vector<uint32_t>& pixels)
+void unpackTexels(const std::vector<uint8_t>& bytes, TexelLayout layout, std::span<uint32_t> pixels)
 {
     const bool alpha = layout == TexelLayout::LuminanceAlpha;
     for (size_t i = 0; i < pixels.size(); ++i) {
@@ -666,7 +667,7 @@ void GlDevice::packPicturesDrawnLongAgo()
                     m_deletedTextureBytes += std::exchange(texture->glBytes, 0);
                     texture->glName = 0;
                 } else {
-                    std::vector<uint32_t>().swap(texture->pixels());
+                    TexelVector().swap(texture->pixels());
                 }
                 done = true;
             }

@@ -46,8 +46,11 @@ void ReleaseQueue::take(std::vector<unsigned>& textures, std::vector<unsigned>& 
 Texture::Texture(int width, int height, Format format, Pool pool, uint32_t usage)
     : Resource(pool), m_width(width), m_height(height), m_format(format), m_usage(usage)
 {
-    if (pool != Pool::Default)
-        m_pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0u);
+    const size_t texels = static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (pool != Pool::Default && (usage & UsageWriteOnly))
+        m_pixels.resize(texels);
+    else if (pool != Pool::Default)
+        m_pixels.assign(texels, 0u);
 }
 
 Texture::~Texture()
@@ -65,7 +68,7 @@ size_t Texture::releasePixels(std::shared_ptr<PixelSource> source)
     if (m_keepPixels || m_locked || pool() == Pool::Default || !source)
         return 0;
     const size_t freed = m_pixels.capacity() * sizeof(uint32_t);
-    std::vector<uint32_t>().swap(m_pixels);
+    TexelVector().swap(m_pixels);
     m_pixelSource = std::move(source);
     return freed;
 }
@@ -86,7 +89,7 @@ bool Texture::packReadBackPixels()
     if (pool() == Pool::Default || m_locked || m_pixels.empty() || !m_packed.empty() || !m_pixelSource)
         return false;
     if (!compressPixels()) {
-        std::vector<uint32_t>().swap(m_pixels);
+        TexelVector().swap(m_pixels);
         return false;
     }
     m_pixelSource.reset();
@@ -106,7 +109,7 @@ bool Texture::compressPixels()
         return false;
     }
     m_packed.assign(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(packedSize));
-    std::vector<uint32_t>().swap(m_pixels);
+    TexelVector().swap(m_pixels);
     return true;
 }
 
@@ -120,7 +123,7 @@ bool Texture::unpackPixels()
 {
     if (m_packed.empty())
         return true;
-    std::vector<uint32_t> pixels(static_cast<size_t>(m_width) * static_cast<size_t>(m_height));
+    TexelVector pixels(static_cast<size_t>(m_width) * static_cast<size_t>(m_height));
     uLongf size = static_cast<uLongf>(pixels.size() * sizeof(uint32_t));
     if (uncompress(reinterpret_cast<Bytef*>(pixels.data()), &size, m_packed.data(), static_cast<uLong>(m_packed.size())) !=
             Z_OK ||
@@ -140,7 +143,7 @@ bool Texture::lock(LockedRect& out, uint32_t flags)
     if (m_pixelSource) {
         m_pixels.resize(static_cast<size_t>(m_width) * static_cast<size_t>(m_height));
         if (!m_pixelSource->readBack(*this)) {
-            std::vector<uint32_t>().swap(m_pixels);
+            TexelVector().swap(m_pixels);
             return false;
         }
         // Only a write makes our copy the picture; one read (a hit mask made
@@ -168,7 +171,7 @@ bool Texture::unlock()
     if (!m_readOnlyLock)
         dirty = true;
     if (m_fetchedToRead) {
-        std::vector<uint32_t>().swap(m_pixels);
+        TexelVector().swap(m_pixels);
         m_fetchedToRead = false;
     }
     return true;

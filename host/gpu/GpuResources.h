@@ -15,9 +15,14 @@
 #include <mutex>
 #include <vector>
 
+#include "host/UnsetVector.h"
 #include "host/gpu/GpuTypes.h"
 
 namespace kv::gpu {
+
+// A texture's CPU copy: sized without being filled (`assign` fills), as it is
+// written whole right after it is sized (a picture's texels, a fill, a read-back).
+using TexelVector = host::UnsetVector<uint32_t>;
 
 class Surface;
 class Texture;
@@ -80,6 +85,8 @@ struct LockedRect {
 // its size) while it waits; it is unpacked at the next lock or upload.
 class Texture : public Resource, public std::enable_shared_from_this<Texture> {
 public:
+    // A managed texture's CPU copy starts zeroed, unless `usage` has UsageWriteOnly:
+    // then its texels are unset until the creator writes every one of them.
     Texture(int width, int height, Format format, Pool pool, uint32_t usage);
     ~Texture() override;
 
@@ -99,7 +106,7 @@ public:
 
     // ---- for the devices ----
     std::mutex& mutex() { return m_mutex; }
-    std::vector<uint32_t>& pixels() { return m_pixels; } // width * height, row 0 at the top; empty once released
+    TexelVector& pixels() { return m_pixels; } // width * height, row 0 at the top; empty once released
     [[nodiscard]] bool lockedWhileHeld() const { return m_locked; } // caller holds mutex()
     // Frees the CPU copy of a managed texture that has never been locked since its
     // upload; `source` brings it back at the next lock. Caller holds mutex().
@@ -145,7 +152,7 @@ private:
     Format m_format;
     uint32_t m_usage;
     mutable std::mutex m_mutex;
-    std::vector<uint32_t> m_pixels;
+    TexelVector m_pixels;
     std::vector<uint8_t> m_packed; // the CPU copy while packed (m_pixels is then empty)
     std::shared_ptr<PixelSource> m_pixelSource; // set while the CPU copy is released
     bool m_locked = false;

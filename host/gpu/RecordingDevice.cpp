@@ -88,7 +88,7 @@ Result RecordingDevice::updateSurface(Surface& source, Surface& target)
     if (r == Result::Ok && isLost())
         r = Result::DeviceLost;
     if (r == Result::Ok)
-        target.texture()->pixels() = source.pixels();
+        target.texture()->pixels().assign(source.pixels().begin(), source.pixels().end());
     record(std::string("updateSurface") + resultText(r));
     return r;
 }
@@ -97,7 +97,7 @@ Result RecordingDevice::getRenderTargetData(Surface& source, Surface& target)
 {
     const Result r = Device::getRenderTargetData(source, target);
     if (r == Result::Ok && source.kind() == Surface::Kind::TextureLevel)
-        target.pixels() = source.texture()->pixels();
+        target.pixels().assign(source.texture()->pixels().begin(), source.texture()->pixels().end());
     record(std::string("getRenderTargetData") + resultText(r));
     return r;
 }

@@ -724,7 +724,7 @@ TEST(GlDevice, AnUploadedTextureLetsItsPixelsGoAndReadsThemBackForALock)
     EXPECT_EQ(std::vector<uint32_t>(bits, bits + texels.size()), texels);
     texture->unlock();
     p.quad(0, 0, 16, 8, 0xFFFFFFFF);
-    EXPECT_EQ(texture->pixels(), texels);
+    EXPECT_EQ(std::vector<uint32_t>(texture->pixels().begin(), texture->pixels().end()), texels);
     EXPECT_TRUE(texture->keepsPixels());
 }
 

@@ -14,6 +14,9 @@ using QZ2::PixelLayout;
 using kv::test::Bytes;
 using kv::test::PngSpec;
 
+// What a new texture's texels are cleared to: transparent white.
+constexpr uint32_t kCleared = 0x00FFFFFFu;
+
 // A texture-sized block of texels, pre-filled with a mark that no texel rule writes.
 struct Texture {
     static constexpr uint32_t kUntouched = 0x12345678;
@@ -85,7 +88,7 @@ TEST(DecodedPicture, InterlacedPngDecodesLikeAPlainOne)
         spec.pixels.push_back(static_cast<unsigned char>(i * 3));
     const DecodedPicture picture = decodedPng(spec);
     ASSERT_EQ(picture.pixels.size(), 81u);
-    EXPECT_EQ(picture.pixels, spec.pixels);
+    EXPECT_EQ(Bytes(picture.pixels.begin(), picture.pixels.end()), spec.pixels);
 }
 
 TEST(DecodedPicture, FramesAreCutFromTheGrid)
@@ -102,8 +105,10 @@ TEST(DecodedPicture, FramesAreCutFromTheGrid)
     // Frame 4 is column 1, row 1: source (100..199, 100..199).
     EXPECT_EQ(texture.at(0, 0), 0xFF646400u);
     EXPECT_EQ(texture.at(99, 99), 0xFFC7C700u);
-    EXPECT_EQ(texture.at(100, 0), Texture::kUntouched);
-    EXPECT_EQ(texture.at(0, 100), Texture::kUntouched);
+    // The rest of the texture is cleared as a new texture is: no fill needed before.
+    EXPECT_EQ(texture.at(100, 0), kCleared);
+    EXPECT_EQ(texture.at(0, 100), kCleared);
+    EXPECT_EQ(texture.at(127, 127), kCleared);
 }
 
 TEST(DecodedPicture, PaddingRepeatsTheLastColumnAndRow)
@@ -119,8 +124,9 @@ TEST(DecodedPicture, PaddingRepeatsTheLastColumnAndRow)
     for (int x = 0; x < 101; ++x)
         EXPECT_EQ(roomy.at(x, 100), roomy.at(x, 99)) << x;
     EXPECT_EQ(roomy.at(99, 99), 0xFF636300u);
-    EXPECT_EQ(roomy.at(101, 0), Texture::kUntouched);
-    EXPECT_EQ(roomy.at(0, 101), Texture::kUntouched);
+    EXPECT_EQ(roomy.at(101, 0), kCleared);
+    EXPECT_EQ(roomy.at(0, 101), kCleared);
+    EXPECT_EQ(roomy.at(127, 127), kCleared);
 
     Texture exact(100, 100);
     QZ2::writeFrameTexels(picture, 0, 1, 1, QZ2::kDecodePadding, exact.rect());
@@ -163,7 +169,8 @@ TEST(DecodedPicture, WideTranslucentRowsGiveEveryTexelAndFindTheirAlpha)
         }
         EXPECT_EQ(texture.at(kWidth, 1), texture.at(kWidth - 1, 1));
         EXPECT_EQ(texture.at(kWidth - 1, 2), texture.at(kWidth - 1, 1));
-        EXPECT_EQ(texture.at(kWidth + 1, 0), Texture::kUntouched);
+        EXPECT_EQ(texture.at(kWidth + 1, 0), kCleared);
+        EXPECT_EQ(texture.at(kWidth + 2, 2), kCleared);
     }
 }
 

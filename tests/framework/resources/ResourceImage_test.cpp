@@ -125,6 +125,32 @@ TEST_F(ResourceImageTest, PictureCutIntoFrames)
     EXPECT_NE(text.find("\"gfx/strip.png\" Loaded."), std::string::npos);
 }
 
+// A picture's texture is made without a fill and written whole: where the texture
+// is larger than the picture (rounded up to powers of two here), the texels beyond
+// it, and beyond the padding column and row when asked for, hold a new texture's
+// transparent white, as they did when the texture was cleared first.
+TEST_F(ResourceImageTest, TexelsBeyondThePictureAreTransparentWhite)
+{
+    services.renderer->powerOfTwoTextures = true;
+    kv::test::writeFile("gfx/small.png", kv::test::coordinatePng(100, 60));
+    for (const char* padding : {"false", "yes"}) {
+        SCOPED_TRACE(padding);
+        SmartPtr<ResourceImage> image =
+            new ResourceImage(declaration({{"file", "gfx/small.png"}, {"padding", padding}}).get());
+        image->load();
+        ASSERT_EQ(image->errorCode, ResourceObject::kErrorNone);
+        QZ2::ImageData* data = image->getFirstImage()->frames.items[0]->imageData;
+        ASSERT_EQ(data->textureWidth, 128);
+        ASSERT_EQ(data->textureHeight, 64);
+        const bool padded = padding[0] == 'y';
+        EXPECT_EQ(texel(data, 99, 59), 0xFF633B00u);
+        EXPECT_EQ(texel(data, 100, 10), padded ? texel(data, 99, 10) : 0x00FFFFFFu);
+        EXPECT_EQ(texel(data, 10, 60), padded ? texel(data, 10, 59) : 0x00FFFFFFu);
+        for (const auto& [x, y] : {std::pair{101, 0}, {127, 63}, {0, 61}, {101, 61}, {127, 0}})
+            EXPECT_EQ(texel(data, x, y), 0x00FFFFFFu) << x << ", " << y;
+    }
+}
+
 TEST_F(ResourceImageTest, HeldOutsideWhileASpriteHoldsAnImageOrAPainterAFrame)
 {
     kv::test::writeFile("gfx/strip.png", kv::test::coordinatePng(300, 200));
