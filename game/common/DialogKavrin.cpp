@@ -137,6 +137,11 @@ void DialogKavrin::inputOff()
 
 void DialogKavrin::fadeIn()
 {
+    // Shown again half way in: the old fade would end first, let input on, and
+    // the new one then start from nothing, a flash. The new fade replaces it.
+    if (fadingIn)
+        QZ2::GameNode::clearModifierQueue(this);
+    fadingIn = true;
     enterBufferMode();
     inputOff();
     setAlpha(0);
@@ -148,6 +153,7 @@ void DialogKavrin::fadeIn()
 
 void DialogKavrin::onAppeared()
 {
+    fadingIn = false;
     leaveBufferMode();
     enabled = true;
     recurseChildren = true;
