@@ -95,6 +95,14 @@ QZ2::Scene* DialogKavrin::owningScene()
 bool DialogKavrin::show()
 {
     const bool shown = Dialog::show();
+    if (closing) {
+        // Shown again while it fades out: the close is called off (its fade, its
+        // leaving the scene, its call-back), and the dialog is whole and listening.
+        QZ2::GameNode::clearModifierQueue(this);
+        fadingIn = false;
+        setAlpha(255);
+        onAppeared();
+    }
     closing = false;
     answered = false;
     if (playSounds)

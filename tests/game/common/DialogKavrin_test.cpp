@@ -343,3 +343,31 @@ TEST_F(DialogKavrinTest, AFadingDialogShownAgainFadesInOnceWithoutAFlash)
 }
 
 } // namespace
+
+namespace {
+
+// The game asks for a dialog again while it fades out after a close: it comes
+// back up and stays, whole and listening; the close it superseded neither takes
+// it out of the scene afterwards nor calls back.
+TEST_F(DialogKavrinTest, ADialogShownAgainWhileItClosesStaysUp)
+{
+    DialogKavrin* dialog = open();
+    run(40);
+    Calls calls{0, true, scene.get()};
+    dialog->object = &calls;
+    dialog->function = &Calls::record;
+    dialog->close();
+    run(140);
+    ASSERT_TRUE(scene->isDialogShown("DLG"));
+    ASSERT_EQ(scene->getDialog("DLG"), dialog);
+    scene->showDialog(dialog);
+    run(600);
+    EXPECT_TRUE(scene->isDialogShown("DLG"));
+    EXPECT_EQ(scene->dialogCache.count("DLG"), 1u);
+    EXPECT_EQ(dialog->alpha, 255);
+    EXPECT_TRUE(dialog->enabled);
+    EXPECT_TRUE(dialog->recurseChildren);
+    EXPECT_EQ(calls.count, 0);
+}
+
+} // namespace
