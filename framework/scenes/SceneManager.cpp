@@ -165,6 +165,9 @@ void SceneManager::switchScene()
         }
         static_cast<SceneTransition*>(transition.get())->setScenes(from, nextScene);
         incoming = transition;
+        // Above every scene, those registered after it was set too.
+        if (transition->parent == scenesNode.get() && transition->nextSibling)
+            GameNode::addChild(transition, scenesNode);
     }
     previousScene = currentScene;
     currentScene = incoming;
