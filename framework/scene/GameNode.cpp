@@ -5,10 +5,12 @@
 #include <cstddef>
 
 #include "framework/render/GraphicsSettings.h"
+#include "framework/scene/InputHandler.h"
 #include "framework/scene/IntrusiveTree.h"
 #include "framework/scene/KeepAlive.h"
 #include "framework/scene/Modifier.h"
 #include "framework/scene/iClippable.h"
+#include "framework/scene/iInputListener.h"
 #include "framework/scene/iRenderable.h"
 
 namespace QZ2 {
@@ -472,6 +474,11 @@ void GameNode::purgeHeld(GameNode* node)
     KeepAlive<GameNode> keepNode(node);
     tree::visitChildrenForPurge(node, purgeHeld);
     if (node->obsolete && node->parent) {
+        // Out of the tree no release reaches it: what it held lets go now, or a
+        // button keeps its press and hand cursor, and comes back pressed.
+        if (auto* listener = node->queryInterface<iInputListener>())
+            listener->resetInput();
+        InputHandler::resetSubtreeListeners(node);
         node->unlinkFromParent();
         node->setObsolete(false);
         node->release();

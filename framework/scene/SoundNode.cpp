@@ -118,6 +118,14 @@ void SoundNode::quiet()
     remainingMs = 0;
 }
 
+void SoundNode::hold(bool held)
+{
+    if (!looped || channel == -1)
+        return;
+    if (kv::audio::Mixer* mixer = availableMixer())
+        mixer->setPaused(channel, held);
+}
+
 void SoundNode::setPan(float value)
 {
     kv::audio::Mixer* mixer = availableMixer();

@@ -36,6 +36,8 @@ public:
     // runs out by itself, and no play request counts any more, so the node starts
     // afresh when the scene is back.
     void quiet();
+    // Its scene is paused or goes on: a loop holds where it stands, or goes on from there.
+    void hold(bool held);
     // Clamps to [panMinValue, panMaxValue], stores it as `panning` and pans the
     // channel by it times the sound's own pan factor.
     void setPan(float value);

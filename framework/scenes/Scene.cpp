@@ -73,9 +73,25 @@ void Scene::switchInputOff()
     resetInput();
 }
 
+template <class Act>
+void Scene::forEachSoundNode(Act act)
+{
+    GameNode::findInSubtree(&act, this, [](GameNode* node, void* what) {
+        if (node->isKindOf(types::SoundNode))
+            (*static_cast<Act*>(what))(*static_cast<SoundNode*>(node));
+        return false;
+    });
+}
+
 void Scene::update(int32_t elapsedMs)
 {
     Dialog::update(elapsedMs);
+    // The game pauses a scene through its container (a menu over the day): its
+    // loops hold with it rather than play on under the menu.
+    if (container && container->paused != soundsHeld) {
+        soundsHeld = container->paused;
+        forEachSoundNode([held = soundsHeld](SoundNode& node) { node.hold(held); });
+    }
     // Counts only until it fires, so a scene that stays up for weeks never wraps it.
     if (!startupPending)
         return;
@@ -120,11 +136,7 @@ void Scene::hide()
     if (Renderer::instance)
         Renderer::instance->evictManagedTextures();
     // Its sounds go with it: no loop of a scene left is heard in the next.
-    GameNode::findInSubtree(nullptr, this, [](GameNode* node, void*) {
-        if (node->isKindOf(types::SoundNode))
-            static_cast<SoundNode*>(node)->quiet();
-        return false;
-    });
+    forEachSoundNode([](SoundNode& node) { node.quiet(); });
     setVisible(false);
     suspended = true;
     container->paused = true;

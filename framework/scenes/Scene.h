@@ -35,8 +35,9 @@ public:
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    // Runs the start-up countdown: once it has run out, every label below the
-    // scene lays itself out again (fonts may have arrived since it was built).
+    // Holds or lets go of the scene's looped sounds as the game pauses its
+    // container; runs the start-up countdown: once it has run out, every label
+    // below the scene lays itself out again (fonts may have arrived since it was built).
     void update(int32_t elapsedMs) override;
     // Builds the components on the first show, shows the dialog part and keeps
     // the scene's own input off until resume.
@@ -73,12 +74,17 @@ public:
     std::map<std::string, SmartPtr<Dialog>> dialogCache;
     QZVector<SmartPtr<Dialog>> shownDialogs; // most recent first
     SmartPtr<ModifierContainer> container;
+    bool soundsHeld = false; // the looped sounds held while the game pauses the scene
     bool startupPending = true;
     int startupCountdown = kStartupDelay;
 
 protected:
     // Input off, resetting what the listener part held.
     void switchInputOff();
+
+private:
+    template <class Act>
+    void forEachSoundNode(Act act);
 };
 
 // The object the factory builds from the data manager's "dialogs" entry `id`

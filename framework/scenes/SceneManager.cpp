@@ -144,8 +144,12 @@ void SceneManager::switchScene()
     if (direct) {
         incoming = nextScene;
         if (ending) {
+            auto* done = static_cast<SceneTransition*>(transition.get());
+            // What the player did while the scene faded in is for that scene only.
+            if (incoming == done->incoming)
+                done->handOverInput();
             // Ended early (another scene was asked for), the scenes it swapped may still be up.
-            endTransition(static_cast<SceneTransition*>(transition.get()), incoming);
+            endTransition(done, incoming);
             transition = nullptr;
         } else if (cutShort) {
             endTransition(cutShort, incoming);
@@ -161,6 +165,9 @@ void SceneManager::switchScene()
         }
         static_cast<SceneTransition*>(transition.get())->setScenes(from, nextScene);
         incoming = transition;
+        // Above every scene, those registered after it was set too.
+        if (transition->parent == scenesNode.get() && transition->nextSibling)
+            GameNode::addChild(transition, scenesNode);
     }
     previousScene = currentScene;
     currentScene = incoming;

@@ -6,6 +6,7 @@
 #include "framework/render/Image.h"
 #include "framework/render/Renderer.h"
 #include "framework/resources/ResourceManager.h"
+#include "framework/scene/InputHandler.h"
 #include "framework/scene/ModifierFunction.h"
 #include "framework/scene/ModifierScale.h"
 #include "framework/scene/TaskRender.h"
@@ -19,7 +20,11 @@ const CreatorRegistration registration("SceneTransition", &createFromNode<SceneT
 
 } // namespace
 
-SceneTransition::SceneTransition(const PropertyNode* node) : Scene(node) {}
+SceneTransition::SceneTransition(const PropertyNode* node) : Scene(node)
+{
+    // Cuts off the scenes below while it is on screen; it takes their input itself.
+    exclusive = true;
+}
 
 bool SceneTransition::show()
 {
@@ -42,6 +47,30 @@ void SceneTransition::swapScenes()
         outgoing->hide();
     if (incoming)
         incoming->show();
+    holdingInput = true;
+}
+
+bool SceneTransition::take(int kind, MessageData* data)
+{
+    if (holdingInput && data)
+        heldInput.emplace_back(data, kind);
+    return true;
+}
+
+void SceneTransition::resetInput()
+{
+    Scene::resetInput();
+    heldInput.clear();
+}
+
+void SceneTransition::handOverInput()
+{
+    std::vector<Message> held = std::move(heldInput);
+    heldInput.clear();
+    if (InputHandler* handler = InputHandler::instance) {
+        for (Message& message : held)
+            handler->handleMessage(&message);
+    }
 }
 
 void SceneTransition::finishTransition()

@@ -95,6 +95,14 @@ QZ2::Scene* DialogKavrin::owningScene()
 bool DialogKavrin::show()
 {
     const bool shown = Dialog::show();
+    if (closing) {
+        // Shown again while it fades out: the close is called off (its fade, its
+        // leaving the scene, its call-back), and the dialog is whole and listening.
+        QZ2::GameNode::clearModifierQueue(this);
+        fadingIn = false;
+        setAlpha(255);
+        onAppeared();
+    }
     closing = false;
     answered = false;
     if (playSounds)
@@ -137,6 +145,11 @@ void DialogKavrin::inputOff()
 
 void DialogKavrin::fadeIn()
 {
+    // Shown again half way in: the old fade would end first, let input on, and
+    // the new one then start from nothing, a flash. The new fade replaces it.
+    if (fadingIn)
+        QZ2::GameNode::clearModifierQueue(this);
+    fadingIn = true;
     enterBufferMode();
     inputOff();
     setAlpha(0);
@@ -148,6 +161,7 @@ void DialogKavrin::fadeIn()
 
 void DialogKavrin::onAppeared()
 {
+    fadingIn = false;
     leaveBufferMode();
     enabled = true;
     recurseChildren = true;

@@ -93,6 +93,7 @@ public:
     QZ2::SmartPtr<QZ2::Image> frameImage;
     bool closing = false;
     bool answered = false; // since the last show
+    bool fadingIn = false;  // a fade-in's steps wait in the queue
 
 protected:
     // The scene the dialog is in, else the active scene; null without either.

@@ -17,6 +17,7 @@ const QZ2::CreatorRegistration kCreator("DialogNameInput", &QZ2::createFromNode<
 void okCallback(void* dialog, void*) { static_cast<DialogNameInput*>(dialog)->onOk(); }
 void textChangedCallback(void* dialog, void*) { static_cast<DialogNameInput*>(dialog)->onTextChanged(); }
 void keepFocusCallback(void* dialog, void*) { static_cast<DialogNameInput*>(dialog)->focusInput(); }
+void escapeCallback(void* dialog, void*) { static_cast<DialogNameInput*>(dialog)->onEscape(); }
 
 QZ2::Button* buttonNamed(QZ2::Panel& panel, const std::string& name)
 {
@@ -41,11 +42,12 @@ DialogNameInput::DialogNameInput(const QZ2::PropertyNode* node) : DialogKavrin(n
         nameInput->function = &textChangedCallback;
         nameInput->returnCallback.object = this;
         nameInput->returnCallback.function = &okCallback;
-        // The field is the dialog's only one: Tab or Escape leaves the typing in it.
-        for (QZ2::iGuiMethod* key : {&nameInput->tabCallback, &nameInput->escapeCallback}) {
-            key->object = this;
-            key->function = &keepFocusCallback;
-        }
+        // The field is the dialog's only one: Tab leaves the typing in it, and so
+        // does Escape unless it can cancel.
+        nameInput->tabCallback.object = this;
+        nameInput->tabCallback.function = &keepFocusCallback;
+        nameInput->escapeCallback.object = this;
+        nameInput->escapeCallback.function = &escapeCallback;
     }
     QZ2::Button* ok = buttonNamed(*this, "BUTTON_OK");
     if (!anyPlayer()) {
@@ -96,6 +98,16 @@ bool DialogNameInput::onMouseUp(QZ2::MouseMessageData* data)
     const bool taken = DialogKavrin::onMouseUp(data);
     focusInput();
     return taken;
+}
+
+void DialogNameInput::onEscape()
+{
+    // Where Cancel is offered Escape takes it, as the button would.
+    if (findComponent("BUTTON_CANCEL")) {
+        closeSelf(this, nullptr);
+        return;
+    }
+    focusInput();
 }
 
 std::string DialogNameInput::trimmedName() const

@@ -3,7 +3,7 @@
 // tells when the name is taken (compared in file-name-safe form), otherwise makes,
 // selects and saves a new player and closes itself and the player selection. On a
 // first start (nobody exists) it has no cancel button. The name field keeps the
-// focus through every click.
+// focus through every click and Tab; Escape cancels where Cancel is offered.
 //
 // Built from its blueprint by the scene that shows it and cached there; holds its
 // name field. Main thread only.
@@ -28,6 +28,8 @@ public:
     void focusInput();
     // The tick, and OK enabled exactly when the trimmed name is not empty.
     void onTextChanged();
+    // Escape in the field: Cancel where it is offered, else the typing stays.
+    void onEscape();
     // Accepts the trimmed name (from OK or Enter).
     void onOk();
     // The field's text without spaces, tabs, U+2002 and U+00A0 at either end.

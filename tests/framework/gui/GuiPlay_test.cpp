@@ -291,3 +291,40 @@ TEST_F(GuiPlay, BackspaceDeletesAtThePressAndRepeatsWhileHeld)
     frame();
     EXPECT_EQ(field->text.text, "abc") << "the release deletes nothing";
 }
+
+namespace {
+
+// A button on a screen (no dialog) taken out of the tree while held: the button
+// itself made obsolete, or the panel it sits on. Out of the tree it holds no hand
+// cursor and no press; put back, it looks and acts unpressed.
+TEST_F(GuiPlay, AButtonTakenOutMidPressLetsGoOfThePress)
+{
+    for (const bool panelGoes : {false, true}) {
+        SCOPED_TRACE(panelGoes ? "its panel made obsolete" : "the button made obsolete");
+        Clicks clicks;
+        SmartPtr<GameNode> panel(new GameNode("panel"));
+        GameNode::addChild(panel, root.get());
+        SmartPtr<Button> button(addButton(clicks));
+        GameNode::addChild(button, panel);
+        press(110, 110);
+        frame();
+        ASSERT_TRUE(button->isPressed());
+        (panelGoes ? panel.get() : static_cast<GameNode*>(button.get()))->setObsolete(true);
+        GameNode::purgeObsolete(root.get()); // the frame's purge, before the next input
+        release(400, 400);
+        frame();
+        EXPECT_FALSE(button->isPressed());
+        EXPECT_FALSE(button->cursorCounter.isActive()) << "no hand cursor for a button out of the tree";
+        GameNode::addChild(button, panelGoes ? root.get() : panel.get());
+        move(300, 300);
+        frame();
+        EXPECT_EQ(button->getFrameIndex(), Button::FrameNormal);
+        dragOntoTheButton();
+        EXPECT_EQ(clicks.count, 0);
+        button->setObsolete(true);
+        panel->setObsolete(true);
+        GameNode::purgeObsolete(root.get());
+    }
+}
+
+} // namespace

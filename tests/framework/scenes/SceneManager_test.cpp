@@ -376,3 +376,23 @@ TEST_F(SceneManagerTest, TheCloseCallbackClosesTheCurrentScenesDialog)
 }
 
 } // namespace
+
+namespace {
+
+// A scene registered after the transition was set (the next scene built late)
+// is still covered by the transition: the fade is drawn above every scene, and
+// the new scene does not cut in over the dark.
+TEST_F(SceneManagerTest, ATransitionIsDrawnAboveASceneAddedAfterItWasSet)
+{
+    addLogScene("A");
+    manager->activateScene("A");
+    frame();
+    SmartPtr<LogTransition> t = pendingTransition();
+    addLogScene("LATE");
+    manager->activateScene("LATE");
+    frame();
+    ASSERT_EQ(manager->currentScene, t.get());
+    EXPECT_EQ(manager->scenesNode->lastChild, t.get());
+}
+
+} // namespace

@@ -86,3 +86,38 @@ TEST_F(SceneSoundTest, ASceneLeftFallsSilent)
 }
 
 } // namespace
+
+namespace {
+
+bool channelPaused(kv::audio::Mixer& mixer, int channel)
+{
+    kv::audio::ChannelInfo info;
+    return mixer.channelInfo(channel, info) && info.paused;
+}
+
+// The game pauses the scene (its menu is up): the scene's loop holds with it and
+// goes on where it stood when the game resumes.
+TEST_F(SceneSoundTest, APausedScenesLoopHoldsAndGoesOnWithIt)
+{
+    auto* a = new Scene(nullptr);
+    manager->addScene("A", a);
+    manager->activateScene("A");
+    frame();
+    SoundNode* loop = soundIn(a, true);
+    const int channel = loop->play(1, 0, 1);
+    frame();
+    ASSERT_TRUE(mixer->isPlaying(channel));
+    ASSERT_FALSE(channelPaused(*mixer, channel));
+
+    a->container->paused = true; // as the game pauses its day
+    frame();
+    EXPECT_TRUE(mixer->isPlaying(channel)) << "held, not stopped";
+    EXPECT_TRUE(channelPaused(*mixer, channel));
+
+    a->container->paused = false;
+    frame();
+    EXPECT_TRUE(mixer->isPlaying(channel));
+    EXPECT_FALSE(channelPaused(*mixer, channel));
+}
+
+} // namespace

@@ -131,3 +131,57 @@ TEST_F(TransitionPicture, HalfWayThroughTheFadeTheOldPictureLiesHalfOverTheNewSc
 }
 
 } // namespace
+
+namespace {
+
+// The game's scene change (a 500 ms fade through black), frame by frame at 60
+// frames a second: the old scene only darkens, the screen goes black, the new
+// scene only lightens, and it ends on the new scene as it is, with no frame of
+// either scene at the wrong moment.
+TEST_F(TransitionPicture, AFadeThroughBlackDarkensThenLightensWithoutAFlash)
+{
+    ASSERT_EQ(services->code, 0);
+    scenestest::Blueprints data;
+    PropertyNode* blueprint = data.scene("TRANSITION_DEFAULT", "FadeBlackTransition");
+    scenestest::Blueprints::set(blueprint, "time", "500");
+    scenestest::Blueprints::set(blueprint, "wait", "true");
+    paintedScene("RED", 0xFF0000, 0, 0, kWidth, kHeight);
+    paintedScene("GREEN", 0x00FF00, 0, 0, kWidth, kHeight);
+    const auto centre = [&] {
+        const std::vector<uint32_t> pixels = screen();
+        return pixels.empty() ? 0u : pixels[size_t(kHeight / 2 * kWidth + kWidth / 2)] & 0xFFFFFFu;
+    };
+    manager->activateScene("RED");
+    frame(16);
+    ASSERT_EQ(centre(), 0xFF0000u);
+
+    manager->setTransition("TRANSITION_DEFAULT");
+    manager->activateScene("GREEN");
+    std::vector<uint32_t> seen;
+    for (int i = 0; i < 120 && manager->currentScene != manager->getScene("GREEN"); ++i) {
+        frame(16);
+        seen.push_back(centre());
+    }
+    frame(16);
+    seen.push_back(centre());
+    ASSERT_EQ(manager->currentScene, manager->getScene("GREEN"));
+    ASSERT_GE(seen.size(), 60u) << "two fades of 500 ms take at least 60 frames";
+    EXPECT_LE(seen.size(), 66u) << "and hold black no longer than a frame or two between them";
+    const auto red = [](uint32_t c) { return int(c >> 16); };
+    const auto green = [](uint32_t c) { return int((c >> 8) & 0xFF); };
+    size_t i = 0;
+    for (int last = 0xFF; i < seen.size() && green(seen[i]) == 0; ++i) {
+        EXPECT_LE(red(seen[i]), last) << "frame " << i << ": the old scene only darkens";
+        last = red(seen[i]);
+    }
+    EXPECT_GT(i, 25u) << "the darkening takes its 500 ms";
+    EXPECT_EQ(red(seen[i - 1]), 0) << "black before the new scene shows";
+    for (int last = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(red(seen[i]), 0) << "frame " << i << ": no old scene after the black";
+        EXPECT_GE(green(seen[i]), last) << "frame " << i << ": the new scene only lightens";
+        last = green(seen[i]);
+    }
+    EXPECT_EQ(seen.back(), 0x00FF00u);
+}
+
+} // namespace

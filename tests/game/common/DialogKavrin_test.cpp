@@ -310,3 +310,64 @@ TEST_F(DialogKavrinTest, ADialogMidFadeGoesWithItsScene)
 }
 
 } // namespace
+
+namespace {
+
+// The game asks for a fading dialog again half way through its fade (getDialog
+// hides it, showDialog shows it anew): it fades in once more from where a fresh
+// fade starts, only brightening, and takes input once that fade is done, not
+// after an old fade that jumps back to nothing.
+TEST_F(DialogKavrinTest, AFadingDialogShownAgainFadesInOnceWithoutAFlash)
+{
+    DialogKavrin* dialog = open();
+    dialog->fadeIn();
+    run(150);
+    ASSERT_GT(dialog->alpha, 0);
+    ASSERT_LT(dialog->alpha, 255);
+    Dialog* again = scene->getDialog("DLG");
+    ASSERT_EQ(again, dialog);
+    scene->showDialog(dialog);
+    dialog->fadeIn();
+    int last = dialog->alpha;
+    int inputAt = -1;
+    for (int ms = kFrameMs; ms <= 700; ms += kFrameMs) {
+        frame();
+        EXPECT_GE(dialog->alpha, last) << ms << " ms after showing again: the dialog only brightens";
+        last = dialog->alpha;
+        if (inputAt < 0 && dialog->enabled)
+            inputAt = ms;
+    }
+    EXPECT_EQ(dialog->alpha, 255);
+    EXPECT_GE(inputAt, 300) << "input comes with the end of the new fade (300 ms here)";
+    EXPECT_LE(inputAt, 300 + kFrameMs);
+}
+
+} // namespace
+
+namespace {
+
+// The game asks for a dialog again while it fades out after a close: it comes
+// back up and stays, whole and listening; the close it superseded neither takes
+// it out of the scene afterwards nor calls back.
+TEST_F(DialogKavrinTest, ADialogShownAgainWhileItClosesStaysUp)
+{
+    DialogKavrin* dialog = open();
+    run(40);
+    Calls calls{0, true, scene.get()};
+    dialog->object = &calls;
+    dialog->function = &Calls::record;
+    dialog->close();
+    run(140);
+    ASSERT_TRUE(scene->isDialogShown("DLG"));
+    ASSERT_EQ(scene->getDialog("DLG"), dialog);
+    scene->showDialog(dialog);
+    run(600);
+    EXPECT_TRUE(scene->isDialogShown("DLG"));
+    EXPECT_EQ(scene->dialogCache.count("DLG"), 1u);
+    EXPECT_EQ(dialog->alpha, 255);
+    EXPECT_TRUE(dialog->enabled);
+    EXPECT_TRUE(dialog->recurseChildren);
+    EXPECT_EQ(calls.count, 0);
+}
+
+} // namespace

@@ -531,11 +531,11 @@ TEST_F(PlayerDialogs, ADoubleClickOnYesRemovesOnePlayer)
 
 namespace {
 
-// The name dialog has one field: Tab or Escape pressed in it leaves the typing
-// there, and the next letters still reach the name.
+// The name dialog has one field: on a first start (no Cancel to take) Tab or
+// Escape pressed in it leaves the typing there, and the next letters still reach
+// the name.
 TEST_F(PlayerDialogs, TabAndEscapeLeaveTheTypingInTheNameField)
 {
-    addPlayer("Ann");
     auto* dialog = open<DialogNameInput>("DIALOG_NEWPLAYER");
     const SmartPtr<QZ2::FontBitmap> font = kv::test::monospaceFont(6, 8, false);
     dialog->nameInput->label->setFont(font.get()); // letters need a font that has them
@@ -557,6 +557,45 @@ TEST_F(PlayerDialogs, TabAndEscapeLeaveTheTypingInTheNameField)
     EXPECT_EQ(dialog->nameInput->text.text, "Boo");
     EXPECT_TRUE(dialog->nameInput->hasFocus);
     EXPECT_TRUE(scene->isDialogShown("DIALOG_NEWPLAYER"));
+}
+
+} // namespace
+
+namespace {
+
+// With players there the dialog offers Cancel: Escape takes it, as the Cancel
+// button does (no player made, the dialog gone), while Tab still leaves the
+// typing in the field.
+TEST_F(PlayerDialogs, EscapeCancelsTheNameDialogWhereCancelIsOffered)
+{
+    addPlayer("Ann");
+    PlayerManager::instance->selectPlayer("Ann");
+    auto* dialog = open<DialogNameInput>("DIALOG_NEWPLAYER");
+    const SmartPtr<QZ2::FontBitmap> font = kv::test::monospaceFont(6, 8, false);
+    dialog->nameInput->label->setFont(font.get());
+    run(400);
+    ASSERT_NE(dialog->findComponent("BUTTON_CANCEL"), nullptr);
+    const auto send = [this](int kind, int character, int code) {
+        QZ2::Message message(new QZ2::KeyboardMessageData(character, code, false, 0, code), kind);
+        input->handleMessage(&message);
+    };
+    const auto press = [&](int key) {
+        send(QZ2::MessageType::KeyDown, 0, key);
+        send(QZ2::MessageType::KeyUp, 0, key);
+        frame();
+    };
+    send(QZ2::MessageType::Char, 'B', 0);
+    press(QZ2::KeyCodes::Tab);
+    send(QZ2::MessageType::Char, 'o', 0);
+    frame();
+    EXPECT_EQ(dialog->nameInput->text.text, "Bo");
+    EXPECT_TRUE(dialog->nameInput->hasFocus);
+
+    press(QZ2::KeyCodes::Escape);
+    run(600);
+    EXPECT_FALSE(scene->isDialogShown("DIALOG_NEWPLAYER"));
+    EXPECT_EQ(playerNames(), (std::vector<std::string>{"Ann"}));
+    EXPECT_EQ(currentName(), "Ann");
 }
 
 } // namespace
