@@ -578,6 +578,47 @@ TEST_F(CrewAtHoles, AWorkerPlacedWhileAskingAsksAtItsNewHole)
     EXPECT_FALSE(hole(2)->balloon->iconShown[1]);
 }
 
+// A need is met or leads to dizziness: carried onto a hole, a worker whose need was
+// near dizziness still asks (given the placement's moment to be served), and a dizzy
+// one stays dizzy until it is fed.
+TEST_F(CrewAtHoles, APlacementNeitherForgivesANeedNorCuresDizziness)
+{
+    const int moment = QZ2::BasicProperties::instance->getInt("WORKER_MIN_HUNGER_AFTER_PLACEMENT");
+    ASSERT_GT(moment, 0);
+    struct Case {
+        const char* name;
+        int timer;
+        bool dizzy;
+    };
+    for (const Case c : {Case{"near dizziness", moment / 2, false}, Case{"dizzy", -20, true}}) {
+        SCOPED_TRACE(c.name);
+        KavrinWorker* w = firstAskingForAnApple();
+        ASSERT_NE(w, nullptr);
+        kv::test::setHoleSequence(*hole(2), "DDDDDDDDB");
+        hole(1)->sendAllWorkersAway();
+        ASSERT_TRUE(runUntil([&] { return waiting(w); }));
+        w->needTimer = c.timer;
+        if (c.dizzy)
+            w->activity = KavrinWorker::ActivityDizzy;
+
+        ASSERT_TRUE(place(w, hole(2)));
+        EXPECT_EQ(w->request, RequestFood);
+        EXPECT_EQ(w->requestDetail, RequestApple);
+        EXPECT_TRUE(hole(2)->balloon->visible);
+        if (c.dizzy) {
+            EXPECT_EQ(w->activity, KavrinWorker::ActivityDizzy);
+            frames(*level, 2 * moment);
+            EXPECT_EQ(w->activity, KavrinWorker::ActivityDizzy) << "no cure but a meal";
+            continue;
+        }
+        EXPECT_EQ(w->activity, KavrinWorker::ActivityAsking);
+        EXPECT_EQ(hole(2)->balloon->icons[0]->getImage(), resources->getImage("REQ_APPLE", "kavrin"));
+        frames(*level, moment - 100);
+        EXPECT_EQ(w->activity, KavrinWorker::ActivityAsking) << "a moment to bring the apple";
+        EXPECT_TRUE(runUntil([&] { return w->activity == KavrinWorker::ActivityDizzy; }, 1000));
+    }
+}
+
 // A worker under the thief's spell when the time runs out walks home with the rest;
 // the spell's spiral goes with him and does not turn on over his empty hole through
 // the day's end.
