@@ -1031,6 +1031,40 @@ TEST_F(ThiefAtHoles, TheDayEndingWhileHeIsUnseenRaisesNoPuffAndNoSound)
     }
 }
 
+// The time runs out while his arrival puff still rises, before he shows: the puff
+// plays out and he does not arrive, nobody hears him leave, and the day's end waits
+// for the puff before it goes on to the finds.
+TEST_F(ThiefAtHoles, APuffRisingAsTheTimeRunsOutPlaysOutAndTheDayWaitsForIt)
+{
+    startStealingDay();
+    // Slower than the whistle, so the camp is at rest while it still shows.
+    QZ2::BasicProperties::instance->setInt("GNEAUGOOD_POOF_FRAMESPEED", 300);
+    QZ2::Sprite* puff = level->effectSprite(2);
+    ASSERT_TRUE(runUntil([&] { return puff->visible && !thief().visible; }, 5000));
+    (void)departuresHeard();
+    level->clock->elapsedTime = level->clock->timeLimit;
+    bool shown = false;
+    bool wentOnUnderThePuff = false;
+    int puffMs = 0;
+    for (int t = 0; t < 6000; t += 16) {
+        frames(*level, 16);
+        shown = shown || thief().visible;
+        if (puff->visible) {
+            puffMs += 16;
+            wentOnUnderThePuff = wentOnUnderThePuff || level->state > LevelSite::StateAfterWhistle;
+        }
+    }
+    EXPECT_FALSE(shown) << "he does not arrive once the time is up";
+    EXPECT_EQ(puff->getFrameIndex(), 10) << "the puff played to its last frame";
+    EXPECT_GT(puffMs, 2500);
+    EXPECT_FALSE(puff->visible);
+    EXPECT_FALSE(wentOnUnderThePuff) << "the day's end waited for the puff";
+    EXPECT_GT(level->state, LevelSite::StateAfterWhistle) << "and then went on";
+    EXPECT_EQ(departuresHeard(), 0);
+    EXPECT_FALSE(thief().activeToday);
+    EXPECT_TRUE(thief().isAtTent());
+}
+
 // Hit once the harm is done (the loot taken, or a spell cast on a worker, who stays
 // spellbound), the deed still counts towards his limits; hit before it, it does not.
 TEST_F(ThiefAtHoles, AHitAfterTheHarmIsDoneStillCountsTheDeed)
