@@ -230,7 +230,8 @@ bool Gneaugood::isOffStage()
 {
     LevelSite* level = activeLevel();
     const QZ2::Sprite* poof = level ? level->effectSprite(kPoofEffect) : nullptr;
-    return isOutOfSight() && !(poof && poof->visible);
+    // The puff is on show only once a poof has put it among the site's figures.
+    return isOutOfSight() && !(poof && poof->visible && poof->parent);
 }
 
 void Gneaugood::goHomeUnseen()

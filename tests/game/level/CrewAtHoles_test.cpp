@@ -1065,6 +1065,20 @@ TEST_F(ThiefAtHoles, APuffRisingAsTheTimeRunsOutPlaysOutAndTheDayWaitsForIt)
     EXPECT_TRUE(thief().isAtTent());
 }
 
+// A thief who never came out today holds nothing up: the camp at rest, the day goes
+// on to its finds (his puff, never made or never shown, is not taken for one on show).
+TEST_F(ThiefAtHoles, ADayHisPuffNeverShowedGoesOnOnceTheCampIsAtRest)
+{
+    startThiefDay(1);
+    level->gneaugoodSettings.initialWaitMin = 1000000;
+    level->setState(LevelSite::StatePlaying);
+    frames(*level, 200);
+    ASSERT_TRUE(thief().isAtTent()) << "not out yet";
+    level->clock->elapsedTime = level->clock->timeLimit;
+    EXPECT_TRUE(runUntil([&] { return level->state >= LevelSite::StateFoundArtifacts; }, 8000))
+        << "stuck in state " << level->state;
+}
+
 // Hit once the harm is done (the loot taken, or a spell cast on a worker, who stays
 // spellbound), the deed still counts towards his limits; hit before it, it does not.
 TEST_F(ThiefAtHoles, AHitAfterTheHarmIsDoneStillCountsTheDeed)
