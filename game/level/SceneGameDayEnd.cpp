@@ -40,6 +40,7 @@
 #include "game/level/ModifierGodRays.h"
 #include "game/level/ModifierShimmer.h"
 #include "game/level/SceneGame.h"
+#include "game/objects/Gneaugood.h"
 #include "game/objects/Hannah.h"
 #include "game/objects/KavrinGenerator.h"
 #include "game/objects/KavrinHole.h"
@@ -236,7 +237,9 @@ void SceneGame::checkEndOfDay()
         return;
     if (state == StatePlaying)
         setState(StateTimeUp);
-    if (state == StateAfterWhistle && allWorkersWaiting() && isLucyIdleAtHome()) {
+    // At rest: the crew waiting, Lucy idle at home, no puff of the thief's still showing.
+    const bool thiefGone = !gneaugood || gneaugood->isOffStage();
+    if (state == StateAfterWhistle && allWorkersWaiting() && isLucyIdleAtHome() && thiefGone) {
         const bool hannahRests = hannah && hannah->isAtHome() && hannah->state == KavrinCharacter::StateIdle;
         setState(hannahRests ? StateFoundArtifacts : StateHannahClearsHands);
     }

@@ -413,19 +413,10 @@ int SceneGame::addSpriteScore(int kind, bool penalty, QZ2::Sprite* object, int c
     const int amount = scoreAmount(kind, penalty);
     if (isCrateKind(kind))
         lastCrateAmount = amount;
-    showScorePopup(amount, kind, penalty, object, crateIndex);
-    if (amount > 0)
-        playSiteSound("SOUND_INGAME_EARN_FUNDS");
-
-    int bonus = 0;
-    if ((kind == HANNAH_GIVES_TOOL || kind == COOKIE_GIVES_FOOD) && hannah && hannah->tripDeliveries == 1) {
-        const int bonusKind = kind == HANNAH_GIVES_TOOL ? HANNAH_GIVES_TWO_TOOLS : COOKIE_GIVES_TWO_MEALS;
-        bonus = scoreAmounts[bonusKind];
-        showScorePopup(bonus, bonusKind, false, nullptr, -1);
-        const KavrinPlayer* player = KavrinPlayer::current();
-        if (player && !player->tutorialSeen[kTwoItemTutorialStep])
-            showTutorial(kTwoItemTutorialStep, true);
-    }
+    const bool twoItems =
+        (kind == HANNAH_GIVES_TOOL || kind == COOKIE_GIVES_FOOD) && hannah && hannah->tripDeliveries == 1;
+    const int bonusKind = kind == HANNAH_GIVES_TOOL ? HANNAH_GIVES_TWO_TOOLS : COOKIE_GIVES_TWO_MEALS;
+    const int bonus = twoItems ? scoreAmounts[bonusKind] : 0;
 
     const int old = funds;
     const long long wanted = static_cast<long long>(old) + amount + bonus;
@@ -438,6 +429,20 @@ int SceneGame::addSpriteScore(int kind, bool penalty, QZ2::Sprite* object, int c
         funds = goal;
     else if (raised < 0)
         funds = 0;
+
+    // The pop-up tells what the funds really gained or lost: a loss held back by the
+    // floor shows only the part that was taken.
+    const long long heldBack = static_cast<long long>(funds) - raised;
+    const int shown = static_cast<int>(std::clamp<long long>(amount + heldBack, INT_MIN, INT_MAX));
+    showScorePopup(shown, kind, penalty, object, crateIndex);
+    if (shown > 0)
+        playSiteSound("SOUND_INGAME_EARN_FUNDS");
+    if (twoItems) {
+        showScorePopup(bonus, bonusKind, false, nullptr, -1);
+        const KavrinPlayer* player = KavrinPlayer::current();
+        if (player && !player->tutorialSeen[kTwoItemTutorialStep])
+            showTutorial(kTwoItemTutorialStep, true);
+    }
 
     refreshFundsLabels();
     if ((!goalReached(old, goal) && goalReached(funds, goal)) ||

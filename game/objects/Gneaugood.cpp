@@ -83,11 +83,13 @@ void Gneaugood::update(int32_t elapsedMs)
     if (!level || !playIsOver())
         return;
     // The day is over while he is out: he vanishes at once. A departure already
-    // under way runs its course.
+    // under way runs its course, and so does an arrival puff, which he then stays
+    // hidden in (cut short, the smoke and his laugh would break off mid-air).
     if (isAtTent() || !activeToday || behaviour == Leaving || behaviour == LeavingStunned)
         return;
     if (!visible) {
-        goHomeUnseen();
+        if (!isPuffingIn())
+            goHomeUnseen();
         return;
     }
     {
@@ -221,6 +223,16 @@ bool Gneaugood::playIsOver()
 }
 
 bool Gneaugood::isOutOfSight() { return !visible || isAtTent(); }
+
+bool Gneaugood::isPuffingIn() { return behaviour == Appearing && deedAnimation && poofStep >= 2 && poofStep <= 4; }
+
+bool Gneaugood::isOffStage()
+{
+    LevelSite* level = activeLevel();
+    const QZ2::Sprite* poof = level ? level->effectSprite(kPoofEffect) : nullptr;
+    // The puff is on show only once a poof has put it among the site's figures.
+    return isOutOfSight() && !(poof && poof->visible && poof->parent);
+}
 
 void Gneaugood::goHomeUnseen()
 {
@@ -611,7 +623,9 @@ void Gneaugood::runPoofStep()
         break;
     case 3:
         setLook(kLookDefault);
-        setVisible(true);
+        // Once the day's play is over he does not arrive: the puff clears over nobody.
+        if (!playIsOver())
+            setVisible(true);
         break;
     case 6:
         setVisible(false);

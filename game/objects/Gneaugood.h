@@ -88,6 +88,10 @@ public:
     [[nodiscard]] bool isOutOfSight();
     // Home for the rest of the day at once, with no puff and no sound.
     void goHomeUnseen();
+    // His arrival puff is playing.
+    [[nodiscard]] bool isPuffingIn();
+    // Neither he nor a puff of his is to be seen.
+    [[nodiscard]] bool isOffStage();
     void stealItem();
     void stealArtifact();
     void takeItem();

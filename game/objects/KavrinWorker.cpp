@@ -225,12 +225,12 @@ void KavrinWorker::hurryPartnerNeed()
 
 void KavrinWorker::postponeNeed()
 {
-    // A worker just placed at a hole gets a moment before it asks for anything.
+    // A worker just placed at a hole gets a moment before it asks for anything. A need
+    // it already has is met or leads to dizziness, never dropped by a placement: asking,
+    // it gets the same moment before it turns dizzy; dizzy, only a meal cures it.
     const int minimum = siteInt("WORKER_MIN_HUNGER_AFTER_PLACEMENT");
-    if (needTimer < minimum) {
+    if (activity != ActivityDizzy && needTimer < minimum)
         needTimer = minimum;
-        request = 0;
-    }
 }
 
 // --- deliveries, recovery, hypnosis -------------------------------------------------------

@@ -8,7 +8,7 @@
 // clicked for the carrier and the surveyor, the thief clicked, the cards turned.
 //
 //   kv_daybot [--seeds N] [--first-seed S] [--check] [--random | --human] [--draw-every N] [--pictures DIR]
-//             [LEVELw_d ...]
+//             [--time-up-break none|pause|menu|focus] [LEVELw_d ...]
 //   (default: every day of every country, three seeds each)
 //
 // Each day starts from a fresh profile state: the days before it won, the tutorial
@@ -27,6 +27,14 @@
 // (DayChecks.h); a broken rule is told on the error stream with the day, the seed and
 // the frame, the day's row reads BROKE, and the exit status is 1. A day that no
 // longer moves on after its clock ran out counts as broken and is given up.
+//
+// --time-up-break holds the game for 3 s at the moment the day's clock runs out
+// (TimeUpBreak.h): the pause key, the in-game menu or the focus lost ("none": no
+// break, the same checks), from 3 frames
+// before to 3 after the clock's end by the seed (the clock is moved on to 2 s before
+// its end after 10 to 40 s of play, so the time runs out on a busy camp). A camp that
+// moves on while held, or a figure, balloon, puff, whistle, pop-up or warning left
+// over at the day's end, is told like a broken rule.
 //
 // Sections (grep "// --- "): the player (good play), the careless player, the runs
 // (the bot task: loading, each day's start, play and checks, the trace), main.
@@ -77,6 +85,7 @@
 #include "tools/daybot/DayChecks.h"
 #include "tools/daybot/DayPlayer.h"
 #include "tools/daybot/HumanPace.h"
+#include "tools/daybot/TimeUpBreak.h"
 
 namespace {
 
@@ -162,11 +171,7 @@ private:
         kv::host::Window& w = window();
         const int roll = between(0, 99);
         if (roll < 2) {
-            // Ctrl+P: the pause key.
-            pushKey(w, kv::host::vk::Control, true);
-            pushKey(w, 'P', true);
-            pushKey(w, 'P', false);
-            pushKey(w, kv::host::vk::Control, false);
+            pressPauseKey(w);
             note("pause key");
             return;
         }
@@ -310,21 +315,6 @@ private:
         return {p.x + float(between(-6, 6)), p.y + float(between(-6, 6))};
     }
 
-    static void pushEvent(kv::host::Window& w, kv::host::EventType type)
-    {
-        kv::host::Event e;
-        e.type = type;
-        w.pushEvent(e);
-    }
-
-    static void pushKey(kv::host::Window& w, int key, bool down)
-    {
-        kv::host::Event e;
-        e.type = down ? kv::host::EventType::KeyDown : kv::host::EventType::KeyUp;
-        e.virtualKey = key;
-        w.pushEvent(e);
-    }
-
     int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); }
     bool chance(double p) { return std::uniform_real_distribution<double>(0.0, 1.0)(rng) < p; }
 
@@ -369,6 +359,7 @@ struct Options {
     bool careless = false;
     bool human = false;
     std::string pictures;
+    TimeUpBreak::Kind timeUpBreak = TimeUpBreak::Kind::None;
 };
 
 void printRow(const Result& r)
@@ -525,6 +516,9 @@ private:
         else
             player.reset();
         careless.reset(seed, world, dayNumber);
+        // Seeds 1 to 7 take the break 3 frames before to 3 frames after the clock's
+        // end; the clock jumps after 10 to 40 s of play.
+        timeUpBreak.reset(options.timeUpBreak, int((seed + 6) % 7) - 3, 10000 + int(seed * 7919 % 31) * 1000);
         watch.reset();
         reported.clear();
         wasPaused = false;
@@ -567,7 +561,14 @@ private:
             current.finished = level->allHolesFinished();
         if (!options.pictures.empty() && level->state == LevelSite::StatePlaying && ++playFrame % 1000 == 1)
             savePicture();
+        // With a break at the clock's end: the first 8 s of the day's end, 5 pictures a second.
+        if (const int endFrame = timeUpBreak.framesIntoDayEnd();
+            !options.pictures.empty() && endFrame >= 0 && endFrame < 400 && endFrame % 10 == 0)
+            savePicture("_end" + std::to_string(endFrame / 10));
         if (readyDialog(level, "DIALOG_STAGEEND")) {
+            std::vector<std::string> leftovers;
+            timeUpBreak.atDayEnd(level, leftovers);
+            tellBreakFaults(leftovers);
             current.ended = true;
             current.funds = level->funds;
             current.goal = level->goal;
@@ -616,10 +617,26 @@ private:
         }
         if (trace && (waited % 250 == 0 || (traceFrom > 0 && dayFrame >= traceFrom)))
             traceLine(level);
+        std::vector<std::string> breakFaults;
+        const bool held = timeUpBreak.step(level, window(), kFrameMs, breakFaults);
+        tellBreakFaults(breakFaults);
+        if (held)
+            return;
         if (options.careless)
             careless.act(level);
         else
             player.act(level);
+    }
+
+    // What the break at the clock's end found: told with the day, the seed and the
+    // frame; the day's row reads BROKE.
+    void tellBreakFaults(const std::vector<std::string>& faults)
+    {
+        for (const std::string& what : faults) {
+            ++current.broken;
+            failed = true;
+            std::cerr << current.level << " seed " << current.seed << " frame " << dayFrame << ": " << what << "\n";
+        }
     }
 
     // The rules of the day, once a frame; a broken one is told with the day, the seed
@@ -683,10 +700,10 @@ private:
         std::cerr << line << "\n";
     }
 
-    void savePicture()
+    void savePicture(const std::string& suffix = {})
     {
         std::string name = current.level + "_s" + std::to_string(current.seed) + "_" +
-                           std::to_string(playFrame / 50) + "s";
+                           std::to_string(playFrame / 50) + "s" + suffix;
         for (char& c : name)
             c = char(std::tolower(static_cast<unsigned char>(c)));
         const std::string file = (fs::path(options.pictures) / (name + ".png")).string();
@@ -708,6 +725,7 @@ private:
     Random* savedRandom = nullptr;
     kvtools::GoodPlayer player;
     CarelessPlayer careless;
+    TimeUpBreak timeUpBreak;
     DayWatch watch;
     std::set<std::string> reported; // kinds of rule the day broke, told once each
     int dayFrame = 0;
@@ -783,11 +801,13 @@ int main(int argc, char** argv)
             options.human = true;
         else if (arg == "--pictures" && i + 1 < argc)
             options.pictures = argv[++i];
+        else if (arg == "--time-up-break" && i + 1 < argc && TimeUpBreak::parse(argv[i + 1]) != TimeUpBreak::Kind::None)
+            options.timeUpBreak = TimeUpBreak::parse(argv[++i]);
         else if (arg.rfind("LEVEL", 0) == 0)
             options.levels.push_back(arg);
         else {
             std::cerr << "usage: kv_daybot [--seeds N] [--first-seed S] [--check] [--random | --human] [--pictures DIR] "
-                         "[LEVELw_d ...]\n";
+                         "[--time-up-break none|pause|menu|focus] [LEVELw_d ...]\n";
             return 2;
         }
     }

@@ -58,6 +58,31 @@ inline void releaseAt(kv::host::Window& window, float x, float y)
     pushMouse(window, kv::host::EventType::MouseUp, x, y);
 }
 
+// A window event without a place: the focus, a minimise, a restore.
+inline void pushEvent(kv::host::Window& window, kv::host::EventType type)
+{
+    kv::host::Event e;
+    e.type = type;
+    window.pushEvent(e);
+}
+
+inline void pushKey(kv::host::Window& window, int key, bool down)
+{
+    kv::host::Event e;
+    e.type = down ? kv::host::EventType::KeyDown : kv::host::EventType::KeyUp;
+    e.virtualKey = key;
+    window.pushEvent(e);
+}
+
+// Ctrl+P: the pause key.
+inline void pressPauseKey(kv::host::Window& window)
+{
+    pushKey(window, kv::host::vk::Control, true);
+    pushKey(window, 'P', true);
+    pushKey(window, 'P', false);
+    pushKey(window, kv::host::vk::Control, false);
+}
+
 // Types `text` and confirms it with Return (the new player's name).
 inline void typeAndConfirm(kv::host::Window& window, const std::string& text)
 {

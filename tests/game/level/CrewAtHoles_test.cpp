@@ -578,6 +578,47 @@ TEST_F(CrewAtHoles, AWorkerPlacedWhileAskingAsksAtItsNewHole)
     EXPECT_FALSE(hole(2)->balloon->iconShown[1]);
 }
 
+// A need is met or leads to dizziness: carried onto a hole, a worker whose need was
+// near dizziness still asks (given the placement's moment to be served), and a dizzy
+// one stays dizzy until it is fed.
+TEST_F(CrewAtHoles, APlacementNeitherForgivesANeedNorCuresDizziness)
+{
+    const int moment = QZ2::BasicProperties::instance->getInt("WORKER_MIN_HUNGER_AFTER_PLACEMENT");
+    ASSERT_GT(moment, 0);
+    struct Case {
+        const char* name;
+        int timer;
+        bool dizzy;
+    };
+    for (const Case c : {Case{"near dizziness", moment / 2, false}, Case{"dizzy", -20, true}}) {
+        SCOPED_TRACE(c.name);
+        KavrinWorker* w = firstAskingForAnApple();
+        ASSERT_NE(w, nullptr);
+        kv::test::setHoleSequence(*hole(2), "DDDDDDDDB");
+        hole(1)->sendAllWorkersAway();
+        ASSERT_TRUE(runUntil([&] { return waiting(w); }));
+        w->needTimer = c.timer;
+        if (c.dizzy)
+            w->activity = KavrinWorker::ActivityDizzy;
+
+        ASSERT_TRUE(place(w, hole(2)));
+        EXPECT_EQ(w->request, RequestFood);
+        EXPECT_EQ(w->requestDetail, RequestApple);
+        EXPECT_TRUE(hole(2)->balloon->visible);
+        if (c.dizzy) {
+            EXPECT_EQ(w->activity, KavrinWorker::ActivityDizzy);
+            frames(*level, 2 * moment);
+            EXPECT_EQ(w->activity, KavrinWorker::ActivityDizzy) << "no cure but a meal";
+            continue;
+        }
+        EXPECT_EQ(w->activity, KavrinWorker::ActivityAsking);
+        EXPECT_EQ(hole(2)->balloon->icons[0]->getImage(), resources->getImage("REQ_APPLE", "kavrin"));
+        frames(*level, moment - 100);
+        EXPECT_EQ(w->activity, KavrinWorker::ActivityAsking) << "a moment to bring the apple";
+        EXPECT_TRUE(runUntil([&] { return w->activity == KavrinWorker::ActivityDizzy; }, 1000));
+    }
+}
+
 // A worker under the thief's spell when the time runs out walks home with the rest;
 // the spell's spiral goes with him and does not turn on over his empty hole through
 // the day's end.
@@ -988,6 +1029,54 @@ TEST_F(ThiefAtHoles, TheDayEndingWhileHeIsUnseenRaisesNoPuffAndNoSound)
         EXPECT_FALSE(thief().activeToday) << "home for the rest of the day";
         EXPECT_TRUE(thief().isAtTent());
     }
+}
+
+// The time runs out while his arrival puff still rises, before he shows: the puff
+// plays out and he does not arrive, nobody hears him leave, and the day's end waits
+// for the puff before it goes on to the finds.
+TEST_F(ThiefAtHoles, APuffRisingAsTheTimeRunsOutPlaysOutAndTheDayWaitsForIt)
+{
+    startStealingDay();
+    // Slower than the whistle, so the camp is at rest while it still shows.
+    QZ2::BasicProperties::instance->setInt("GNEAUGOOD_POOF_FRAMESPEED", 300);
+    QZ2::Sprite* puff = level->effectSprite(2);
+    ASSERT_TRUE(runUntil([&] { return puff->visible && !thief().visible; }, 5000));
+    (void)departuresHeard();
+    level->clock->elapsedTime = level->clock->timeLimit;
+    bool shown = false;
+    bool wentOnUnderThePuff = false;
+    int puffMs = 0;
+    for (int t = 0; t < 6000; t += 16) {
+        frames(*level, 16);
+        shown = shown || thief().visible;
+        if (puff->visible) {
+            puffMs += 16;
+            wentOnUnderThePuff = wentOnUnderThePuff || level->state > LevelSite::StateAfterWhistle;
+        }
+    }
+    EXPECT_FALSE(shown) << "he does not arrive once the time is up";
+    EXPECT_EQ(puff->getFrameIndex(), 10) << "the puff played to its last frame";
+    EXPECT_GT(puffMs, 2500);
+    EXPECT_FALSE(puff->visible);
+    EXPECT_FALSE(wentOnUnderThePuff) << "the day's end waited for the puff";
+    EXPECT_GT(level->state, LevelSite::StateAfterWhistle) << "and then went on";
+    EXPECT_EQ(departuresHeard(), 0);
+    EXPECT_FALSE(thief().activeToday);
+    EXPECT_TRUE(thief().isAtTent());
+}
+
+// A thief who never came out today holds nothing up: the camp at rest, the day goes
+// on to its finds (his puff, never made or never shown, is not taken for one on show).
+TEST_F(ThiefAtHoles, ADayHisPuffNeverShowedGoesOnOnceTheCampIsAtRest)
+{
+    startThiefDay(1);
+    level->gneaugoodSettings.initialWaitMin = 1000000;
+    level->setState(LevelSite::StatePlaying);
+    frames(*level, 200);
+    ASSERT_TRUE(thief().isAtTent()) << "not out yet";
+    level->clock->elapsedTime = level->clock->timeLimit;
+    EXPECT_TRUE(runUntil([&] { return level->state >= LevelSite::StateFoundArtifacts; }, 8000))
+        << "stuck in state " << level->state;
 }
 
 // Hit once the harm is done (the loot taken, or a spell cast on a worker, who stays

@@ -73,6 +73,38 @@ TEST_F(Scoring, FundsKeepPassedMarksAndNeverDropBelowZero)
     }
 }
 
+// A loss the floor holds back is shown as what the funds really lost, not as the
+// kind's price.
+TEST_F(Scoring, APopupShowsWhatTheFloorLetTheFundsLose)
+{
+    struct ShownCase {
+        int before;
+        int goal;
+        int amount;
+        const char* line;
+    };
+    const ShownCase cases[] = {
+        {150, 100, -50, "-$50"}, // above every floor: the whole loss
+        {20, 100, -50, "-$20"},  // floored at 0
+        {120, 100, -50, "-$20"}, // the goal stays passed
+        {230, 100, -50, "-$30"}, // the expert mark stays passed
+        {100, 100, -50, ""},     // standing on the goal: nothing lost
+        {0, 100, -50, ""},       // nothing to lose
+        {10, 100, 40, "$40"},    // a gain is never held back
+    };
+    for (const ShownCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.before) + " + " + std::to_string(c.amount));
+        SmartPtr<SceneGame> level = makeLevel();
+        level->goal = c.goal;
+        level->expertMark = 200;
+        level->funds = c.before;
+        level->scoreAmounts[SceneGame::GNEAUGOOD_STEALS_ITEM] = c.amount;
+        level->addScore(SceneGame::GNEAUGOOD_STEALS_ITEM, false, nullptr, -1);
+        ASSERT_EQ(level->scorePopupLabels.size(), 2u);
+        EXPECT_EQ(level->scorePopupLabels[0]->getText(), c.line);
+    }
+}
+
 // A crate's amount is its data range plus the guide's effect per grade; whatever
 // the range's ends, the sum stays in the int range.
 TEST_F(Scoring, CrateAmountsAddTheGuideWithinTheIntRange)

@@ -95,28 +95,35 @@ protected:
     std::vector<KavrinHole*> holes;
 };
 
-TEST_F(Worker, PlacementPutsOffANearNeedAndClearsIt)
+// A placement puts a near need off; an open need stays (it is met or leads to
+// dizziness), given the same moment before dizziness, and a dizzy worker stays dizzy.
+TEST_F(Worker, PlacementPutsOffANearNeedButKeepsAnOpenOne)
 {
     constants->setInt("WORKER_MIN_HUNGER_AFTER_PLACEMENT", 3000);
     struct Case {
         int timer;
         int request;
+        int activity;
         int timerAfter;
-        int requestAfter;
     };
     const Case cases[] = {
-        {-1, 8, 3000, 0},   // due (or asking): put off, the need dropped
-        {2999, 0, 3000, 0}, // just under the minimum
-        {3000, 9, 3000, 9}, // at the minimum: untouched
-        {8000, 0, 8000, 0},
+        {-1, 0, KavrinWorker::ActivityNone, 3000},      // due: put off
+        {2999, 0, KavrinWorker::ActivityNone, 3000},    // just under the minimum
+        {1500, 8, KavrinWorker::ActivityAsking, 3000},  // asking: the need stays, with a moment to meet it
+        {3000, 9, KavrinWorker::ActivityAsking, 3000},  // at the minimum: untouched
+        {8000, 0, KavrinWorker::ActivityNone, 8000},
+        {-20, 8, KavrinWorker::ActivityDizzy, -20},     // dizzy: only a meal cures it
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.timer);
         SmartPtr<KavrinWorker> w(new KavrinWorker(10.0f, 20.0f));
         w->needTimer = c.timer;
         w->request = c.request;
+        w->activity = c.activity;
         w->postponeNeed();
-        EXPECT_EQ(w->needTimer, c.timerAfter) << c.timer;
-        EXPECT_EQ(w->request, c.requestAfter) << c.timer;
+        EXPECT_EQ(w->needTimer, c.timerAfter);
+        EXPECT_EQ(w->request, c.request);
+        EXPECT_EQ(w->activity, c.activity);
     }
 }
 
