@@ -830,6 +830,67 @@ TEST_F(MiniGameInLevelTest, AWonGamePaysTheLevelWhichRecordsTheDayAndGoesOn)
     expectTheLevelGoesOnWithItsMusic();
 }
 
+// The cards are a bonus on a day already won: a kill, a closed window or a leave
+// while they are on the table loses at most their pairs. The day is kept (and saved)
+// as they open; their pairs are added to it at the close, the day keeping one
+// high-score row.
+TEST_F(MiniGameInLevelTest, AWonDayIsKeptAsTheCardsOpenAndTheirPairsAreAddedAtTheClose)
+{
+    for (int day = 1; day <= 3; ++day) // days 1 and 2 won, day 3 open
+        *player->findLevel(1, day) = {day < 3 ? 150 : 0, 1000, 0};
+    DialogMiniGame* game = endTheDay(300, 320, 3);
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(player->level(1, 3), (KavrinPlayer::LevelRecord{320, 1000, 2}));
+    EXPECT_EQ(player->level(1, 4), (KavrinPlayer::LevelRecord{0, KavrinPlayer::kExpertWhenUnlocked, 0}));
+    {
+        // What a restart after a kill now would read.
+        QZ2::SmartPtr<KavrinPlayer> saved(new KavrinPlayer(player->name));
+        QZ2::SmartPtr<QZ2::PropertyNode> entry(new QZ2::PropertyNode("player", "Player"));
+        saved->readFromNode(*entry); // the progress comes from the player's save file
+        EXPECT_EQ(saved->level(1, 3), (KavrinPlayer::LevelRecord{320, 1000, 2}));
+    }
+    ASSERT_EQ(highScoreRows(), 1u);
+
+    ASSERT_TRUE(runUntil([&] { return game->mode == DialogMiniGame::Playing; }));
+    clearTheTable(game);
+    ASSERT_TRUE(runUntil([&] { return game->closing; }));
+    EXPECT_EQ(player->level(1, 3), (KavrinPlayer::LevelRecord{630, 1000, 2}));
+    ASSERT_EQ(highScoreRows(), 1u) << "one row for the day, with the cards' pairs in it";
+    const auto* row = QZ2::HighScoreManager::instance->tables.find("default")->entries[0].get();
+    EXPECT_EQ(static_cast<const KavrinScoreEntry*>(row)->score, player->totalEarned());
+    expectTheLevelGoesOnWithItsMusic();
+}
+
+// Leaving while the cards of a won day are on the table is told as losing the
+// cards' pairs, not the day; on a day short of its goal nothing kept is lost.
+TEST_F(MiniGameInLevelTest, LeavingDuringTheCardsOfAWonDaySaysOnlyThePairsAreLost)
+{
+    setText("CTEXT_QUIT_LOSES_DAY", "today's dig");
+    setText("CTEXT_QUIT_LOSES_CARDS", "the card game's pairs");
+    dialogBlueprint(R"(<DialogYesNo id="DIALOG_YESNO" x="10" y="10" width="52" height="36"><Vector id="components">)"
+                    R"(<Label name="HEADER"/><Label name="MESSAGE"/></Vector></DialogYesNo>)");
+    dialogBlueprint(R"(<DialogMenu id="DIALOG_MENU" x="0" y="0" width="64" height="48"/>)");
+    const struct {
+        int funds;
+        const char* losesOnQuit;
+        const char* question;
+    } cases[] = {{320, "the card game's pairs", "TEXT_MENU_STOP_CARDS"}, {100, "", "TEXT_MENU_STOP"}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.funds);
+        ASSERT_NE(endTheDay(300, k.funds, 3), nullptr);
+        manager->currentScene = day.get();
+        EXPECT_EQ(day->unsavedWork(), k.losesOnQuit);
+        auto* menu = static_cast<DialogMenu*>(day->getDialog("DIALOG_MENU"));
+        ASSERT_NE(menu, nullptr);
+        day->showDialog(menu);
+        DialogMenu::onMapScreen(menu, nullptr);
+        EXPECT_TRUE(day->isDialogShown(k.question));
+        manager->currentScene = nullptr;
+        manager->eraseScene("LEVEL1_3");
+        day = nullptr;
+    }
+}
+
 TEST_F(MiniGameInLevelTest, ALostGameOnADayShortOfItsGoalRecordsNothingAndTheLevelGoesOn)
 {
     const KavrinPlayer::LevelRecord before[] = {player->level(1, 3), player->level(1, 4)};
