@@ -675,8 +675,11 @@ std::vector<QZ2::RectF> DialogMiniGame::popupKeepOuts()
     // All round the game's frame, its border within: the pairs' pop-ups rise over the
     // table, not over the frame or the dimmed camp's signs beside it.
     std::vector<QZ2::RectF> keepOuts;
-    const auto d = localToGlobal(0, 0);
-    const auto e = localToGlobal(getWidth(), getHeight());
+    // On a darkened screen the dialog is the whole screen; its frame is where the
+    // components stand.
+    QZ2::GameNode* frame = frameImage && componentContainer ? componentContainer : this;
+    const auto d = frame->localToGlobal(0, 0);
+    const auto e = frame->localToGlobal(frameWidth(), frameHeight());
     const float left = std::min(d.x, e.x) + kPopupFrameInset;
     const float top = std::min(d.y, e.y) + kPopupFrameInset;
     const float right = std::max(d.x, e.x) - kPopupFrameInset;

@@ -267,6 +267,22 @@ TEST(CardTable, ClicksInTheDealTwiceOnACardAndOnAThirdCardAreNotTaken)
                                               "two more 0," + std::to_string(second), "turned back -1,-1 tries 3"}));
 }
 
+// Phases 0 and 1 of a test: the first card clicked once the table takes clicks, then,
+// while it turns, the window's event `type`; phase 2 follows.
+void turnACardThen(DialogMiniGame& cards, int& phase, kv::host::EventType type)
+{
+    if (phase == 0 && cards.mode == DialogMiniGame::Playing && !cards.animating) {
+        const PointF a = cardCentre(cards, 0);
+        kv::daybot::clickAt(window(), a.x, a.y);
+        phase = 1;
+    } else if (phase == 1 && cards.animating) {
+        kv::host::Event event;
+        event.type = type;
+        window().pushEvent(event);
+        phase = 2;
+    }
+}
+
 // The window loses its focus while a card turns: the in-game menu holds the cards and
 // a click on a card under it turns nothing. Left from that menu, the won day is kept;
 // played again, the day's cards come fresh.
@@ -279,23 +295,9 @@ TEST(CardTable, TheDayLeftFromTheMenuWhileACardTurnsIsKeptAndItsCardsComeFresh)
     runCards(1, 2, [&](SceneGame& level, DialogMiniGame& cards) {
         switch (phase) {
         case 0:
-            if (cards.mode != DialogMiniGame::Playing || cards.animating)
-                return false;
-            {
-                const PointF a = cardCentre(cards, 0);
-                kv::daybot::clickAt(window(), a.x, a.y);
-            }
-            phase = 1;
+        case 1:
+            turnACardThen(cards, phase, kv::host::EventType::FocusLost);
             return false;
-        case 1: {
-            if (!cards.animating)
-                return false;
-            kv::host::Event focus;
-            focus.type = kv::host::EventType::FocusLost;
-            window().pushEvent(focus);
-            phase = 2;
-            return false;
-        }
         case 2:
             if (!dialogReady(&level, "DIALOG_MENU"))
                 return false;
@@ -338,6 +340,90 @@ TEST(CardTable, TheDayLeftFromTheMenuWhileACardTurnsIsKeptAndItsCardsComeFresh)
     EXPECT_EQ(seen, (std::vector<std::string>{"under the menu 0,-1", "again: picks -1,-1 tries 4 on the table 12"}));
     EXPECT_GT(funds, 0);
     EXPECT_EQ(kept, funds) << "the won day is saved while its cards are on the table";
+}
+
+} // namespace
+
+namespace {
+
+// The window closed while a card turns: the quit question holds the cards, a card
+// clicked under it is not turned, and after "No" the game goes on to its end board,
+// where clicks are not taken either.
+TEST(CardTable, TheQuitQuestionHoldsTheCardsAndNoGoesOn)
+{
+    int phase = 0;
+    int step = -1;
+    std::string question;
+    std::vector<std::string> seen;
+    runCards(1, 2, [&](SceneGame& level, DialogMiniGame& cards) {
+        switch (phase) {
+        case 0:
+        case 1:
+            turnACardThen(cards, phase, kv::host::EventType::Close);
+            return false;
+        case 2:
+            if (!dialogReady(&level, "CTEXT_QUESTION_QUIT"))
+                return false;
+            save("quit_over_cards");
+            if (Sprite* message = level.dialogCache["CTEXT_QUESTION_QUIT"]->findComponent("MESSAGE"))
+                if (message->isKindOf(types::Label))
+                    question = static_cast<Label*>(message)->getText();
+            step = cards.step;
+            {
+                const PointF b = cardCentre(cards, cards.numCardsX * cards.numCardsY - 1);
+                kv::daybot::clickAt(window(), b.x, b.y);
+            }
+            phase = 3;
+            return false;
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+            ++phase; // a few frames under the question
+            return false;
+        case 7:
+            seen.push_back("under the question: step " + std::to_string(cards.step) + " of " + std::to_string(step) +
+                           ", picks " + std::to_string(cards.picks[0]) + "," + std::to_string(cards.picks[1]));
+            clickComponent(level.dialogCache["CTEXT_QUESTION_QUIT"], "BUTTON_NO");
+            phase = 8;
+            return false;
+        case 8: {
+            // On to the end: every pair found, the first card's twin first.
+            if (cards.mode == DialogMiniGame::Over && cards.messageLabel && cards.messageLabel->alpha > 0) {
+                const PointF c = cardCentre(cards, 0);
+                kv::daybot::clickAt(window(), c.x, c.y);
+                save("end_board");
+                seen.push_back("end board: " + cards.messageLabel->getText());
+                phase = 9;
+                return false;
+            }
+            if (cards.mode != DialogMiniGame::Playing || cards.animating || level.isDialogShown("CTEXT_QUESTION_QUIT"))
+                return false;
+            const auto byFace = kv::daybot::cardsByFace(kv::daybot::miniGameCards(&cards), 1, cards.numCardsX);
+            int next = -1;
+            if (cards.picks[0] >= 0) {
+                for (int k : byFace.at(cards.faceAt(cards.picks[0])))
+                    if (k != cards.picks[0])
+                        next = k;
+            } else if (!byFace.empty()) {
+                next = byFace.begin()->second[0];
+            }
+            if (next >= 0) {
+                const PointF c = cardCentre(cards, next);
+                kv::daybot::clickAt(window(), c.x, c.y);
+            }
+            return false;
+        }
+        default:
+            seen.push_back("after a click on the board: mode " + std::to_string(cards.mode) + " picks " +
+                           std::to_string(cards.picks[0]));
+            return true;
+        }
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"under the question: step 1 of 1, picks 0,-1",
+                                              "end board: You earned $220\nEvery pair found!",
+                                              "after a click on the board: mode 3 picks -1"}));
+    EXPECT_NE(question.find("the pairs of the card game"), std::string::npos) << question;
 }
 
 } // namespace

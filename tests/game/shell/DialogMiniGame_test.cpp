@@ -522,6 +522,101 @@ TEST_F(DialogMiniGameTest, TheClearedTablesPopupRisesUnderTheEndBoard)
     }
 }
 
+// Greece's table as the data lays it out (4 x 3 cards of 80 x 104 in a 448 x 480
+// frame centred on the screen, the header above, the misses line below, the pop-ups'
+// faces about as wide as the game's): whichever card completes the last pair, every
+// pop-up rises inside the frame while the end board shows, none over the frame's
+// border or the dimmed camp beside it.
+TEST_F(DialogMiniGameTest, OnGreecesTableEveryPopupRisesInsideTheFrameWhateverPairIsLast)
+{
+    for (const auto& [key, value] : {std::pair<const char*, int>{"MINIGAME_GREECE_NUM_CARDS_Y", 3},
+                                     {"MINIGAME_CARD_WIDTH", 80}, {"MINIGAME_CARD_HEIGHT", 104},
+                                     {"MINIGAME_CARD_DELTA_X", 10}, {"MINIGAME_CARD_DELTA_Y", 10},
+                                     {"DIALOG_BACKGROUND_ALPHA", 128}, {"TIME_MINIGAME_END_GAME_FADE", 500},
+                                     {"TIME_MINIGAME_END_GAME_DELAY", 1500}})
+        setConstant(key, value);
+    setText("TEXT_MINIGAME_MONEYEARNED", "You earned $%d");
+    setText("TEXT_MINIGAME_YOUWIN", "Every pair found!");
+    setText("TEXT_SCORE_MINIGAME_MATCH", "Pair found");
+    setText("TEXT_SCORE_MINIGAME_WIN", "All pairs found!");
+    addImage("minigame", "MINIGAME_MESSAGE_PLATE", 1, 400, 112);
+    QZ2::ResourceSection* fallback = resources->getSection("default");
+    if (!fallback) {
+        fallback = new QZ2::ResourceSection("default", false);
+        resources->registerSection(fallback);
+    }
+    QZ2::ResourceSection* site = resources->getSection("kavrin");
+    if (!site) {
+        site = new QZ2::ResourceSection("kavrin", false);
+        resources->registerSection(site);
+    }
+    const struct {
+        QZ2::ResourceSection* section;
+        const char* name;
+        int width, height;
+    } faces[] = {{site, "FONT_MONEY_EARNED", 18, 30}, {fallback, "FONT_SCORELABEL", 9, 20},
+                 {resources->getSection("minigame"), "FONT_MINIGAME_MESSAGE", 16, 36}};
+    for (const auto& face : faces) {
+        const QZ2::SmartPtr<QZ2::PropertyNode> declaration(new QZ2::PropertyNode(face.name, "Font"));
+        auto* font = new QZ2::ResourceFont(declaration.get());
+        font->font = kv::test::monospaceFont(face.width, face.height, false);
+        font->setLoaded();
+        face.section->addResource(face.name, font);
+    }
+    level->minigamePreviewTime = 0;
+    for (const int lastCard : {0, 3, 4, 7, 8, 11}) {
+        SCOPED_TRACE(lastCard);
+        QZ2::SmartPtr<QZ2::PropertyNode> node = kv::test::xmlNode(
+            R"(<DialogMiniGame id="DIALOG_MINIGAME_1" x="176" y="60" minwidth="448" minheight="480" dodarkenbackground="true">)"
+            R"(<DialogPainter id="painter" name="painter" centercolor="0" centeralpha="255"/><Vector id="components">)"
+            R"(<Label name="HEADER" x="224" y="12" anchorpoint="top" width="368" height="36" text="Match the finds!"/>)"
+            R"(<Label name="MISSES" x="224" y="434" anchorpoint="top" width="368" height="24"/>)"
+            R"(</Vector></DialogMiniGame>)");
+        auto* game = new DialogMiniGame(node.get());
+        game->name = "DIALOG_MINIGAME_1";
+        level->dialogCache["DIALOG_MINIGAME_1"] = game;
+        level->showDialog(game);
+        ASSERT_TRUE(runUntil([&] { return game->mode == DialogMiniGame::Playing; }));
+        // Every pair but the last card's, then that one, its last card last.
+        auto cells = cellsByFace(game);
+        const int lastFace = game->faceAt(lastCard);
+        std::vector<int> order;
+        for (const auto& [face, where] : cells)
+            if (face != lastFace)
+                order.insert(order.end(), where.begin(), where.end());
+        const std::vector<int>& twins = cells[lastFace];
+        order.push_back(twins[0] == lastCard ? twins[1] : twins[0]);
+        order.push_back(lastCard);
+        for (size_t n = 0; n < order.size(); n += 2) {
+            settle(game);
+            ASSERT_TRUE(clickCard(game, order[n]));
+            ASSERT_TRUE(clickCard(game, order[n + 1]));
+        }
+        ASSERT_TRUE(runUntil([&] { return game->messagePlate != nullptr; }));
+        const auto frame = game->componentContainer->localToGlobal(0, 0);
+        // Over the pop-ups' rise: the words of each inside the frame's border (12 px).
+        for (int t = 0; t < 1500 && !game->closing; t += 100) {
+            for (int n = 0; n + 1 < level->scorePopupLabels.size(); n += 2) {
+                QZ2::Label& a = *level->scorePopupLabels[n];
+                QZ2::Label& c = *level->scorePopupLabels[n + 1];
+                const auto from = a.parent->localToGlobal(a.getX(), a.getY());
+                const auto to = c.parent->localToGlobal(c.getX(), c.getY() + c.getHeight());
+                const float half = std::max(a.measureText(QZ2::UTF8String(a.getText()), -1),
+                                            c.measureText(QZ2::UTF8String(c.getText()), -1)) / 2;
+                const std::string what = a.getText() + " at " + std::to_string(from.x) + "," + std::to_string(from.y) +
+                                         " " + std::to_string(t) + " ms into the end";
+                EXPECT_GE(from.x - half, frame.x + 12) << what;
+                EXPECT_LE(from.x + half, frame.x + 448 - 12) << what;
+                EXPECT_GE(from.y, frame.y + 12) << what;
+                EXPECT_LE(to.y, frame.y + 480 - 12) << what;
+            }
+            run(100);
+        }
+        level->closeDialog("DIALOG_MINIGAME_1");
+        level->scorePopupLabels.clear();
+    }
+}
+
 // A loss after a pair: the end board is stretched to its words' width, and the
 // pair's pop-up, still rising, steps aside for the board as wide as it is drawn.
 TEST_F(DialogMiniGameTest, APopupStepsAsideForTheEndBoardAsWideAsItsWords)
