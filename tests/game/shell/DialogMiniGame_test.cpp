@@ -121,6 +121,30 @@ protected:
         return game;
     }
 
+    // The game's own board as the data lays it out on a darkened screen: its frame at
+    // (x, y), the header at its top and the misses line at its foot, both centred.
+    struct Board {
+        int x, y, width, height;
+        int headerY, headerHeight, missesY, textWidth;
+    };
+    DialogMiniGame* showBoard(const Board& b)
+    {
+        const auto attr = [](const char* name, int value) { return std::string(" ") + name + "=\"" + std::to_string(value) + "\""; };
+        QZ2::SmartPtr<QZ2::PropertyNode> node = kv::test::xmlNode(
+            R"(<DialogMiniGame id="DIALOG_MINIGAME_1")" + attr("x", b.x) + attr("y", b.y) + attr("minwidth", b.width) +
+            attr("minheight", b.height) + R"( dodarkenbackground="true">)" +
+            R"(<DialogPainter id="painter" name="painter" centercolor="0" centeralpha="255"/><Vector id="components">)" +
+            R"(<Label name="HEADER" anchorpoint="top" text="Match the finds!")" + attr("x", b.width / 2) +
+            attr("y", b.headerY) + attr("width", b.textWidth) + attr("height", b.headerHeight) + "/>" +
+            R"(<Label name="MISSES" anchorpoint="top" height="24")" + attr("x", b.width / 2) + attr("y", b.missesY) +
+            attr("width", b.textWidth) + "/></Vector></DialogMiniGame>");
+        auto* game = new DialogMiniGame(node.get());
+        game->name = "DIALOG_MINIGAME_1";
+        level->dialogCache["DIALOG_MINIGAME_1"] = game;
+        level->showDialog(game);
+        return game;
+    }
+
     DialogMiniGame* open()
     {
         auto* dialog = static_cast<DialogMiniGame*>(level->getDialog("DIALOG_MINIGAME_1"));
@@ -472,16 +496,7 @@ TEST_F(DialogMiniGameTest, TheClearedTablesPopupRisesUnderTheEndBoard)
     setConstant("DIALOG_BACKGROUND_ALPHA", 128);
     addImage("minigame", "MINIGAME_MESSAGE_PLATE", 1, 400, 112);
     level->minigamePreviewTime = 0;
-    QZ2::SmartPtr<QZ2::PropertyNode> node = kv::test::xmlNode(
-        R"(<DialogMiniGame id="DIALOG_MINIGAME_1" x="128" y="74" minwidth="544" minheight="480" dodarkenbackground="true">)"
-        R"(<DialogPainter id="painter" name="painter" centercolor="0" centeralpha="255"/><Vector id="components">)"
-        R"(<Label name="HEADER" x="272" y="14" anchorpoint="top" width="460" height="40" text="Match the finds!"/>)"
-        R"(<Label name="MISSES" x="272" y="430" anchorpoint="top" width="460" height="24"/>)"
-        R"(</Vector></DialogMiniGame>)");
-    auto* game = new DialogMiniGame(node.get());
-    game->name = "DIALOG_MINIGAME_1";
-    level->dialogCache["DIALOG_MINIGAME_1"] = game;
-    level->showDialog(game);
+    DialogMiniGame* game = showBoard({128, 74, 544, 480, 14, 40, 430, 460});
     ASSERT_TRUE(runUntil([&] { return game->mode == DialogMiniGame::Playing; }));
     clearTheTable(game);
     ASSERT_TRUE(runUntil([&] { return game->messagePlate != nullptr; }));
@@ -566,16 +581,7 @@ TEST_F(DialogMiniGameTest, OnGreecesTableEveryPopupRisesInsideTheFrameWhateverPa
     level->minigamePreviewTime = 0;
     for (const int lastCard : {0, 3, 4, 7, 8, 11}) {
         SCOPED_TRACE(lastCard);
-        QZ2::SmartPtr<QZ2::PropertyNode> node = kv::test::xmlNode(
-            R"(<DialogMiniGame id="DIALOG_MINIGAME_1" x="176" y="60" minwidth="448" minheight="480" dodarkenbackground="true">)"
-            R"(<DialogPainter id="painter" name="painter" centercolor="0" centeralpha="255"/><Vector id="components">)"
-            R"(<Label name="HEADER" x="224" y="12" anchorpoint="top" width="368" height="36" text="Match the finds!"/>)"
-            R"(<Label name="MISSES" x="224" y="434" anchorpoint="top" width="368" height="24"/>)"
-            R"(</Vector></DialogMiniGame>)");
-        auto* game = new DialogMiniGame(node.get());
-        game->name = "DIALOG_MINIGAME_1";
-        level->dialogCache["DIALOG_MINIGAME_1"] = game;
-        level->showDialog(game);
+        DialogMiniGame* game = showBoard({176, 60, 448, 480, 12, 36, 434, 368});
         ASSERT_TRUE(runUntil([&] { return game->mode == DialogMiniGame::Playing; }));
         // Every pair but the last card's, then that one, its last card last.
         auto cells = cellsByFace(game);
