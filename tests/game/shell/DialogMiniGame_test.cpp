@@ -126,6 +126,8 @@ protected:
     struct Board {
         int x, y, width, height;
         int headerY, headerHeight, missesY, textWidth;
+        std::string table = {}; // the baize under the cards, at (tableX, tableY); none when empty
+        int tableX = 0, tableY = 0;
     };
     DialogMiniGame* showBoard(const Board& b)
     {
@@ -134,6 +136,9 @@ protected:
             R"(<DialogMiniGame id="DIALOG_MINIGAME_1")" + attr("x", b.x) + attr("y", b.y) + attr("minwidth", b.width) +
             attr("minheight", b.height) + R"( dodarkenbackground="true">)" +
             R"(<DialogPainter id="painter" name="painter" centercolor="0" centeralpha="255"/><Vector id="components">)" +
+            (b.table.empty() ? std::string()
+                             : R"(<Sprite name="CARD_TABLE" section="minigame" image=")" + b.table + "\"" +
+                                   attr("x", b.tableX) + attr("y", b.tableY) + "/>") +
             R"(<Label name="HEADER" anchorpoint="top" text="Match the finds!")" + attr("x", b.width / 2) +
             attr("y", b.headerY) + attr("width", b.textWidth) + attr("height", b.headerHeight) + "/>" +
             R"(<Label name="MISSES" anchorpoint="top" height="24")" + attr("x", b.width / 2) + attr("y", b.missesY) +
@@ -537,12 +542,12 @@ TEST_F(DialogMiniGameTest, TheClearedTablesPopupRisesUnderTheEndBoard)
     }
 }
 
-// Greece's table as the data lays it out (4 x 3 cards of 80 x 104 in a 448 x 480
-// frame centred on the screen, the header above, the misses line below, the pop-ups'
-// faces about as wide as the game's): whichever card completes the last pair, every
-// pop-up rises inside the frame while the end board shows, none over the frame's
-// border or the dimmed camp beside it.
-TEST_F(DialogMiniGameTest, OnGreecesTableEveryPopupRisesInsideTheFrameWhateverPairIsLast)
+// Greece's table as the data lays it out (4 x 3 cards of 80 x 104 on a 374 x 356
+// baize in a 448 x 480 frame centred on the screen, the header above, the misses line
+// below, the pop-ups' faces about as wide as the game's): whichever card completes
+// the last pair, every pop-up rises on the baize while the end board shows, none
+// over the cream margin (white words on cream), the frame's border or the dimmed camp.
+TEST_F(DialogMiniGameTest, OnGreecesTableEveryPopupRisesOnTheBaizeWhateverPairIsLast)
 {
     for (const auto& [key, value] : {std::pair<const char*, int>{"MINIGAME_GREECE_NUM_CARDS_Y", 3},
                                      {"MINIGAME_CARD_WIDTH", 80}, {"MINIGAME_CARD_HEIGHT", 104},
@@ -555,6 +560,7 @@ TEST_F(DialogMiniGameTest, OnGreecesTableEveryPopupRisesInsideTheFrameWhateverPa
     setText("TEXT_SCORE_MINIGAME_MATCH", "Pair found");
     setText("TEXT_SCORE_MINIGAME_WIN", "All pairs found!");
     addImage("minigame", "MINIGAME_MESSAGE_PLATE", 1, 400, 112);
+    addImage("minigame", "MINIGAME_TABLE_4", 1, 374, 356);
     QZ2::ResourceSection* fallback = resources->getSection("default");
     if (!fallback) {
         fallback = new QZ2::ResourceSection("default", false);
@@ -581,7 +587,7 @@ TEST_F(DialogMiniGameTest, OnGreecesTableEveryPopupRisesInsideTheFrameWhateverPa
     level->minigamePreviewTime = 0;
     for (const int lastCard : {0, 3, 4, 7, 8, 11}) {
         SCOPED_TRACE(lastCard);
-        DialogMiniGame* game = showBoard({176, 60, 448, 480, 12, 36, 434, 368});
+        DialogMiniGame* game = showBoard({176, 60, 448, 480, 12, 36, 434, 368, "MINIGAME_TABLE_4", 37, 72});
         ASSERT_TRUE(runUntil([&] { return game->mode == DialogMiniGame::Playing; }));
         // Every pair but the last card's, then that one, its last card last.
         auto cells = cellsByFace(game);
@@ -599,8 +605,11 @@ TEST_F(DialogMiniGameTest, OnGreecesTableEveryPopupRisesInsideTheFrameWhateverPa
             ASSERT_TRUE(clickCard(game, order[n + 1]));
         }
         ASSERT_TRUE(runUntil([&] { return game->messagePlate != nullptr; }));
-        const auto frame = game->componentContainer->localToGlobal(0, 0);
-        // Over the pop-ups' rise: the words of each inside the frame's border (12 px).
+        QZ2::Sprite* table = game->findComponent("CARD_TABLE");
+        ASSERT_NE(table, nullptr);
+        const auto baize = table->localToGlobal(0, 0);
+        // Over the pop-ups' rise: the words of each on the baize, none on the cream
+        // margin round it, the frame's border or the camp.
         for (int t = 0; t < 1500 && !game->closing; t += 100) {
             for (int n = 0; n + 1 < level->scorePopupLabels.size(); n += 2) {
                 QZ2::Label& a = *level->scorePopupLabels[n];
@@ -611,10 +620,10 @@ TEST_F(DialogMiniGameTest, OnGreecesTableEveryPopupRisesInsideTheFrameWhateverPa
                                             c.measureText(QZ2::UTF8String(c.getText()), -1)) / 2;
                 const std::string what = a.getText() + " at " + std::to_string(from.x) + "," + std::to_string(from.y) +
                                          " " + std::to_string(t) + " ms into the end";
-                EXPECT_GE(from.x - half, frame.x + 12) << what;
-                EXPECT_LE(from.x + half, frame.x + 448 - 12) << what;
-                EXPECT_GE(from.y, frame.y + 12) << what;
-                EXPECT_LE(to.y, frame.y + 480 - 12) << what;
+                EXPECT_GE(from.x - half, baize.x) << what;
+                EXPECT_LE(from.x + half, baize.x + 374) << what;
+                EXPECT_GE(from.y, baize.y) << what;
+                EXPECT_LE(to.y, baize.y + 356) << what;
             }
             run(100);
         }
