@@ -545,8 +545,9 @@ TEST_F(DialogMiniGameTest, TheClearedTablesPopupRisesUnderTheEndBoard)
 // Greece's table as the data lays it out (4 x 3 cards of 80 x 104 on a 374 x 356
 // baize in a 448 x 480 frame centred on the screen, the header above, the misses line
 // below, the pop-ups' faces about as wide as the game's): whichever card completes
-// the last pair, every pop-up rises on the baize while the end board shows, none
-// over the cream margin (white words on cream), the frame's border or the dimmed camp.
+// the last pair, every pop-up rises on the baize (down to the misses line) while the
+// end board shows, none over the cream margin (white words on cream), the frame's
+// border or the dimmed camp.
 TEST_F(DialogMiniGameTest, OnGreecesTableEveryPopupRisesOnTheBaizeWhateverPairIsLast)
 {
     for (const auto& [key, value] : {std::pair<const char*, int>{"MINIGAME_GREECE_NUM_CARDS_Y", 3},
@@ -608,6 +609,9 @@ TEST_F(DialogMiniGameTest, OnGreecesTableEveryPopupRisesOnTheBaizeWhateverPairIs
         QZ2::Sprite* table = game->findComponent("CARD_TABLE");
         ASSERT_NE(table, nullptr);
         const auto baize = table->localToGlobal(0, 0);
+        QZ2::Sprite* misses = game->findComponent("MISSES");
+        ASSERT_NE(misses, nullptr);
+        const float missesTop = misses->localToGlobal(0, 0).y;
         // Over the pop-ups' rise: the words of each on the baize, none on the cream
         // margin round it, the frame's border or the camp.
         for (int t = 0; t < 1500 && !game->closing; t += 100) {
@@ -623,7 +627,7 @@ TEST_F(DialogMiniGameTest, OnGreecesTableEveryPopupRisesOnTheBaizeWhateverPairIs
                 EXPECT_GE(from.x - half, baize.x) << what;
                 EXPECT_LE(from.x + half, baize.x + 374) << what;
                 EXPECT_GE(from.y, baize.y) << what;
-                EXPECT_LE(to.y, baize.y + 356) << what;
+                EXPECT_LE(to.y, missesTop) << what;
             }
             run(100);
         }
