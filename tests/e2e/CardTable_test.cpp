@@ -7,14 +7,11 @@
 
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
-#include "framework/app/PlayerManager.h"
 #include "framework/core/PropertyNode.h"
 #include "framework/platform/GameWindowWin32.h"
-#include "framework/platform/Message.h"
 #include "framework/platform/iTask.h"
 #include "framework/scenes/SceneManager.h"
 #include "game/common/KavrinGlobals.h"
