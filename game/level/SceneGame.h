@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/app/HighScoreEntry.h"
 #include "framework/core/Geometry.h"
 #include "framework/core/Point.h"
 #include "framework/core/QZVector.h"
@@ -87,8 +88,10 @@ public:
     bool onMouseUp(QZ2::MouseMessageData* message) override;
     bool handleMessage(QZ2::Message* message) override;
     // The day's work while it can still count: from the start of play until the
-    // result of a won day is recorded (after the card game).
+    // result of a won day is recorded (as the card game opens); then the cards' pairs.
     [[nodiscard]] std::string unsavedWork() const override;
+    // The text key of the in-game menu's question before leaving the day.
+    [[nodiscard]] std::string stopQuestion() const;
 
     // Construction.
     // Fills the thief's settings from the "variables" vector.
@@ -265,6 +268,8 @@ public:
     void stopBossesForDayEnd();
     void flapSurveyFlags();
     void addHighScoreEntry();
+    // The row this day put in the high scores: the cards' pairs replace it, not add one.
+    QZ2::SmartPtr<QZ2::HighScoreEntry> dayScoreRow;
 
     // The tutorial.
     void showTutorial(int step, bool showIt) override;

@@ -322,6 +322,7 @@ bool SceneGame::canHypnotize()
 
 void SceneGame::resetDay()
 {
+    dayScoreRow = nullptr; // a day played again earns a row of its own
     if (lucy)
         lucy->placeAtHome();
     if (hannah)

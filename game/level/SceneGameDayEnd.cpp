@@ -767,5 +767,8 @@ void SceneGame::addHighScoreEntry()
     // Both parts are data: the day goes through the checked formatter, the join is ours.
     const std::string text = truncateUtf8(
         localText(countryKey) + " " + formatConstant("TEXT_DAY_2", reachedDay, kScoreTextBytes), kScoreTextBytes);
-    table->insert(SmartPtr<QZ2::HighScoreEntry>(new KavrinScoreEntry(player->totalEarned(), text)));
+    if (dayScoreRow)
+        table->entries.removeValue(dayScoreRow);
+    dayScoreRow = new KavrinScoreEntry(player->totalEarned(), text);
+    table->insert(dayScoreRow);
 }

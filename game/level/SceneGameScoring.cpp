@@ -53,6 +53,8 @@ constexpr float kPopupCharWidth = 25.0f;
 constexpr int kPopupMs = 1500;
 constexpr int kPopupHoldMs = 1000;
 constexpr float kPopupRise = 100.0f;
+// Pop-ups side by side keep this much between them: touching, two captions read as one line.
+constexpr float kPopupSideGap = 16.0f;
 // Where a pop-up shows on the screen: its lines, top-centre anchored, as wide as
 // their area or their text, whichever is wider.
 struct PopupBox {
@@ -62,6 +64,7 @@ struct PopupBox {
         return left < o.right && o.left < right && top < o.bottom && o.top < bottom;
     }
     [[nodiscard]] PopupBox moved(float dx, float dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
+    [[nodiscard]] PopupBox widened(float side) const { return {left - side, top, right + side, bottom}; }
     // The box and all it passes through while it rises `rise` pixels.
     [[nodiscard]] PopupBox risen(float rise) const { return {left, top - rise, right, bottom}; }
 };
@@ -150,7 +153,7 @@ PopupMove clearPopupPlace(PopupBox box, const std::vector<PopupBox>& live, const
         if (!onScreen(b))
             return false;
         for (const PopupBox& other : live)
-            if (b.meets(other))
+            if (b.meets(other.widened(kPopupSideGap)))
                 return false;
         const PopupBox path = b.risen(kPopupRise);
         for (const PopupBox& cover : covers)

@@ -534,6 +534,9 @@ void SceneGame::onStageStartClosed()
 
 void SceneGame::openMiniGame()
 {
+    // The cards are a bonus on the day's result: it is kept before they are dealt, so
+    // that a kill or a leave while they are on the table loses at most their pairs.
+    recordDayResult();
     queueSectionAndWait("minigame");
     // The cards' backs live in the world's own section.
     std::string backName;
@@ -561,10 +564,17 @@ void SceneGame::openStageEndDialog()
 
 std::string SceneGame::unsavedWork() const
 {
-    const bool underWay = state == StatePlaying || (state > StatePlaying && state <= StateMiniGame && goalReached(funds, goal));
-    if (!underWay || !QZ2::BasicProperties::instance)
+    // A won day is kept as the cards open; leaving them loses only their pairs.
+    const bool cardsOfAWonDay = state == StateMiniGame && dayWon();
+    const bool underWay = state == StatePlaying || (state > StatePlaying && state < StateMiniGame && goalReached(funds, goal));
+    if ((!underWay && !cardsOfAWonDay) || !QZ2::BasicProperties::instance)
         return {};
-    return QZ2::BasicProperties::instance->getString("CTEXT_QUIT_LOSES_DAY");
+    return QZ2::BasicProperties::instance->getString(cardsOfAWonDay ? "CTEXT_QUIT_LOSES_CARDS" : "CTEXT_QUIT_LOSES_DAY");
+}
+
+std::string SceneGame::stopQuestion() const
+{
+    return state == StateMiniGame && dayWon() ? "TEXT_MENU_STOP_CARDS" : "TEXT_MENU_STOP";
 }
 
 void SceneGame::leaveLevel()

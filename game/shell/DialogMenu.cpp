@@ -5,6 +5,7 @@
 #include "framework/scenes/Scene.h"
 #include "game/common/DialogYesNo.h"
 #include "game/common/KavrinGlobals.h"
+#include "game/level/SceneGame.h"
 #include "game/shell/DialogCalls.h"
 #include "game/shell/ShellSupport.h"
 
@@ -65,7 +66,9 @@ void DialogMenu::onMapScreen(void* menu, void*)
 void DialogMenu::askStop(const std::string& returnScene)
 {
     QZ2::Scene* scene = activeScene();
-    DialogYesNo* question = DialogYesNo::ask(scene, "TEXT_MENU_STOP", "TEXT_MENU_STOP_HEADER", scene,
+    const std::string text = scene && scene->isKindOf(kv::types::SceneGame) ? static_cast<SceneGame*>(scene)->stopQuestion()
+                                                                            : "TEXT_MENU_STOP";
+    DialogYesNo* question = DialogYesNo::ask(scene, text, "TEXT_MENU_STOP_HEADER", scene,
                                              &shell::onLevelScene<&SceneGame::leaveLevel>, nullptr,
                                              &DialogKavrin::closeSelf);
     setReturnSceneName(returnScene);

@@ -672,15 +672,26 @@ void DialogMiniGame::showEndMessage(float y, const std::string& text)
 
 std::vector<QZ2::RectF> DialogMiniGame::popupKeepOuts()
 {
-    // All round the game's frame, its border within: the pairs' pop-ups rise over the
-    // table, not over the frame or the dimmed camp's signs beside it.
+    // Above and beside the baize under the cards (without one, the game's frame, its
+    // border within) and below the frame's border: the pairs' pop-ups rise over the
+    // table, not in white on the cream margin, over the frame or over the dimmed camp's
+    // signs beside it. Below, the misses line keeps them off the foot: the lane under
+    // the end board needs all the height down to it.
     std::vector<QZ2::RectF> keepOuts;
-    const auto d = localToGlobal(0, 0);
-    const auto e = localToGlobal(getWidth(), getHeight());
-    const float left = std::min(d.x, e.x) + kPopupFrameInset;
-    const float top = std::min(d.y, e.y) + kPopupFrameInset;
-    const float right = std::max(d.x, e.x) - kPopupFrameInset;
-    const float bottom = std::max(d.y, e.y) - kPopupFrameInset;
+    QZ2::Sprite* table = findComponent("CARD_TABLE");
+    const bool onBaize = table && table->visible && table->getWidth() > 0 && table->getHeight() > 0;
+    // On a darkened screen the dialog is the whole screen; its frame is where the
+    // components stand.
+    QZ2::GameNode* frame = frameImage && componentContainer ? componentContainer : this;
+    const auto d = onBaize ? table->localToGlobal(0, 0) : frame->localToGlobal(0, 0);
+    const auto e = onBaize ? table->localToGlobal(table->getWidth(), table->getHeight())
+                           : frame->localToGlobal(frameWidth(), frameHeight());
+    const float inset = onBaize ? 0.0f : kPopupFrameInset;
+    const float left = std::min(d.x, e.x) + inset;
+    const float top = std::min(d.y, e.y) + inset;
+    const float right = std::max(d.x, e.x) - inset;
+    const auto foot = frame->localToGlobal(frameWidth(), frameHeight());
+    const float bottom = std::max(frame->localToGlobal(0, 0).y, foot.y) - kPopupFrameInset;
     if (left < right && top < bottom) {
         constexpr float kFar = 4096.0f;
         keepOuts.push_back({-kFar, -kFar, 2 * kFar, top + kFar});         // above

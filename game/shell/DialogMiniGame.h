@@ -41,7 +41,8 @@ public:
     bool show() override;
     bool onMouseMove(QZ2::MouseMessageData* data) override;
     bool onMouseUp(QZ2::MouseMessageData* data) override;
-    // Outside the game's frame, and the end message's board with a margin while it shows.
+    // Outside the baize under the cards (or the game's frame), and the end message's
+    // board with a margin while it shows.
     [[nodiscard]] std::vector<QZ2::RectF> popupKeepOuts() override;
 
     void cardBackName(bool animated, std::string& name, std::string& section) const;

@@ -175,3 +175,15 @@ TEST(DataSetTexts, AHintThatHoldsTheCampSaysHowToGoOn)
 }
 
 } // namespace
+
+namespace {
+
+// The card game's end board sums the money its pairs brought beside the "$20" and
+// "$100" pop-ups of those pairs: it names the sum as money the same way.
+TEST(DataSetTexts, TheCardGamesSumReadsAsMoneyLikeItsPopups)
+{
+    const std::string earned = texts()["TEXT_MINIGAME_MONEYEARNED"];
+    EXPECT_NE(earned.find("$%d"), std::string::npos) << earned;
+}
+
+} // namespace

@@ -2,6 +2,8 @@
 // rising pop-ups and the funds texts filled from data formats.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -471,6 +473,55 @@ TEST_F(ScoringCamp, PopupsThatMeetStackAndStayApart)
         EXPECT_LT(labels[0]->getY(), e.spotY);
         EXPECT_TRUE(apart());
     }
+}
+
+// Two pop-ups whose places touch side by side keep a space between their words:
+// touching, the card game's last "Pair found" and its "All pairs found!" read as one
+// line. One right below another stays where it is.
+TEST_F(ScoringCamp, PopupsSideBySideKeepASpaceBetweenTheirWords)
+{
+    payBronzeCrate100("Bronze crated");
+    // The pop-ups' two faces, 10 px a letter.
+    QZ2::ResourceSection* fallback = resources->getSection("default");
+    if (!fallback) {
+        fallback = new QZ2::ResourceSection("default", false);
+        resources->registerSection(fallback);
+    }
+    for (auto [section, name] : {std::pair{kavrinSection, "FONT_MONEY_EARNED"}, std::pair{fallback, "FONT_SCORELABEL"}}) {
+        const SmartPtr<QZ2::PropertyNode> declaration(new QZ2::PropertyNode(name, "Font"));
+        auto* face = new QZ2::ResourceFont(declaration.get());
+        face->font = kv::test::monospaceFont(10, 20, false);
+        face->setLoaded();
+        section->addResource(name, face);
+    }
+    SmartPtr<SceneGame> level = makeCamp();
+    clearTheGround(*level);
+    level->scorePopupLabels.clear();
+    level->cratePoints[0] = {250.0f, 300.0f};
+    level->addScore(SceneGame::ARTIFACT_IN_CRATE_BRONZE, false, nullptr, 0);
+    ASSERT_EQ(level->scorePopupLabels.size(), 2u);
+    // The words of a pop-up (its two lines) on the screen: left, top, right, bottom.
+    const auto words = [&level](size_t first) {
+        std::array<float, 4> box{1e9f, 1e9f, -1e9f, -1e9f};
+        for (size_t n = first; n < first + 2; ++n) {
+            QZ2::Label& line = *level->scorePopupLabels[n];
+            const float width = line.measureText(QZ2::UTF8String(line.getText()), -1);
+            box = {std::min(box[0], line.getX() - width / 2), std::min(box[1], line.getY()),
+                   std::max(box[2], line.getX() + width / 2), std::max(box[3], line.getY() + line.getHeight())};
+        }
+        return box;
+    };
+    const auto first = words(0);
+    // Asked for where its place touches the first's right side: a "$100" line is
+    // 100 px wide and starts at its point.
+    const QZ2::Label& amount = *level->scorePopupLabels[0];
+    level->cratePoints[1] = {amount.getX() + std::max(first[2] - first[0], 100.0f) - 50.0f, amount.getY()};
+    level->addScore(SceneGame::ARTIFACT_IN_CRATE_BRONZE, false, nullptr, 1);
+    ASSERT_EQ(level->scorePopupLabels.size(), 4u);
+    const auto second = words(2);
+    const bool sameHeight = first[1] < second[3] && second[1] < first[3];
+    const float gap = std::max(second[0] - first[2], first[0] - second[2]);
+    EXPECT_TRUE(!sameHeight || gap >= 16.0f) << "the words " << gap << " px apart";
 }
 
 // A pop-up asked for right on a standing figure's face (Lucy waiting at home) starts

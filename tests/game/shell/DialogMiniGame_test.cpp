@@ -121,6 +121,35 @@ protected:
         return game;
     }
 
+    // The game's own board as the data lays it out on a darkened screen: its frame at
+    // (x, y), the header at its top and the misses line at its foot, both centred.
+    struct Board {
+        int x, y, width, height;
+        int headerY, headerHeight, missesY, textWidth;
+        std::string table = {}; // the baize under the cards, at (tableX, tableY); none when empty
+        int tableX = 0, tableY = 0;
+    };
+    DialogMiniGame* showBoard(const Board& b)
+    {
+        const auto attr = [](const char* name, int value) { return std::string(" ") + name + "=\"" + std::to_string(value) + "\""; };
+        QZ2::SmartPtr<QZ2::PropertyNode> node = kv::test::xmlNode(
+            R"(<DialogMiniGame id="DIALOG_MINIGAME_1")" + attr("x", b.x) + attr("y", b.y) + attr("minwidth", b.width) +
+            attr("minheight", b.height) + R"( dodarkenbackground="true">)" +
+            R"(<DialogPainter id="painter" name="painter" centercolor="0" centeralpha="255"/><Vector id="components">)" +
+            (b.table.empty() ? std::string()
+                             : R"(<Sprite name="CARD_TABLE" section="minigame" image=")" + b.table + "\"" +
+                                   attr("x", b.tableX) + attr("y", b.tableY) + "/>") +
+            R"(<Label name="HEADER" anchorpoint="top" text="Match the finds!")" + attr("x", b.width / 2) +
+            attr("y", b.headerY) + attr("width", b.textWidth) + attr("height", b.headerHeight) + "/>" +
+            R"(<Label name="MISSES" anchorpoint="top" height="24")" + attr("x", b.width / 2) + attr("y", b.missesY) +
+            attr("width", b.textWidth) + "/></Vector></DialogMiniGame>");
+        auto* game = new DialogMiniGame(node.get());
+        game->name = "DIALOG_MINIGAME_1";
+        level->dialogCache["DIALOG_MINIGAME_1"] = game;
+        level->showDialog(game);
+        return game;
+    }
+
     DialogMiniGame* open()
     {
         auto* dialog = static_cast<DialogMiniGame*>(level->getDialog("DIALOG_MINIGAME_1"));
@@ -472,16 +501,7 @@ TEST_F(DialogMiniGameTest, TheClearedTablesPopupRisesUnderTheEndBoard)
     setConstant("DIALOG_BACKGROUND_ALPHA", 128);
     addImage("minigame", "MINIGAME_MESSAGE_PLATE", 1, 400, 112);
     level->minigamePreviewTime = 0;
-    QZ2::SmartPtr<QZ2::PropertyNode> node = kv::test::xmlNode(
-        R"(<DialogMiniGame id="DIALOG_MINIGAME_1" x="128" y="74" minwidth="544" minheight="480" dodarkenbackground="true">)"
-        R"(<DialogPainter id="painter" name="painter" centercolor="0" centeralpha="255"/><Vector id="components">)"
-        R"(<Label name="HEADER" x="272" y="14" anchorpoint="top" width="460" height="40" text="Match the finds!"/>)"
-        R"(<Label name="MISSES" x="272" y="430" anchorpoint="top" width="460" height="24"/>)"
-        R"(</Vector></DialogMiniGame>)");
-    auto* game = new DialogMiniGame(node.get());
-    game->name = "DIALOG_MINIGAME_1";
-    level->dialogCache["DIALOG_MINIGAME_1"] = game;
-    level->showDialog(game);
+    DialogMiniGame* game = showBoard({128, 74, 544, 480, 14, 40, 430, 460});
     ASSERT_TRUE(runUntil([&] { return game->mode == DialogMiniGame::Playing; }));
     clearTheTable(game);
     ASSERT_TRUE(runUntil([&] { return game->messagePlate != nullptr; }));
@@ -519,6 +539,100 @@ TEST_F(DialogMiniGameTest, TheClearedTablesPopupRisesUnderTheEndBoard)
         EXPECT_LE(from.x + half, frameTop.x + 544) << a.getText() << " " << c.getText();
         EXPECT_GE(from.y, frameTop.y) << a.getText() << " " << c.getText();
         EXPECT_LE(to.y, frameTop.y + 480) << a.getText() << " " << c.getText();
+    }
+}
+
+// Greece's table as the data lays it out (4 x 3 cards of 80 x 104 on a 374 x 356
+// baize in a 448 x 480 frame centred on the screen, the header above, the misses line
+// below, the pop-ups' faces about as wide as the game's): whichever card completes
+// the last pair, every pop-up rises on the baize (down to the misses line) while the
+// end board shows, none over the cream margin (white words on cream), the frame's
+// border or the dimmed camp.
+TEST_F(DialogMiniGameTest, OnGreecesTableEveryPopupRisesOnTheBaizeWhateverPairIsLast)
+{
+    for (const auto& [key, value] : {std::pair<const char*, int>{"MINIGAME_GREECE_NUM_CARDS_Y", 3},
+                                     {"MINIGAME_CARD_WIDTH", 80}, {"MINIGAME_CARD_HEIGHT", 104},
+                                     {"MINIGAME_CARD_DELTA_X", 10}, {"MINIGAME_CARD_DELTA_Y", 10},
+                                     {"DIALOG_BACKGROUND_ALPHA", 128}, {"TIME_MINIGAME_END_GAME_FADE", 500},
+                                     {"TIME_MINIGAME_END_GAME_DELAY", 1500}})
+        setConstant(key, value);
+    setText("TEXT_MINIGAME_MONEYEARNED", "You earned $%d");
+    setText("TEXT_MINIGAME_YOUWIN", "Every pair found!");
+    setText("TEXT_SCORE_MINIGAME_MATCH", "Pair found");
+    setText("TEXT_SCORE_MINIGAME_WIN", "All pairs found!");
+    addImage("minigame", "MINIGAME_MESSAGE_PLATE", 1, 400, 112);
+    addImage("minigame", "MINIGAME_TABLE_4", 1, 374, 356);
+    QZ2::ResourceSection* fallback = resources->getSection("default");
+    if (!fallback) {
+        fallback = new QZ2::ResourceSection("default", false);
+        resources->registerSection(fallback);
+    }
+    QZ2::ResourceSection* site = resources->getSection("kavrin");
+    if (!site) {
+        site = new QZ2::ResourceSection("kavrin", false);
+        resources->registerSection(site);
+    }
+    const struct {
+        QZ2::ResourceSection* section;
+        const char* name;
+        int width, height;
+    } faces[] = {{site, "FONT_MONEY_EARNED", 18, 30}, {fallback, "FONT_SCORELABEL", 9, 20},
+                 {resources->getSection("minigame"), "FONT_MINIGAME_MESSAGE", 16, 36}};
+    for (const auto& face : faces) {
+        const QZ2::SmartPtr<QZ2::PropertyNode> declaration(new QZ2::PropertyNode(face.name, "Font"));
+        auto* font = new QZ2::ResourceFont(declaration.get());
+        font->font = kv::test::monospaceFont(face.width, face.height, false);
+        font->setLoaded();
+        face.section->addResource(face.name, font);
+    }
+    level->minigamePreviewTime = 0;
+    for (const int lastCard : {0, 3, 4, 7, 8, 11}) {
+        SCOPED_TRACE(lastCard);
+        DialogMiniGame* game = showBoard({176, 60, 448, 480, 12, 36, 434, 368, "MINIGAME_TABLE_4", 37, 72});
+        ASSERT_TRUE(runUntil([&] { return game->mode == DialogMiniGame::Playing; }));
+        // Every pair but the last card's, then that one, its last card last.
+        auto cells = cellsByFace(game);
+        const int lastFace = game->faceAt(lastCard);
+        std::vector<int> order;
+        for (const auto& [face, where] : cells)
+            if (face != lastFace)
+                order.insert(order.end(), where.begin(), where.end());
+        const std::vector<int>& twins = cells[lastFace];
+        order.push_back(twins[0] == lastCard ? twins[1] : twins[0]);
+        order.push_back(lastCard);
+        for (size_t n = 0; n < order.size(); n += 2) {
+            settle(game);
+            ASSERT_TRUE(clickCard(game, order[n]));
+            ASSERT_TRUE(clickCard(game, order[n + 1]));
+        }
+        ASSERT_TRUE(runUntil([&] { return game->messagePlate != nullptr; }));
+        QZ2::Sprite* table = game->findComponent("CARD_TABLE");
+        ASSERT_NE(table, nullptr);
+        const auto baize = table->localToGlobal(0, 0);
+        QZ2::Sprite* misses = game->findComponent("MISSES");
+        ASSERT_NE(misses, nullptr);
+        const float missesTop = misses->localToGlobal(0, 0).y;
+        // Over the pop-ups' rise: the words of each on the baize, none on the cream
+        // margin round it, the frame's border or the camp.
+        for (int t = 0; t < 1500 && !game->closing; t += 100) {
+            for (int n = 0; n + 1 < level->scorePopupLabels.size(); n += 2) {
+                QZ2::Label& a = *level->scorePopupLabels[n];
+                QZ2::Label& c = *level->scorePopupLabels[n + 1];
+                const auto from = a.parent->localToGlobal(a.getX(), a.getY());
+                const auto to = c.parent->localToGlobal(c.getX(), c.getY() + c.getHeight());
+                const float half = std::max(a.measureText(QZ2::UTF8String(a.getText()), -1),
+                                            c.measureText(QZ2::UTF8String(c.getText()), -1)) / 2;
+                const std::string what = a.getText() + " at " + std::to_string(from.x) + "," + std::to_string(from.y) +
+                                         " " + std::to_string(t) + " ms into the end";
+                EXPECT_GE(from.x - half, baize.x) << what;
+                EXPECT_LE(from.x + half, baize.x + 374) << what;
+                EXPECT_GE(from.y, baize.y) << what;
+                EXPECT_LE(to.y, missesTop) << what;
+            }
+            run(100);
+        }
+        level->closeDialog("DIALOG_MINIGAME_1");
+        level->scorePopupLabels.clear();
     }
 }
 
@@ -828,6 +942,67 @@ TEST_F(MiniGameInLevelTest, AWonGamePaysTheLevelWhichRecordsTheDayAndGoesOn)
     const auto* row = QZ2::HighScoreManager::instance->tables.find("default")->entries[0].get();
     EXPECT_EQ(static_cast<const KavrinScoreEntry*>(row)->score, player->totalEarned());
     expectTheLevelGoesOnWithItsMusic();
+}
+
+// The cards are a bonus on a day already won: a kill, a closed window or a leave
+// while they are on the table loses at most their pairs. The day is kept (and saved)
+// as they open; their pairs are added to it at the close, the day keeping one
+// high-score row.
+TEST_F(MiniGameInLevelTest, AWonDayIsKeptAsTheCardsOpenAndTheirPairsAreAddedAtTheClose)
+{
+    for (int day = 1; day <= 3; ++day) // days 1 and 2 won, day 3 open
+        *player->findLevel(1, day) = {day < 3 ? 150 : 0, 1000, 0};
+    DialogMiniGame* game = endTheDay(300, 320, 3);
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(player->level(1, 3), (KavrinPlayer::LevelRecord{320, 1000, 2}));
+    EXPECT_EQ(player->level(1, 4), (KavrinPlayer::LevelRecord{0, KavrinPlayer::kExpertWhenUnlocked, 0}));
+    {
+        // What a restart after a kill now would read.
+        QZ2::SmartPtr<KavrinPlayer> saved(new KavrinPlayer(player->name));
+        QZ2::SmartPtr<QZ2::PropertyNode> entry(new QZ2::PropertyNode("player", "Player"));
+        saved->readFromNode(*entry); // the progress comes from the player's save file
+        EXPECT_EQ(saved->level(1, 3), (KavrinPlayer::LevelRecord{320, 1000, 2}));
+    }
+    ASSERT_EQ(highScoreRows(), 1u);
+
+    ASSERT_TRUE(runUntil([&] { return game->mode == DialogMiniGame::Playing; }));
+    clearTheTable(game);
+    ASSERT_TRUE(runUntil([&] { return game->closing; }));
+    EXPECT_EQ(player->level(1, 3), (KavrinPlayer::LevelRecord{630, 1000, 2}));
+    ASSERT_EQ(highScoreRows(), 1u) << "one row for the day, with the cards' pairs in it";
+    const auto* row = QZ2::HighScoreManager::instance->tables.find("default")->entries[0].get();
+    EXPECT_EQ(static_cast<const KavrinScoreEntry*>(row)->score, player->totalEarned());
+    expectTheLevelGoesOnWithItsMusic();
+}
+
+// Leaving while the cards of a won day are on the table is told as losing the
+// cards' pairs, not the day; on a day short of its goal nothing kept is lost.
+TEST_F(MiniGameInLevelTest, LeavingDuringTheCardsOfAWonDaySaysOnlyThePairsAreLost)
+{
+    setText("CTEXT_QUIT_LOSES_DAY", "today's dig");
+    setText("CTEXT_QUIT_LOSES_CARDS", "the card game's pairs");
+    dialogBlueprint(R"(<DialogYesNo id="DIALOG_YESNO" x="10" y="10" width="52" height="36"><Vector id="components">)"
+                    R"(<Label name="HEADER"/><Label name="MESSAGE"/></Vector></DialogYesNo>)");
+    dialogBlueprint(R"(<DialogMenu id="DIALOG_MENU" x="0" y="0" width="64" height="48"/>)");
+    const struct {
+        int funds;
+        const char* losesOnQuit;
+        const char* question;
+    } cases[] = {{320, "the card game's pairs", "TEXT_MENU_STOP_CARDS"}, {100, "", "TEXT_MENU_STOP"}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.funds);
+        ASSERT_NE(endTheDay(300, k.funds, 3), nullptr);
+        manager->currentScene = day.get();
+        EXPECT_EQ(day->unsavedWork(), k.losesOnQuit);
+        auto* menu = static_cast<DialogMenu*>(day->getDialog("DIALOG_MENU"));
+        ASSERT_NE(menu, nullptr);
+        day->showDialog(menu);
+        DialogMenu::onMapScreen(menu, nullptr);
+        EXPECT_TRUE(day->isDialogShown(k.question));
+        manager->currentScene = nullptr;
+        manager->eraseScene("LEVEL1_3");
+        day = nullptr;
+    }
 }
 
 TEST_F(MiniGameInLevelTest, ALostGameOnADayShortOfItsGoalRecordsNothingAndTheLevelGoesOn)
