@@ -385,6 +385,15 @@ std::vector<QZ2::RectF> SceneGame::meterBoxes()
     return boxes;
 }
 
+std::vector<QZ2::RectF> SceneGame::balloonBoxes()
+{
+    std::vector<QZ2::RectF> boxes;
+    for (int n = 1; n <= kHoleCount; ++n)
+        if (KavrinHole* hole = getHole(n, false); hole && shows(hole->balloon.get()))
+            boxes.push_back(screenBox(*hole->balloon));
+    return boxes;
+}
+
 bool SceneGame::tutorialMomentHolds(int step, ClickObject* object)
 {
     switch (step) {
