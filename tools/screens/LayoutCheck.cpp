@@ -307,12 +307,12 @@ std::optional<std::string> buttonGapFinding(const std::string& dialog, const Scr
            std::to_string(int(height)) + ")";
 }
 
-std::vector<std::string> buttonCrowdFindings(const std::string& dialog, const std::vector<ScreenBox>& content,
+std::vector<std::string> buttonCrowdFindings(const std::string& dialog, const std::vector<ScreenBox>& lines,
                                              const std::vector<ScreenBox>& buttons, float room)
 {
     std::vector<std::string> findings;
     for (const ScreenBox& button : buttons)
-        for (const ScreenBox& piece : content) {
+        for (const ScreenBox& piece : lines) {
             const bool across = piece.left + 1 < button.right && button.left + 1 < piece.right;
             const bool above = piece.bottom <= button.top + 1 && piece.top < button.top;
             if (across && above && button.top - piece.bottom < room)

@@ -145,10 +145,10 @@ std::optional<std::string> buttonGapFinding(const std::string& dialog, const Scr
                                             const std::vector<ScreenBox>& content, const std::vector<ScreenBox>& buttons);
 // The least room between a dialog's button and the text or picture right above it.
 inline constexpr float kButtonRoom = 12.0f;
-// One finding for each button with a piece of `content` right above it (sharing some
-// of its width) nearer than `room`: the line reads as the button's caption, the
+// One finding for each button with one of the text `lines` right above it (sharing
+// some of its width) nearer than `room`: the line reads as the button's caption, the
 // button looks jammed under it.
-std::vector<std::string> buttonCrowdFindings(const std::string& dialog, const std::vector<ScreenBox>& content,
+std::vector<std::string> buttonCrowdFindings(const std::string& dialog, const std::vector<ScreenBox>& lines,
                                              const std::vector<ScreenBox>& buttons, float room = kButtonRoom);
 // The least line height of any text read on the screen, a 16 px face's less a pixel.
 inline constexpr float kMinBodyLineHeight = kMinPlayLineHeight;

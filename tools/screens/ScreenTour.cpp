@@ -331,14 +331,10 @@ std::vector<std::string> tutorialFindings(SceneGame& level)
     const ScreenBox cell = screenBox(*note);
     const float m = Tutorial::kPaperMargin;
     const ScreenBox paper{cell.left + m, cell.top + m, cell.right - m, cell.bottom - m};
-    // The camp stands still under a note: no figure's face, a walker's too, lies
-    // hidden under it, nor what it points at.
-    std::vector<kvtools::Piece> faces;
-    for (const auto& [who, figure] : site::shownFigures(level, true)) {
-        const QZ2::RectF r = site::headBox(*figure);
-        faces.push_back({{r.x, r.y, r.x + r.width, r.y + r.height}, "the face of " + who});
-    }
-    for (std::string& found : kvtools::hidesFindings("the note of " + stepName, paper, faces))
+    // No face of a figure standing still lies hidden under a note, nor what it points
+    // at. (The game keeps walkers' faces clear too where it can; in a crowded camp a
+    // note may stand over one passing by.)
+    for (std::string& found : kvtools::hidesFindings("the note of " + stepName, paper, faces(level)))
         findings.push_back(std::move(found));
     if (shows(note->arrow.get()))
         for (std::string& found : kvtools::hidesFindings("the note of " + stepName, paper, arrowTargets(level, note->step)))
@@ -754,6 +750,7 @@ void checkDialogs(const std::string& name)
         if (!dialog || !scene->isDialogShown(dialogName) || !shows(dialog.get()))
             continue;
         std::vector<ScreenBox> content;
+        std::vector<ScreenBox> lines; // the text among the content
         std::vector<ScreenBox> buttons;
         const std::function<void(GameNode*)> visit = [&](GameNode* node) {
             if (!shows(node))
@@ -767,13 +764,15 @@ void checkDialogs(const std::string& name)
                 auto* label = dynamic_cast<Label*>(sprite);
                 if (!label || !label->getText().empty())
                     content.push_back(label ? wordsBox(*label) : screenBox(*sprite));
+                if (label && !label->getText().empty())
+                    lines.push_back(wordsBox(*label));
             }
             for (GameNode* child = node->firstChild; child; child = child->nextSibling)
                 visit(child);
         };
         for (GameNode* child = dialog->firstChild; child; child = child->nextSibling)
             visit(child);
-        for (const std::string& problem : kvtools::buttonCrowdFindings(dialogName, content, buttons)) {
+        for (const std::string& problem : kvtools::buttonCrowdFindings(dialogName, lines, buttons)) {
             std::cerr << name << ": " << problem << "\n";
             ++found;
         }

@@ -47,6 +47,16 @@ protected:
         level.tutorial->setSize(368, 248);
         return level.tutorial;
     }
+    // Step 21's note shown over that camp, its arrow's tip on the hole to survey; its paper.
+    static QZ2::RectF surveyPaper(SceneGame& level, KavrinHole& survey)
+    {
+        Tutorial* note = surveyNote(level, survey);
+        EXPECT_TRUE(note->show(21));
+        const auto tip = note->arrowTip();
+        EXPECT_TRUE(tip && survey.hitRect().contains(tip->x, tip->y)) << (tip ? tip->x : -1) << "," << (tip ? tip->y : -1);
+        const std::vector<QZ2::RectF> area = note->coveredArea();
+        return area.empty() ? QZ2::RectF{} : area.front();
+    }
     void SetUp() override
     {
         CampTest::SetUp();
@@ -616,12 +626,7 @@ TEST_F(TutorialTest, ANoteKeepsOffTheDigMetersWhereItCan)
                 hole->meter->setVisible(true);
         const std::vector<QZ2::RectF> meters = level->meterBoxes();
         ASSERT_FALSE(meters.empty());
-        Tutorial* note = surveyNote(*level, *survey);
-        ASSERT_TRUE(note->show(21));
-        const auto tip = note->arrowTip();
-        ASSERT_TRUE(tip);
-        EXPECT_TRUE(survey->hitRect().contains(tip->x, tip->y)) << tip->x << "," << tip->y;
-        const QZ2::RectF paper = note->coveredArea().front();
+        const QZ2::RectF paper = surveyPaper(*level, *survey);
         for (const QZ2::RectF& meter : meters)
             EXPECT_FALSE(paper.intersects(meter))
                 << "the note's paper " << paper.x << "," << paper.y << " " << paper.width << "x" << paper.height
@@ -646,9 +651,7 @@ TEST_F(TutorialTest, ANoteKeepsOffTheFiguresFacesWhereItCan)
         ASSERT_TRUE(survey);
         for (KavrinWorker* worker : level->workers)
             worker->setVisible(false);
-        Tutorial* note = surveyNote(*level, *survey);
-        ASSERT_TRUE(note->show(21));
-        free = note->coveredArea().front();
+        free = surveyPaper(*level, *survey);
     }
     // A 40 x 90 figure with his face under the paper's middle, then with only his feet
     // under its top.
@@ -671,12 +674,7 @@ TEST_F(TutorialTest, ANoteKeepsOffTheFiguresFacesWhereItCan)
         figure->setPosition(origin.x, origin.y);
         const QZ2::RectF face = site::headBox(*figure);
         ASSERT_EQ(free.intersects(face), faceUnder);
-        Tutorial* note = surveyNote(*level, *survey);
-        ASSERT_TRUE(note->show(21));
-        const auto tip = note->arrowTip();
-        ASSERT_TRUE(tip);
-        EXPECT_TRUE(survey->hitRect().contains(tip->x, tip->y)) << tip->x << "," << tip->y;
-        const QZ2::RectF paper = note->coveredArea().front();
+        const QZ2::RectF paper = surveyPaper(*level, *survey);
         EXPECT_FALSE(paper.intersects(face)) << "the note's paper " << paper.x << "," << paper.y << " "
                                              << paper.width << "x" << paper.height;
         if (!faceUnder) {
