@@ -759,7 +759,7 @@ void Lucy::keepArtifactTextOffFaces()
     const QZ2::RectF words{(a.x + b.x - shownWidth) / 2, std::min(a.y, b.y), shownWidth, std::abs(b.y - a.y)};
     const auto faces = site::standingFaces(*level);
     // A little air between the words and a face, or the first letter touches a cheek.
-    constexpr float kAir = 4.0f;
+    constexpr float kAir = 8.0f;
     const auto clear = [&faces](const QZ2::RectF& box) {
         const QZ2::RectF aired{box.x - kAir, box.y, box.width + 2 * kAir, box.height};
         return std::none_of(faces.begin(), faces.end(), [&aired](const auto& face) { return aired.intersects(face.second); });

@@ -353,7 +353,7 @@ TEST_F(LucyAtHole, TheFindsNameKeepsOffLucysFace)
     const float middle = (a.x + b.x) / 2;
     const QZ2::RectF words{middle - width / 2, std::min(a.y, b.y), width, std::abs(b.y - a.y)};
     const QZ2::RectF headBox = site::headBox(*lucy);
-    const QZ2::RectF face{headBox.x - 4, headBox.y, headBox.width + 8, headBox.height}; // with a little air
+    const QZ2::RectF face{headBox.x - 8, headBox.y, headBox.width + 16, headBox.height}; // with a little air
     EXPECT_FALSE(words.intersects(face)) << words.x << "," << words.y << " " << words.width << "x" << words.height
                                          << " over " << face.x << "," << face.y;
     const auto find = artifact->localToGlobal(artifact->getWidth() / 2, 0);
