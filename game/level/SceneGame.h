@@ -288,6 +288,11 @@ public:
     [[nodiscard]] std::vector<QZ2::RectF> tutorialTargets(int step);
     // The shown dig meters on the screen, which a tutorial note keeps off.
     [[nodiscard]] std::vector<QZ2::RectF> meterBoxes();
+    // The shown request balloons on the screen, which a tutorial arrow keeps off.
+    [[nodiscard]] std::vector<QZ2::RectF> balloonBoxes();
+    // The screen boxes of that part of each hole, where it shows.
+    template <class Part>
+    [[nodiscard]] std::vector<QZ2::RectF> holePartBoxes(QZ2::SmartPtr<Part> KavrinHole::*part);
     // Whether what a context step says holds now (object: what it is offered about).
     [[nodiscard]] bool tutorialMomentHolds(int step, ClickObject* object);
     // The day is over: a note still up leaves, the game no longer held.

@@ -143,10 +143,11 @@ std::optional<PopupMove> nearestClearMove(const PopupBox& box, const Clear& clea
 PopupMove clearPopupPlace(PopupBox box, const std::vector<PopupBox>& live, const std::vector<PopupBox>& covers,
                           const std::vector<PopupBox>& faces)
 {
-    // A move never takes it further off the screen than it was meant to stand.
+    // A move never takes it further off the screen than it was meant to stand, and
+    // its rise stays on it: one rising past the top edge shows cut off there.
     const auto onScreen = [&box](const PopupBox& b) {
         return b.left >= std::min(0.0f, box.left) && b.right <= std::max(kScreenWidth, box.right) &&
-               b.bottom <= std::max(kScreenHeight, box.bottom);
+               b.bottom <= std::max(kScreenHeight, box.bottom) && b.top - kPopupRise >= std::min(0.0f, box.top);
     };
     enum class Faces { OnItsWay, AtItsStart, Aside };
     const auto clearOf = [&](const PopupBox& b, Faces kept) {

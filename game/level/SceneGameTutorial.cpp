@@ -376,12 +376,17 @@ std::vector<QZ2::RectF> SceneGame::tutorialTargets(int step)
     return targets;
 }
 
-std::vector<QZ2::RectF> SceneGame::meterBoxes()
+std::vector<QZ2::RectF> SceneGame::meterBoxes() { return holePartBoxes(&KavrinHole::meter); }
+
+std::vector<QZ2::RectF> SceneGame::balloonBoxes() { return holePartBoxes(&KavrinHole::balloon); }
+
+template <class Part>
+std::vector<QZ2::RectF> SceneGame::holePartBoxes(QZ2::SmartPtr<Part> KavrinHole::*part)
 {
     std::vector<QZ2::RectF> boxes;
     for (int n = 1; n <= kHoleCount; ++n)
-        if (KavrinHole* hole = getHole(n, false); hole && shows(hole->meter.get()))
-            boxes.push_back(screenBox(*hole->meter));
+        if (KavrinHole* hole = getHole(n, false); hole && shows((hole->*part).get()))
+            boxes.push_back(screenBox(*(hole->*part)));
     return boxes;
 }
 

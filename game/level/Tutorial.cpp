@@ -23,6 +23,7 @@
 #include "game/objects/KavrinWorker.h"
 #include "game/objects/Lucy.h"
 #include "game/objects/SiteAssets.h"
+#include "game/objects/SiteSupport.h"
 
 namespace {
 
@@ -221,22 +222,42 @@ void Tutorial::aimArrow(Step s)
                 return true;
         return false;
     };
-    // The note is read first, but the dig meters under it would hide what the
-    // player came to watch: it keeps off them where it can.
+    // The note is read first, but what lies under it stays hidden while it shows:
+    // its paper keeps off the dig meters and what it points at, its arrow off the
+    // balloons, and then the paper off the figures' faces, where it can. The camp is
+    // held still under it, so a walker's face counts as a standing one's.
     const std::vector<QZ2::RectF> meters = level->meterBoxes();
-    const auto paperOverMeters = [&meters, this](float left, float top) {
+    const std::vector<QZ2::RectF> balloons = level->balloonBoxes();
+    std::vector<QZ2::RectF> faces;
+    for (const auto& [name, figure] : site::shownFigures(*level, true))
+        faces.push_back(site::headBox(*figure));
+    const auto meets = [](const QZ2::RectF& box, const std::vector<QZ2::RectF>& boxes) {
+        return std::any_of(boxes.begin(), boxes.end(), [&box](const QZ2::RectF& other) { return box.intersects(other); });
+    };
+    // How much a place hides: 0 nothing, 1 a face, 2 a meter, a target or a balloon.
+    const auto hidden = [&](float left, float top, const std::string& way) {
         const QZ2::RectF paper{left + kPaperMargin, top + kPaperMargin, getWidth() - 2 * kPaperMargin,
                                getHeight() - 2 * kPaperMargin};
-        return std::any_of(meters.begin(), meters.end(),
-                           [&paper](const QZ2::RectF& meter) { return paper.intersects(meter); });
+        const auto share = arrowTipShare(way);
+        const QZ2::RectF arrowSquare = share ? QZ2::RectF{left + (getWidth() - kPaperMargin) * share->x,
+                                                          top + (getHeight() - kPaperMargin) * share->y, kPaperMargin,
+                                                          kPaperMargin}
+                                             : QZ2::RectF{};
+        if (meets(paper, meters) || meets(paper, targets) || (share && meets(arrowSquare, balloons)))
+            return 2;
+        return meets(paper, faces) ? 1 : 0;
     };
     const auto tip = arrowTip();
     const auto corner = localToGlobal(0, 0);
-    if (!tip || (onTarget(*tip) && !paperOverMeters(corner.x, corner.y)))
+    if (!tip)
+        return;
+    const bool tipOnTarget = onTarget(*tip);
+    const int hiddenHere = tipOnTarget ? hidden(corner.x, corner.y, arrowDirection) : 3;
+    if (hiddenHere == 0)
         return;
     // The note moves as little as it can: the tip to the nearest point of the nearest
     // target (a little inside it), the arrow turned the data's way if the note then
-    // stays on the screen and off the meters, else the first other way that does; then
+    // stays on the screen and hides least, else the first other way that does; then
     // other points of the targets; else the first place that keeps it on the screen.
     constexpr float kInside = 6.0f;
     std::vector<std::pair<float, QZ2::PointF>> aims;
@@ -262,7 +283,8 @@ void Tutorial::aimArrow(Step s)
     for (const char* other : {"S", "N", "SW", "SE", "NW", "NE", "W", "E"})
         if (arrowDirection != other)
             ways.emplace_back(other);
-    std::optional<std::pair<QZ2::PointF, std::string>> fallback;
+    std::optional<std::pair<QZ2::PointF, std::string>> best;
+    int hiddenThere = hiddenHere;
     for (const auto& [distance, aim] : aims) {
         for (const std::string& way : ways) {
             const QZ2::PointF share = *arrowTipShare(way);
@@ -271,19 +293,21 @@ void Tutorial::aimArrow(Step s)
             // The paper and the arrow's square keep their margin from the screen's edges.
             if (!keepsMargin(coveredBox(left, top, way)))
                 continue;
-            if (!fallback)
-                fallback.emplace(QZ2::PointF{left, top}, way);
-            if (paperOverMeters(left, top))
-                continue;
-            setPosition(getX() + left - corner.x, getY() + top - corner.y);
-            setArrowDirection(way);
-            return;
+            // Over a meter rather than off its target, when the tip was off it.
+            const int there = hidden(left, top, way);
+            if (there < hiddenThere || (!best && !tipOnTarget)) {
+                best.emplace(QZ2::PointF{left, top}, way);
+                hiddenThere = std::min(there, hiddenThere);
+            }
+            if (hiddenThere == 0)
+                break;
         }
+        if (hiddenThere == 0)
+            break;
     }
-    // Over a meter rather than off its target, when the tip was off it.
-    if (fallback && !onTarget(*tip)) {
-        setPosition(getX() + fallback->first.x - corner.x, getY() + fallback->first.y - corner.y);
-        setArrowDirection(fallback->second);
+    if (best) {
+        setPosition(getX() + best->first.x - corner.x, getY() + best->first.y - corner.y);
+        setArrowDirection(best->second);
     }
 }
 

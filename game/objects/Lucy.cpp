@@ -1,6 +1,7 @@
 #include "game/objects/Lucy.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -25,6 +26,7 @@
 #include "game/objects/LevelSite.h"
 #include "game/objects/ModifierLucyTakesPhoto.h"
 #include "game/objects/SiteAssets.h"
+#include "game/objects/SiteSupport.h"
 
 namespace {
 
@@ -42,6 +44,8 @@ constexpr int kTutorialStepToolGiven = 12;
 constexpr float kTextWidth = 250.0f;
 constexpr float kTextHeight = 50.0f;
 constexpr float kTextGap = 20.0f;
+// The screen's width, which the find's name stays within.
+constexpr float kShownWidth = 800.0f;
 
 const char* lookImage(int look)
 {
@@ -733,6 +737,42 @@ void Lucy::toggleArtifactText()
     std::snprintf(key, sizeof key, "TEXT_ARTIFACT_%s_%02d", world.c_str(), currentHole ? currentHole->artifactPicture : 0);
     if (QZ2::BasicProperties* texts = QZ2::BasicProperties::instance)
         artifactText->setText(texts->getString(key));
+    keepArtifactTextOffFaces();
+}
+
+void Lucy::keepArtifactTextOffFaces()
+{
+    // Lucy stands beside the find with her face level with its name (and a digger
+    // may stand at the hole's other side): the name steps aside the least that
+    // clears every standing face, never further than half its width.
+    LevelSite* level = activeLevel();
+    QZ2::GameNode* holder = artifactText ? artifactText->parent : nullptr;
+    if (!level || !holder)
+        return;
+    const float width = artifactText->measureText(QZ2::UTF8String(artifactText->getText()), -1);
+    const auto a = artifactText->localToGlobal(0, 0);
+    const auto b = artifactText->localToGlobal(artifactText->getWidth(), artifactText->getHeight());
+    const float scale = std::abs(b.x - a.x) / std::max(artifactText->getWidth(), 1.0f);
+    if (width <= 0 || scale <= 0)
+        return;
+    const float shownWidth = width * scale;
+    const QZ2::RectF words{(a.x + b.x - shownWidth) / 2, std::min(a.y, b.y), shownWidth, std::abs(b.y - a.y)};
+    const auto faces = site::standingFaces(*level);
+    // A little air between the words and a face, or the first letter touches a cheek.
+    constexpr float kAir = 8.0f;
+    const auto clear = [&faces](const QZ2::RectF& box) {
+        const QZ2::RectF aired{box.x - kAir, box.y, box.width + 2 * kAir, box.height};
+        return std::none_of(faces.begin(), faces.end(), [&aired](const auto& face) { return aired.intersects(face.second); });
+    };
+    constexpr float kStep = 2.0f;
+    for (float shift = 0; shift <= shownWidth / 2; shift += kStep)
+        for (const float dx : {shift, -shift}) {
+            const QZ2::RectF moved{words.x + dx, words.y, words.width, words.height};
+            if (moved.x < 0 || moved.x + moved.width > kShownWidth || !clear(moved))
+                continue;
+            artifactText->setX(artifactText->getX() + dx / scale);
+            return;
+        }
 }
 
 void Lucy::hideHoleArtifact()

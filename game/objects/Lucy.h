@@ -100,6 +100,8 @@ public:
     int chooseWantedRequests();
     void collectArtifact();
     void toggleArtifactText();
+    // Moves the shown find's name sideways off the faces of the figures standing still.
+    void keepArtifactTextOffFaces();
     void hideHoleArtifact();
     void onArtifactInCrate();
     // The upgrade factor of her photo zooms: type-3 effects / 100, else 1.

@@ -76,25 +76,35 @@ QZ2::RectF headBox(QZ2::Sprite& figure)
     return {left + width * 0.25f, top, width * 0.5f, height * 0.33f};
 }
 
-std::vector<std::pair<std::string, QZ2::RectF>> standingFaces(LevelSite& level)
+std::vector<std::pair<std::string, QZ2::Sprite*>> shownFigures(LevelSite& level, bool walkersToo)
 {
-    std::vector<std::pair<std::string, QZ2::RectF>> faces;
-    const auto add = [&faces](QZ2::Sprite* figure, const std::string& name) {
+    std::vector<std::pair<std::string, QZ2::Sprite*>> figures;
+    const auto add = [&figures](QZ2::Sprite* figure, const std::string& name) {
         if (figure && figure->visible && !figure->obsolete && figure->alpha > 0 && figure->getWidth() > 0)
-            faces.emplace_back(name, headBox(*figure));
+            figures.emplace_back(name, figure);
     };
-    const auto standing = [](const KavrinCharacter* c) { return c && c->state != KavrinCharacter::StateWalking; };
+    const auto counted = [walkersToo](const KavrinCharacter* c) {
+        return c && (walkersToo || c->state != KavrinCharacter::StateWalking);
+    };
     for (int i = 0; i < level.workers.size(); ++i)
-        if (KavrinWorker* worker = level.workers[i]; standing(worker) && worker != level.heldWorker)
+        if (KavrinWorker* worker = level.workers[i]; counted(worker) && worker != level.heldWorker)
             add(worker, worker->name.empty() ? "a worker" : worker->name);
-    if (standing(level.lucy))
+    if (counted(level.lucy))
         add(level.lucy, "Lucy");
-    if (standing(level.hannah))
+    if (counted(level.hannah))
         add(level.hannah, "Hannah");
-    if (level.hasGneaugood && standing(level.gneaugood))
+    if (level.hasGneaugood && counted(level.gneaugood))
         add(level.gneaugood, "the thief");
     add(level.cook, "the cook");
     add(level.toolmaker, "the toolmaker");
+    return figures;
+}
+
+std::vector<std::pair<std::string, QZ2::RectF>> standingFaces(LevelSite& level)
+{
+    std::vector<std::pair<std::string, QZ2::RectF>> faces;
+    for (const auto& [name, figure] : shownFigures(level, false))
+        faces.emplace_back(name, headBox(*figure));
     return faces;
 }
 

@@ -42,6 +42,9 @@ QZ2::Modifier* hangUnder(QZ2::Modifier* parent, QZ2::Modifier* modifier, QZ2::Ga
 // A figure's face on the screen: the middle of the top of its picture, where a
 // pop-up must not land.
 [[nodiscard]] QZ2::RectF headBox(QZ2::Sprite& figure);
+// The level's figures that show, each with its name: the crew (not one held in the
+// hand), Lucy, Hannah, the thief, the cook and the toolmaker; walkers only when asked.
+[[nodiscard]] std::vector<std::pair<std::string, QZ2::Sprite*>> shownFigures(LevelSite& level, bool walkersToo);
 // The faces of the level's figures that stand still, each with the figure's name: the
 // crew, Lucy, Hannah, the thief, the cook and the toolmaker (a walker only passes).
 [[nodiscard]] std::vector<std::pair<std::string, QZ2::RectF>> standingFaces(LevelSite& level);

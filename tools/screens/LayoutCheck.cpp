@@ -123,6 +123,15 @@ std::vector<std::string> hidesFindings(const std::string& what, const ScreenBox&
     return findings;
 }
 
+std::vector<std::string> popupEdgeFindings(const std::vector<PopupLine>& lines, const ScreenBox& screen)
+{
+    std::vector<std::string> findings;
+    for (const PopupLine& line : lines)
+        if (auto found = edgeFinding("the pop-up \"" + line.text + "\"", line.box, screen))
+            findings.push_back(*found);
+    return findings;
+}
+
 std::vector<std::string> overlapFindings(const std::vector<PopupLine>& lines)
 {
     std::vector<Piece> pieces;
@@ -296,6 +305,22 @@ std::optional<std::string> buttonGapFinding(const std::string& dialog, const Scr
         return std::nullopt;
     return dialog + " " + box.text() + " leaves " + std::to_string(int(gap)) + " px empty above its buttons, more than a third of its height (" +
            std::to_string(int(height)) + ")";
+}
+
+std::vector<std::string> buttonCrowdFindings(const std::string& dialog, const std::vector<ScreenBox>& lines,
+                                             const std::vector<ScreenBox>& buttons, float room)
+{
+    std::vector<std::string> findings;
+    for (const ScreenBox& button : buttons)
+        for (const ScreenBox& piece : lines) {
+            const bool across = piece.left + 1 < button.right && button.left + 1 < piece.right;
+            const bool above = piece.bottom <= button.top + 1 && piece.top < button.top;
+            if (across && above && button.top - piece.bottom < room)
+                findings.push_back(dialog + ": the button " + button.text() + " stands " +
+                                   std::to_string(int(button.top - piece.bottom)) + " px under " + piece.text() +
+                                   ", less than " + std::to_string(int(room)));
+        }
+    return findings;
 }
 
 std::optional<std::string> bodySizeFinding(const ShownText& shown)

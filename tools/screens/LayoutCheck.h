@@ -38,6 +38,9 @@ struct PopupLine {
     std::string text;
     int popup = 0;
 };
+// One finding for each pop-up line (still showing) that passes an edge of `screen`:
+// one rising past the top shows cut off there.
+std::vector<std::string> popupEdgeFindings(const std::vector<PopupLine>& lines, const ScreenBox& screen = kScreen);
 // One finding for each two lines of different pop-ups that print over each other.
 std::vector<std::string> overlapFindings(const std::vector<PopupLine>& lines);
 // The same for the lines' drawn words (`box` as tall as the letters are drawn, not
@@ -140,6 +143,13 @@ std::optional<std::string> onTableFinding(const ShownPiece& figure, const ShownP
 // than a third of the dialog's height.
 std::optional<std::string> buttonGapFinding(const std::string& dialog, const ScreenBox& box,
                                             const std::vector<ScreenBox>& content, const std::vector<ScreenBox>& buttons);
+// The least room between a dialog's button and the text or picture right above it.
+inline constexpr float kButtonRoom = 12.0f;
+// One finding for each button with one of the text `lines` right above it (sharing
+// some of its width) nearer than `room`: the line reads as the button's caption, the
+// button looks jammed under it.
+std::vector<std::string> buttonCrowdFindings(const std::string& dialog, const std::vector<ScreenBox>& lines,
+                                             const std::vector<ScreenBox>& buttons, float room = kButtonRoom);
 // The least line height of any text read on the screen, a 16 px face's less a pixel.
 inline constexpr float kMinBodyLineHeight = kMinPlayLineHeight;
 // "the text ... is under the body size" when a label's lines are lower than

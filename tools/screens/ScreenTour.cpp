@@ -325,14 +325,23 @@ std::vector<std::string> tutorialFindings(SceneGame& level)
 {
     std::vector<std::string> findings;
     Tutorial* note = level.tutorial;
-    if (!shows(note) || note->popupStatus != Tutorial::Shown || !Tutorial::isIntroStep(note->step))
+    if (!shows(note) || note->popupStatus != Tutorial::Shown)
         return findings;
     const std::string stepName = "tutorial step " + std::to_string(note->step + 1);
     const ScreenBox cell = screenBox(*note);
     const float m = Tutorial::kPaperMargin;
-    for (std::string& found : kvtools::hidesFindings("the note of " + stepName,
-                                                     {cell.left + m, cell.top + m, cell.right - m, cell.bottom - m},
-                                                     askedCharacters(level, note->step)))
+    const ScreenBox paper{cell.left + m, cell.top + m, cell.right - m, cell.bottom - m};
+    // No face of a figure standing still lies hidden under a note, nor what it points
+    // at. (The game keeps walkers' faces clear too where it can; in a crowded camp a
+    // note may stand over one passing by.)
+    for (std::string& found : kvtools::hidesFindings("the note of " + stepName, paper, faces(level)))
+        findings.push_back(std::move(found));
+    if (shows(note->arrow.get()))
+        for (std::string& found : kvtools::hidesFindings("the note of " + stepName, paper, arrowTargets(level, note->step)))
+            findings.push_back(std::move(found));
+    if (!Tutorial::isIntroStep(note->step))
+        return findings;
+    for (std::string& found : kvtools::hidesFindings("the note of " + stepName, paper, askedCharacters(level, note->step)))
         findings.push_back(std::move(found));
     const std::string direction = note->arrowDirection;
     const auto tip = kvtools::arrowTip(cell, direction);
@@ -385,6 +394,12 @@ void checkLayout(const std::string& name)
             shownLabels.push_back(label);
         }
     }
+    std::vector<kvtools::PopupLine> showing;
+    for (size_t n = 0; n < popups.size(); ++n)
+        if (shownLabels[n]->alpha > 0)
+            showing.push_back(popups[n]);
+    for (std::string& found : kvtools::popupEdgeFindings(showing))
+        problems.push_back(std::move(found));
     for (std::string& found : kvtools::overlapFindings(popups))
         problems.push_back(std::move(found));
     for (std::string& found : kvtools::wordsOverlapFindings(words))
@@ -393,9 +408,16 @@ void checkLayout(const std::string& name)
     bool dialogOpen = false;
     for (const auto& [dialogName, dialog] : level->dialogCache)
         dialogOpen = dialogOpen || level->isDialogShown(dialogName);
-    if (!dialogOpen && level->state < LevelSite::StateFoundArtifacts)
-        for (std::string& found : kvtools::coverFindings(words, faces(*level)))
+    if (!dialogOpen && level->state < LevelSite::StateFoundArtifacts) {
+        const std::vector<kvtools::Piece> standing = faces(*level);
+        for (std::string& found : kvtools::coverFindings(words, standing))
             problems.push_back(std::move(found));
+        // A find's name shows over the find while Lucy, beside it, holds it up.
+        if (Lucy* lucy = level->lucy; lucy && shows(lucy->artifactText.get()) && lucy->artifactText->alpha > 0)
+            for (std::string& found : kvtools::hidesFindings("the find's name \"" + lucy->artifactText->getText() + "\"",
+                                                             wordsBox(*lucy->artifactText), standing))
+                problems.push_back(std::move(found));
+    }
     // A pop-up drawn before an open dialog lies under its panel, hidden, not over its
     // words: the pause dialog opened over a rising pop-up shows none of it.
     std::vector<kvtools::PopupLine> above = popups;
@@ -728,6 +750,7 @@ void checkDialogs(const std::string& name)
         if (!dialog || !scene->isDialogShown(dialogName) || !shows(dialog.get()))
             continue;
         std::vector<ScreenBox> content;
+        std::vector<ScreenBox> lines; // the text among the content
         std::vector<ScreenBox> buttons;
         const std::function<void(GameNode*)> visit = [&](GameNode* node) {
             if (!shows(node))
@@ -741,12 +764,18 @@ void checkDialogs(const std::string& name)
                 auto* label = dynamic_cast<Label*>(sprite);
                 if (!label || !label->getText().empty())
                     content.push_back(label ? wordsBox(*label) : screenBox(*sprite));
+                if (label && !label->getText().empty())
+                    lines.push_back(wordsBox(*label));
             }
             for (GameNode* child = node->firstChild; child; child = child->nextSibling)
                 visit(child);
         };
         for (GameNode* child = dialog->firstChild; child; child = child->nextSibling)
             visit(child);
+        for (const std::string& problem : kvtools::buttonCrowdFindings(dialogName, lines, buttons)) {
+            std::cerr << name << ": " << problem << "\n";
+            ++found;
+        }
         if (auto problem = kvtools::buttonGapFinding(dialogName, screenBox(*dialog), content, buttons)) {
             std::cerr << name << ": " << *problem << "\n";
             ++found;

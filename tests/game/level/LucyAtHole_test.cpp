@@ -11,6 +11,8 @@
 #include "HoleTestSupport.h"
 #include "framework/core/BasicProperties.h"
 #include "framework/gui/Label.h"
+#include "framework/render/FontBitmap.h"
+#include "framework/resources/ResourceFont.h"
 #include "framework/scene/ModifierFrame.h"
 #include "framework/scene/ModifierLocation.h"
 #include "framework/scene/ModifierScale.h"
@@ -23,6 +25,8 @@
 #include "game/objects/KavrinReqBalloon.h"
 #include "game/objects/Lucy.h"
 #include "game/objects/ModifierLucyTakesPhoto.h"
+#include "game/objects/SiteSupport.h"
+#include "tests/support/MemoryFont.h"
 
 namespace {
 
@@ -316,6 +320,44 @@ TEST_F(LucyAtHole, TheArtifactTextShowsBetweenZoomAndFlight)
     EXPECT_EQ(lid->getFrameIndex(), lid->getFrameCount() - 1) << "the lid stands open";
     EXPECT_GE(runUntil([&] { return lucy->activity == Lucy::ActivityNone; }), 0);
     EXPECT_EQ(lid->getFrameIndex(), 0) << "and closes again";
+}
+
+// Lucy stands beside the find with her face level with its name: a long name steps
+// aside from her face (and any other standing figure's) and stays over the find.
+TEST_F(LucyAtHole, TheFindsNameKeepsOffLucysFace)
+{
+    QZ2::BasicProperties::instance->setString("TEXT_ARTIFACT_EGYPT_02", "A scarab from the temple");
+    build();
+    // 10 px a character: the name is 240 px wide, far wider than the hole.
+    const SmartPtr<QZ2::PropertyNode> declaration(new QZ2::PropertyNode("FONT_Artifacts", "Font"));
+    auto* font = new QZ2::ResourceFont(declaration.get());
+    font->font = kv::test::monospaceFont(10, 20, false);
+    font->setLoaded();
+    kavrinSection->addResource("FONT_Artifacts", font);
+    uncover('B');
+    waitingFor(0, 0);
+    // Her face where the name comes up, 20 px over the find, right of its middle.
+    const QZ2::RectF at = site::headBox(*lucy);
+    lucy->setPosition(lucy->getX() + 140 - at.x, lucy->getY() + 140 - at.y);
+    lucy->activity = Lucy::ActivityUsingTool;
+    lucy->onArrival();
+    QZ2::Sprite* artifact = lucy->collectedArtifact.get();
+    ASSERT_NE(artifact, nullptr);
+    ASSERT_GE(runUntil([&] { return lucy->artifactText != nullptr; }), 0);
+    QZ2::Label& text = *lucy->artifactText;
+    ASSERT_NE(lucy->state, KavrinCharacter::StateWalking);
+    const float width = text.measureText(QZ2::UTF8String(text.getText()), -1);
+    ASSERT_GT(width, 0.0f);
+    const auto a = text.localToGlobal(0, 0);
+    const auto b = text.localToGlobal(text.getWidth(), text.getHeight());
+    const float middle = (a.x + b.x) / 2;
+    const QZ2::RectF words{middle - width / 2, std::min(a.y, b.y), width, std::abs(b.y - a.y)};
+    const QZ2::RectF headBox = site::headBox(*lucy);
+    const QZ2::RectF face{headBox.x - 8, headBox.y, headBox.width + 16, headBox.height}; // with a little air
+    EXPECT_FALSE(words.intersects(face)) << words.x << "," << words.y << " " << words.width << "x" << words.height
+                                         << " over " << face.x << "," << face.y;
+    const auto find = artifact->localToGlobal(artifact->getWidth() / 2, 0);
+    EXPECT_LT(std::abs(middle - find.x), width / 2) << "still over the find";
 }
 
 TEST_F(LucyAtHole, CameraUpgradesHalveNotesAndZoomsButNotTheFlight)

@@ -653,6 +653,28 @@ TEST_F(ScoringCamp, APopupRisesClearOfAHudSignWhereItsWordsAreDrawn)
     }
 }
 
+// A pop-up for someone at the camp's back (a delivery to the tool table) starts low
+// enough that its whole rise stays on the screen: none is cut off at the top edge.
+TEST_F(ScoringCamp, APopupNearTheTopRisesWithoutLeavingTheScreen)
+{
+    payBronzeCrate100("Worker placed");
+    SmartPtr<SceneGame> level = makeCamp();
+    clearTheGround(*level);
+    for (const char* sign : {"HUD_PLATE", "CLOCK", "DAY_TEXT", "FUNDS_GOAL_TEXT", "FUNDS_EARNED_TEXT", "Menu_Button"})
+        if (QZ2::Sprite* sprite = level->findComponent(sign))
+            sprite->setVisible(false); // only the edge counts here
+    for (const float spotY : {10.0f, 40.0f, 80.0f}) {
+        SCOPED_TRACE(spotY);
+        level->cratePoints[0] = {520, spotY};
+        level->scorePopupLabels.clear();
+        level->addScore(SceneGame::ARTIFACT_IN_CRATE_BRONZE, false, nullptr, 0);
+        ASSERT_EQ(level->scorePopupLabels.size(), 2u);
+        const ShownBox b = shownBox(*level->scorePopupLabels[0]);
+        EXPECT_GE(b.top - 100, 0.0f) << b.left << "," << b.top;
+        EXPECT_LT(b.top, spotY + 120) << "still near its spot";
+    }
+}
+
 // The last hole done: the big "Every hole finished!" banner comes up where the day's
 // bonus pop-up starts, while a find's pop-up still rises from just under it. Both
 // rise clear of the banner and its shimmer.

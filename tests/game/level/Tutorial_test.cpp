@@ -26,6 +26,7 @@
 #include "game/objects/KavrinItem.h"
 #include "game/objects/KavrinWorker.h"
 #include "game/objects/Lucy.h"
+#include "game/objects/SiteSupport.h"
 #include "host/Registry.h"
 
 namespace {
@@ -45,6 +46,16 @@ protected:
         level.tutorial->addRef();
         level.tutorial->setSize(368, 248);
         return level.tutorial;
+    }
+    // Step 21's note shown over that camp, its arrow's tip on the hole to survey; its paper.
+    static QZ2::RectF surveyPaper(SceneGame& level, KavrinHole& survey)
+    {
+        Tutorial* note = surveyNote(level, survey);
+        EXPECT_TRUE(note->show(21));
+        const auto tip = note->arrowTip();
+        EXPECT_TRUE(tip && survey.hitRect().contains(tip->x, tip->y)) << (tip ? tip->x : -1) << "," << (tip ? tip->y : -1);
+        const std::vector<QZ2::RectF> area = note->coveredArea();
+        return area.empty() ? QZ2::RectF{} : area.front();
     }
     void SetUp() override
     {
@@ -615,15 +626,59 @@ TEST_F(TutorialTest, ANoteKeepsOffTheDigMetersWhereItCan)
                 hole->meter->setVisible(true);
         const std::vector<QZ2::RectF> meters = level->meterBoxes();
         ASSERT_FALSE(meters.empty());
-        Tutorial* note = surveyNote(*level, *survey);
-        ASSERT_TRUE(note->show(21));
-        const auto tip = note->arrowTip();
-        ASSERT_TRUE(tip);
-        EXPECT_TRUE(survey->hitRect().contains(tip->x, tip->y)) << tip->x << "," << tip->y;
-        const QZ2::RectF paper = note->coveredArea().front();
+        const QZ2::RectF paper = surveyPaper(*level, *survey);
         for (const QZ2::RectF& meter : meters)
             EXPECT_FALSE(paper.intersects(meter))
                 << "the note's paper " << paper.x << "," << paper.y << " " << paper.width << "x" << paper.height
                 << " over the meter at " << meter.x << "," << meter.y;
+    }
+}
+
+// A note is drawn over the camp, which it holds still while it shows: placed by its
+// data over a figure's face, it moves off it where another place also reaches what
+// it names; over his legs only, it keeps its place (he is still seen).
+TEST_F(TutorialTest, ANoteKeepsOffTheFiguresFacesWhereItCan)
+{
+    QZ2::BasicProperties& c = *QZ2::BasicProperties::instance;
+    c.setString("TUTORIAL_CONTEXT_6_ARROW", "S");
+    c.setInt("TUTORIAL_CONTEXT_6_X", 0);
+    c.setInt("TUTORIAL_CONTEXT_6_Y", 0);
+    // Where the note stands with nobody under it.
+    QZ2::RectF free;
+    {
+        SmartPtr<SceneGame> level = makeCamp(dayOf("LEVEL2_1"));
+        KavrinHole* survey = level->getHole(2, false);
+        ASSERT_TRUE(survey);
+        for (KavrinWorker* worker : level->workers)
+            worker->setVisible(false);
+        free = surveyPaper(*level, *survey);
+    }
+    // A 40 x 90 figure with his face under the paper's middle, then with only his feet
+    // under its top.
+    for (const bool faceUnder : {true, false}) {
+        SCOPED_TRACE(faceUnder ? "face under the paper" : "feet under the paper");
+        player->tutorialSeen.fill(false);
+        SmartPtr<SceneGame> level = makeCamp(dayOf("LEVEL2_1"));
+        KavrinHole* survey = level->getHole(2, false);
+        ASSERT_TRUE(survey && !level->workers.empty());
+        for (KavrinWorker* worker : level->workers)
+            worker->setVisible(false);
+        KavrinWorker* figure = level->workers[0];
+        figure->setVisible(true);
+        figure->setAnchor(static_cast<int32_t>(QZ2::AnchorPoint::TopLeft));
+        figure->setScaleX(1.0f);
+        figure->setScaleY(1.0f);
+        figure->setSize(40, 90);
+        const float top = faceUnder ? free.y + free.height / 2 - 15 : free.y - 70;
+        const auto origin = figure->parent->globalToLocal(free.x + free.width / 2 - 20, top);
+        figure->setPosition(origin.x, origin.y);
+        const QZ2::RectF face = site::headBox(*figure);
+        ASSERT_EQ(free.intersects(face), faceUnder);
+        const QZ2::RectF paper = surveyPaper(*level, *survey);
+        EXPECT_FALSE(paper.intersects(face)) << "the note's paper " << paper.x << "," << paper.y << " "
+                                             << paper.width << "x" << paper.height;
+        if (!faceUnder) {
+            EXPECT_TRUE(paper.x == free.x && paper.y == free.y) << "kept its place";
+        }
     }
 }

@@ -607,6 +607,44 @@ TEST(LayoutCheck, APopupOverAFaceAndALabelOverADigMeterAreFound)
     EXPECT_TRUE(kvtools::hidesFindings("the label \"Owl coin\"", {292, 345, 368, 363}, meters).empty());
 }
 
+// The settings dialog's reason for no full screen stood right on OK and Cancel; a
+// line beside a button (the full-screen row by Credits) or well above it is fine.
+TEST(LayoutCheck, AButtonJammedUnderALineIsFound)
+{
+    const ScreenBox reason{184, 350, 445, 363};
+    const std::vector<ScreenBox> buttons = {{220, 374, 378, 418}, {428, 374, 586, 418}, {463, 310, 622, 354}};
+    const std::vector<std::string> jammed = kvtools::buttonCrowdFindings("DIALOG_SETTINGS", {reason}, buttons);
+    ASSERT_EQ(jammed.size(), 2u);
+    EXPECT_EQ(jammed[0], "DIALOG_SETTINGS: the button (220,374)-(378,418) stands 11 px under (184,350)-(445,363), "
+                         "less than 12");
+    EXPECT_TRUE(kvtools::buttonCrowdFindings("DIALOG_SETTINGS", {{184, 340, 445, 353}}, buttons).empty());
+    EXPECT_TRUE(kvtools::buttonCrowdFindings("DIALOG_SETTINGS", {{184, 320, 445, 345}}, {buttons[2]}).empty());
+}
+
+// A pop-up for a worker at the camp's back rose past the top edge, its caption cut
+// off there (Siam's day 5, "Worker placed" at the top of the picture).
+TEST(LayoutCheck, APopupPastTheScreensEdgeIsFound)
+{
+    const std::vector<std::string> cut = kvtools::popupEdgeFindings(
+        {{{452, -22, 512, 2}, "$10", 0}, {{432, -1, 532, 12}, "Worker placed", 0}, {{380, 200, 440, 220}, "$5", 1}});
+    ASSERT_EQ(cut.size(), 2u);
+    EXPECT_EQ(cut[1], "the pop-up \"Worker placed\" (432,-1)-(532,12) passes the screen's edge");
+    EXPECT_TRUE(kvtools::popupEdgeFindings({{{432, 0, 532, 13}, "Worker placed", 0}}).empty());
+}
+
+// A find's name keeps off the face of Lucy beside it ("Sun-disc pendant" in Egypt's
+// day 4), and a note's paper off the faces under it (Lucy's under step 7's note in
+// Greece's first day).
+TEST(LayoutCheck, AFindsNameOverAFaceAndANoteOverAFigureAreFound)
+{
+    const std::vector<kvtools::Piece> lucy = {{{251, 325, 274, 355}, "the face of Lucy"}};
+    EXPECT_EQ(kvtools::hidesFindings("the find's name", {270, 345, 390, 362}, lucy).size(), 1u);
+    EXPECT_TRUE(kvtools::hidesFindings("the find's name", {278, 345, 398, 362}, lucy).empty());
+    const std::vector<kvtools::Piece> walker = {{{376, 282, 404, 311}, "the face of Lucy"}};
+    EXPECT_EQ(kvtools::hidesFindings("the note of tutorial step 7", {256, 182, 488, 292}, walker).size(), 1u);
+    EXPECT_TRUE(kvtools::hidesFindings("the note of tutorial step 7", {256, 152, 488, 262}, walker).empty());
+}
+
 // Text of any screen is at least the body size: the 13 px headings of the high
 // scores and a find's name caught mid-flight at half its size are found.
 TEST(LayoutCheck, TextUnderTheBodySizeIsFoundOnAnyScreen)
