@@ -53,6 +53,7 @@ enum class Ending {
     NoThenInsist,     // mid-day: close, No, close, close again over the question
     YesToTheQuestion, // mid-day: close, Yes
     DamagedMidDay,    // mid-day: a picture the day needs turns out damaged; OK on its notice
+    DamagedThenClose, // the same, and the window closed over its notice
 };
 
 class Player : public iTask {
@@ -77,8 +78,14 @@ public:
         if (scene->name == DataFaultScreen::kSceneName) {
             if (notice.empty())
                 notice = DataFaultScreen::shownText();
-            if (clickComponent(scene, DataFaultScreen::kOkName))
+            if (ending == Ending::DamagedThenClose) {
+                if (!closedOverTheNotice) {
+                    closeWindow();
+                    closedOverTheNotice = true;
+                }
+            } else if (clickComponent(scene, DataFaultScreen::kOkName)) {
                 act();
+            }
             return;
         }
         if (Dialog* question = kv::daybot::readyDialog(scene, "CTEXT_QUESTION_QUIT")) {
@@ -134,7 +141,7 @@ public:
                 return;
             }
             if (answeredNoAt == 0 && ++dayFrames > 120) {
-                if (ending == Ending::DamagedMidDay)
+                if (ending == Ending::DamagedMidDay || ending == Ending::DamagedThenClose)
                     DataFaults::report("cards/minigame_card_back_greece.png", "damaged", DataFaults::Need::Essential);
                 else
                     closeWindow();
@@ -180,6 +187,7 @@ public:
     bool clickedPlay = false;
     bool closedAtMenu = false;
     bool closedOverTheQuestion = false;
+    bool closedOverTheNotice = false;
     bool dayWentOn = false;
     int answeredNoAt = 0;
     int elapsedAfterNo = -1;
@@ -244,6 +252,14 @@ TEST(WindowClose, ADamagedFileMidDayTellsTheDayIsLost)
     EXPECT_NE(player->notice.find("today\u2019s dig"), std::string::npos) << player->notice;
     EXPECT_EQ(player->notice.find("progress so far is kept"), std::string::npos) << player->notice;
     EXPECT_TRUE(player->asked.empty()) << "the notice's OK ends the game without the quit question";
+}
+
+TEST(WindowClose, OverADamagedFilesNoticeEndsTheGameAtOnce)
+{
+    const SmartPtr<Player> player = play(Ending::DamagedThenClose);
+    ASSERT_TRUE(player->closedOverTheNotice);
+    EXPECT_FALSE(player->stuck) << "one close over the notice ends the game";
+    EXPECT_TRUE(player->asked.empty()) << "no quit question behind the notice";
 }
 
 } // namespace
