@@ -123,8 +123,8 @@ bool showScene(const std::string& caption, const std::string& text)
     const int screenHeight = window->height;
     const int panelWidth = std::min(kPanelWidth, screenWidth - 20);
     const int textWidth = panelWidth - 2 * kMargin;
-    const std::vector<std::string> captionLines = NoticeText::wrap(caption, textWidth);
-    const std::vector<std::string> lines = NoticeText::wrap(text, textWidth);
+    const std::vector<std::string> captionLines = NoticeText::wrap(NoticeText::plain(caption), textWidth);
+    const std::vector<std::string> lines = NoticeText::wrap(NoticeText::plain(text), textWidth);
     const int lineHeight = NoticeText::lineHeight();
     const int panelHeight = kMargin + int(captionLines.size()) * lineHeight + lineHeight / 2 +
                             int(lines.size()) * lineHeight + kMargin + kButtonHeight + kMargin;
@@ -206,6 +206,39 @@ std::vector<std::string> wrap(const std::string& text, int maxWidth)
     return lines;
 }
 
+std::string plain(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            out += text[i++];
+            continue;
+        }
+        const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        char32_t code = lead & (0x7F >> length);
+        size_t taken = 1;
+        for (; taken < length && i + taken < text.size(); ++taken) {
+            const auto next = static_cast<unsigned char>(text[i + taken]);
+            if ((next & 0xC0) != 0x80)
+                break;
+            code = (code << 6) | (next & 0x3F);
+        }
+        if (taken < length)
+            code = 0; // cut short or not UTF-8
+        i += taken;
+        switch (code) {
+        case 0x2018: case 0x2019: case 0x201A: case 0x2032: out += '\''; break;
+        case 0x201C: case 0x201D: case 0x201E: out += '"'; break;
+        case 0x2013: case 0x2014: case 0x2212: out += '-'; break;
+        case 0x2026: out += "..."; break;
+        case 0x00A0: out += ' '; break;
+        default: out += '?'; break;
+        }
+    }
+    return out;
+}
+
 int lineHeight() { return kNoticeLineHeight; }
 
 void draw(uint32_t* pixels, int pitch, int width, int height, int x, int y, const std::string& line, uint32_t rgb)
@@ -259,7 +292,10 @@ bool showIfNeeded()
     if (!fault)
         return false;
     g_shown = true;
-    g_text = DataFaults::essentialText(*fault);
+    // What the OK's ending loses: the scene's own work (a day under way) and what
+    // the saves failed to keep, as the quit question says it.
+    const Scene* scene = SceneManager::instance ? SceneManager::instance->activeScene() : nullptr;
+    g_text = DataFaults::essentialText(*fault, Platform::describeLosses(scene ? scene->unsavedWork() : std::string()));
     if (!showScene(DataFaults::kDamagedDataCaption, g_text)) {
         // No window to draw in: the system's box, or stderr, and the start ends.
         Platform::showMessageBox(g_text, DataFaults::kDamagedDataCaption);

@@ -23,6 +23,9 @@ namespace NoticeText {
 // The text broken into lines no wider than `maxWidth`: at spaces, and inside a word
 // wider than a line after its last '/' that fits, else where it runs out.
 [[nodiscard]] std::vector<std::string> wrap(const std::string& text, int maxWidth);
+// The text in the font's characters: typographic quotes, dashes and the ellipsis
+// as their plain forms, any other character outside printable ASCII as one '?'.
+[[nodiscard]] std::string plain(const std::string& text);
 // Height of a line in pixels.
 [[nodiscard]] int lineHeight();
 // Draws the line with its top at (x, y) into ARGB pixels (`pitch` in pixels),

@@ -68,11 +68,11 @@ std::optional<Fault> firstEssential()
     return r.essential;
 }
 
-std::string essentialText(const Fault& fault)
+std::string essentialText(const Fault& fault, const std::string& losses)
 {
     return "The game's file \"" + fault.file + "\" is " + fault.why +
-           ", and the game cannot go on without it. Please reinstall the game's data. The game ends now; "
-           "your progress so far is kept.";
+           ", and the game cannot go on without it. Please reinstall the game's data. The game ends now; " +
+           (losses.empty() ? std::string("your progress so far is kept.") : "not saved, and lost: " + losses + ".");
 }
 
 void clear()

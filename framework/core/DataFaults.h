@@ -41,7 +41,9 @@ struct Fault {
 [[nodiscard]] std::optional<Fault> firstEssential();
 
 // The words of the notice for a file the game ends over, and its caption.
-[[nodiscard]] std::string essentialText(const Fault& fault);
+// `losses` is what the ending loses (Platform::describeLosses); empty, the notice
+// says the progress is kept.
+[[nodiscard]] std::string essentialText(const Fault& fault, const std::string& losses);
 inline constexpr const char* kDamagedDataCaption = "The game's data is damaged";
 
 // Forgets every report (a test's fresh start).

@@ -303,6 +303,23 @@ std::vector<std::string> unsavedCauses()
     return causes;
 }
 
+std::string describeLosses(const std::string& work)
+{
+    std::vector<std::string> lost = unsavedData();
+    if (!work.empty())
+        lost.insert(lost.begin(), work);
+    std::string list;
+    for (std::size_t i = 0; i < lost.size(); ++i) {
+        if (i > 0)
+            list += i + 1 == lost.size() ? " and " : ", ";
+        list += lost[i];
+    }
+    std::string causes;
+    for (const std::string& cause : unsavedCauses())
+        causes += (causes.empty() ? "" : "; ") + cause;
+    return causes.empty() || list.empty() ? list : list + " (" + causes + ")";
+}
+
 namespace {
 
 // The subjects whose fault the player has been shown and that have not gone well since.

@@ -90,6 +90,10 @@ void recordSaveResult(const std::string& subject, const std::string& what, bool 
 [[nodiscard]] std::vector<std::string> unsavedData();
 // The causes of those failures, each once, in the same order.
 [[nodiscard]] std::vector<std::string> unsavedCauses();
+// What ending the game now loses, as "a, b and c (why)": `work` first (the scene's
+// own, which no save keeps; empty for none), then what the last saves failed to
+// keep, with why they failed. Empty when nothing is lost.
+[[nodiscard]] std::string describeLosses(const std::string& work);
 
 // A fault that puts what the player keeps at risk (a save or settings write that
 // failed, a saved file that could not be read). The text goes to the debug output

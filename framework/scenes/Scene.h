@@ -51,6 +51,9 @@ public:
     virtual void buildComponents();
     // Whether the scene takes a quit request over (opens its own question).
     virtual bool handleQuitRequest() { return false; }
+    // What ending the game now would lose that no save keeps (a day under way), in
+    // words that follow "Not saved:"; empty when nothing.
+    [[nodiscard]] virtual std::string unsavedWork() const { return {}; }
     // Whether all the scene shows now is one opaque colour (0xRRGGBB) over the
     // whole screen: a transition through that colour has nothing to fade to.
     [[nodiscard]] virtual bool showsOnlyColour(uint32_t) const { return false; }

@@ -73,6 +73,14 @@ void SceneManager::retire(Scene* scene)
     scene->container->setRemoved(true);
 }
 
+Scene* SceneManager::activeScene() const
+{
+    Scene* scene = currentScene.get();
+    if (scene && scene->isKindOf(types::SceneTransition))
+        return static_cast<SceneTransition*>(scene)->incoming;
+    return scene;
+}
+
 void SceneManager::setTransition(const std::string& blueprintName)
 {
     SmartPtr<BaseObject> made(DataManager::instance ? DataManager::instance->createFromBlueprint(blueprintName)

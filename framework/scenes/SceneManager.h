@@ -51,6 +51,9 @@ public:
     // blueprint of that name; a blueprint that builds no transition leaves the
     // switch direct.
     void setTransition(const std::string& blueprintName);
+    // The current scene; while a transition is current, the scene it leads to (a
+    // level's show runs while its transition is still current). Null without one.
+    [[nodiscard]] Scene* activeScene() const;
 
     std::map<std::string, SmartPtr<Scene>> scenes;
     SmartPtr<Scene> previousScene;

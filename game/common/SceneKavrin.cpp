@@ -7,13 +7,11 @@
 #include "framework/platform/GameWindow.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/scenes/SceneManager.h"
-#include "framework/scenes/SceneTransition.h"
 #include "game/common/DataTextFormat.h"
 #include "game/common/DialogYesNo.h"
 #include "host/Clock.h"
 
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -28,26 +26,6 @@ std::string constantText(const std::string& key)
     return QZ2::BasicProperties::instance ? QZ2::BasicProperties::instance->getString(key) : std::string();
 }
 
-// "a, b and c (why)": what quitting from the scene loses (its own work, then what
-// the last saves failed to keep), and why the saves failed.
-std::string unsavedList(const QZ2::Scene* scene)
-{
-    std::vector<std::string> unsaved = QZ2::Platform::unsavedData();
-    if (scene && scene->isKindOf(kv::types::SceneKavrin))
-        if (std::string work = static_cast<const SceneKavrin*>(scene)->unsavedWork(); !work.empty())
-            unsaved.insert(unsaved.begin(), std::move(work));
-    std::string list;
-    for (std::size_t i = 0; i < unsaved.size(); ++i) {
-        if (i > 0)
-            list += i + 1 == unsaved.size() ? " and " : ", ";
-        list += unsaved[i];
-    }
-    std::string causes;
-    for (const std::string& cause : QZ2::Platform::unsavedCauses())
-        causes += (causes.empty() ? "" : "; ") + cause;
-    return causes.empty() || list.empty() ? list : list + " (" + causes + ")";
-}
-
 // Saves now, so that the question says what is true of the saves that quitting
 // makes (a failure is told by the question itself, not by a box of its own), and
 // lists what quitting from the scene would lose.
@@ -57,7 +35,7 @@ std::string saveAndListLosses(const QZ2::Scene* scene)
         const QZ2::Platform::QuietFaults toldByTheQuestion;
         application->saveState();
     }
-    return unsavedList(scene);
+    return QZ2::Platform::describeLosses(scene ? scene->unsavedWork() : std::string());
 }
 
 // The window's close asks as the main menu's Quit does.
@@ -115,8 +93,5 @@ bool askQuitOnClose()
 QZ2::Scene* activeScene()
 {
     const QZ2::SceneManager* manager = QZ2::SceneManager::instance;
-    QZ2::Scene* scene = manager ? manager->currentScene.get() : nullptr;
-    if (scene && scene->isKindOf(QZ2::types::SceneTransition))
-        return static_cast<QZ2::SceneTransition*>(scene)->incoming;
-    return scene;
+    return manager ? manager->activeScene() : nullptr;
 }

@@ -17,9 +17,6 @@ public:
 
     // Opens the quit question (askQuit) and takes the request over.
     bool handleQuitRequest() override;
-    // What quitting now would lose that no save keeps (a day under way), in words
-    // that follow "Not saved:"; empty when nothing.
-    [[nodiscard]] virtual std::string unsavedWork() const { return {}; }
 };
 
 // The scene manager's current scene; while a transition is current, the scene it

@@ -1,13 +1,17 @@
 // The window's close, as a new player meets it: at the main menu, with everything
 // saved, it ends the game at once; in the middle of a day it asks the quit question
 // first, naming the day's work that would be lost. No keeps the day going; a second
-// close with the question open insists and ends the game; and so does Yes. The
-// game's own application from the built data set, headless on a manual clock, every
-// step through the window's events.
+// close with the question open insists and ends the game; and so does Yes. A data
+// file found damaged mid-day ends the game too, after a notice that says the day's
+// work is lost with it, not that the progress is kept. The game's own application
+// from the built data set, headless on a manual clock, every step through the
+// window's events.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "framework/app/DataFaultScreen.h"
+#include "framework/core/DataFaults.h"
 #include "framework/gui/Button.h"
 #include "framework/gui/Label.h"
 #include "framework/platform/GameWindowWin32.h"
@@ -48,6 +52,8 @@ enum class Ending {
     AtTheMenu,        // closes the window at the main menu
     NoThenInsist,     // mid-day: close, No, close, close again over the question
     YesToTheQuestion, // mid-day: close, Yes
+    DamagedMidDay,    // mid-day: a picture the day needs turns out damaged; OK on its notice
+    DamagedThenClose, // the same, and the window closed over its notice
 };
 
 class Player : public iTask {
@@ -69,6 +75,19 @@ public:
         Scene* scene = kvtools::liveScene();
         if (!scene)
             return;
+        if (scene->name == DataFaultScreen::kSceneName) {
+            if (notice.empty())
+                notice = DataFaultScreen::shownText();
+            if (ending == Ending::DamagedThenClose) {
+                if (!closedOverTheNotice) {
+                    closeWindow();
+                    closedOverTheNotice = true;
+                }
+            } else if (clickComponent(scene, DataFaultScreen::kOkName)) {
+                act();
+            }
+            return;
+        }
         if (Dialog* question = kv::daybot::readyDialog(scene, "CTEXT_QUESTION_QUIT")) {
             auto* yesNo = static_cast<DialogYesNo*>(question);
             asked.push_back(yesNo->messageLabel ? yesNo->messageLabel->getText() : "");
@@ -122,7 +141,10 @@ public:
                 return;
             }
             if (answeredNoAt == 0 && ++dayFrames > 120) {
-                closeWindow();
+                if (ending == Ending::DamagedMidDay || ending == Ending::DamagedThenClose)
+                    DataFaults::report("cards/minigame_card_back_greece.png", "damaged", DataFaults::Need::Essential);
+                else
+                    closeWindow();
                 answeredNoAt = -1;
                 act();
             }
@@ -160,10 +182,12 @@ public:
     Ending ending;
     kv::test::Patience patience{4000};
     std::vector<std::string> asked;
+    std::string notice;
     bool stuck = false;
     bool clickedPlay = false;
     bool closedAtMenu = false;
     bool closedOverTheQuestion = false;
+    bool closedOverTheNotice = false;
     bool dayWentOn = false;
     int answeredNoAt = 0;
     int elapsedAfterNo = -1;
@@ -217,6 +241,25 @@ TEST(WindowClose, MidDayYesEndsTheGame)
     ASSERT_FALSE(player->stuck);
     ASSERT_EQ(player->asked.size(), 1u);
     EXPECT_NE(player->asked[0].find("today\u2019s dig"), std::string::npos) << player->asked[0];
+}
+
+TEST(WindowClose, ADamagedFileMidDayTellsTheDayIsLost)
+{
+    const SmartPtr<Player> player = play(Ending::DamagedMidDay);
+    ASSERT_FALSE(player->stuck);
+    ASSERT_FALSE(player->notice.empty()) << "the damaged file's notice came up";
+    EXPECT_NE(player->notice.find("minigame_card_back_greece.png"), std::string::npos) << player->notice;
+    EXPECT_NE(player->notice.find("today\u2019s dig"), std::string::npos) << player->notice;
+    EXPECT_EQ(player->notice.find("progress so far is kept"), std::string::npos) << player->notice;
+    EXPECT_TRUE(player->asked.empty()) << "the notice's OK ends the game without the quit question";
+}
+
+TEST(WindowClose, OverADamagedFilesNoticeEndsTheGameAtOnce)
+{
+    const SmartPtr<Player> player = play(Ending::DamagedThenClose);
+    ASSERT_TRUE(player->closedOverTheNotice);
+    EXPECT_FALSE(player->stuck) << "one close over the notice ends the game";
+    EXPECT_TRUE(player->asked.empty()) << "no quit question behind the notice";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The letters of the data-free notice: wrapped to the panel at spaces (a long path
-// after a '/'), and drawn into pixels within the given bounds.
+// after a '/'), drawn into pixels within the given bounds, and the game's own texts
+// (typographic quotes, names in other scripts) put into the font's characters.
 #include "framework/app/DataFaultScreen.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +64,23 @@ TEST(NoticeText, DrawsInkWithinItsBounds)
     EXPECT_GT(ink, 40);
     EXPECT_GT(NoticeText::width("WWW"), NoticeText::width("iii"));
     EXPECT_EQ(NoticeText::width("\x01"), NoticeText::width("?")) << "characters it lacks show as '?'";
+}
+
+TEST(NoticeText, PlainPutsTypographyInTheFontsCharactersAndAForeignLetterAsOneMark)
+{
+    const struct {
+        const char* text;
+        const char* plain;
+    } cases[] = {
+        {"today\u2019s dig", "today's dig"},
+        {"\u201cQuoted\u201d \u2018too\u2019", "\"Quoted\" 'too'"},
+        {"a \u2013 b \u2014 c\u2026", "a - b - c..."},
+        {"Zo\u00eb and \u5c71", "Zo? and ?"},
+        {"plain ASCII stays: /home/x.y", "plain ASCII stays: /home/x.y"},
+        {"cut short \xe2\x80", "cut short ?"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NoticeText::plain(c.text), c.plain) << c.text;
 }
 
 } // namespace

@@ -57,10 +57,31 @@ TEST_F(DataFaultsTest, TheFirstFileTheGameCannotDoWithoutIsKeptForItsEndNotice)
     const auto fault = DataFaults::firstEssential();
     ASSERT_TRUE(fault);
     EXPECT_EQ(fault->file, "gui/button_play.png");
-    const std::string text = DataFaults::essentialText(*fault);
+    const std::string text = DataFaults::essentialText(*fault, {});
     EXPECT_NE(text.find("\"gui/button_play.png\""), std::string::npos) << text;
     EXPECT_NE(text.find("Invalid format."), std::string::npos) << text;
     EXPECT_NE(text.find("reinstall the game's data"), std::string::npos) << text;
+}
+
+// The notice ends the game: it says the progress is kept only when nothing is lost.
+TEST_F(DataFaultsTest, TheEndNoticeSaysWhatTheEndingLoses)
+{
+    const DataFaults::Fault fault{"cards/minigame_card_back_greece.png", "damaged"};
+    const struct {
+        std::string losses;
+        std::string says;
+        std::string never;
+    } cases[] = {
+        {"", "The game ends now; your progress so far is kept.", "lost"},
+        {"today's dig", "The game ends now; not saved, and lost: today's dig.", "kept"},
+        {"the high scores (cannot write in the folder /x)",
+         "not saved, and lost: the high scores (cannot write in the folder /x).", "kept"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = DataFaults::essentialText(fault, c.losses);
+        EXPECT_NE(text.find(c.says), std::string::npos) << text;
+        EXPECT_EQ(text.find(c.never), std::string::npos) << text;
+    }
 }
 
 TEST_F(DataFaultsTest, AFileToldAsMissableThatTurnsOutEssentialEndsTheGame)
