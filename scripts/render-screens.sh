@@ -11,9 +11,14 @@
 # load, an unknown class or scene, a file it cannot read).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+usage() { sed -n '2,11s/^# \{0,1\}//p' "$0"; }
+case "${1:-}" in
+  -h | --help) usage; exit 0 ;;
+  -*) ;; # options first: the default folder (it is emptied, so never an option)
+  *) out=$1; shift ;;
+esac
 build=${KAVRIN_RUN_BUILD:-build/release}
-out=${1:-build/screens}
-shift || true
+out=${out:-build/screens}
 if [ -z "${KAVRIN_SKIP_DEPS:-}" ]; then scripts/install-deps.sh; fi
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVRIN_TESTS=OFF >/dev/null
