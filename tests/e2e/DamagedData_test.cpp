@@ -66,7 +66,8 @@ TEST_P(DamagedData, EndsWithANoticeOrGoesOnAndSaysSo)
     EXPECT_NE(outcome.told.front().find("Reinstalling"), std::string::npos) << outcome.told.front();
 }
 
-std::string caseName(const testing::TestParamInfo<std::tuple<Case, Damage>>& info)
+template <class Sample>
+std::string caseName(const testing::TestParamInfo<std::tuple<Sample, Damage>>& info)
 {
     std::string name = std::string(std::get<0>(info.param).file) + "_" + kvtools::damageName(std::get<1>(info.param));
     std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
@@ -74,6 +75,48 @@ std::string caseName(const testing::TestParamInfo<std::tuple<Case, Damage>>& inf
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, DamagedData, testing::Combine(testing::ValuesIn(kCases), testing::ValuesIn(kDamages)),
-                         caseName);
+                         caseName<Case>);
+
+// Files only a later world or the card game reads, met where the game reads them:
+// the player's progress reaches that world's first day, and the card game is opened
+// in it as the day's end opens it.
+struct Reach {
+    const char* file;
+    const char* day;   // the day the run must reach
+    bool cards;        // and its card game
+    bool essential;
+};
+
+const Reach kReaches[] = {
+    {"music/siam.ogg", "LEVEL3_1", false, false},
+    {"cards/minigame_egypt_face_1.png", "LEVEL2_1", true, true},
+};
+
+class DamagedDataReached : public testing::TestWithParam<std::tuple<Reach, Damage>> {};
+
+TEST_P(DamagedDataReached, IsToldWhereTheGameReadsIt)
+{
+    const auto [sample, damage] = GetParam();
+    const kv::test::FreshHome home;
+    const fs::path copy = kv::test::makeTempDir("damaged") / "data";
+    ASSERT_TRUE(kvtools::copyDataFolder(kvtools::builtDataFolder(), copy));
+    ASSERT_TRUE(kvtools::damageFile(copy / sample.file, damage));
+
+    const DamageOutcome outcome = kvtools::playDamagedData(copy, true, sample.file);
+    SCOPED_TRACE(std::string("outcome ") + kvtools::outcomeName(outcome.kind) + ", last step: " + outcome.lastStep);
+    EXPECT_EQ(outcome.reached, std::string(sample.day) + (sample.cards ? " and its card game" : ""));
+    if (sample.essential) {
+        ASSERT_EQ(outcome.kind, DamageOutcome::EndedWithNotice);
+        EXPECT_NE(outcome.endNotice.find(sample.file), std::string::npos) << outcome.endNotice;
+        return;
+    }
+    ASSERT_EQ(outcome.kind, DamageOutcome::WentOnTold);
+    ASSERT_EQ(outcome.told.size(), 1u) << "told once: " << outcome.told.back();
+    EXPECT_NE(outcome.told.front().find(sample.file), std::string::npos) << outcome.told.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(LaterWorldsAndCards, DamagedDataReached,
+                         testing::Combine(testing::ValuesIn(kReaches), testing::Values(Damage::Missing, Damage::Corrupt)),
+                         caseName<Reach>);
 
 } // namespace
