@@ -196,11 +196,16 @@ public:
                 act("OK on the end notice");
             return;
         }
-        if (QZ2::Dialog* notice = kv::daybot::readyDialog(scene, NoticeBoard::DIALOG_KEY)) {
+        if (QZ2::Dialog* notice = kv::daybot::readyDialog(scene, NoticeBoard::DIALOG_KEY); notice && !quitting) {
             auto* box = static_cast<DialogYesNo*>(notice);
             const std::string header = box->headerLabel ? box->headerLabel->getText() : "";
             if (header == QZ2::DataFaults::kDamagedDataCaption)
                 outcome.told.push_back(box->messageLabel ? box->messageLabel->getText() : "");
+            if (closeAtFirstNotice) {
+                // The player leaves with the notice still on screen, never confirmed.
+                closeWindow("the window closed under a notice");
+                return;
+            }
             const QZ2::PointF ok = kv::daybot::centreOf(box->yesButton.get());
             kv::daybot::clickAt(window(), ok.x, ok.y);
             act("OK on a notice");
@@ -414,6 +419,7 @@ public:
     bool stuck = false;
     bool quitting = false;
     bool loadEverySection = false;
+    bool closeAtFirstNotice = false;
     std::string damagedFile; // relative to the data folder
     bool sectionsAsked = false;
     bool tunePlayed = false;
@@ -445,8 +451,10 @@ inline QZ2::iTask* makePlayer()
 // With `loadEverySection` the sections of the resource index that hold files of the
 // damaged file's folder (all of them when none does, or no file is named) are loaded
 // at the main menu, so that a file the first day does not read is met too.
+// With `closeAtFirstNotice` the player closes the window at the first notice instead
+// of confirming it.
 inline DamageOutcome playDamagedData(const std::filesystem::path& dataFolder, bool loadEverySection = false,
-                                     const std::string& damagedFile = std::string())
+                                     const std::string& damagedFile = std::string(), bool closeAtFirstNotice = false)
 {
     // Every box goes to the game's window, as on a desktop without a dialog program.
     const kv::host::MessageBoxSink previous =
@@ -454,6 +462,7 @@ inline DamageOutcome playDamagedData(const std::filesystem::path& dataFolder, bo
     kv::host::ManualClock clock;
     detail::player() = new detail::DamagePlayer();
     detail::player()->loadEverySection = loadEverySection;
+    detail::player()->closeAtFirstNotice = closeAtFirstNotice;
     detail::player()->damagedFile = damagedFile;
     runGame(clock, {dataFolder.string()}, &detail::makePlayer);
     kv::host::setMessageBoxSink(previous);
