@@ -2,8 +2,9 @@
 // A new player's start on a damaged copy of the data folder: one file of the built
 // data set missing, empty, cut short or with its bytes spoilt, and the game itself run
 // headless on a manual clock with a player who answers every notice with its OK,
-// makes a player, plays into the first day and then closes the window and confirms
-// the quit question, all through the window's events. What came of it is one of:
+// makes a player, plays into the first day (or, for a file only a later world or the
+// card game reads, into that world's first day and its card game) and then closes the
+// window and confirms the quit question, all through the window's events. What came of it is one of:
 // the game went on and told nothing, went on and told the file in its window, ended
 // with the notice of a damaged file shown, or got stuck (nothing moved on for a long
 // while, a screen that ignores clicks) or ended without a word.

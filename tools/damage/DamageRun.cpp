@@ -5,9 +5,9 @@
 //
 // With a fifth argument the screen with the end notice, when there was one, is
 // written there.
-// The sections of the resource index that hold files of the damaged file's folder
-// (every section when none does) are loaded at the main menu, so that the files only
-// later days, worlds or the card game read are met in the run as well.
+// A file only a later world or the card game reads is met there (the player's
+// progress reaches that world, the card game is opened in its first day); any other
+// file's sections of the resource index are loaded at the main menu.
 // Prints one tab-separated line: the file, the damage, the outcome (went-on,
 // went-on-told, ended-with-notice, STUCK, ENDED-UNTOLD, UNNAMED when no notice names the
 // file, TOLD-TWICE when it is told more than once) and what was told or how far the
