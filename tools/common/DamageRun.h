@@ -103,6 +103,7 @@ struct DamageOutcome {
     Picture noticeShot;            // the screen with the end notice
     std::string lastStep;          // how far the player got
     std::string reached;           // the farthest place: the day (and its card game) played
+    std::string endedAfter;        // the player's last step before the end notice
 };
 
 inline const char* outcomeName(DamageOutcome::Kind kind)
@@ -188,6 +189,7 @@ public:
             return;
         if (scene->name == QZ2::DataFaultScreen::kSceneName) {
             if (outcome.endNotice.empty()) {
+                outcome.endedAfter = outcome.lastStep;
                 outcome.endNotice = QZ2::DataFaultScreen::shownText();
                 if (grabScreen(inner.get(), outcome.noticeShot))
                     outcome.noticeInk = darkInk(outcome.noticeShot);

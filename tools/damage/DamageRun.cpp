@@ -11,8 +11,8 @@
 // Prints one tab-separated line: the file, the damage, the outcome (went-on,
 // went-on-told, ended-with-notice, STUCK, ENDED-UNTOLD, UNNAMED when no notice names the
 // file, TOLD-TWICE when it is told more than once) and what was told or how far the
-// player got, then the farthest place reached (the day, its card game) and the last
-// step. Exits 0 for the first three, 1 for the others, 2 on bad arguments.
+// player got, then the farthest place reached (the day, its card game), the step the
+// end notice came after, and the last step. Exits 0 for the first three, 1 for the others, 2 on bad arguments.
 // Run it in a scratch home (scripts/damage-data.sh does).
 #include <algorithm>
 #include <cstdio>
@@ -81,6 +81,7 @@ int main(int argc, char** argv)
             outcomeWord = "TOLD-TWICE";
     }
     std::string reached = "reached " + (outcome.reached.empty() ? std::string("no day") : outcome.reached) +
+                          (outcome.endedAfter.empty() ? std::string() : "; ended after: " + outcome.endedAfter) +
                           "; last step: " + outcome.lastStep;
     for (char& c : reached)
         if (c == '\t' || c == '\n')
