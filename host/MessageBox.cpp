@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/DebugOutput.h"
+#include "host/TextBreaks.h"
 
 namespace kv::host {
 
@@ -56,10 +57,12 @@ void wrapLine(const std::string& line, std::size_t columns, std::string& out)
         }
         std::size_t next = cut + 1;
         if (cut == 0) {
-            // One word longer than the line: after a '/' in its second half, else anywhere.
+            // One word longer than the line: after a path's separator in its second
+            // half (never right after "://"), else anywhere.
             cut = first + columns;
+            const auto at = [&](std::size_t c) { return c < first ? char32_t(0) : char32_t(line[starts[c]]); };
             for (std::size_t c = first + columns; c > first + columns / 2; --c) {
-                if (line[starts[c - 1]] == '/') {
+                if (mayBreakAfterSeparator(c >= 3 ? at(c - 3) : 0, c >= 2 ? at(c - 2) : 0, at(c - 1), at(c))) {
                     cut = c;
                     break;
                 }

@@ -36,10 +36,7 @@ program=$out/kv_damagerun
            END { for (i = 1; i <= NR; i++) printf "%d\t%d\t%s\n", n[ext[i]], turn[i], line[i] }' |
   sort -t'	' -k1,1n -k2,2n -k3,3 | cut -f3 >"$out/files.txt"
 ls "$out/runs" >"$out/done.txt"
-awk -v damages="$damages" 'NR == FNR { done[$0] = 1; next }
-  { n = split(damages, each, " ")
-    for (i = 1; i <= n; i++) { row = $0 "_" each[i] ".tsv"; gsub(/[\/ ]/, "_", row); if (!(row in done)) print $0 "\t" each[i] } }' \
-  "$out/done.txt" "$out/files.txt" >"$out/cases.txt"
+awk -v damages="$damages" -f scripts/damage-cases.awk "$out/done.txt" "$out/files.txt" >"$out/cases.txt"
 
 # run_one <file> <damage>: one run in a scratch home; its line goes to runs/<n>.tsv.
 run_one() {

@@ -32,3 +32,6 @@ function GameNode:path(names)
     end
     return node
 end
+
+-- Handed back last: a script cut short, even where it still reads as Lua, is told.
+return GameNode

@@ -39,3 +39,6 @@ end
 function Sprite:center()
     return self:left() + self:width() / 2, self:top() + self:height() / 2
 end
+
+-- Handed back last: a script cut short, even where it still reads as Lua, is told.
+return Sprite

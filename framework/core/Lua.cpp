@@ -102,6 +102,23 @@ void Lua::releaseReference(int ref)
     call("releaseReference", [ref](lua_State* L) { luaL_unref(L, LUA_REGISTRYINDEX, ref); });
 }
 
+bool Lua::runClassScript(lua_State* L, const char* path, const char* shortName)
+{
+    if (luaL_loadfile(L, path) != 0 || lua_pcall(L, 0, 1, 0) != 0) {
+        // The game's own code needs no script: it goes on without the helpers.
+        const std::string why = errorText(L, -1);
+        DataFaults::report(path, why.find("cannot open") != std::string::npos ? "missing" : "damaged",
+                           DataFaults::Need::Missable);
+        return false;
+    }
+    pushNamespaceEntry(L, shortName);
+    const bool handedBack = lua_istable(L, -1) && lua_rawequal(L, -1, -2);
+    lua_pop(L, 2);
+    if (!handedBack)
+        DataFaults::report(path, "damaged", DataFaults::Need::Missable);
+    return true;
+}
+
 int Lua::setupMetatableForClass(const char* parentClassName, const char* className, const char* scriptPath,
                                 const char* shortName, const luaL_Reg* methods)
 {
@@ -127,23 +144,15 @@ int Lua::setupMetatableForClass(const char* parentClassName, const char* classNa
                 copyFields(L, lua_gettop(L), cls);
             lua_pop(L, 1);
         }
-        if (scriptPath) {
-            if (luaL_loadfile(L, scriptPath) != 0 || lua_pcall(L, 0, 0, 0) != 0) {
-                failure = errorText(L, -1);
-                lua_pop(L, 1);
-                // The game's own code needs no script: it goes on without the helpers.
-                DataFaults::report(scriptPath, failure.find("cannot open") != std::string::npos ? "missing" : "damaged",
-                                   DataFaults::Need::Missable);
-                result = 1;
-                return;
-            }
+        if (scriptPath && !runClassScript(L, scriptPath, shortName)) {
+            failure = errorText(L, -1);
+            lua_pop(L, 1);
+            result = 1;
+            return;
         }
         pushNamespaceEntry(L, shortName);
         const int entry = lua_gettop(L);
         const bool hasEntry = lua_istable(L, entry);
-        // A script that ran but left no class was emptied or cut short before it.
-        if (scriptPath && !hasEntry)
-            DataFaults::report(scriptPath, "damaged", DataFaults::Need::Missable);
         if (hasEntry)
             copyFields(L, entry, cls);
         lua_pushvalue(L, cls);

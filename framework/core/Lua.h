@@ -45,6 +45,14 @@ public:
     template <class F>
     bool call(const char* what, F&& body);
 
+    // Runs the class script at `path`, which ends by handing back its class table
+    // ("return Sprite" for nbx.Sprite). False, with the error on the stack, when it
+    // does not load or run (told as missing or damaged). A script that runs but does
+    // not hand back nbx.<shortName> was emptied or cut short, maybe where it still
+    // reads as Lua and would silently lose its last helpers: told as damaged, and
+    // what it defined is kept. Call inside a protected call.
+    static bool runClassScript(lua_State* L, const char* path, const char* shortName);
+
     // Stores the native methods (ended by a null name) in the table at `table`.
     static void registerMethods(lua_State* L, int table, const luaL_Reg* methods);
     // Copies every field of the table at `from` into the table at `to` (absolute

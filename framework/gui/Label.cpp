@@ -20,6 +20,7 @@
 #include "framework/resources/ResourceManager.h"
 #include "framework/resources/ResourceObject.h"
 #include "framework/scene/Modifier.h"
+#include "host/TextBreaks.h"
 
 namespace QZ2 {
 
@@ -59,14 +60,9 @@ int breakAfter(const UTF8String& q, int i, int length)
         if (i >= length - 2 || next < '0' || next > '9')
             return i + 1;
     }
-    const uint32_t last = charAt(q, i - 1);
-    // Never right after a web address's "://": "https://" alone on a line reads as
-    // the whole address.
-    if (last == '/' && i >= 3 && charAt(q, i - 2) == '/' && charAt(q, i - 3) == ':')
-        return -1;
-    if ((last == '/' || last == '\\') && c != last)
-        return i;
-    return -1;
+    const char32_t twoBefore = i >= 3 ? charAt(q, i - 3) : 0;
+    const char32_t before = i >= 2 ? charAt(q, i - 2) : 0;
+    return kv::host::mayBreakAfterSeparator(twoBefore, before, charAt(q, i - 1), c) ? i : -1;
 }
 
 // The padding factors of the nine named anchor kinds.

@@ -1,7 +1,6 @@
 // The script side of every game node: its script table, the set-up of the script
 // classes, and the methods of "nbx.GameNode".
 #include <string>
-#include <string_view>
 
 #include "framework/core/Lua.h"
 #include "framework/core/DataFaults.h"
@@ -134,27 +133,17 @@ void setUpNodeClass(lua_State* L, const std::string& scriptPath)
     lua_pushvalue(L, cls);
     lua_setfield(L, LUA_REGISTRYINDEX, kNodeClass);
 
-    if (luaL_loadfile(L, scriptPath.c_str()) != 0 || lua_pcall(L, 0, 0, 0) != 0) {
-        // The error stays with the caller's protected call, which logs it. The game's
-        // own code needs no script: it goes on without the helpers.
-        const char* why = lua_tostring(L, -1);
-        DataFaults::report(scriptPath, why && std::string_view(why).find("cannot open") != std::string_view::npos ? "missing" : "damaged",
-                           DataFaults::Need::Missable);
+    // The error stays with the caller's protected call, which logs it.
+    if (!Lua::runClassScript(L, scriptPath.c_str(), "GameNode"))
         lua_error(L);
-    }
-    bool hasEntry = false;
     lua_getfield(L, LUA_GLOBALSINDEX, "nbx");
     if (lua_istable(L, -1)) {
         lua_getfield(L, -1, "GameNode");
-        hasEntry = lua_istable(L, -1);
-        if (hasEntry)
+        if (lua_istable(L, -1))
             Lua::copyFields(L, lua_gettop(L), cls);
         lua_pop(L, 1);
     }
     lua_pop(L, 1);
-    // A script that ran but left no class was emptied or cut short before it.
-    if (!hasEntry)
-        DataFaults::report(scriptPath, "damaged", DataFaults::Need::Missable);
 }
 
 } // namespace

@@ -142,6 +142,9 @@ bool SoundManager::playStream(SoundStream* stream, SoundStream* previous, int op
             currentMusic = stream;
         }
     }
+    // A tune whose file was missing has no file: its resource told it when it loaded.
+    if (stream->stream == 0 && stream->fileName.empty())
+        return false;
     if (stream->stream == 0) {
         const auto mode = (openFlags & STREAM_LOOP_BIT) ? kv::audio::LoopMode::Loop : kv::audio::LoopMode::Once;
         stream->stream = mixer->openStream(stream->fileName, mode);

@@ -93,6 +93,11 @@ TEST(MessageBox, LongTextsAreBrokenIntoLinesTheDialogCanShow)
         {"a path breaks after a slash", "kept as " + path, 30,
          "kept as\n/home/player/.local/share/\nGames/Kavrin/savegames/Mira\nO'Neil/kavrin.sav"},
         {"a word without slashes breaks anywhere", "abcdefghij", 4, "abcd\nefgh\nij"},
+        // Never right after "://" (the scheme alone reads as the whole address), nor
+        // between two slashes; a Windows path breaks at its backslashes.
+        {"a web address never breaks after its scheme", "see https://example.org/kavrin/games", 14,
+         "see\nhttps://exampl\ne.org/kavrin/\ngames"},
+        {"a backslash is a separator too", "C:\\Games\\Kavrin\\data\\gui", 12, "C:\\Games\\\nKavrin\\data\\\ngui"},
         // Two-byte and three-byte characters count as one and are never split.
         {"characters, not bytes", "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9 \xE2\x80\x93\xE2\x80\x93", 4,
          "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\n\xE2\x80\x93\xE2\x80\x93"},

@@ -2,8 +2,9 @@
 // A new player's start on a damaged copy of the data folder: one file of the built
 // data set missing, empty, cut short or with its bytes spoilt, and the game itself run
 // headless on a manual clock with a player who answers every notice with its OK,
-// makes a player, plays into the first day and then closes the window and confirms
-// the quit question, all through the window's events. What came of it is one of:
+// makes a player, plays into the first day (or, for a file only a later world or the
+// card game reads, into that world's first day and its card game) and then closes the
+// window and confirms the quit question, all through the window's events. What came of it is one of:
 // the game went on and told nothing, went on and told the file in its window, ended
 // with the notice of a damaged file shown, or got stuck (nothing moved on for a long
 // while, a screen that ignores clicks) or ended without a word.
@@ -32,7 +33,10 @@
 #include "game/common/NoticeBoard.h"
 #include "host/Clock.h"
 #include "host/MessageBox.h"
+#include "game/common/KavrinPlayer.h"
+#include "game/common/WorldTables.h"
 #include "tools/common/GameRun.h"
+#include "tools/common/GoodPlayer.h"
 #include "tools/common/ScreenShot.h"
 #include "tools/daybot/DayPlayer.h"
 
@@ -98,6 +102,8 @@ struct DamageOutcome {
     int noticeInk = 0;             // the end notice's dark text pixels on screen
     Picture noticeShot;            // the screen with the end notice
     std::string lastStep;          // how far the player got
+    std::string reached;           // the farthest place: the day (and its card game) played
+    std::string endedAfter;        // the player's last step before the end notice
 };
 
 inline const char* outcomeName(DamageOutcome::Kind kind)
@@ -183,6 +189,7 @@ public:
             return;
         if (scene->name == QZ2::DataFaultScreen::kSceneName) {
             if (outcome.endNotice.empty()) {
+                outcome.endedAfter = outcome.lastStep;
                 outcome.endNotice = QZ2::DataFaultScreen::shownText();
                 if (grabScreen(inner.get(), outcome.noticeShot))
                     outcome.noticeInk = darkInk(outcome.noticeShot);
@@ -192,11 +199,16 @@ public:
                 act("OK on the end notice");
             return;
         }
-        if (QZ2::Dialog* notice = kv::daybot::readyDialog(scene, NoticeBoard::DIALOG_KEY)) {
+        if (QZ2::Dialog* notice = kv::daybot::readyDialog(scene, NoticeBoard::DIALOG_KEY); notice && !quitting) {
             auto* box = static_cast<DialogYesNo*>(notice);
             const std::string header = box->headerLabel ? box->headerLabel->getText() : "";
             if (header == QZ2::DataFaults::kDamagedDataCaption)
                 outcome.told.push_back(box->messageLabel ? box->messageLabel->getText() : "");
+            if (closeAtFirstNotice) {
+                // The player leaves with the notice still on screen, never confirmed.
+                closeWindow("the window closed under a notice");
+                return;
+            }
             const QZ2::PointF ok = kv::daybot::centreOf(box->yesButton.get());
             kv::daybot::clickAt(window(), ok.x, ok.y);
             act("OK on a notice");
@@ -216,24 +228,7 @@ public:
             return;
         }
         if (SceneGame* day = liveLevel()) {
-            (void)day;
-            if (QZ2::Dialog* start = kv::daybot::readyDialog(scene, "DIALOG_STAGESTART")) {
-                if (clickComponent(start, "BUTTON_PLAY"))
-                    act("the day started");
-                return;
-            }
-            if (QZ2::Dialog* tutorial = kv::daybot::readyDialog(scene, "TEXT_SHOW_TUTORIAL")) {
-                if (clickComponent(tutorial, "BUTTON_NO"))
-                    act("no tutorial");
-                return;
-            }
-            if (scene->shownDialogs.count == 0 && ++dayFrames > 120) {
-                kv::host::Event close;
-                close.type = kv::host::EventType::Close;
-                window().pushEvent(close);
-                quitting = true;
-                act("the window closed in the day");
-            }
+            playDay(day);
             return;
         }
         const std::string& name = scene->name;
@@ -243,6 +238,7 @@ public:
         }
         if (name == "SCENE_SELECTION" && scene->shownDialogs.count == 0 && QZ2::PlayerManager::instance &&
             QZ2::PlayerManager::instance->hasPlayer("Ana")) {
+            reachTargetWorld();
             if (clickComponent(scene, "BUTTON_PLAY"))
                 act("Play in the menu");
         } else if (name.rfind("STORY", 0) == 0 && scene->shownDialogs.count == 0) {
@@ -290,14 +286,110 @@ public:
                 names = naming;
             if (names.empty())
                 names = all;
-            for (const std::string& section : names)
-                resources->queueSection(section);
+            // A file of a later world's days, its story or its card game is met where
+            // the game reads it: in that world's first day and its card game.
+            for (const std::string& section : naming)
+                aimAt(section);
+            if (targetWorld == 0)
+                for (const std::string& section : names)
+                    resources->queueSection(section);
             sectionsAsked = true;
-            step("every section asked for");
+            step(targetWorld == 0 ? "every section asked for" : "bound for world " + std::to_string(targetWorld) +
+                                                                     (cardGame ? " and its card game" : ""));
         }
         if (!resources->isLoadingDone())
             return false;
-        if (!tunePlayed) {
+        if (targetWorld == 0)
+            playDamagedTune();
+        return true;
+    }
+
+    // The sections a file is read in that only a later world or the card game asks
+    // for: the world (and card game) the player goes to.
+    void aimAt(const std::string& section)
+    {
+        for (int world = 1; world <= kWorldCount; ++world) {
+            std::string own;
+            getWorldSection(own, world);
+            if (section == own || section == sectionOfStory(2 * world - 1))
+                targetWorld = std::max(targetWorld, world);
+            if (section == "minigame_" + worldLowerName(world)) {
+                targetWorld = std::max(targetWorld, world);
+                cardGame = true;
+            }
+        }
+        if (section == "minigame") {
+            targetWorld = std::max(targetWorld, 1);
+            cardGame = true;
+        }
+    }
+
+    // The profile of a player who won every day of the worlds before the target one:
+    // the map then offers that world's first day (and its story first).
+    void reachTargetWorld()
+    {
+        KavrinPlayer* profile = KavrinPlayer::current();
+        if (progressSet || targetWorld <= 1 || !profile)
+            return;
+        progressSet = true;
+        for (int w = 1; w < targetWorld; ++w)
+            for (int d = 1; d <= daysInWorld(w); ++d)
+                profile->levels[size_t(w - 1)][size_t(d - 1)] = {150, 10000, 1};
+        profile->levels[size_t(targetWorld - 1)][0] = {0, 10000, 0};
+        profile->tutorialAsked = true;
+        profile->tutorialOn = false;
+        profile->tutorialSeen.fill(true);
+        step("progress up to world " + std::to_string(targetWorld));
+    }
+
+    // The day: played by a good player for a moment (the card game opened in it when
+    // the file is the card game's), then the window's close.
+    void playDay(SceneGame* day)
+    {
+        if (!dayEntered) {
+            dayEntered = true;
+            outcome.reached = day->name;
+            step("in the day " + day->name);
+        }
+        good.act(day);
+        const bool inPlay = day->state == LevelSite::StatePlaying;
+        if (cardGame && !cardsOpened) {
+            if (inPlay && day->shownDialogs.count == 0 && ++dayFrames > 60) {
+                // The day's end would open it after a whole day's play: opened here
+                // as the day's end opens it.
+                day->setState(LevelSite::StateMiniGame);
+                cardsOpened = true;
+                outcome.reached = day->name + " and its card game";
+                dayFrames = 0;
+                act("the card game opened");
+            }
+            return;
+        }
+        if (cardsOpened) {
+            // A few turns of the cards (the good player turns them), then the close.
+            if (++dayFrames > 400)
+                closeWindow("the window closed in the card game");
+            return;
+        }
+        if (inPlay && day->shownDialogs.count == 0 && ++dayFrames > 120) {
+            playDamagedTune();
+            closeWindow("the window closed in the day");
+        }
+    }
+
+    void closeWindow(const std::string& what)
+    {
+        kv::host::Event close;
+        close.type = kv::host::EventType::Close;
+        window().pushEvent(close);
+        quitting = true;
+        act(what);
+    }
+
+    void playDamagedTune()
+    {
+        QZ2::ResourceManager* resources = QZ2::ResourceManager::instance;
+        if (!tunePlayed && resources) {
             // A tune is read only when it plays: the damaged one is played as its
             // world's days or story would play it.
             tunePlayed = true;
@@ -311,7 +403,6 @@ public:
                         step("the damaged tune played");
                     }
         }
-        return true;
     }
 
     void act(const std::string& what)
@@ -331,9 +422,16 @@ public:
     bool stuck = false;
     bool quitting = false;
     bool loadEverySection = false;
+    bool closeAtFirstNotice = false;
     std::string damagedFile; // relative to the data folder
     bool sectionsAsked = false;
     bool tunePlayed = false;
+    int targetWorld = 0; // 0: the first day met, the file's sections loaded at the menu
+    bool cardGame = false;
+    bool progressSet = false;
+    bool dayEntered = false;
+    bool cardsOpened = false;
+    GoodPlayer good;
     int dayFrames = 0;
     int pause = 0;
 };
@@ -356,8 +454,10 @@ inline QZ2::iTask* makePlayer()
 // With `loadEverySection` the sections of the resource index that hold files of the
 // damaged file's folder (all of them when none does, or no file is named) are loaded
 // at the main menu, so that a file the first day does not read is met too.
+// With `closeAtFirstNotice` the player closes the window at the first notice instead
+// of confirming it.
 inline DamageOutcome playDamagedData(const std::filesystem::path& dataFolder, bool loadEverySection = false,
-                                     const std::string& damagedFile = std::string())
+                                     const std::string& damagedFile = std::string(), bool closeAtFirstNotice = false)
 {
     // Every box goes to the game's window, as on a desktop without a dialog program.
     const kv::host::MessageBoxSink previous =
@@ -365,6 +465,7 @@ inline DamageOutcome playDamagedData(const std::filesystem::path& dataFolder, bo
     kv::host::ManualClock clock;
     detail::player() = new detail::DamagePlayer();
     detail::player()->loadEverySection = loadEverySection;
+    detail::player()->closeAtFirstNotice = closeAtFirstNotice;
     detail::player()->damagedFile = damagedFile;
     runGame(clock, {dataFolder.string()}, &detail::makePlayer);
     kv::host::setMessageBoxSink(previous);

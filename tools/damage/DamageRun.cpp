@@ -5,13 +5,14 @@
 //
 // With a fifth argument the screen with the end notice, when there was one, is
 // written there.
-// The sections of the resource index that hold files of the damaged file's folder
-// (every section when none does) are loaded at the main menu, so that the files only
-// later days, worlds or the card game read are met in the run as well.
+// A file only a later world or the card game reads is met there (the player's
+// progress reaches that world, the card game is opened in its first day); any other
+// file's sections of the resource index are loaded at the main menu.
 // Prints one tab-separated line: the file, the damage, the outcome (went-on,
 // went-on-told, ended-with-notice, STUCK, ENDED-UNTOLD, UNNAMED when no notice names the
 // file, TOLD-TWICE when it is told more than once) and what was told or how far the
-// player got. Exits 0 for the first three, 1 for the others, 2 on bad arguments.
+// player got, then the farthest place reached (the day, its card game), the step the
+// end notice came after, and the last step. Exits 0 for the first three, 1 for the others, 2 on bad arguments.
 // Run it in a scratch home (scripts/damage-data.sh does).
 #include <algorithm>
 #include <cstdio>
@@ -71,14 +72,21 @@ int main(int argc, char** argv)
     const auto names = [&file](const std::string& text) { return text.find(file) != std::string::npos; };
     if (outcome.kind == kvtools::DamageOutcome::EndedWithNotice && !names(outcome.endNotice))
         outcomeWord = "UNNAMED";
+    // One file damaged is one notice: a second one, naming it or not, is told twice.
     if (outcome.kind == kvtools::DamageOutcome::WentOnTold) {
         const auto naming = std::count_if(outcome.told.begin(), outcome.told.end(), names);
         if (naming == 0)
             outcomeWord = "UNNAMED";
-        else if (naming > 1)
+        else if (outcome.told.size() > 1)
             outcomeWord = "TOLD-TWICE";
     }
-    std::cout << file << '\t' << damageWord << '\t' << outcomeWord << '\t' << detail << std::endl;
+    std::string reached = "reached " + (outcome.reached.empty() ? std::string("no day") : outcome.reached) +
+                          (outcome.endedAfter.empty() ? std::string() : "; ended after: " + outcome.endedAfter) +
+                          "; last step: " + outcome.lastStep;
+    for (char& c : reached)
+        if (c == '\t' || c == '\n')
+            c = ' ';
+    std::cout << file << '\t' << damageWord << '\t' << outcomeWord << '\t' << detail << '\t' << reached << std::endl;
     fs::remove_all(copy, ignored);
     const bool fine = outcomeWord == "went-on" || outcomeWord == "went-on-told" || outcomeWord == "ended-with-notice";
     return fine ? 0 : 1;

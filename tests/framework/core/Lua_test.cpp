@@ -138,7 +138,8 @@ TEST(Lua, ClassSetUpOrderParentThenScriptThenNativeMethods)
               "runs = (runs or 0) + 1\n"
               "nbx = nbx or {}\n"
               "nbx.Child = { b = function() return 'script B' end, c = function() return 'script C' end,\n"
-              "              d = function() return 'script D' end }\n");
+              "              d = function() return 'script D' end }\n"
+              "return nbx.Child\n");
     const ScriptHost host(folder);
     Lua* lua = host.host();
     ASSERT_EQ(lua->setupMetatableForClass(nullptr, "nbx.Parent", nullptr, "Parent", kParentMethods), 0);

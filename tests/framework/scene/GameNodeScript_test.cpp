@@ -155,7 +155,7 @@ TEST_F(NodeScript, GameTreeIsTheGlobalGameTree)
 TEST_F(CustomScripts, GameNodeScriptFieldsReplaceNativeMethods)
 {
     writeFile(scriptPath("GameNode.lua"),
-              "nbx = { GameNode = { x = function(self) return 'script x' end } }\n");
+              "nbx = { GameNode = { x = function(self) return 'script x' end } }\nreturn nbx.GameNode\n");
     const SmartPtr<GameNode> node = new GameNode("n");
     expose("n", node);
     EXPECT_EQ(host.eval("n:x()"), "script x");
@@ -192,14 +192,67 @@ TEST_F(CustomScripts, EmptiedGameNodeScriptIsToldAsDamagedAndNodesKeepTheirMetho
     EXPECT_EQ(host.eval("n:x()"), "0");
 }
 
+// The game's own class scripts cut short at the end of any line, where what is left
+// still runs as Lua and would only lose the helpers after the cut: each cut is told
+// once as damaged, the whole script is not, and the helpers before the cut stay.
+TEST(ClassScripts, ACutThatStillRunsIsToldAsDamaged)
+{
+    for (const char* name : {"GameNode.lua", "Sprite.lua"}) {
+        std::ifstream in(scenetest::dataScripts() / name);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line + "\n");
+        ASSERT_GT(lines.size(), 5u) << name;
+        int cutsThatRun = 0;
+        for (std::size_t kept = 1; kept <= lines.size(); ++kept) {
+            std::string text;
+            for (std::size_t i = 0; i < kept; ++i)
+                text += lines[i];
+            const bool whole = kept == lines.size();
+            SCOPED_TRACE(std::string(name) + " cut after line " + std::to_string(kept));
+            const auto folder = kv::test::makeTempDir("scripts");
+            std::filesystem::copy_file(scenetest::dataScripts() / "GameNode.lua", folder / "GameNode.lua");
+            std::filesystem::copy_file(scenetest::dataScripts() / "Sprite.lua", folder / "Sprite.lua");
+            writeFile(folder / name, text);
+            QZ2::DataFaults::clear();
+            while (QZ2::Platform::hasUnshownNotice())
+                QZ2::Platform::takeUnshownNotice();
+            const BoxCounter boxes;
+            bool ran = false;
+            {
+                const kv::test::ScriptHost scripts(folder);
+                const SmartPtr<Sprite> sprite = new Sprite(0, 0, 10, 10);
+                ran = boxes.captions.empty() && sprite->scriptRef >= 0;
+            }
+            std::vector<QZ2::Platform::Notice> notices;
+            while (QZ2::Platform::hasUnshownNotice())
+                notices.push_back(QZ2::Platform::takeUnshownNotice());
+            QZ2::DataFaults::clear();
+            if (whole) {
+                EXPECT_TRUE(ran);
+                EXPECT_TRUE(notices.empty()) << notices.front().text;
+                continue;
+            }
+            if (!ran)
+                continue; // a cut inside a statement: Lua refuses it, told as before
+            ++cutsThatRun;
+            ASSERT_EQ(notices.size(), 1u);
+            EXPECT_NE(notices[0].text.find(std::string(name) + "\" is damaged"), std::string::npos) << notices[0].text;
+        }
+        EXPECT_GT(cutsThatRun, 3) << name;
+    }
+}
+
 TEST_F(CustomScripts, SpriteClassOrderGameNodeScriptSpriteScriptNative)
 {
     writeFile(scriptPath("GameNode.lua"),
               "nbx = { GameNode = { who = function() return 'node script' end,\n"
-              "                     width = function() return 'node width' end } }\n");
+              "                     width = function() return 'node width' end } }\n"
+              "return nbx.GameNode\n");
     writeFile(scriptPath("Sprite.lua"),
               "nbx.Sprite = { who = function() return 'sprite script' end,\n"
-              "               width = function() return 'sprite width' end }\n");
+              "               width = function() return 'sprite width' end }\n"
+              "return nbx.Sprite\n");
     const SmartPtr<Sprite> sprite = new Sprite(0, 0, 40, 20);
     const SmartPtr<GameNode> node = new GameNode("n");
     expose("s", sprite);
@@ -214,7 +267,7 @@ TEST_F(CustomScripts, SpriteClassOrderGameNodeScriptSpriteScriptNative)
 
 TEST_F(CustomScripts, MissingSpriteScriptShowsOneBoxAndTheSpriteKeepsTheNodeClass)
 {
-    writeFile(scriptPath("GameNode.lua"), "nbx = { GameNode = {} }\n");
+    writeFile(scriptPath("GameNode.lua"), "nbx = { GameNode = {} }\nreturn nbx.GameNode\n");
     BoxCounter boxes;
     const SmartPtr<Sprite> first = new Sprite(0, 0, 10, 10);
     const SmartPtr<Sprite> second = new Sprite(0, 0, 10, 10);

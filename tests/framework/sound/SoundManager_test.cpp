@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "framework/core/DataFaults.h"
 #include "framework/platform/Message.h"
 #include "tests/support/DebugCapture.h"
 #include "tests/framework/sound/SoundFixture.h"
@@ -438,6 +439,22 @@ TEST_F(SoundManagerTest, ANegativeSyncPointIsRefusedByName)
     for (const char* value : {"value=\"-5\"", "value=\"0xFFFFFFFF\""}) {
         EXPECT_TRUE(debug.said({value, stream->syncPointsFile})) << debug.text();
     }
+}
+
+// A tune whose file was missing when its resource loaded is a stream without a file;
+// the resource has told it already, so playing it (a world's day starting its music)
+// tells nothing more, least of all a damaged file without a name.
+TEST_F(SoundManagerTest, ATuneWithoutItsFileIsNotToldAgainWhenItPlays)
+{
+    DataFaults::clear();
+    kv::test::DebugCapture debug;
+    SmartPtr<SoundStream> missing(new SoundStream());
+    EXPECT_FALSE(manager->playStream(missing, nullptr, kLooped));
+    manager->crossFadeMusic(missing, 1000, 0.7f, 0);
+    debug.end();
+    EXPECT_EQ(debug.text().find("data file"), std::string::npos) << debug.text();
+    EXPECT_EQ(missing->stream, 0u);
+    DataFaults::clear();
 }
 
 TEST(SoundManagerOnTheBus, WindowMessagesMuteAndRestore)
