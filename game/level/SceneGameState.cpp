@@ -564,12 +564,14 @@ void SceneGame::openStageEndDialog()
 
 std::string SceneGame::unsavedWork() const
 {
-    // A won day is kept as the cards open; leaving them loses only their pairs.
-    const bool cardsOfAWonDay = state == StateMiniGame && dayWon();
+    // A won day is kept as the cards open; leaving them loses only their pairs. On a
+    // day short of its goal the pairs are lost too, and with them the chance that
+    // they lift the day past its goal.
+    const bool cards = state == StateMiniGame;
     const bool underWay = state == StatePlaying || (state > StatePlaying && state < StateMiniGame && goalReached(funds, goal));
-    if ((!underWay && !cardsOfAWonDay) || !QZ2::BasicProperties::instance)
+    if ((!underWay && !cards) || !QZ2::BasicProperties::instance)
         return {};
-    return QZ2::BasicProperties::instance->getString(cardsOfAWonDay ? "CTEXT_QUIT_LOSES_CARDS" : "CTEXT_QUIT_LOSES_DAY");
+    return QZ2::BasicProperties::instance->getString(cards ? "CTEXT_QUIT_LOSES_CARDS" : "CTEXT_QUIT_LOSES_DAY");
 }
 
 std::string SceneGame::stopQuestion() const

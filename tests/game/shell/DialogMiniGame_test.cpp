@@ -975,9 +975,10 @@ TEST_F(MiniGameInLevelTest, AWonDayIsKeptAsTheCardsOpenAndTheirPairsAreAddedAtTh
     expectTheLevelGoesOnWithItsMusic();
 }
 
-// Leaving while the cards of a won day are on the table is told as losing the
-// cards' pairs, not the day; on a day short of its goal nothing kept is lost.
-TEST_F(MiniGameInLevelTest, LeavingDuringTheCardsOfAWonDaySaysOnlyThePairsAreLost)
+// Leaving while the cards are on the table is told as losing the cards' pairs: on a
+// won day not the day itself, which is kept; on a day short of its goal the pairs
+// that could still lift it past the goal.
+TEST_F(MiniGameInLevelTest, LeavingDuringTheCardsSaysThePairsAreLost)
 {
     setText("CTEXT_QUIT_LOSES_DAY", "today's dig");
     setText("CTEXT_QUIT_LOSES_CARDS", "the card game's pairs");
@@ -988,7 +989,7 @@ TEST_F(MiniGameInLevelTest, LeavingDuringTheCardsOfAWonDaySaysOnlyThePairsAreLos
         int funds;
         const char* losesOnQuit;
         const char* question;
-    } cases[] = {{320, "the card game's pairs", "TEXT_MENU_STOP_CARDS"}, {100, "", "TEXT_MENU_STOP"}};
+    } cases[] = {{320, "the card game's pairs", "TEXT_MENU_STOP_CARDS"}, {100, "the card game's pairs", "TEXT_MENU_STOP"}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.funds);
         ASSERT_NE(endTheDay(300, k.funds, 3), nullptr);
