@@ -585,7 +585,7 @@ private:
                       " turns, not " + std::to_string(DialogHelp::kPages) + " each of its own");
             return clickIn(help, "BUTTON_PREV") && clickIn(help, "BUTTON_OK");
         });
-        push("the help closed", [this] { return sceneIs("SCENE_SELECTION") && !anyDialogShown(liveScene()); });
+        push("the help closed", [] { return sceneIs("SCENE_SELECTION") && !anyDialogShown(liveScene()); });
     }
 
     // The first session of a short campaign: the days before the first planned one won,
