@@ -51,6 +51,10 @@ constexpr int kWorldFaces = 10;
 constexpr int kGenericFaces = 11;
 constexpr int kShuffleRounds = 3;
 
+// The world's own generic face (50 + world) shows, from the second world on, the
+// pictogram of one of the first camp faces on the world's disc: that face, or -1.
+int worldDiscTwin(int world) { return world >= 2 && world <= 7 ? world - 2 : -1; }
+
 DialogMiniGame* gameOf(void* object) { return static_cast<DialogMiniGame*>(object); }
 
 void advanceCallback(void* object, void*) { gameOf(object)->advance(); }
@@ -317,10 +321,14 @@ void DialogMiniGame::dealCards()
         for (int round = 0; round < kShuffleRounds; ++round)
             for (int k = 0; k < kGenericFaces; ++k)
                 std::swap(genericFaces[k], genericFaces[randomBelow(kGenericFaces)]);
-        const int genericTypes = std::min(types - worldTypes, kGenericFaces);
+        // Dealt beside the world's own disc, the camp face with the same pictogram
+        // would be a pair told from it by colour alone: it stays out.
+        const int twin = worldDiscTwin(world);
+        const auto dealable = std::remove(genericFaces.begin(), genericFaces.end(), twin);
+        const int genericTypes = std::min(types - worldTypes, int(dealable - genericFaces.begin()));
         for (int t = 0; t < genericTypes; ++t)
             for (int n = 0; n < per; ++n)
-                deck[size_t(place++)] = genericFaces[t];
+                deck[size_t(place++)] = genericFaces[size_t(t)];
     }
     for (int round = 0; round < kShuffleRounds; ++round)
         for (int k = 0; k < count; ++k)
@@ -873,7 +881,7 @@ void DialogMiniGame::advance()
 
 bool DialogMiniGame::onMouseUp(QZ2::MouseMessageData* data)
 {
-    if (!data || (picks[0] >= 0 && picks[1] >= 0) || mode != Playing)
+    if (!data || !takesClicks())
         return false;
     if (picks[0] < 0)
         shownPicks = 0;
@@ -882,29 +890,41 @@ bool DialogMiniGame::onMouseUp(QZ2::MouseMessageData* data)
         pickAnimations[size_t(slot)]->setRemoved(true);
         pickAnimations[size_t(slot)] = nullptr;
     }
-    for (int k = 0; k < numCardsX * numCardsY; ++k) {
-        if (!onTable(k) || k == picks[0] || !card(k)->hitTest(data->x, data->y))
-            continue;
-        QZ2::Modifier* at = newContainer(slot);
-        at = chain(new QZ2::ModifierSound("SOUND_MINIGAME_FLIP_CARD", "minigame", true), at);
-        turnCardUp(k, at, true);
-        return true;
-    }
-    return false;
+    const int k = cardTakenAt(data->x, data->y);
+    if (k < 0)
+        return false;
+    QZ2::Modifier* at = newContainer(slot);
+    at = chain(new QZ2::ModifierSound("SOUND_MINIGAME_FLIP_CARD", "minigame", true), at);
+    turnCardUp(k, at, true);
+    return true;
+}
+
+bool DialogMiniGame::takesClicks() const
+{
+    return mode == Playing && !(picks[0] >= 0 && picks[1] >= 0);
+}
+
+int DialogMiniGame::cardTakenAt(float x, float y) const
+{
+    if (!takesClicks())
+        return -1;
+    for (int k = 0; k < numCardsX * numCardsY; ++k)
+        if (onTable(k) && k != picks[0] && card(k)->hitTest(x, y))
+            return k;
+    return -1;
 }
 
 bool DialogMiniGame::onMouseMove(QZ2::MouseMessageData* data)
 {
     if (!data)
         return false;
-    if (animating || mode != Playing) {
+    // The first card's turn may end while a quick second one still turns, which
+    // clears `animating`: the pair in hand refuses clicks, so no hand then either.
+    if (animating || !takesClicks()) {
         setLevelCursor(false);
         return false;
     }
-    bool overCard = false;
-    for (int k = 0; k < numCardsX * numCardsY && !overCard; ++k)
-        overCard = onTable(k) && card(k)->hitTest(data->x, data->y);
-    setLevelCursor(overCard);
+    setLevelCursor(cardTakenAt(data->x, data->y) >= 0);
     return true;
 }
 

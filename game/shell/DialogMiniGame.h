@@ -90,6 +90,10 @@ public:
 private:
     [[nodiscard]] SceneGame* level();
     [[nodiscard]] QZ2::Sprite* card(int index) const;
+    // Whether a click on a card would be taken now, and the card it would take at
+    // (x, y) (-1 for none).
+    [[nodiscard]] bool takesClicks() const;
+    [[nodiscard]] int cardTakenAt(float x, float y) const;
     [[nodiscard]] bool onTable(int index) const;
     void slotOf(int index, float& x, float& y) const;
     float frameWidth() const;

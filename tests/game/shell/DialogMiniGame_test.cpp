@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,11 +22,13 @@
 #include "framework/resources/ResourceImage.h"
 #include "tests/support/MemoryFont.h"
 #include "game/common/KavrinScoreEntry.h"
+#include "game/common/WorldTables.h"
 #include "game/level/SceneGame.h"
 #include "game/shell/DialogMenu.h"
 #include "tests/framework/scene/SceneTestSupport.h"
 #include "tests/game/shell/MusicTestSupport.h"
 #include "tests/game/shell/StoryTestSupport.h"
+#include "tests/support/TestEnvironment.h"
 #include "tools/daybot/DayPlayer.h"
 
 namespace {
@@ -275,6 +279,63 @@ TEST_F(DialogMiniGameTest, DecksForAFullTableDealEveryFaceAsOftenAsAsked)
         open();
         EXPECT_EQ(player->cardGrids[0], first);
         level->closeDialog("DIALOG_MINIGAME_1");
+    }
+}
+
+// The camp pictogram each generic face shows, from the faces' own drawing recipes.
+static std::map<int, std::string> genericFaceIcons()
+{
+    std::ifstream recipes(kv::test::sourceDir() / "data/sources/pictures/cards/cards.pic");
+    std::map<int, std::string> icons;
+    const std::string output = "output cards/minigame_generic_face_";
+    const std::string frameOf = "frame ../camp/icon.svg ";
+    int face = -1;
+    for (std::string line; std::getline(recipes, line);) {
+        if (line.starts_with(output)) {
+            const std::string number = line.substr(output.size());
+            face = !number.empty() && std::isdigit(static_cast<unsigned char>(number[0])) ? std::stoi(number) - 1 : -1;
+        } else if (face >= 0 && line.starts_with(frameOf)) {
+            const std::string rest = line.substr(frameOf.size());
+            icons[face] = rest.substr(0, rest.find('='));
+            face = -1;
+        }
+    }
+    return icons;
+}
+
+// Each pair differs from every other by its picture, not by its disc's colour alone:
+// every world's own board and a full table, over many deals.
+TEST_F(DialogMiniGameTest, NoTwoPairsOfABoardShowTheSamePictogram)
+{
+    const auto icons = genericFaceIcons();
+    ASSERT_GE(icons.size(), 58u);
+    const struct {
+        int world, columns, rows;
+    } boards[] = {{1, 4, 3}, {2, 4, 3}, {3, 6, 3}, {4, 6, 3}, {5, 6, 3}, {6, 6, 3}, {7, 8, 3},
+                  {1, 8, 5}, {2, 8, 5}, {3, 8, 5}, {4, 8, 5}, {5, 8, 5}, {6, 8, 5}, {7, 8, 5}};
+    for (const auto& b : boards) {
+        currentWorld = b.world;
+        std::string upper;
+        getWorldName(b.world, upper);
+        setConstant("MINIGAME_" + upper + "_NUM_CARDS_X", b.columns);
+        setConstant("MINIGAME_" + upper + "_NUM_CARDS_Y", b.rows);
+        for (int seed = 1; seed <= 60; ++seed) {
+            QZ2::releaseInstance<QZ2::Random>();
+            QZ2::Random::instance = new QZ2::Random(seed);
+            QZ2::Random::instance->addRef();
+            DialogMiniGame* game = open();
+            std::map<std::string, int> faceOfIcon;
+            for (const auto& [face, where] : cellsByFace(game)) {
+                if (face >= 100)
+                    continue; // the world's own finds, each its own drawing
+                ASSERT_TRUE(icons.contains(face)) << face;
+                const auto [at, fresh] = faceOfIcon.emplace(icons.at(face), face);
+                EXPECT_TRUE(fresh) << "world " << b.world << ", " << b.columns << " x " << b.rows << ", seed " << seed
+                                   << ": faces " << at->second << " and " << face << " both show the "
+                                   << icons.at(face);
+            }
+            level->closeDialog("DIALOG_MINIGAME_1");
+        }
     }
 }
 
@@ -817,6 +878,44 @@ TEST_F(DialogMiniGameTest, TheHandShowsOverACardOnlyWhileAClickIsTaken)
     EXPECT_FALSE(level->cursorRequest.isActive());
     settle(game);
     EXPECT_TRUE(game->onMouseMove(&over)); // the hand is back once the turn has ended
+}
+
+// A second click right after the first: the first card's turn ends while the second
+// still turns, and no click is taken until the pair is settled, so no hand either.
+TEST_F(DialogMiniGameTest, NoHandWhileTheSecondCardTurnsAfterAQuickClick)
+{
+    level->minigamePreviewTime = 0;
+    DialogMiniGame* game = open();
+    ASSERT_TRUE(runUntil([&] { return game->mode == DialogMiniGame::Playing; }));
+    const auto cells = cellsByFace(game);
+    ASSERT_GE(cells.size(), 3u);
+    auto face = cells.begin();
+    const int first = face->second[0];
+    const int second = (++face)->second[0];
+    const int other = (++face)->second[0]; // left lying
+    QZ2::Sprite* card = game->cardSprites[size_t(other / game->numCardsX)][size_t(other % game->numCardsX)];
+    const auto centre = card->localToGlobal(card->getWidth() / 2, card->getHeight() / 2);
+    QZ2::MouseMessageData over(centre.x, centre.y, 0, false);
+
+    ASSERT_TRUE(clickCard(game, first));
+    frame(kFrame);
+    ASSERT_TRUE(clickCard(game, second));
+    int checks = 0;
+    // Every frame until a click is taken again: the pointer over a lying card is no hand.
+    for (int t = 0; t < 20000; t += kFrame) {
+        QZ2::MouseMessageData probe = over;
+        game->onMouseMove(&probe);
+        const bool handShown = level->cursorRequest.isActive() && level->cursorRequest.kind == DialogMiniGame::kHandCursor;
+        if (!(game->picks[0] >= 0 && game->picks[1] >= 0))
+            break;
+        ++checks;
+        EXPECT_FALSE(handShown) << "at " << t << " ms the pair is not settled and a click is refused";
+        frame(kFrame);
+    }
+    EXPECT_GT(checks, 3);
+    settle(game);
+    EXPECT_TRUE(game->onMouseMove(&over));
+    EXPECT_TRUE(level->cursorRequest.isActive()) << "the hand is back once clicks are taken";
 }
 
 // A day leaves the level's request on, for the plain arrow; the hand over a card
