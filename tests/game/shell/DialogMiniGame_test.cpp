@@ -35,6 +35,25 @@ namespace {
 
 constexpr int kFrame = 10;
 
+// Where the words of the score pop-up made of `labels` n and n + 1 (amount, then
+// caption) stand on the screen: centred on the first line's point, as wide as the
+// wider line, from the first line's top to the second's foot.
+struct PopupWords {
+    float left, right, top, bottom;
+    std::string text;
+};
+
+PopupWords popupWords(const QZ2::QZVector<QZ2::SmartPtr<QZ2::Label>>& labels, int n)
+{
+    QZ2::Label& a = *labels[n];
+    QZ2::Label& c = *labels[n + 1];
+    const auto from = a.parent->localToGlobal(a.getX(), a.getY());
+    const auto to = c.parent->localToGlobal(c.getX(), c.getY() + c.getHeight());
+    const float half = std::max(a.measureText(QZ2::UTF8String(a.getText()), -1),
+                                c.measureText(QZ2::UTF8String(c.getText()), -1)) / 2;
+    return {from.x - half, from.x + half, from.y, to.y, a.getText() + " " + c.getText()};
+}
+
 class DialogMiniGameTest : public kv::test::StoryFixture {
 protected:
     void SetUp() override
@@ -590,16 +609,11 @@ TEST_F(DialogMiniGameTest, TheClearedTablesPopupRisesUnderTheEndBoard)
     // Every pop-up of the game, the last pairs' that stepped aside for the board too,
     // rises inside the game's frame: none over its border or the dimmed camp's signs.
     for (int n = 0; n + 1 < level->scorePopupLabels.size(); n += 2) {
-        QZ2::Label& a = *level->scorePopupLabels[n];
-        QZ2::Label& c = *level->scorePopupLabels[n + 1];
-        const auto from = a.parent->localToGlobal(a.getX(), a.getY());
-        const auto to = c.parent->localToGlobal(c.getX(), c.getY() + c.getHeight());
-        const float half = std::max(a.measureText(QZ2::UTF8String(a.getText()), -1),
-                                    c.measureText(QZ2::UTF8String(c.getText()), -1)) / 2;
-        EXPECT_GE(from.x - half, frameTop.x) << a.getText() << " " << c.getText();
-        EXPECT_LE(from.x + half, frameTop.x + 544) << a.getText() << " " << c.getText();
-        EXPECT_GE(from.y, frameTop.y) << a.getText() << " " << c.getText();
-        EXPECT_LE(to.y, frameTop.y + 480) << a.getText() << " " << c.getText();
+        const PopupWords words = popupWords(level->scorePopupLabels, n);
+        EXPECT_GE(words.left, frameTop.x) << words.text;
+        EXPECT_LE(words.right, frameTop.x + 544) << words.text;
+        EXPECT_GE(words.top, frameTop.y) << words.text;
+        EXPECT_LE(words.bottom, frameTop.y + 480) << words.text;
     }
 }
 
@@ -677,18 +691,13 @@ TEST_F(DialogMiniGameTest, OnGreecesTableEveryPopupRisesOnTheBaizeWhateverPairIs
         // margin round it, the frame's border or the camp.
         for (int t = 0; t < 1500 && !game->closing; t += 100) {
             for (int n = 0; n + 1 < level->scorePopupLabels.size(); n += 2) {
-                QZ2::Label& a = *level->scorePopupLabels[n];
-                QZ2::Label& c = *level->scorePopupLabels[n + 1];
-                const auto from = a.parent->localToGlobal(a.getX(), a.getY());
-                const auto to = c.parent->localToGlobal(c.getX(), c.getY() + c.getHeight());
-                const float half = std::max(a.measureText(QZ2::UTF8String(a.getText()), -1),
-                                            c.measureText(QZ2::UTF8String(c.getText()), -1)) / 2;
-                const std::string what = a.getText() + " at " + std::to_string(from.x) + "," + std::to_string(from.y) +
-                                         " " + std::to_string(t) + " ms into the end";
-                EXPECT_GE(from.x - half, baize.x) << what;
-                EXPECT_LE(from.x + half, baize.x + 374) << what;
-                EXPECT_GE(from.y, baize.y) << what;
-                EXPECT_LE(to.y, missesTop) << what;
+                const PopupWords words = popupWords(level->scorePopupLabels, n);
+                const std::string what = words.text + " at " + std::to_string(words.left) + "," +
+                                         std::to_string(words.top) + " " + std::to_string(t) + " ms into the end";
+                EXPECT_GE(words.left, baize.x) << what;
+                EXPECT_LE(words.right, baize.x + 374) << what;
+                EXPECT_GE(words.top, baize.y) << what;
+                EXPECT_LE(words.bottom, missesTop) << what;
             }
             run(100);
         }
