@@ -7,26 +7,19 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/e2e/DataFiles.h"
 #include "tests/e2e/FirstFrameRun.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string readWhole(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using kv::test::readWhole;
 
 fs::path properties() { return kv::test::buildRoot() / "data" / "properties"; }
 

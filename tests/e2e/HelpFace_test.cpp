@@ -1,0 +1,106 @@
+// The help's pages as built into the data set: their lines of advice are set in the
+// face of every other dialog's running text (the plain face), not in a system face
+// beside it. The lines are drawn into the pages' pictures, so the picture's ink of
+// a line is measured against the width the plain face gives the same words.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/DataFiles.h"
+#include "tests/e2e/FirstFrameRun.h"
+#include "tests/support/PictureCompare.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using kv::test::readWhole;
+
+// The plain face's advance of each character, and of a space.
+struct Advances {
+    std::map<int, float> of;
+    float space = 0;
+    float spacing = 0;
+};
+
+Advances plainFace()
+{
+    Advances out;
+    const std::string file = readWhole(kv::test::buildRoot() / "data" / "fonts" / "plain16_dark.xml");
+    static const std::regex glyph(R"re(<char c="(\d+)"[^>]* width="([-\d.]+)")re");
+    for (std::sregex_iterator it(file.begin(), file.end(), glyph), end; it != end; ++it)
+        out.of[std::stoi((*it)[1])] = std::stof((*it)[2]);
+    std::smatch found;
+    if (std::regex_search(file, found, std::regex(R"re(id="spacewidth" value="([-\d.]+)")re")))
+        out.space = std::stof(found[1]);
+    if (std::regex_search(file, found, std::regex(R"re(id="charspacing" value="([-\d.]+)")re")))
+        out.spacing = std::stof(found[1]);
+    return out;
+}
+
+float widthIn(const Advances& face, const std::string& text)
+{
+    float width = 0;
+    for (unsigned char c : text) {
+        const auto found = face.of.find(c);
+        width += (c == ' ' ? face.space : found != face.of.end() ? found->second : 0) + face.spacing;
+    }
+    return width;
+}
+
+// The columns between the first and the last dark letter pixel in rows [top, bottom).
+int inkWidth(const kv::test::Picture& page, int top, int bottom)
+{
+    int left = page.width;
+    int right = -1;
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < page.width; ++x) {
+            const uint32_t p = page.pixels[size_t(y) * size_t(page.width) + size_t(x)];
+            const int a = int(p >> 24), r = int((p >> 16) & 0xFF), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
+            if (a > 160 && r + g + b < 3 * 110) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    return right < left ? 0 : right - left + 1;
+}
+
+struct Line {
+    std::string text;
+    int top;
+    int bottom;
+};
+
+TEST(HelpFace, EachPagesAdviceIsSetInThePlainFaceOfTheDialogs)
+{
+    const Advances face = plainFace();
+    ASSERT_GT(face.of.size(), 60u) << "the plain face's characters";
+    // The three lines' baselines lie at 226, 249 and 272 of each 480 x 280 page.
+    const std::vector<std::pair<std::string, std::vector<Line>>> pages = {
+        {"help_screen1.png",
+         {{"Click a waiting worker, then a hole: he works there.", 210, 231},
+          {"Diggers (ochre) dig the dirt, pickers (green) break rocks.", 233, 254}}},
+        {"help_screen3.png",
+         {{"At a find, click the hole: Lucy frees it with the tools", 233, 254},
+          {"Hannah brings, photographs it and sends it to a crate.", 256, 277}}},
+    };
+    for (const auto& [file, lines] : pages) {
+        kv::test::Picture page;
+        ASSERT_TRUE(kv::test::readPng(kv::test::buildRoot() / "data" / "shell" / file, page)) << file;
+        for (const Line& line : lines) {
+            const float wanted = widthIn(face, line.text);
+            const int drawn = inkWidth(page, line.top, line.bottom);
+            // A letter's ink is a pixel or two narrower than its advance; another face
+            // of the same size differs by a tenth and more over a line this long.
+            EXPECT_NEAR(float(drawn), wanted, wanted * 0.04f) << file << ": \"" << line.text << "\"";
+        }
+    }
+}
+
+} // namespace
