@@ -699,8 +699,8 @@ void SceneMap::layDayTrail(int days)
         std::array<QZ2::PointF, 6> places;
     };
     static const Layout layouts[] = {
-        {4, "MAP_TRAIL_4", {{{436, 322}, {566, 340}, {690, 372}, {590, 438}}}},
-        {6, "MAP_TRAIL_6", {{{440, 322}, {566, 322}, {692, 322}, {692, 404}, {566, 404}, {440, 404}}}},
+        {4, "MAP_TRAIL_4", {{{436, 348}, {566, 356}, {690, 388}, {590, 448}}}},
+        {6, "MAP_TRAIL_6", {{{440, 348}, {566, 348}, {692, 348}, {692, 446}, {566, 446}, {440, 446}}}},
     };
     const Layout* layout = nullptr;
     for (const Layout& candidate : layouts)

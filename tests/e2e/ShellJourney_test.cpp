@@ -61,8 +61,10 @@
 #include "tests/support/Patience.h"
 #include "tests/support/PictureCompare.h"
 #include "tools/common/GameRun.h"
+#include "tools/common/ScreenShot.h"
 #include "tools/common/StrictNames.h"
 #include "tools/daybot/DayPlayer.h"
+#include "tools/screens/LayoutCheck.h"
 
 namespace {
 
@@ -662,9 +664,10 @@ private:
 
 // The steps from a new player made with the progress staged before (world, day),
 // through the menu and the map, to that day won and its end dialog's "continue".
-std::vector<Step> dayWonSteps(int world, int day, const std::function<void()>& alsoStage = {})
+// A new player "Fin" made at the menu, the progress staged before `day` of `world`
+// (then `alsoStage`), and "play" clicked: the map comes next.
+std::vector<Step> stagedPlayerSteps(int world, int day, const std::function<void()>& alsoStage = {})
 {
-    const std::string level = "LEVEL" + std::to_string(world) + "_" + std::to_string(day);
     return {
         {"new player asked", [] { return sceneIs("SCENE_SELECTION") && dialogReady("DIALOG_NEWPLAYER"); },
          [] { typeText("Fin"); }},
@@ -680,11 +683,21 @@ std::vector<Step> dayWonSteps(int world, int day, const std::function<void()>& a
                  alsoStage();
              clickComponent(liveScene(), "BUTTON_PLAY");
          }},
-        {"map", [] { return sceneIs("SCENE_MAP"); }, [] { clickComponent(liveScene(), "BUTTON_PLAY"); }, 30},
-        {"day " + level, [level] { return sceneIs(level); }, [] {}},
-        {"day won", DayWinner(),
-         [] { clickComponent(liveScene()->dialogCache["DIALOG_STAGEEND"], "BUTTON_TRYAGAIN"); }},
     };
+}
+
+std::vector<Step> dayWonSteps(int world, int day, const std::function<void()>& alsoStage = {})
+{
+    const std::string level = "LEVEL" + std::to_string(world) + "_" + std::to_string(day);
+    std::vector<Step> steps = stagedPlayerSteps(world, day, alsoStage);
+    steps.insert(steps.end(),
+                 {
+                     {"map", [] { return sceneIs("SCENE_MAP"); }, [] { clickComponent(liveScene(), "BUTTON_PLAY"); }, 30},
+                     {"day " + level, [level] { return sceneIs(level); }, [] {}},
+                     {"day won", DayWinner(),
+                      [] { clickComponent(liveScene()->dialogCache["DIALOG_STAGEEND"], "BUTTON_TRYAGAIN"); }},
+                 });
+    return steps;
 }
 
 // Which pieces the ancient map on screen shows.
@@ -881,6 +894,61 @@ TEST(ShellJourney, TheLastDayWonPastItsExpertMarkShowsItsStarOnTheMap)
     EXPECT_GT(record.total, 0);
     EXPECT_EQ(shownDay, std::pair(world, last)) << "the map shows the day just won";
     EXPECT_TRUE(starShown) << "its star, funds " << record.total << " against the mark " << record.expert;
+}
+
+} // namespace
+
+namespace {
+
+// Each country's trail with every day before its last won past the expert mark: the
+// map, once its arrival is over, shows each day's star inside the page, never across
+// its edge onto the desk (a country of four, of six and of ten days).
+TEST(ShellJourney, EachExpertStarOnTheMapStandsInsideItsPage)
+{
+    const fs::path bin = buildRoot() / "bin";
+    ASSERT_TRUE(fs::exists(bin / ".." / "data" / "properties" / "application.xml"));
+    for (const int world : {1, 2, 3}) {
+        const kv::test::FreshHome home;
+        kv::host::ManualClock clock;
+        g_driver = new Driver();
+        const int last = daysInWorld(world);
+        int starsSeen = 0;
+        std::vector<std::string> problems;
+        g_driver->steps = stagedPlayerSteps(world, last, [world, last] {
+            for (int d = 1; d < last; ++d)
+                KavrinPlayer::current()->levels[size_t(world - 1)][size_t(d - 1)] = {900, 500, 2};
+        });
+        g_driver->steps.push_back(
+            {"map shown",
+             [] {
+                 auto* map = dynamic_cast<SceneMap*>(liveScene());
+                 return sceneIs("SCENE_MAP") && map && !map->busy;
+             },
+             [&] {
+                 auto* map = static_cast<SceneMap*>(liveScene());
+                 kvtools::Picture frame;
+                 if (!kvtools::grabScreen(g_driver->inner.get(), frame))
+                     problems.push_back("the screen could not be read back");
+                 for (int d = 1; d < last; ++d) {
+                     Sprite* star = map->expertStars[size_t(d - 1)].get();
+                     if (!star || !star->visible)
+                         continue;
+                     ++starsSeen;
+                     const auto a = star->localToGlobal(0, 0);
+                     const auto b = star->localToGlobal(star->getWidth(), star->getHeight());
+                     if (auto found = kvtools::onPageFinding(frame, "the star of day " + std::to_string(d),
+                                                             {a.x, a.y, b.x, b.y}, kvtools::kStarBand))
+                         problems.push_back(*found);
+                 }
+                 Application::running = false;
+             },
+             30});
+        const auto [reached, titles, shots, stuckIn, missingNames] = runJourney(bin, clock);
+        ASSERT_EQ(reached, titles) << "world " << world << " stuck in " << stuckIn;
+        EXPECT_EQ(starsSeen, last - 1) << "world " << world;
+        for (const std::string& problem : problems)
+            ADD_FAILURE() << "world " << world << ": " << problem;
+    }
 }
 
 } // namespace

@@ -170,6 +170,9 @@ struct PageBand {
 };
 std::optional<std::string> onPageFinding(const Picture& frame, const std::string& piece, const ScreenBox& box,
                                          const PageBand& band = {});
+// The band round a map's expert star: its place is no wider than the star's points,
+// and the star stands just above its day plate, so the band keeps close to it.
+inline constexpr PageBand kStarBand{3, 3};
 
 // A notice or question box as the box check sees it: its frame on the screen, the
 // whole text of its message and its header, each line as laid out and where it

@@ -48,6 +48,7 @@
 #include <iostream>
 #include <set>
 #include <string>
+#include <tuple>
 #include <string_view>
 #include <limits>
 #include <unordered_map>
@@ -444,12 +445,14 @@ void checkLayout(const std::string& name)
 }
 
 // The buttons of the book and map screens stand inside their page: paper all round
-// each of them, never the desk or the page's edge.
+// each of them, never the desk or the page's edge; so does each expert star shown on
+// the map's page.
 void checkButtonsOnPages(const std::string& name, const kvtools::Picture& frame)
 {
     Scene* scene = kvtools::liveScene();
     if (!scene)
         return;
+    std::vector<std::tuple<std::string, Sprite*, kvtools::PageBand>> pieces;
     std::vector<const char*> buttons;
     if (kvtools::sceneIs("SCENE_MAP"))
         buttons = {"BUTTON_BACK", "BUTTON_PLAY"};
@@ -457,12 +460,17 @@ void checkButtonsOnPages(const std::string& name, const kvtools::Picture& frame)
         buttons = {"BUTTON_CONTINUE"};
     else if (dynamic_cast<SceneStory*>(scene))
         buttons = {"BUTTON_SKIP", "BUTTON_NEXT"};
+    for (const char* piece : buttons)
+        pieces.emplace_back(piece, scene->findComponent(piece), kvtools::PageBand{});
+    if (auto* map = dynamic_cast<SceneMap*>(scene))
+        for (size_t i = 0; i < map->expertStars.size(); ++i)
+            if (Sprite* star = map->expertStars[i].get(); star && star->parent && star->parent->visible)
+                pieces.emplace_back("the expert star of day " + std::to_string(i + 1), star, kvtools::kStarBand);
     int found = 0;
-    for (const char* piece : buttons) {
-        Sprite* button = scene->findComponent(piece);
-        if (!button || !button->visible)
+    for (const auto& [piece, sprite, band] : pieces) {
+        if (!sprite || !sprite->visible)
             continue;
-        if (auto problem = kvtools::onPageFinding(frame, piece, screenBox(*button))) {
+        if (auto problem = kvtools::onPageFinding(frame, piece, screenBox(*sprite), band)) {
             std::cerr << name << ": " << *problem << "\n";
             ++found;
         }

@@ -469,6 +469,29 @@ TEST(LayoutCheck, AButtonIsOnItsPageOnlyWhenPaperSurroundsIt)
     }
 }
 
+// The map's right page as the tour showed it: its top edge at y 293 under the desk,
+// day 1's plate at (428,322) and its expert star's 32 px place 42 px above the
+// plate, half on the desk; the same star on the page when the plates lie lower
+// (the band keeps 3 px off the star, as close as it stands to its plate).
+TEST(LayoutCheck, AnExpertStarAcrossTheMapPagesTopEdgeIsFound)
+{
+    Picture page = filled(800, 600, 0x6E4418);
+    fill(page, 400, 293, 770, 590, 0xF6E7C4);
+    fill(page, 400, 293, 770, 295, 0x3A2410);
+    // The star's place from `top` down; its points leave the place's corners bare.
+    const auto starAt = [&page](float top) {
+        const ScreenBox star{436, top, 468, top + 32};
+        Picture shown = page;
+        fill(shown, 442, int(top) + 4, 462, int(top) + 28, 0xFFD36B);
+        return kvtools::onPageFinding(shown, "the expert star of day 1", star, kvtools::kStarBand);
+    };
+    const auto across = starAt(280);
+    ASSERT_TRUE(across.has_value()) << "over the page's top edge";
+    EXPECT_NE(across->find("the expert star of day 1 (436,280)-(468,312) is not inside its page"), std::string::npos)
+        << *across;
+    EXPECT_EQ(starAt(308), std::nullopt) << "on the page above its plate";
+}
+
 } // namespace
 
 namespace {
