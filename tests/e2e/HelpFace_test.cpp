@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -101,6 +102,30 @@ TEST(HelpFace, EachPagesAdviceIsSetInThePlainFaceOfTheDialogs)
             EXPECT_NEAR(float(drawn), wanted, wanted * 0.04f) << file << ": \"" << line.text << "\"";
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// Every word drawn into the game's pictures in a sans face is set in the designed
+// family: the system's sans face reads as a program's text beside it. (The ancient
+// map's and the book's captions keep their own serif hand.)
+TEST(HelpFace, NoPictureSetsItsWordsInTheSystemSansFace)
+{
+    const char* source = std::getenv("KAVRIN_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const fs::path pictures = fs::path(source) / "data" / "sources" / "pictures";
+    ASSERT_TRUE(fs::is_directory(pictures)) << pictures;
+    int drawings = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(pictures)) {
+        if (entry.path().extension() != ".svg")
+            continue;
+        ++drawings;
+        const std::string drawing = readWhole(entry.path());
+        EXPECT_EQ(drawing.find("font-family=\"DejaVu Sans\""), std::string::npos) << entry.path();
+    }
+    EXPECT_GT(drawings, 20);
 }
 
 } // namespace
