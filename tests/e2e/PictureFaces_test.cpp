@@ -1,7 +1,7 @@
-// The help's pages as built into the data set: their lines of advice are set in the
-// face of every other dialog's running text (the plain face), not in a system face
-// beside it. The lines are drawn into the pages' pictures, so the picture's ink of
-// a line is measured against the width the plain face gives the same words.
+// The words drawn into the data set's pictures are set in the game's own faces: the
+// help's lines of advice in the face of every other dialog's running text (the
+// plain face), measured in the built pictures against the width that face gives
+// the same words; and no drawing letters anything in the system's sans face.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -78,7 +78,7 @@ struct Line {
     int bottom;
 };
 
-TEST(HelpFace, EachPagesAdviceIsSetInThePlainFaceOfTheDialogs)
+TEST(PictureFaces, EachPagesAdviceIsSetInThePlainFaceOfTheDialogs)
 {
     const Advances face = plainFace();
     ASSERT_GT(face.of.size(), 60u) << "the plain face's characters";
@@ -111,7 +111,7 @@ namespace {
 // Every word drawn into the game's pictures in a sans face is set in the designed
 // family: the system's sans face reads as a program's text beside it. (The ancient
 // map's and the book's captions keep their own serif hand.)
-TEST(HelpFace, NoPictureSetsItsWordsInTheSystemSansFace)
+TEST(PictureFaces, NoPictureSetsItsWordsInTheSystemSansFace)
 {
     const char* source = std::getenv("KAVRIN_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
