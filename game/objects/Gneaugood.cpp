@@ -111,6 +111,8 @@ bool Gneaugood::isStunnable()
     return visible && behaviour != Stunned && behaviour != LeavingStunned && !playIsOver();
 }
 
+bool Gneaugood::hitTest(float gx, float gy) { return visible && KavrinCharacter::hitTest(gx, gy); }
+
 void Gneaugood::stun()
 {
     ++clicksThisTrip;

@@ -56,6 +56,9 @@ public:
     void update(int32_t elapsedMs) override;
     bool glowsOnHover() override;
     bool isStunnable() override;
+    // Out of sight (between deeds he stays where the last one was) he is under no
+    // pointer: the clicks there are for the hole or the worker the player sees.
+    bool hitTest(float gx, float gy) override;
     void stun() override;
     void getDirection(int& dx, int& dy) override;
     void createShadow(float x, float y) override;

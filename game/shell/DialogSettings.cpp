@@ -1,7 +1,9 @@
 #include "game/shell/DialogSettings.h"
 
 #include "framework/app/SettingsManager.h"
+#include "framework/core/BasicProperties.h"
 #include "framework/core/ObjectFactory.h"
+#include "framework/gui/Label.h"
 #include "framework/gui/Slider.h"
 #include "framework/gui/Switch.h"
 #include "framework/platform/GameWindow.h"
@@ -46,9 +48,15 @@ DialogSettings::DialogSettings(const QZ2::PropertyNode* node) : DialogKavrin(nod
         // Its words fade with it: a bright "Full screen" beside a grey box reads as offered.
         if (QZ2::Sprite* label = findComponent("LABEL_FULLSCREEN"))
             label->setAlpha(kUnofferedAlpha);
-        // A grey switch alone leaves the player guessing why.
-        if (QZ2::Sprite* why = findComponent("LABEL_FULLSCREEN_WHY"))
+        // A grey switch alone leaves the player guessing why. A display of exactly the
+        // game's size holds it in full screen: there the window is what it cannot have.
+        if (QZ2::Sprite* why = findComponent("LABEL_FULLSCREEN_WHY")) {
             why->setVisible(true);
+            const bool held = window && window->isFullScreen();
+            if (why->isKindOf(QZ2::types::Label) && QZ2::BasicProperties::instance)
+                static_cast<QZ2::Label*>(why)->setText(QZ2::BasicProperties::instance->getString(
+                    held ? "TEXT_SETTINGS_ONLY_FULLSCREEN" : "TEXT_SETTINGS_NO_FULLSCREEN"));
+        }
     }
 }
 

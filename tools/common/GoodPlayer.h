@@ -226,9 +226,10 @@ private:
             return answer(start, "DIALOG_STAGESTART", "BUTTON_PLAY");
         // Dialogs a stray click opened over the day, the top one first: closed again,
         // and from the in-game menu back to the day.
-        for (const auto& [name, button] : {std::pair{"TEXT_MENU_STOP", "BUTTON_NO"}, {"DIALOG_CREDITS", "BUTTON_OK"},
-                                           {"DIALOG_HELP", "BUTTON_OK"}, {"DIALOG_SETTINGS", "BUTTON_CANCEL"},
-                                           {"DIALOG_MENU", "BUTTON_RESUME"}})
+        for (const auto& [name, button] :
+             {std::pair{day->stopQuestion(), "BUTTON_NO"}, {std::string("DIALOG_CREDITS"), "BUTTON_OK"},
+              {std::string("DIALOG_HELP"), "BUTTON_OK"}, {std::string("DIALOG_SETTINGS"), "BUTTON_CANCEL"},
+              {std::string("DIALOG_MENU"), "BUTTON_RESUME"}})
             if (day->isDialogShown(name)) {
                 if (Dialog* dialog = readyDialog(day, name))
                     return answer(dialog, name, button);

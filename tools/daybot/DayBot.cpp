@@ -235,7 +235,9 @@ private:
     // anyTarget, but never on the stop question's yes, which may lie over anything.
     PointF safeTarget(SceneGame* day, std::string& what)
     {
-        Dialog* question = day->isDialogShown("TEXT_MENU_STOP") ? day->getDialog("TEXT_MENU_STOP") : nullptr;
+        // The question is the card game's own while a won day's cards are out.
+        const std::string stop = day->stopQuestion();
+        Dialog* question = day->isDialogShown(stop) ? day->getDialog(stop) : nullptr;
         Sprite* yes = question ? question->findComponent("BUTTON_YES") : nullptr;
         for (;;) {
             const PointF p = anyTarget(day, what);
@@ -257,7 +259,7 @@ private:
                 continue;
             for (GameNode* part = dialog->componentContainer->firstChild; part; part = part->nextSibling) {
                 // The stop question's yes would leave the day.
-                if (name == "TEXT_MENU_STOP" && part->name == "BUTTON_YES")
+                if (name == day->stopQuestion() && part->name == "BUTTON_YES")
                     continue;
                 const std::string shown = readyDialog(day, name) ? "" : " (fading)";
                 if (auto* sprite = dynamic_cast<Sprite*>(part); sprite && sprite->visible)

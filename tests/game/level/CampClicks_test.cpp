@@ -359,6 +359,32 @@ const Case cases[] = {
          EXPECT_EQ(t.h().selectedCharacter, t.lucy);
          EXPECT_FALSE(thief.isStunnable()) << "not again while stunned";
      }},
+    {"AThiefOutOfSightTakesNoClickOrPress",
+     [](CampClicks& t) {
+         // Gone between two deeds, he still stands where the last one was: over a
+         // hole, then over a waiting worker. Clicks there are the player's orders.
+         Gneaugood& thief = *t.level->gneaugood;
+         thief.activeToday = true;
+         thief.behaviour = Gneaugood::BetweenDeeds;
+         const auto hideOver = [&thief](QZ2::PointF at) {
+             thief.setVisible(true);
+             thief.setPosition(at.x - 10.0f, at.y + 20.0f);
+             ASSERT_TRUE(thief.hitTest(at.x, at.y)) << "seen, he would be under the pointer";
+             thief.setVisible(false);
+         };
+         t.startInput(*t.level);
+         const QZ2::PointF hole = kv::daybot::holePoint(t.h1);
+         hideOver(hole);
+         t.click(hole);
+         EXPECT_TRUE(t.walksTo(t.hannah, t.h1)) << "the hole took the click";
+
+         KavrinWorker* w = t.worker(2);
+         const QZ2::PointF home = kv::daybot::centreOf(w);
+         hideOver(home);
+         t.click(home);
+         EXPECT_EQ(t.level->heldWorker, w) << "the press picked the worker up";
+         EXPECT_EQ(thief.clicksThisTrip, 0);
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, CampClicks, ::testing::ValuesIn(cases),

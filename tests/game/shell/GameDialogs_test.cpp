@@ -600,7 +600,7 @@ protected:
             <Vector id="components">
               <Switch id="f" name="SWITCH_FULLSCREEN" x="0" y="0" width="10" height="10"/>
               <Sprite id="t" name="LABEL_FULLSCREEN" x="12" y="0" width="40" height="10"/>
-              <Sprite id="w" name="LABEL_FULLSCREEN_WHY" x="12" y="10" width="40" height="4" visible="false"/>
+              <Label id="w" name="LABEL_FULLSCREEN_WHY" x="12" y="10" width="40" height="4" visible="false"/>
               <Slider id="x" name="SLIDER_FXVOL" x="0" y="14" width="60" height="8" minx="0" maxx="52">
                 <Button id="button" x="0" y="0" width="8" height="8"/></Slider>
               <Slider id="m" name="SLIDER_MUSICVOL" x="0" y="24" width="60" height="8" minx="0" maxx="52">
@@ -793,6 +793,30 @@ TEST_F(SettingsTest, AWindowThatCannotSwitchDisablesTheSwitch)
     run(320);
     click(5, 41);
     EXPECT_FALSE(window->fullScreen) << "OK leaves the mode alone";
+}
+
+// A display of exactly the game's size runs it full screen with no way back to a
+// window: the reason line says so, not that full screen is refused.
+TEST_F(SettingsTest, TheReasonLineTellsTheModeTheGameIsHeldIn)
+{
+    properties().setString("TEXT_SETTINGS_NO_FULLSCREEN", "no full screen here");
+    properties().setString("TEXT_SETTINGS_ONLY_FULLSCREEN", "no room for a window");
+    ASSERT_NE(SettingsManager::createInstance(new KavrinGameSettings()), nullptr);
+    window->fullScreenAllowed = false;
+    for (const auto& [full, reason] : {std::pair{true, "no room for a window"}, {false, "no full screen here"}}) {
+        window->fullScreen = full;
+        auto* dialog = showOn<DialogSettings>(scene, "DIALOG_SETTINGS");
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(static_cast<Switch*>(dialog->findComponent("SWITCH_FULLSCREEN"))->isChecked(), full);
+        Sprite* why = dialog->findComponent("LABEL_FULLSCREEN_WHY");
+        ASSERT_TRUE(why && why->isKindOf(types::Label));
+        EXPECT_TRUE(why->visible);
+        EXPECT_EQ(static_cast<Label*>(why)->getText(), reason) << (full ? "full screen" : "a window");
+        run(320);
+        click(25, 41); // Cancel
+        run(320);
+        EXPECT_EQ(window->fullScreen, full);
+    }
 }
 
 } // namespace
