@@ -1,9 +1,12 @@
 #include "game/shell/SceneSplash.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
 #include "framework/core/DataFaults.h"
+#include "framework/core/Matrix3x3.h"
 #include "framework/files/StoreFault.h"
 #include "framework/core/ObjectFactory.h"
 #include "framework/core/PropertyNode.h"
@@ -85,6 +88,7 @@ void SceneSplash::startSplashImages()
     addComponent(splashCover, false);
     if (!coverFaded) {
         splashCover->setAlpha(0);
+        fitCoverToAnimation();
         auto* fade = new QZ2::ModifierAlpha(splashFadeTime, 0, 255);
         fade->options |= QZ2::Modifier::Blocking;
         QZ2::GameNode::queueModifier(splashCover, fade);
@@ -95,11 +99,73 @@ void SceneSplash::startSplashImages()
     QZ2::GameNode::queueModifier(splashCover, new QZ2::ModifierFunction(this, &runShowNextSplashImage));
 }
 
+bool SceneSplash::animationBox(QZ2::BoundingBox& box) const
+{
+    box = QZ2::BoundingBox::empty();
+    // Anything the scene draws itself lies outside the components.
+    if (!splashCover || !splashCover->parent || getImage())
+        return false;
+    const QZ2::Matrix3x3 identity;
+    for (QZ2::GameNode* node = splashCover->parent->firstChild; node && node != splashCover.get();
+         node = node->nextSibling) {
+        if (!node->visible || node->obsolete)
+            continue;
+        // Only a sprite without children tells all it draws; a bare node draws nothing.
+        if (!node->isKindOf(QZ2::types::Sprite)) {
+            if (!node->firstChild && !node->drawParts().renderable)
+                continue;
+            return false;
+        }
+        if (node->firstChild)
+            return false;
+        QZ2::BoundingBox drawn;
+        node->getBounds(drawn, identity);
+        if (drawn.isEmpty())
+            continue;
+        box.left = std::min(box.left, drawn.left);
+        box.top = std::min(box.top, drawn.top);
+        box.right = std::max(box.right, drawn.right);
+        box.bottom = std::max(box.bottom, drawn.bottom);
+    }
+    return true;
+}
+
+void SceneSplash::fitCoverToAnimation()
+{
+    if (!splashCover)
+        return;
+    QZ2::BoundingBox box;
+    if (!animationBox(box)) {
+        coverOverScreen();
+        return;
+    }
+    if (box.isEmpty()) {
+        splashCover->setPosition(0.0f, 0.0f);
+        splashCover->setSize(0.0f, 0.0f);
+        return;
+    }
+    // Around the screen the animation leaves black, which the cover's black only
+    // keeps: it need only darken the animation's box (whole pixels and one more).
+    const float left = std::clamp(std::floor(box.left) - 1.0f, 0.0f, float(kScreenWidth));
+    const float top = std::clamp(std::floor(box.top) - 1.0f, 0.0f, float(kScreenHeight));
+    const float right = std::clamp(std::ceil(box.right) + 1.0f, left, float(kScreenWidth));
+    const float bottom = std::clamp(std::ceil(box.bottom) + 1.0f, top, float(kScreenHeight));
+    splashCover->setPosition(left, top);
+    splashCover->setSize(right - left, bottom - top);
+}
+
+void SceneSplash::coverOverScreen()
+{
+    splashCover->setPosition(0.0f, 0.0f);
+    splashCover->setSize(float(kScreenWidth), float(kScreenHeight));
+}
+
 void SceneSplash::hideUnderCover()
 {
     // The opaque cover fills the screen: what lies under it would only be drawn over.
     if (!splashCover || splashCover->alpha < 255 || !splashCover->parent)
         return;
+    coverOverScreen();
     for (QZ2::GameNode* node = splashCover->parent->firstChild; node && node != splashCover.get();
          node = node->nextSibling)
         node->setVisible(false);
@@ -167,6 +233,9 @@ bool SceneSplash::showsOnlyColour(uint32_t rgb) const
 void SceneSplash::update(int32_t elapsedMs)
 {
     Scene::update(elapsedMs);
+    // The animation may move while the cover darkens it.
+    if (splashCover && splashCover->alpha < 255 && !splashCover->obsolete)
+        fitCoverToAnimation();
     if (!waitingForNext || loadAsked)
         return;
     QZ2::ResourceManager* resources = QZ2::ResourceManager::instance;

@@ -37,8 +37,15 @@ public:
 
     // Puts up the black cover (faded in unless it is opaque already), then the pictures.
     void startSplashImages();
-    // Once the cover is opaque, hides what lies under it (the animation).
+    // Once the cover is opaque, spreads it over the whole screen and hides what lies
+    // under it (the animation).
     void hideUnderCover();
+    // While it fades in, the cover spans only the box of the animation under it
+    // (the whole screen when something there does not tell its extent).
+    void fitCoverToAnimation();
+    // The box of what is drawn under the cover, in the cover's coordinates (empty
+    // when nothing is); false when some of it does not tell its extent.
+    [[nodiscard]] bool animationBox(QZ2::BoundingBox& box) const;
     // Shows the next numbered picture, or ends the sequence when there is none.
     void showNextSplashImage();
 
@@ -56,4 +63,5 @@ public:
 
 private:
     void readBranding();
+    void coverOverScreen();
 };

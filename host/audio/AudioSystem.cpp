@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <string_view>
+
 namespace kv::audio {
 
 namespace {
@@ -12,6 +14,7 @@ struct State {
     SDL_AudioDeviceID device = 0;
     bool sdlAudio = false;
     int subsystemStarts = 0;
+    int bufferFrames = 0;
 };
 
 State& state()
@@ -32,7 +35,7 @@ bool openDevice(State& s)
     want.freq = s.mixer->outputRate();
     want.format = AUDIO_S16SYS;
     want.channels = 2;
-    want.samples = 1024;
+    want.samples = Uint16(deviceBufferFrames(SDL_GetCurrentAudioDriver()));
     want.callback = fillDevice;
     want.userdata = s.mixer.get();
     SDL_AudioSpec have{};
@@ -40,6 +43,7 @@ bool openDevice(State& s)
     s.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (s.device == 0)
         return false;
+    s.bufferFrames = have.samples;
     SDL_PauseAudioDevice(s.device, 0);
     return true;
 }
@@ -61,12 +65,24 @@ void closeDevice(State& s)
     if (s.device != 0) {
         SDL_CloseAudioDevice(s.device);
         s.device = 0;
+        s.bufferFrames = 0;
     }
 }
 
 } // namespace
 
 int version() { return kVersion; }
+
+int deviceBufferFrames(const char* driver)
+{
+    // Nothing hears SDL's "dummy" output, so its delay does not matter; its thread
+    // sleeps once a buffer, and each wake-up costs about as much CPU as mixing it.
+    if (driver && std::string_view(driver) == "dummy")
+        return kSilentDeviceBufferFrames;
+    return kDeviceBufferFrames;
+}
+
+int openBufferFrames() { return state().bufferFrames; }
 
 void selectOutput(Output output) { state().output = output; }
 

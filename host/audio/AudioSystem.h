@@ -20,6 +20,15 @@ enum class Output { Device, Null, None };
 inline constexpr int kVersion = 375;
 int version();
 
+// Frames of a device buffer: 1024 (23 ms at 44.1 kHz) on a device someone hears,
+// 4096 on SDL's "dummy" driver, which plays into nothing.
+inline constexpr int kDeviceBufferFrames = 1024;
+inline constexpr int kSilentDeviceBufferFrames = 4096;
+// The buffer asked of the named SDL audio driver (null: none known).
+[[nodiscard]] int deviceBufferFrames(const char* driver);
+// The open device's buffer in frames as SDL gave it; 0 without an open device.
+[[nodiscard]] int openBufferFrames();
+
 // The output init() opens; Device unless changed. Takes effect at the next init().
 void selectOutput(Output output);
 [[nodiscard]] Output selectedOutput();

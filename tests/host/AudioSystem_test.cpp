@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "tests/support/SoundFixtures.h"
 #include "tests/support/TestEnvironment.h"
@@ -68,6 +71,40 @@ TEST_F(AudioSystemTest, ReopenedDeviceKeepsTheMusicPlaying)
     EXPECT_TRUE(service());
     EXPECT_TRUE(mixer()->isPlaying(channel));
     EXPECT_EQ(mixer()->streamChannel(stream), channel);
+}
+
+TEST_F(AudioSystemTest, OnlyTheDeviceNoOneHearsTakesLargerBuffers)
+{
+    const struct {
+        const char* driver;
+        int frames;
+    } cases[] = {{"dummy", kSilentDeviceBufferFrames}, {"pulseaudio", kDeviceBufferFrames},
+                 {"pipewire", kDeviceBufferFrames},   {"alsa", kDeviceBufferFrames},
+                 {"disk", kDeviceBufferFrames},       {nullptr, kDeviceBufferFrames}};
+    for (const auto& c : cases)
+        EXPECT_EQ(deviceBufferFrames(c.driver), c.frames) << (c.driver ? c.driver : "no driver");
+}
+
+TEST_F(AudioSystemTest, MusicGoesOnThroughTheDummyDevicesLargerBuffer)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_GE(driverCount(), 1);
+    ASSERT_TRUE(init(kOutputRate, kChannelCount));
+    EXPECT_EQ(openBufferFrames(), kSilentDeviceBufferFrames);
+    const auto dir = test::makeTempDir("audio");
+    test::writeBytes(dir / "music.wav", test::makeWav(test::sineWave(441, 44100, 5 * 44100, 2), 2, 44100));
+    const StreamId stream = mixer()->openStream((dir / "music.wav").string(), LoopMode::Once);
+    ASSERT_GT(mixer()->playStream(stream), 0);
+    // The device pulls whole buffers on its own thread: the music moves on by them.
+    uint32_t position = 0;
+    for (int waited = 0; waited < 200 && position < uint32_t(kSilentDeviceBufferFrames); ++waited) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        position = mixer()->streamPosition(stream);
+    }
+    EXPECT_GE(position, uint32_t(kSilentDeviceBufferFrames));
+    EXPECT_EQ(position % uint32_t(kSilentDeviceBufferFrames), 0u);
+    shutdown();
+    EXPECT_EQ(openBufferFrames(), 0);
 }
 
 TEST_F(AudioSystemTest, CountingDriversAndStartingShareOneConnection)

@@ -9,7 +9,9 @@
 #include <fstream>
 #include <optional>
 
+#include "framework/render/Image.h"
 #include "framework/resources/ResourceImage.h"
+#include "tests/framework/scene/SceneTestSupport.h"
 #include "framework/resources/ResourceSection.h"
 #include "framework/scenes/SceneTransition.h"
 #include "tests/framework/scenes/ScenesTestSupport.h"
@@ -231,6 +233,68 @@ TEST_F(SplashTest, TheAnimationShowsUntilTheCoverIsOpaqueAndIsThenHidden)
     EXPECT_FALSE(animation->visible);
     EXPECT_TRUE(splash->splashCover->visible);
 }
+
+struct CoverCase {
+    const char* title;
+    bool animationHasChild; // a child's extent is not asked
+    bool sceneHasPicture;   // the scene draws around the components
+    float left, top, right, bottom; // the cover while it fades in
+};
+
+class SplashCoverTest : public SplashTest, public ::testing::WithParamInterface<CoverCase> {};
+
+TEST_P(SplashCoverTest, TheFadingCoverSpansOnlyTheAnimationThenTheWholeScreen)
+{
+    const CoverCase& c = GetParam();
+    const bool cut = !c.animationHasChild && !c.sceneHasPicture;
+    writeBranding("<String id=\"SPLASH_DISPLAY_TIME\">100</String><String id=\"SPLASH_FADE_TIME\">100</String>");
+    start();
+    frame(10);
+    SmartPtr<QZ2::Sprite> animation(new QZ2::Sprite(220.5f, 200.0f, 360.0f, 200.0f));
+    splash->addComponent(animation.get(), false);
+    if (c.animationHasChild)
+        QZ2::GameNode::addChild(new QZ2::Sprite(0.0f, 0.0f, 10.0f, 10.0f), animation.get());
+    // Neither a hidden picture nor a bare node widens the box.
+    auto* hidden = new QZ2::Sprite(0.0f, 0.0f, 800.0f, 600.0f);
+    hidden->setVisible(false);
+    splash->addComponent(hidden, false);
+    splash->addComponent(new QZ2::GameNode(), false);
+    if (c.sceneHasPicture)
+        splash->setImage(SmartPtr<QZ2::Image>(new QZ2::Image(new scenetest::MemoryImageData(8, 8), 1, 1)).get());
+    int elapsed = 10;
+    while (elapsed < 1000 && !splash->splashCover) {
+        frame(10);
+        elapsed += 10;
+    }
+    ASSERT_TRUE(splash->splashCover);
+    QZ2::Sprite& cover = *splash->splashCover;
+    frame(10);
+    ASSERT_GT(cover.alpha, 0);
+    ASSERT_LT(cover.alpha, 255);
+    EXPECT_EQ(cover.getLeft(), c.left);
+    EXPECT_EQ(cover.getTop(), c.top);
+    EXPECT_EQ(cover.getLeft() + cover.getWidth(), c.right);
+    EXPECT_EQ(cover.getTop() + cover.getHeight(), c.bottom);
+    // The animation moves: the cut cover follows it.
+    animation->setX(100.5f);
+    frame(10);
+    EXPECT_EQ(cover.getLeft(), cut ? 99.0f : 0.0f);
+    while (elapsed < 1000 && cover.alpha < 255) {
+        frame(10);
+        elapsed += 10;
+    }
+    ASSERT_EQ(cover.alpha, 255);
+    EXPECT_EQ(cover.getLeft(), 0.0f);
+    EXPECT_EQ(cover.getTop(), 0.0f);
+    EXPECT_EQ(cover.getWidth(), float(SceneSplash::kScreenWidth));
+    EXPECT_EQ(cover.getHeight(), float(SceneSplash::kScreenHeight));
+}
+
+INSTANTIATE_TEST_SUITE_P(Covers, SplashCoverTest,
+                         ::testing::Values(CoverCase{"cut", false, false, 219.0f, 199.0f, 582.0f, 401.0f},
+                                           CoverCase{"child", true, false, 0.0f, 0.0f, 800.0f, 600.0f},
+                                           CoverCase{"scenePicture", false, true, 0.0f, 0.0f, 800.0f, 600.0f}),
+                         [](const ::testing::TestParamInfo<CoverCase>& info) { return std::string(info.param.title); });
 
 TEST_F(SplashTest, TheLoadingSceneFollowsTheBlackCoverWithoutAnotherFadeToBlack)
 {
