@@ -6,6 +6,7 @@
 // Each sequence runs in its own container under the scene's modifier container and
 // ends by moving the day's state on; the sprites it shows are held by the scene
 // until its end call releases them (the scene's teardown drops the rest).
+#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -437,11 +438,9 @@ void SceneGame::showFoundArtifacts()
     const float gridWidth = float(columns) * cellWidth;
     const float gridX = firstX + (float(perRow) * deltaX - gridWidth) / 2;
     const float gridY = firstY + float(rowsShown - rows) * deltaY / 2;
-    // Where the k-th compartment's cell starts; a short last row is centred when the
-    // board shows every row (a longer day's rows scroll through fixed compartments).
+    // Where the k-th find's compartment starts; a short last row is centred.
     const auto cellX = [&](int k) {
-        const int row = k / columns;
-        const int inRow = rowsNeeded <= rowsShown ? std::min(columns, count - row * columns) : columns;
+        const int inRow = std::min(columns, count - k / columns * columns);
         return gridX + (gridWidth - float(inRow) * cellWidth) / 2 + float(k % columns) * cellWidth;
     };
     std::vector<SmartPtr<Sprite>> board;
@@ -461,14 +460,21 @@ void SceneGame::showFoundArtifacts()
     addPart(kFoundBoardName, boardX - kFoundBoardRim, boardY - kFoundBoardRim, boardWidth + 2 * kFoundBoardRim,
             boardHeight + 2 * kFoundBoardRim, kFoundBoardRimColour);
     addPart(kFoundBoardName, boardX, boardY, boardWidth, boardHeight, kFoundBoardColour);
-    for (int k = 0; k < std::min(count, columns * rows); ++k) {
+    // A compartment for each find: its shadow and its velvet. A longer day's later
+    // rows wait hidden in the board's last row until the rows above scroll up, and
+    // scroll on with their finds, so no compartment ever stands empty at the end.
+    std::vector<std::array<Sprite*, 2>> trays;
+    for (int k = 0; k < count; ++k) {
         const float x = cellX(k) + kFoundTrayGap / 2;
-        const float y = gridY + float(k / columns) * deltaY + kFoundTrayGap / 2;
+        const float y = gridY + float(std::min(k / columns, rows - 1)) * deltaY + kFoundTrayGap / 2;
         const float width = cellWidth - kFoundTrayGap;
         const float height = deltaY - kFoundTrayGap;
         addPart(kFoundTrayName, x, y, width, height, kFoundTrayShadowColour);
         addPart(kFoundTrayName, x + kFoundTrayShadow, y + kFoundTrayShadow, width - kFoundTrayShadow,
                 height - kFoundTrayShadow, kFoundTrayColour);
+        trays.push_back({board[board.size() - 2].get(), board.back().get()});
+        for (Sprite* part : trays.back())
+            part->setVisible(k / columns < rows);
     }
     if (title) {
         title->setPosition(boardX + boardWidth / 2, boardY + kFoundBoardMargin / 2);
@@ -480,6 +486,7 @@ void SceneGame::showFoundArtifacts()
     Modifier* step = show;
     int column = 0;
     int placed = 0; // the compartment the next find lands in
+    std::vector<int> traysRisen(size_t(count), 0); // rows each compartment has scrolled up
     float cy = gridY;
     const float bottom = gridY + float(rows) * deltaY;
     // Where each placed artifact ends, as the scrolls move it.
@@ -493,10 +500,19 @@ void SceneGame::showFoundArtifacts()
                     continue;
                 lastMove = move(scrollMs, placedX[j], placedY[j], placedX[j], placedY[j] - deltaY,
                                 foundArtifacts[j].get(), step);
+                int& risen = traysRisen[size_t(j)];
+                for (Sprite* part : trays[size_t(j)])
+                    move(scrollMs, part->getX(), part->getY() - float(risen) * deltaY, part->getX(),
+                         part->getY() - float(risen + 1) * deltaY, part, step);
+                ++risen;
                 placedY[j] -= deltaY;
             }
             if (lastMove)
                 step = attach(new QZ2::ModifierMethod<SceneGame>(this, &SceneGame::hideRisenArtifacts), lastMove);
+            // The new row's compartments show in the row the scroll freed.
+            for (int k = i; k < std::min(count, i + columns); ++k)
+                for (Sprite* part : trays[size_t(k)])
+                    attach(new QZ2::ModifierVisible(true), step, part);
             cy -= deltaY;
         }
         Sprite* artifact = foundArtifacts[i].get();
@@ -548,6 +564,9 @@ void SceneGame::hideRisenArtifacts()
         if (artifact->visible && artifact->getY() < firstY)
             artifact->setVisible(false);
     }
+    for (QZ2::GameNode* node = firstChild; node; node = node->nextSibling)
+        if (node->name == kFoundTrayName && node->visible && static_cast<Sprite*>(node)->getY() < firstY)
+            node->setVisible(false);
 }
 
 void SceneGame::onFoundArtifactsShown()

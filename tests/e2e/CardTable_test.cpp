@@ -269,7 +269,7 @@ void lookAtTheFindsBoard(int finds)
             // The compartments as the scene has them, each read on the screen.
             std::vector<Sprite*> trays;
             for (GameNode* node = level.firstChild; node; node = node->nextSibling)
-                if (node->name == "FOUND_ARTIFACTS_TRAY")
+                if (node->name == "FOUND_ARTIFACTS_TRAY" && node->visible)
                     trays.push_back(static_cast<Sprite*>(node));
             EXPECT_EQ(int(trays.size()), 2 * finds) << "a compartment (its shadow and velvet) for each find";
             int gridTop = bottom;

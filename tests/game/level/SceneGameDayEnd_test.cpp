@@ -186,8 +186,9 @@ TEST_F(DayEnd, TheArtifactGridScrollsBeforeTheThirdRow)
     // Two per row (cells from x 100, 400). Rows 1 and 2 filled without scrolling;
     // before the first artifact of the third row everything moved up 200 once, the
     // first row left the screen and was hidden, and the third row took the cells at
-    // y 300. Each stands centred in its cell, a little under the cell's top.
-    const float expected[5][2] = {{100, -100}, {400, -100}, {100, 100}, {400, 100}, {100, 300}};
+    // y 300, its one find centred under the two. Each stands centred in its cell, a
+    // little under the cell's top.
+    const float expected[5][2] = {{100, -100}, {400, -100}, {100, 100}, {400, 100}, {250, 300}};
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
         const float width = shown[i]->getWidth() * SceneGame::kFoundArtifactScale;
@@ -228,12 +229,13 @@ TEST_F(DayEnd, TheFindsBoardHasACompartmentForEachFindCentredOnTheGrid)
             level->addFoundArtifact(n);
         std::vector<SmartPtr<QZ2::Sprite>> finds(level->foundArtifacts.begin(), level->foundArtifacts.end());
         level->setState(LevelSite::StateFoundArtifacts);
-        // Compartments: a shadow and its velvet each.
+        // Compartments: a shadow and its velvet each, those of the rows the board
+        // shows at once visible.
         std::vector<QZ2::Sprite*> trays;
         QZ2::Sprite* board = nullptr;
         QZ2::Label* title = nullptr;
         for (QZ2::GameNode* node = level->firstChild; node; node = node->nextSibling) {
-            if (node->name == "FOUND_ARTIFACTS_TRAY")
+            if (node->name == "FOUND_ARTIFACTS_TRAY" && node->visible)
                 trays.push_back(static_cast<QZ2::Sprite*>(node));
             if (node->name == "FOUND_ARTIFACTS_BOARD" && !board)
                 board = static_cast<QZ2::Sprite*>(node);
@@ -250,8 +252,13 @@ TEST_F(DayEnd, TheFindsBoardHasACompartmentForEachFindCentredOnTheGrid)
         EXPECT_NEAR(board->getY() + board->getHeight() / 2, 150 + 180 - 40 / 2, 1.0f);
         EXPECT_GE(board->getY(), 90) << "under the clock and the funds";
         EXPECT_LE(board->getY() + board->getHeight(), 600);
-        // Every find shown lands inside its own compartment.
+        // Every find shown lands inside its own compartment, and every compartment
+        // shown holds one: a longer day's compartments scroll with their finds.
         frames(*level, e.finds * 150 + 300); // the last landed, long before the fade
+        trays.clear();
+        for (QZ2::GameNode* node = level->firstChild; node; node = node->nextSibling)
+            if (node->name == "FOUND_ARTIFACTS_TRAY" && node->visible)
+                trays.push_back(static_cast<QZ2::Sprite*>(node));
         std::set<QZ2::Sprite*> used;
         for (const SmartPtr<QZ2::Sprite>& find : finds) {
             if (!find->visible)
@@ -271,6 +278,14 @@ TEST_F(DayEnd, TheFindsBoardHasACompartmentForEachFindCentredOnTheGrid)
         // A longer day's first rows scrolled away above the board: its last two rows show.
         const int scrolledRows = (e.finds + e.columns - 1) / e.columns - e.rows;
         EXPECT_EQ(int(used.size()), e.finds - scrolledRows * e.columns);
+        EXPECT_EQ(used.size(), trays.size() / 2) << "an empty compartment";
+        // A short last row stands centred under the others.
+        float left = 800, right = 0;
+        for (size_t t = 1; t < trays.size(); t += 2) {
+            left = std::min(left, trays[t]->getX());
+            right = std::max(right, trays[t]->getX() + trays[t]->getWidth());
+        }
+        EXPECT_NEAR((left + right) / 2, 400 + 3.0f / 2, 1.0f) << "the compartments centred";
         EXPECT_TRUE(title->getY() + 30 <= trays[0]->getY()) << "the title over the compartments";
     }
 }
