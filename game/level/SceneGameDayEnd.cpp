@@ -6,6 +6,7 @@
 // Each sequence runs in its own container under the scene's modifier container and
 // ends by moving the day's state on; the sprites it shows are held by the scene
 // until its end call releases them (the scene's teardown drops the rest).
+#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -69,13 +70,23 @@ constexpr float kFoundNameWidth = 120.0f;
 constexpr float kFoundNameHeight = 40.0f;
 constexpr float kFoundValueHeight = 20.0f;
 constexpr float kFoundNameGap = 4.0f;
-// The board the day's finds are shown on after the whistle.
+// The board the day's finds are shown on after the whistle: a wooden tray with its
+// title over a compartment for each find.
 constexpr const char* kFoundBoardName = "FOUND_ARTIFACTS_BOARD";
-constexpr float kFoundBoardMargin = 16.0f;
+constexpr const char* kFoundTrayName = "FOUND_ARTIFACTS_TRAY";
+constexpr float kFoundBoardMargin = 12.0f;
 constexpr float kFoundBoardRim = 4.0f;
+constexpr float kFoundTitleHeight = 40.0f;
 constexpr int kFoundBoardColour = 0x4A2E14;
 constexpr int kFoundBoardRimColour = 0xC08A3E;
 constexpr int kFoundBoardAlpha = 255;
+// A compartment: velvet sunk into the board, its shadow along the top and left.
+constexpr float kFoundTrayGap = 8.0f;
+constexpr float kFoundTrayShadow = 3.0f;
+constexpr int kFoundTrayColour = 0x6E2A26;
+constexpr int kFoundTrayShadowColour = 0x2E120E;
+// Between a compartment's top and the find standing in it.
+constexpr float kFoundTrayPad = 8.0f;
 constexpr int kFoundLinesFadeMs = 200;
 // Between a new trophy's foot and its caption.
 constexpr float kTrophyCaptionGap = 4.0f;
@@ -401,55 +412,120 @@ void SceneGame::showFoundArtifacts()
     dialogShade->setVisible(true);
     QZ2::GameNode::addChild(dialogShade.get(), this);
     // The finds stand on a board of their own over the dimmed camp, not among its
-    // holes and figures: as wide as the columns and as tall as the rows they take.
-    const int perRow = int((kGridRight - firstX) / deltaX) + 1;
+    // holes and figures. The board takes as many compartments as the day brought
+    // finds (rows as even as they go, a short last row centred under the others),
+    // centred where the full grid would stand, so a day of one find shows one filled
+    // compartment, not a large empty board.
     const int count = int(foundArtifacts.size());
+    const int perRow = std::max(1, int((kGridRight - firstX) / deltaX) + 1);
     const int rowsShown = std::max(1, int((kScreenHeight - firstY) / deltaY));
-    const int rows = std::min((count + perRow - 1) / perRow, rowsShown);
-    const int columns = std::min(count, perRow);
+    const int rowsNeeded = (count + perRow - 1) / perRow;
+    const int rows = std::min(rowsNeeded, rowsShown);
+    const int columns = std::min(perRow, (count + rowsNeeded - 1) / rowsNeeded);
+    SmartPtr<QZ2::Label> title;
+    float titleWidth = 0.0f;
+    if (const std::string words = localText("TEXT_FOUND_ARTIFACTS"); !words.empty()) {
+        title = new QZ2::Label(QZ2::findFontResource("FONT_FOUND_TITLE", kKavrinSection), 0.0f, 0.0f,
+                               kScreenWidth, kFoundTitleHeight, QZ2::Label::AutoWidth);
+        title->name = kFoundBoardName;
+        title->setAnchor(static_cast<int32_t>(QZ2::AnchorPoint::Top));
+        title->setAlignH(QZ2::Label::AlignCenter);
+        title->setText(words);
+        titleWidth = title->measureText(QZ2::UTF8String(words), -1);
+    }
+    // A narrow board's compartments widen to hold its title over them.
+    const float cellWidth = std::max(deltaX, (titleWidth + 2 * kFoundBoardMargin) / float(columns));
+    const float gridWidth = float(columns) * cellWidth;
+    const float gridX = firstX + (float(perRow) * deltaX - gridWidth) / 2;
+    const float gridY = firstY + float(rowsShown - rows) * deltaY / 2;
+    // Where the k-th find's compartment starts; a short last row is centred.
+    const auto cellX = [&](int k) {
+        const int inRow = std::min(columns, count - k / columns * columns);
+        return gridX + (gridWidth - float(inRow) * cellWidth) / 2 + float(k % columns) * cellWidth;
+    };
     std::vector<SmartPtr<Sprite>> board;
-    for (const auto& [rim, colour] : {std::pair{kFoundBoardRim, kFoundBoardRimColour}, std::pair{0.0f, kFoundBoardColour}}) {
-        const float margin = kFoundBoardMargin + rim;
-        SmartPtr<Sprite> part(new Sprite(firstX - margin, firstY - margin, float(columns) * deltaX + 2 * margin - deltaX / 4,
-                                         float(rows) * deltaY + margin + rim));
-        part->name = kFoundBoardName;
+    const auto addPart = [&](const char* name, float x, float y, float width, float height, int colour) {
+        SmartPtr<Sprite> part(new Sprite(x, y, width, height));
+        part->name = name;
         part->setColor(colour);
         part->setSolidFill(true);
         part->setAlpha(kFoundBoardAlpha);
         QZ2::GameNode::addChild(part.get(), this);
         board.push_back(part);
+    };
+    const float boardX = gridX - kFoundBoardMargin;
+    const float boardY = gridY - kFoundBoardMargin - kFoundTitleHeight;
+    const float boardWidth = gridWidth + 2 * kFoundBoardMargin;
+    const float boardHeight = float(rows) * deltaY + 2 * kFoundBoardMargin + kFoundTitleHeight;
+    addPart(kFoundBoardName, boardX - kFoundBoardRim, boardY - kFoundBoardRim, boardWidth + 2 * kFoundBoardRim,
+            boardHeight + 2 * kFoundBoardRim, kFoundBoardRimColour);
+    addPart(kFoundBoardName, boardX, boardY, boardWidth, boardHeight, kFoundBoardColour);
+    // A compartment for each find: its shadow and its velvet. A longer day's later
+    // rows wait hidden in the board's last row until the rows above scroll up, and
+    // scroll on with their finds, so no compartment ever stands empty at the end.
+    std::vector<std::array<Sprite*, 2>> trays;
+    for (int k = 0; k < count; ++k) {
+        const float x = cellX(k) + kFoundTrayGap / 2;
+        const float y = gridY + float(std::min(k / columns, rows - 1)) * deltaY + kFoundTrayGap / 2;
+        const float width = cellWidth - kFoundTrayGap;
+        const float height = deltaY - kFoundTrayGap;
+        addPart(kFoundTrayName, x, y, width, height, kFoundTrayShadowColour);
+        addPart(kFoundTrayName, x + kFoundTrayShadow, y + kFoundTrayShadow, width - kFoundTrayShadow,
+                height - kFoundTrayShadow, kFoundTrayColour);
+        trays.push_back({board[board.size() - 2].get(), board.back().get()});
+        for (Sprite* part : trays.back())
+            part->setVisible(k / columns < rows);
+    }
+    if (title) {
+        title->setPosition(boardX + boardWidth / 2, boardY + kFoundBoardMargin / 2);
+        QZ2::GameNode::addChild(title.get(), this);
     }
 
     auto* show = new QZ2::ModifierContainer(true, "FoundArtifacts");
     Modifier::addChild(show, root);
     Modifier* step = show;
-    float cx = firstX;
-    float cy = firstY;
+    int column = 0;
+    int placed = 0; // the compartment the next find lands in
+    std::vector<int> traysRisen(size_t(count), 0); // rows each compartment has scrolled up
+    float cy = gridY;
+    const float bottom = gridY + float(rows) * deltaY;
     // Where each placed artifact ends, as the scrolls move it.
     QZ2::QZVector<float> placedX;
     QZ2::QZVector<float> placedY;
     for (int i = 0; i < foundArtifacts.size(); ++i) {
-        if (cy + deltaY > kScreenHeight) {
+        if (cy + deltaY > bottom) {
             Modifier* lastMove = nullptr;
             for (int j = 0; j < i; ++j) {
-                if (placedY[j] < firstY)
+                if (placedY[j] < gridY)
                     continue;
                 lastMove = move(scrollMs, placedX[j], placedY[j], placedX[j], placedY[j] - deltaY,
                                 foundArtifacts[j].get(), step);
+                int& risen = traysRisen[size_t(j)];
+                for (Sprite* part : trays[size_t(j)])
+                    move(scrollMs, part->getX(), part->getY() - float(risen) * deltaY, part->getX(),
+                         part->getY() - float(risen + 1) * deltaY, part, step);
+                ++risen;
                 placedY[j] -= deltaY;
             }
             if (lastMove)
                 step = attach(new QZ2::ModifierMethod<SceneGame>(this, &SceneGame::hideRisenArtifacts), lastMove);
+            // The new row's compartments show in the row the scroll freed.
+            for (int k = i; k < std::min(count, i + columns); ++k)
+                for (Sprite* part : trays[size_t(k)])
+                    attach(new QZ2::ModifierVisible(true), step, part);
             cy -= deltaY;
         }
         Sprite* artifact = foundArtifacts[i].get();
         const float fromX = artifact->getX();
         const float fromY = artifact->getY();
+        // Standing in the middle of its compartment, its lines under it.
+        const float toX = cellX(placed) + (cellWidth - artifact->getWidth() * SceneGame::kFoundArtifactScale) / 2;
+        const float toY = cy + kFoundTrayGap / 2 + kFoundTrayPad;
         artifact->setVisible(true);
         artifact->setY(kParkedY);
         QZ2::GameNode::addChild(artifact, this);
         attach(new QZ2::ModifierSound("SOUND_LEVEL_DONE_SHOW_ARTIFACTS", kKavrinSection, true), step);
-        Modifier* flight = move(flightMs, fromX, fromY, cx, cy, artifact, step);
+        Modifier* flight = move(flightMs, fromX, fromY, toX, toY, artifact, step);
         attach(new QZ2::ModifierScale(flightMs, startScale, SceneGame::kFoundArtifactScale, false), step, artifact);
         // Its lines shrink with it in flight, too small to read: they show once it lands.
         for (QZ2::GameNode* line = artifact->firstChild; line; line = line->nextSibling)
@@ -457,12 +533,12 @@ void SceneGame::showFoundArtifacts()
                 caption->setAlpha(0);
                 fade(kFoundLinesFadeMs, 0, 255, caption, flight);
             }
-        placedX.pushBack(cx);
-        placedY.pushBack(cy);
+        placedX.pushBack(toX);
+        placedY.pushBack(toY);
         step = flight;
-        cx += deltaX;
-        if (cx > kGridRight) {
-            cx = firstX;
+        ++placed;
+        if (++column == columns) {
+            column = 0;
             cy += deltaY;
         }
     }
@@ -470,6 +546,8 @@ void SceneGame::showFoundArtifacts()
     Modifier* shown = delayed(siteInt("ANIMATION_END_DELAY"), step);
     for (const SmartPtr<Sprite>& part : board)
         fade(flightMs, kFoundBoardAlpha, 0, part.get(), shown);
+    if (title)
+        fade(flightMs, 255, 0, title.get(), shown);
     for (const SmartPtr<Sprite>& artifact : foundArtifacts) {
         out = fade(flightMs, 255, 0, artifact.get(), shown);
         for (QZ2::GameNode* line = artifact->firstChild; line; line = line->nextSibling)
@@ -486,6 +564,9 @@ void SceneGame::hideRisenArtifacts()
         if (artifact->visible && artifact->getY() < firstY)
             artifact->setVisible(false);
     }
+    for (QZ2::GameNode* node = firstChild; node; node = node->nextSibling)
+        if (node->name == kFoundTrayName && node->visible && static_cast<Sprite*>(node)->getY() < firstY)
+            node->setVisible(false);
 }
 
 void SceneGame::onFoundArtifactsShown()
@@ -495,10 +576,11 @@ void SceneGame::onFoundArtifactsShown()
         artifact->setObsolete(true);
     }
     foundArtifacts.clear();
-    while (QZ2::GameNode* board = findChild(kFoundBoardName, false)) {
-        board->setObsolete(true);
-        detach(board);
-    }
+    for (const char* name : {kFoundBoardName, kFoundTrayName})
+        while (QZ2::GameNode* part = findChild(name, false)) {
+            part->setObsolete(true);
+            detach(part);
+        }
     if (dialogShade) {
         dialogShade->setVisible(false);
         detach(dialogShade.get());

@@ -1,16 +1,20 @@
-// The card game after a day as a player meets it: the game's own application from
-// the built data set, headless on a manual clock, a day's clock run out with its goal
-// passed, then the cards played through the window's pointer events: clicks in the
-// deal, on one card twice, on three cards in one frame, while a pair is up, under
-// the in-game menu, and the day left from that menu while a card turns.
+// The end of a day as a player meets it: the game's own application from the built
+// data set, headless on a manual clock, a day's clock run out with its goal passed;
+// the board of the day's finds read back from the screen, then the cards played
+// through the window's pointer events: clicks in the deal, on one card twice, on
+// three cards in one frame, while a pair is up, under the in-game menu, and the day
+// left from that menu while a card turns.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/core/PropertyNode.h"
+#include "framework/gui/Label.h"
 #include "framework/platform/GameWindowWin32.h"
 #include "framework/platform/iTask.h"
 #include "framework/scenes/SceneManager.h"
@@ -121,6 +125,14 @@ public:
                 clickComponent(shown, button);
                 return true;
             }
+        if (onFinds && level->state == LevelSite::StateFoundArtifacts) {
+            if (onFinds(*level)) {
+                onFinds = nullptr;
+                Application::running = false;
+            }
+            patience.reset();
+            return false;
+        }
         const std::string name = "DIALOG_MINIGAME_" + std::to_string(level->world);
         if (level->isDialogShown(name)) {
             auto* cards = dynamic_cast<DialogMiniGame*>(level->dialogCache[name].get());
@@ -135,6 +147,11 @@ public:
         if (level->state != LevelSite::StatePlaying || !clock || clock->timeLimit <= 0 ||
             clock->elapsedTime >= clock->timeLimit - 200)
             return false;
+        // The day's finds as Lucy crates them, each with what it earned.
+        for (int n = 1; n <= finds; ++n) {
+            level->lastCrateAmount = 30 + 7 * n;
+            level->addFoundArtifact(n);
+        }
         level->funds = level->goal + 10;
         level->refreshFundsLabels();
         level->onScoreThresholdPassed();
@@ -151,6 +168,8 @@ public:
     int pause = 0;
     int frame = 0;
     std::function<bool(SceneGame&, DialogMiniGame&)> onCards;
+    int finds = 0;
+    std::function<bool(SceneGame&)> onFinds;
 };
 
 SmartPtr<Driver> g_driver;
@@ -176,19 +195,135 @@ PointF cardCentre(DialogMiniGame& cards, int index)
     return kv::daybot::centreOf(cards.cardSprites[size_t(index / cards.numCardsX)][size_t(index % cards.numCardsX)]);
 }
 
-void runCards(int world, int day, std::function<bool(SceneGame&, DialogMiniGame&)> onCards)
+// The game run into (world, day) by a driver that `setUp` prepares; answers it once
+// the game has ended.
+SmartPtr<Driver> runDay(int world, int day, const std::function<void(Driver&)>& setUp)
 {
     const kv::test::FreshHome home;
     kv::host::ManualClock clock;
     g_driver = new Driver();
     g_driver->world = world;
     g_driver->day = day;
-    g_driver->onCards = std::move(onCards);
+    setUp(*g_driver);
     const fs::path bin = kvtools::builtDataFolder().parent_path() / "bin";
     kvtools::runGame(clock, {bin.string(), "../data", "../../data"}, &makeDriver);
     EXPECT_FALSE(g_driver->stuck);
-    EXPECT_EQ(g_driver->onCards, nullptr) << "the card game was played";
-    g_driver = nullptr;
+    return std::exchange(g_driver, nullptr);
+}
+
+void runCards(int world, int day, std::function<bool(SceneGame&, DialogMiniGame&)> onCards)
+{
+    const SmartPtr<Driver> ran = runDay(world, day, [&](Driver& driver) { driver.onCards = std::move(onCards); });
+    EXPECT_EQ(ran->onCards, nullptr) << "the card game was played";
+}
+
+// The board of a day's finds once the last has landed, read back from the screen:
+// a compartment for each find with the find standing in it and its name under it,
+// little bare board round them, centred under the clock.
+void lookAtTheFindsBoard(int finds)
+{
+    SCOPED_TRACE(std::to_string(finds) + " finds");
+    bool looked = false;
+    const SmartPtr<Driver> ran = runDay(1, 2, [&](Driver& driver) {
+        driver.finds = finds;
+        driver.onFinds = [&, finds](SceneGame& level) {
+            if (int(level.foundArtifacts.size()) != finds)
+                return false;
+            Sprite* last = level.foundArtifacts.back().get();
+            auto* lastName = dynamic_cast<Label*>(last->firstChild);
+            if (!last->visible || last->scaleX < SceneGame::kFoundArtifactScale || !lastName || lastName->alpha < 255)
+                return false;
+            kvtools::Picture shot;
+            if (!kvtools::grabScreen(g_driver->inner.get(), shot))
+                return false;
+            looked = true;
+            save("found_board_" + std::to_string(finds));
+            const auto rgb = [&](int x, int y) {
+                const std::uint8_t* p = shot.at(x, y);
+                return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+            };
+            const auto near = [](uint32_t a, uint32_t b) {
+                for (int shift = 0; shift <= 16; shift += 8)
+                    if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 6)
+                        return false;
+                return true;
+            };
+            constexpr uint32_t kRim = 0xC08A3E;
+            constexpr uint32_t kWood = 0x4A2E14;
+            constexpr uint32_t kVelvet = 0x6E2A26;
+            constexpr uint32_t kShadow = 0x2E120E;
+            // The board by its rim.
+            int left = shot.width, right = -1, top = shot.height, bottom = -1;
+            for (int y = 0; y < shot.height; ++y)
+                for (int x = 0; x < shot.width; ++x)
+                    if (near(rgb(x, y), kRim)) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                        top = std::min(top, y);
+                        bottom = std::max(bottom, y);
+                    }
+            EXPECT_NEAR((left + right) / 2.0, 400, 3) << "centred";
+            if (level.clock) {
+                EXPECT_GE(top, level.clock->localToGlobal(0, level.clock->getHeight()).y) << "under the clock";
+            }
+            // The compartments as the scene has them, each read on the screen.
+            std::vector<Sprite*> trays;
+            for (GameNode* node = level.firstChild; node; node = node->nextSibling)
+                if (node->name == "FOUND_ARTIFACTS_TRAY" && node->visible)
+                    trays.push_back(static_cast<Sprite*>(node));
+            EXPECT_EQ(int(trays.size()), 2 * finds) << "a compartment (its shadow and velvet) for each find";
+            int gridTop = bottom;
+            for (size_t t = 1; t < trays.size(); t += 2) {
+                const Sprite& tray = *trays[t];
+                const int x0 = int(tray.getX()), y0 = int(tray.getY());
+                const int x1 = int(tray.getX() + tray.getWidth()), y1 = int(tray.getY() + tray.getHeight());
+                gridTop = std::min(gridTop, y0);
+                int velvet = 0, find = 0, words = 0;
+                for (int y = y0; y < y1; ++y)
+                    for (int x = x0; x < x1; ++x) {
+                        const uint32_t c = rgb(x, y);
+                        const bool ground = near(c, kVelvet) || near(c, kShadow);
+                        velvet += ground ? 1 : 0;
+                        if (!ground && y < y0 + 100)
+                            ++find;
+                        // The name's light letters under the find.
+                        if (y >= y0 + 100 && (c >> 16) > 0xE0 && ((c >> 8) & 0xFF) > 0xD0 && (c & 0xFF) > 0xB0)
+                            ++words;
+                    }
+                const int area = (x1 - x0) * (y1 - y0);
+                SCOPED_TRACE("compartment at " + std::to_string(x0) + "," + std::to_string(y0));
+                EXPECT_GT(velvet, area / 3) << "its velvet shows";
+                EXPECT_GT(find, area / 16) << "a find stands in it";
+                EXPECT_GT(words, 40) << "its name under it";
+            }
+            // Bare wood between the rim and the compartments (and beside a short last
+            // row): a frame round them, not a field they stand in.
+            int wood = 0, inside = 0;
+            for (int y = gridTop; y < bottom - 4; ++y)
+                for (int x = left + 4; x < right - 4; ++x) {
+                    ++inside;
+                    wood += near(rgb(x, y), kWood) ? 1 : 0;
+                }
+            EXPECT_LT(wood, inside * 2 / 5) << wood << " of " << inside << " pixels bare board";
+            // The title's gold letters over the compartments.
+            int gold = 0;
+            for (int y = top; y < gridTop; ++y)
+                for (int x = left; x < right; ++x) {
+                    const uint32_t c = rgb(x, y);
+                    gold += (c >> 16) > 0xE0 && ((c >> 8) & 0xFF) > 0xB0 && (c & 0xFF) < 0x90 ? 1 : 0;
+                }
+            EXPECT_GT(gold, 150) << "the board's title";
+            return true;
+        };
+    });
+    EXPECT_TRUE(looked) << "the board of finds was seen";
+    EXPECT_EQ(ran->onFinds, nullptr);
+}
+
+TEST(CardTable, TheDaysFindsStandInACompartmentEachOnABoardSizedToThem)
+{
+    for (const int finds : {1, 3, 5})
+        lookAtTheFindsBoard(finds);
 }
 
 // Clicks on the cards as an impatient player makes them; each taken only when the

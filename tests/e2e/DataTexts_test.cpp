@@ -180,3 +180,40 @@ TEST(DataSetTexts, TheCardGamesSumReadsAsMoneyLikeItsPopups)
 }
 
 } // namespace
+
+namespace {
+
+// The words of a line that carry its meaning: lower case, a plural's "s" dropped,
+// the words that only count or point left out.
+std::vector<std::string> meaningWords(const std::string& line)
+{
+    static const std::vector<std::string> filler{"a", "all", "every", "the", "you", "your", "each", "of"};
+    std::vector<std::string> out;
+    static const std::regex word(R"([A-Za-z]+)");
+    for (std::sregex_iterator it(line.begin(), line.end(), word), end; it != end; ++it) {
+        std::string w = it->str();
+        std::transform(w.begin(), w.end(), w.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        if (w.size() > 3 && w.back() == 's')
+            w.pop_back();
+        if (std::find(filler.begin(), filler.end(), w) == filler.end())
+            out.push_back(w);
+    }
+    return out;
+}
+
+// The card game's end board and the pop-up of the bonus for every pair show together:
+// the board tells the result, the pop-up what its money is for, not the board's words again.
+TEST(DataSetTexts, TheCardGamesBonusPopupDoesNotRepeatItsEndBoard)
+{
+    auto words = texts();
+    const std::string board = words["TEXT_MINIGAME_YOUWIN"];
+    const std::string popup = words["TEXT_SCORE_MINIGAME_WIN"];
+    ASSERT_FALSE(board.empty());
+    ASSERT_FALSE(popup.empty());
+    const std::vector<std::string> boardWords = meaningWords(board);
+    for (const std::string& w : meaningWords(popup))
+        EXPECT_EQ(std::count(boardWords.begin(), boardWords.end(), w), 0)
+            << "the pop-up \"" << popup << "\" repeats \"" << w << "\" of the board's \"" << board << "\"";
+}
+
+} // namespace

@@ -176,6 +176,18 @@ bool makeParentFolders(const std::string& file)
 
 std::string folderOf(const std::string& path) { return fs::path(path).parent_path().string(); }
 
+std::string findFontFile(const std::string& name, const std::string& folder)
+{
+    if (fs::path(name).is_absolute())
+        return fs::exists(name) ? name : std::string();
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error))
+        if (it->is_regular_file() && it->path().filename() == name)
+            return it->path().string();
+    return {};
+}
+
 std::string joinPath(const std::string& folder, const std::string& relative)
 {
     if (folder.empty())

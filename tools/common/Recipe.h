@@ -58,6 +58,9 @@ private:
 bool makeParentFolders(const std::string& file);
 // The folder part of a path ("" for none).
 std::string folderOf(const std::string& path);
+// The font file of that name anywhere under `folder` (an absolute name as it is); ""
+// when there is none.
+std::string findFontFile(const std::string& name, const std::string& folder);
 // Joins a folder and a relative path.
 std::string joinPath(const std::string& folder, const std::string& relative);
 // Reads a whole text file.

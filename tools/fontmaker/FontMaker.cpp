@@ -29,6 +29,7 @@
 
 namespace {
 
+using kvtools::findFontFile;
 using kvtools::Picture;
 using kvtools::Recipe;
 using kvtools::Statement;
@@ -77,18 +78,6 @@ struct Glyph {
     int ix = 0;
     int iy = 0;
 };
-
-std::string findFontFile(const std::string& name, const std::string& folder)
-{
-    if (fs::path(name).is_absolute())
-        return fs::exists(name) ? name : std::string();
-    std::error_code error;
-    for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::recursive_directory_iterator();
-         it.increment(error))
-        if (it->is_regular_file() && it->path().filename() == name)
-            return it->path().string();
-    return {};
-}
 
 std::string numberText(double value)
 {

@@ -1206,8 +1206,15 @@ public:
         if (Sprite* banner = level->finishText.get(); banner && banner->visible && !banner->obsolete &&
                                                        banner->alpha >= 255)
             once("every_hole_finished");
-        if (endState == LevelSite::StateFoundArtifacts && inState == 150)
-            once("found_artifacts");
+        // The board of the day's finds once the last has landed and its name shows,
+        // before they fade: the board as the player is left to look at it.
+        if (endState == LevelSite::StateFoundArtifacts && !level->foundArtifacts.empty()) {
+            const Sprite* last = level->foundArtifacts.back().get();
+            const auto* name = dynamic_cast<const QZ2::Label*>(last->firstChild);
+            if (last->visible && last->alpha >= 255 && last->scaleX >= SceneGame::kFoundArtifactScale &&
+                (!name || name->alpha >= 255))
+                once("found_artifacts");
+        }
         // Once its words have faded in whole (the text check reads only those).
         if (endState == LevelSite::StateNewTrophy && inState == 100)
             once("trophy");

@@ -66,6 +66,54 @@ TEST(NoticeText, DrawsInkWithinItsBounds)
     EXPECT_EQ(NoticeText::width("\x01"), NoticeText::width("?")) << "characters it lacks show as '?'";
 }
 
+// A damaged file's notice wrapped to the panel and drawn line by line, read back: every
+// word has ink in the place its letters take, no ink past the panel's text width, and
+// each line's ink stays within its own line (no letter's top or tail cut off by the
+// next line or drawn into the one above).
+TEST(NoticeText, EveryWordOfANoticeShowsWhereItStandsWithinItsLine)
+{
+    const std::string text = "The game's data is damaged. The game's file \"/home/someone/.local/share/Kavrin/data/"
+                             "properties/dialogs.xml\" is damaged or missing (cut short: 12 of 4096 bytes). Please "
+                             "reinstall the game's data; quit with OK. Jumpy quartz, gawky fox: 0123456789!";
+    constexpr int kTextWidth = 560;
+    constexpr int kPitch = 640;
+    const int line = NoticeText::lineHeight();
+    ASSERT_GT(line, 10);
+    const std::vector<std::string> lines = NoticeText::wrap(text, kTextWidth);
+    ASSERT_GE(lines.size(), 2u);
+    const auto inked = [](uint32_t p) { return (p & 0xFF) < 0xC0; };
+    for (const std::string& shown : lines) {
+        SCOPED_TRACE(shown);
+        // Three lines' room, the line drawn in the middle one.
+        std::vector<uint32_t> pixels(size_t(kPitch) * 3 * line, 0xFFFFFFFFu);
+        constexpr int kLeft = 20;
+        NoticeText::draw(pixels.data(), kPitch, kPitch, 3 * line, kLeft, line, shown, 0x000000);
+        const auto inkIn = [&](int x0, int x1, int y0, int y1) {
+            int ink = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x)
+                    ink += inked(pixels[size_t(y) * kPitch + x]) ? 1 : 0;
+            return ink;
+        };
+        EXPECT_EQ(inkIn(0, kPitch, 0, line), 0) << "ink above its line";
+        EXPECT_EQ(inkIn(0, kPitch, 2 * line, 3 * line), 0) << "ink below its line";
+        EXPECT_EQ(inkIn(kLeft + kTextWidth + 2, kPitch, 0, 3 * line), 0) << "ink past the panel's text";
+        size_t begin = 0;
+        while (begin < shown.size()) {
+            size_t end = shown.find(' ', begin);
+            if (end == std::string::npos)
+                end = shown.size();
+            const std::string word = shown.substr(begin, end - begin);
+            if (!word.empty()) {
+                const int x0 = kLeft + NoticeText::width(shown.substr(0, begin));
+                const int x1 = x0 + NoticeText::width(word);
+                EXPECT_GE(inkIn(x0, x1, line, 2 * line), 4 * int(word.size())) << "\"" << word << "\" barely shows";
+            }
+            begin = end + 1;
+        }
+    }
+}
+
 TEST(NoticeText, PlainPutsTypographyInTheFontsCharactersAndAForeignLetterAsOneMark)
 {
     const struct {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -182,14 +183,19 @@ TEST_F(DayEnd, TheArtifactGridScrollsBeforeTheThirdRow)
     EXPECT_TRUE(level->dialogShade->visible);
     EXPECT_EQ(level->dialogShade->alpha, 128);
     frames(*level, 2000);
-    // Two per row (x 100, 400). Rows 1 and 2 filled without scrolling; before the
-    // first artifact of the third row everything moved up 200 once, the first row
-    // left the screen and was hidden, and the third row took y 300.
-    const float expected[5][2] = {{100, -100}, {400, -100}, {100, 100}, {400, 100}, {100, 300}};
+    // Two per row (cells from x 100, 400). Rows 1 and 2 filled without scrolling;
+    // before the first artifact of the third row everything moved up 200 once, the
+    // first row left the screen and was hidden, and the third row took the cells at
+    // y 300, its one find centred under the two. Each stands centred in its cell, a
+    // little under the cell's top.
+    const float expected[5][2] = {{100, -100}, {400, -100}, {100, 100}, {400, 100}, {250, 300}};
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_FLOAT_EQ(shown[i]->getX(), expected[i][0]);
-        EXPECT_FLOAT_EQ(shown[i]->getY(), expected[i][1]);
+        const float width = shown[i]->getWidth() * SceneGame::kFoundArtifactScale;
+        EXPECT_FLOAT_EQ(shown[i]->getX() + width / 2, expected[i][0] + 150);
+        EXPECT_GT(shown[i]->getY(), expected[i][1]);
+        EXPECT_LT(shown[i]->getY(), expected[i][1] + 20);
+        EXPECT_FLOAT_EQ(shown[i]->getY() - shown[0]->getY(), expected[i][1] - expected[0][1]);
         EXPECT_EQ(shown[i]->visible, i >= 2);
         EXPECT_FLOAT_EQ(shown[i]->scaleX, SceneGame::kFoundArtifactScale);
     }
@@ -197,6 +203,91 @@ TEST_F(DayEnd, TheArtifactGridScrollsBeforeTheThirdRow)
     EXPECT_TRUE(level->foundArtifacts.empty());
     EXPECT_TRUE(shown[4]->obsolete);
     EXPECT_EQ(level->dialogShade->parent, nullptr);
+}
+
+// The board takes a compartment for each find, in rows as even as they go (at most
+// four a row as the grid holds them, two rows at once), centred where the full grid
+// stands; each find lands in its own compartment, the title over them.
+TEST_F(DayEnd, TheFindsBoardHasACompartmentForEachFindCentredOnTheGrid)
+{
+    // The game's grid; the finds stay on the board long after the last lands.
+    QZ2::BasicProperties& c = *QZ2::BasicProperties::instance;
+    for (const auto& [key, value] : {std::pair{"ANIMATION_END_INITIAL_X", 140}, std::pair{"ANIMATION_END_INITIAL_Y", 150},
+                                     std::pair{"ANIMATION_END_DELTA_X", 130}, std::pair{"ANIMATION_END_DELTA_Y", 180},
+                                     std::pair{"ANIMATION_END_DELAY", 5000}})
+        c.setInt(key, value);
+    c.setString("TEXT_FOUND_ARTIFACTS", "Finds");
+    const struct {
+        int finds;
+        int columns;
+        int rows;
+    } cases[] = {{1, 1, 1}, {2, 2, 1}, {3, 3, 1}, {4, 4, 1}, {5, 3, 2}, {6, 3, 2}, {7, 4, 2}, {8, 4, 2}, {11, 4, 2}};
+    for (const auto& e : cases) {
+        SCOPED_TRACE(e.finds);
+        SmartPtr<RecordingLevel> level = makeCamp<RecordingLevel>();
+        for (int n = 1; n <= e.finds; ++n)
+            level->addFoundArtifact(n);
+        std::vector<SmartPtr<QZ2::Sprite>> finds(level->foundArtifacts.begin(), level->foundArtifacts.end());
+        level->setState(LevelSite::StateFoundArtifacts);
+        // Compartments: a shadow and its velvet each, those of the rows the board
+        // shows at once visible.
+        std::vector<QZ2::Sprite*> trays;
+        QZ2::Sprite* board = nullptr;
+        QZ2::Label* title = nullptr;
+        for (QZ2::GameNode* node = level->firstChild; node; node = node->nextSibling) {
+            if (node->name == "FOUND_ARTIFACTS_TRAY" && node->visible)
+                trays.push_back(static_cast<QZ2::Sprite*>(node));
+            if (node->name == "FOUND_ARTIFACTS_BOARD" && !board)
+                board = static_cast<QZ2::Sprite*>(node);
+            if (auto* label = dynamic_cast<QZ2::Label*>(node); label && node->name == "FOUND_ARTIFACTS_BOARD")
+                title = label;
+        }
+        ASSERT_EQ(int(trays.size()), 2 * std::min(e.finds, e.columns * e.rows));
+        ASSERT_NE(board, nullptr);
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->getText(), "Finds");
+        // Sized to them: the compartments and the rim round them, centred on the screen.
+        EXPECT_NEAR(board->getWidth(), e.columns * 130 + 2 * 16, 1.0f);
+        EXPECT_NEAR(board->getX() + board->getWidth() / 2, 400, 1.0f);
+        EXPECT_NEAR(board->getY() + board->getHeight() / 2, 150 + 180 - 40 / 2, 1.0f);
+        EXPECT_GE(board->getY(), 90) << "under the clock and the funds";
+        EXPECT_LE(board->getY() + board->getHeight(), 600);
+        // Every find shown lands inside its own compartment, and every compartment
+        // shown holds one: a longer day's compartments scroll with their finds.
+        frames(*level, e.finds * 150 + 300); // the last landed, long before the fade
+        trays.clear();
+        for (QZ2::GameNode* node = level->firstChild; node; node = node->nextSibling)
+            if (node->name == "FOUND_ARTIFACTS_TRAY" && node->visible)
+                trays.push_back(static_cast<QZ2::Sprite*>(node));
+        std::set<QZ2::Sprite*> used;
+        for (const SmartPtr<QZ2::Sprite>& find : finds) {
+            if (!find->visible)
+                continue; // scrolled past
+            const auto topLeft = find->localToGlobal(0, 0);
+            const auto bottomRight = find->localToGlobal(find->getWidth(), find->getHeight());
+            QZ2::Sprite* home = nullptr;
+            for (size_t t = 1; t < trays.size(); t += 2) {
+                QZ2::Sprite* tray = trays[t];
+                if (topLeft.x >= tray->getX() && bottomRight.x <= tray->getX() + tray->getWidth() &&
+                    topLeft.y >= tray->getY() && bottomRight.y <= tray->getY() + tray->getHeight())
+                    home = tray;
+            }
+            ASSERT_NE(home, nullptr) << "a find outside every compartment at " << topLeft.x << "," << topLeft.y;
+            EXPECT_TRUE(used.insert(home).second) << "two finds in one compartment";
+        }
+        // A longer day's first rows scrolled away above the board: its last two rows show.
+        const int scrolledRows = (e.finds + e.columns - 1) / e.columns - e.rows;
+        EXPECT_EQ(int(used.size()), e.finds - scrolledRows * e.columns);
+        EXPECT_EQ(used.size(), trays.size() / 2) << "an empty compartment";
+        // A short last row stands centred under the others.
+        float left = 800, right = 0;
+        for (size_t t = 1; t < trays.size(); t += 2) {
+            left = std::min(left, trays[t]->getX());
+            right = std::max(right, trays[t]->getX() + trays[t]->getWidth());
+        }
+        EXPECT_NEAR((left + right) / 2, 400 + 3.0f / 2, 1.0f) << "the compartments centred";
+        EXPECT_TRUE(title->getY() + 30 <= trays[0]->getY()) << "the title over the compartments";
+    }
 }
 
 TEST_F(DayEnd, EachFoundArtifactShowsItsNameUnderItAndFadesWithIt)

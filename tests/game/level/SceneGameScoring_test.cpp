@@ -476,7 +476,7 @@ TEST_F(ScoringCamp, PopupsThatMeetStackAndStayApart)
 }
 
 // Two pop-ups whose places touch side by side keep a space between their words:
-// touching, the card game's last "Pair found" and its "All pairs found!" read as one
+// touching, the card game's last "Pair found" and its "Clean sweep bonus" read as one
 // line. One right below another stays where it is.
 TEST_F(ScoringCamp, PopupsSideBySideKeepASpaceBetweenTheirWords)
 {

@@ -634,7 +634,7 @@ TEST_F(DialogMiniGameTest, OnGreecesTableEveryPopupRisesOnTheBaizeWhateverPairIs
     setText("TEXT_MINIGAME_MONEYEARNED", "You earned $%d");
     setText("TEXT_MINIGAME_YOUWIN", "Every pair found!");
     setText("TEXT_SCORE_MINIGAME_MATCH", "Pair found");
-    setText("TEXT_SCORE_MINIGAME_WIN", "All pairs found!");
+    setText("TEXT_SCORE_MINIGAME_WIN", "Clean sweep bonus");
     addImage("minigame", "MINIGAME_MESSAGE_PLATE", 1, 400, 112);
     addImage("minigame", "MINIGAME_TABLE_4", 1, 374, 356);
     QZ2::ResourceSection* fallback = resources->getSection("default");
