@@ -217,11 +217,12 @@ ScreenBox wordsBox(Label& label)
     return box;
 }
 
-// The faces of the figures that stand still, as the game keeps pop-ups off them.
+// The faces of the figures, walkers too, as the game keeps pop-ups, names and notes
+// off them: what stays over a walker's face hides it as much as a standing one's.
 std::vector<kvtools::Piece> faces(SceneGame& level)
 {
     std::vector<kvtools::Piece> pieces;
-    for (const auto& [who, r] : site::standingFaces(level))
+    for (const auto& [who, r] : site::figureFaces(level))
         pieces.push_back({{r.x, r.y, r.x + r.width, r.y + r.height}, "the face of " + who});
     return pieces;
 }
@@ -331,9 +332,8 @@ std::vector<std::string> tutorialFindings(SceneGame& level)
     const ScreenBox cell = screenBox(*note);
     const float m = Tutorial::kPaperMargin;
     const ScreenBox paper{cell.left + m, cell.top + m, cell.right - m, cell.bottom - m};
-    // No face of a figure standing still lies hidden under a note, nor what it points
-    // at. (The game keeps walkers' faces clear too where it can; in a crowded camp a
-    // note may stand over one passing by.)
+    // No face of a figure lies hidden under a note (the camp stands still under it,
+    // walkers too), nor what it points at.
     for (std::string& found : kvtools::hidesFindings("the note of " + stepName, paper, faces(level)))
         findings.push_back(std::move(found));
     if (shows(note->arrow.get()))
@@ -404,7 +404,11 @@ void checkLayout(const std::string& name)
         problems.push_back(std::move(found));
     for (std::string& found : kvtools::wordsOverlapFindings(words))
         problems.push_back(std::move(found));
-    // Off the faces of those standing still, unless a dialog lies over the camp.
+    // Two pop-ups a player reads as two messages: not stacked or set side by side
+    // with their words touching.
+    for (std::string& found : kvtools::nearWordsFindings(words))
+        problems.push_back(std::move(found));
+    // Off the figures' faces, walkers' too, unless a dialog lies over the camp.
     bool dialogOpen = false;
     for (const auto& [dialogName, dialog] : level->dialogCache)
         dialogOpen = dialogOpen || level->isDialogShown(dialogName);
