@@ -749,6 +749,9 @@ void Lucy::keepArtifactTextOffFaces()
     QZ2::GameNode* holder = artifactText ? artifactText->parent : nullptr;
     if (!level || !holder)
         return;
+    // Laid out first: until then the label keeps its whole area, as tall as two
+    // lines, and a face under the one line of words would seem to be under them.
+    artifactText->updateLayout();
     const float width = artifactText->measureText(QZ2::UTF8String(artifactText->getText()), -1);
     const auto a = artifactText->localToGlobal(0, 0);
     const auto b = artifactText->localToGlobal(artifactText->getWidth(), artifactText->getHeight());

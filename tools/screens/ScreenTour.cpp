@@ -217,13 +217,16 @@ ScreenBox wordsBox(Label& label)
     return box;
 }
 
-// The faces of the figures, walkers too, as the game keeps pop-ups, names and notes
-// off them: what stays over a walker's face hides it as much as a standing one's.
-std::vector<kvtools::Piece> faces(SceneGame& level)
+// The faces of the figures, as the game keeps pop-ups, names and notes off them;
+// walkers' too unless `walkersToo` is false: what stays over a walker's face while he
+// passes under it hides it as much as a standing one's.
+std::vector<kvtools::Piece> faces(SceneGame& level, bool walkersToo = true)
 {
     std::vector<kvtools::Piece> pieces;
-    for (const auto& [who, r] : site::figureFaces(level))
+    for (const auto& [who, figure] : site::shownFigures(level, walkersToo)) {
+        const RectF r = site::headBox(*figure);
         pieces.push_back({{r.x, r.y, r.x + r.width, r.y + r.height}, "the face of " + who});
+    }
     return pieces;
 }
 
@@ -332,9 +335,10 @@ std::vector<std::string> tutorialFindings(SceneGame& level)
     const ScreenBox cell = screenBox(*note);
     const float m = Tutorial::kPaperMargin;
     const ScreenBox paper{cell.left + m, cell.top + m, cell.right - m, cell.bottom - m};
-    // No face of a figure lies hidden under a note (the camp stands still under it,
-    // walkers too), nor what it points at.
-    for (std::string& found : kvtools::hidesFindings("the note of " + stepName, paper, faces(level)))
+    // No face of a figure standing still lies hidden under a note, nor what it points
+    // at. A note stays for many seconds while the crew walks on under it; it was laid
+    // off the walkers' faces too as it came.
+    for (std::string& found : kvtools::hidesFindings("the note of " + stepName, paper, faces(level, false)))
         findings.push_back(std::move(found));
     if (shows(note->arrow.get()))
         for (std::string& found : kvtools::hidesFindings("the note of " + stepName, paper, arrowTargets(level, note->step)))
