@@ -29,8 +29,8 @@
 // printed over each other or over a tutorial note, its arrow, a balloon, a dig
 // meter, the HUD or an open dialog's text; a tutorial arrow whose tip misses what
 // its step asks for or that covers a balloon; a note over the character its step
-// asks the player to click; pop-up words crossing each other or a standing figure's
-// face; two figures' feet at a hole or a table nearer than a figure's width; a figure
+// asks the player to click; pop-up words crossing each other or a figure's face,
+// walking or standing; two pop-ups' words within 10 px, read as one message; two figures' feet at a hole or a table nearer than a figure's width; a figure
 // on a table's top; a label over a dig meter), a dialog with an empty band over its
 // buttons of more than a third of its height, or any picture the text check (a label
 // that does not stand out from the pixels behind it; text under a 16 px face).
@@ -1156,6 +1156,15 @@ public:
         moments.push_back({"lucy_collects", [](SceneGame& l) { return l.lucy && l.lucy->activity == Lucy::ActivityCollecting && l.lucy->artifactText; }});
         moments.push_back({"hannah_carries", [](SceneGame& l) {
                                return l.hannah && l.hannah->carriedItems[0] && l.hannah->state == KavrinCharacter::StateWalking;
+                           }});
+        // Two pop-ups up at once, as they first show: apart, each its own message.
+        moments.push_back({"two_popups", [](SceneGame& l) {
+                               int shown = 0;
+                               for (int n = 0; n < static_cast<int>(l.scorePopupLabels.size()); ++n)
+                                   if (Label* label = l.scorePopupLabels[n].get();
+                                       shows(label) && label->alpha == 255 && !label->getText().empty())
+                                       ++shown;
+                               return l.state == LevelSite::StatePlaying && shown >= 4;
                            }});
         moments.push_back({"need_balloon", [anyWorker](SceneGame& l) {
                                return anyWorker(l, [](KavrinWorker& w) {
