@@ -55,6 +55,9 @@ constexpr int kPopupHoldMs = 1000;
 constexpr float kPopupRise = 100.0f;
 // Pop-ups side by side keep this much between them: touching, two captions read as one line.
 constexpr float kPopupSideGap = 16.0f;
+// And one above the other this much: stacked without room, "Tool delivered" over "$15"
+// and "Two items, one trip!" read as one sentence.
+constexpr float kPopupStackGap = 15.0f;
 // Where a pop-up shows on the screen: its lines, top-centre anchored, as wide as
 // their area or their text, whichever is wider.
 struct PopupBox {
@@ -64,7 +67,11 @@ struct PopupBox {
         return left < o.right && o.left < right && top < o.bottom && o.top < bottom;
     }
     [[nodiscard]] PopupBox moved(float dx, float dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
-    [[nodiscard]] PopupBox widened(float side) const { return {left - side, top, right + side, bottom}; }
+    // The room another pop-up keeps from this one.
+    [[nodiscard]] PopupBox spaced() const
+    {
+        return {left - kPopupSideGap, top - kPopupStackGap, right + kPopupSideGap, bottom + kPopupStackGap};
+    }
     // The box and all it passes through while it rises `rise` pixels.
     [[nodiscard]] PopupBox risen(float rise) const { return {left, top - rise, right, bottom}; }
 };
@@ -139,7 +146,9 @@ std::optional<PopupMove> nearestClearMove(const PopupBox& box, const Clear& clea
 // down before aside. Where the camp is too crowded for that, it starts off the faces
 // and may rise past them, or at last leaves the faces aside (what the player reads
 // comes first); without such a place either it only keeps clear of the live ones:
-// below them, or above them when below would leave the screen.
+// below them, or above them when below would leave the screen. Clear of a live one
+// means with room between their words: beside it kPopupSideGap, above or below it
+// kPopupStackGap.
 PopupMove clearPopupPlace(PopupBox box, const std::vector<PopupBox>& live, const std::vector<PopupBox>& covers,
                           const std::vector<PopupBox>& faces)
 {
@@ -154,7 +163,7 @@ PopupMove clearPopupPlace(PopupBox box, const std::vector<PopupBox>& live, const
         if (!onScreen(b))
             return false;
         for (const PopupBox& other : live)
-            if (b.meets(other.widened(kPopupSideGap)))
+            if (b.meets(other.spaced()))
                 return false;
         const PopupBox path = b.risen(kPopupRise);
         for (const PopupBox& cover : covers)
@@ -175,9 +184,9 @@ PopupMove clearPopupPlace(PopupBox box, const std::vector<PopupBox>& live, const
         for (size_t moves = 0; moves <= live.size(); ++moves) {
             bool moved = false;
             for (const PopupBox& other : live) {
-                if (!tried.meets(other))
+                if (!tried.meets(other.spaced()))
                     continue;
-                tried.top = below ? other.bottom : other.top - height;
+                tried.top = below ? other.bottom + kPopupStackGap : other.top - kPopupStackGap - height;
                 tried.bottom = tried.top + height;
                 moved = true;
             }
@@ -294,7 +303,7 @@ std::vector<PopupBox> popupCovers(SceneGame& level)
     return covers;
 }
 
-// The faces of the figures standing still, which a pop-up keeps off, unless a dialog
+// The faces of the figures, walkers too, which a pop-up keeps off, unless a dialog
 // lies over the camp.
 std::vector<PopupBox> popupFaces(SceneGame& level)
 {
@@ -302,7 +311,7 @@ std::vector<PopupBox> popupFaces(SceneGame& level)
     for (const auto& [name, dialog] : level.dialogCache)
         if (dialog && level.isDialogShown(name))
             return faces;
-    for (const auto& face : site::standingFaces(level))
+    for (const auto& face : site::figureFaces(level))
         faces.push_back(boxOf(face.second));
     return faces;
 }

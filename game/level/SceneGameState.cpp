@@ -219,7 +219,7 @@ void SceneGame::update(int32_t)
     // The level replaces the framework scene's own update.
     if (heldWorker)
         placeHeldMark();
-    // A figure that stops under a rising pop-up: the pop-up steps off its face.
+    // A figure that stops or walks under a rising pop-up: the pop-up steps off its face.
     if (!scorePopupLabels.empty() && !paused && scorePopupOnAFace())
         keepScorePopupsClear();
     if (!menuRequested)

@@ -211,10 +211,11 @@ std::optional<QZ2::PointF> Tutorial::arrowTip()
 
 void Tutorial::aimArrow(Step s)
 {
-    if (!level || !arrow->visible)
+    if (!level)
         return;
-    const std::vector<QZ2::RectF> targets = level->tutorialTargets(s);
-    if (targets.empty())
+    const bool pointing = arrow->visible;
+    const std::vector<QZ2::RectF> targets = pointing ? level->tutorialTargets(s) : std::vector<QZ2::RectF>{};
+    if (pointing && targets.empty())
         return;
     const auto onTarget = [&targets](QZ2::PointF tip) {
         for (const QZ2::RectF& target : targets)
@@ -229,8 +230,8 @@ void Tutorial::aimArrow(Step s)
     const std::vector<QZ2::RectF> meters = level->meterBoxes();
     const std::vector<QZ2::RectF> balloons = level->balloonBoxes();
     std::vector<QZ2::RectF> faces;
-    for (const auto& [name, figure] : site::shownFigures(*level, true))
-        faces.push_back(site::headBox(*figure));
+    for (const auto& [name, face] : site::figureFaces(*level))
+        faces.push_back(face);
     const auto meets = [](const QZ2::RectF& box, const std::vector<QZ2::RectF>& boxes) {
         return std::any_of(boxes.begin(), boxes.end(), [&box](const QZ2::RectF& other) { return box.intersects(other); });
     };
@@ -247,8 +248,12 @@ void Tutorial::aimArrow(Step s)
             return 2;
         return meets(paper, faces) ? 1 : 0;
     };
-    const auto tip = arrowTip();
     const auto corner = localToGlobal(0, 0);
+    if (!pointing) {
+        keepOff(corner, [&](float left, float top) { return hidden(left, top, arrowDirection); });
+        return;
+    }
+    const auto tip = arrowTip();
     if (!tip)
         return;
     const bool tipOnTarget = onTarget(*tip);
@@ -309,6 +314,43 @@ void Tutorial::aimArrow(Step s)
         setPosition(getX() + best->first.x - corner.x, getY() + best->first.y - corner.y);
         setArrowDirection(best->second);
     }
+}
+
+void Tutorial::keepOff(QZ2::PointF corner, const std::function<int(float, float)>& hidden)
+{
+    int hiddenThere = hidden(corner.x, corner.y);
+    if (hiddenThere == 0)
+        return;
+    // It points at nothing, so any place near its own serves: the nearest one, in
+    // steps, that keeps the screen's margin and hides least.
+    constexpr float kStep = 8.0f;
+    constexpr int kReach = 40;
+    static const std::vector<QZ2::PointF> nearestFirst = [] {
+        std::vector<std::pair<float, QZ2::PointF>> moves;
+        for (int v = -kReach; v <= kReach; ++v)
+            for (int h = -kReach; h <= kReach; ++h)
+                moves.emplace_back(float(h * h + v * v), QZ2::PointF{float(h) * kStep, float(v) * kStep});
+        std::stable_sort(moves.begin(), moves.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<QZ2::PointF> sorted;
+        for (const auto& move : moves)
+            sorted.push_back(move.second);
+        return sorted;
+    }();
+    std::optional<QZ2::PointF> best;
+    for (const QZ2::PointF& move : nearestFirst) {
+        const float left = corner.x + move.x;
+        const float top = corner.y + move.y;
+        if (!keepsMargin(coveredBox(left, top, arrowDirection)))
+            continue;
+        if (const int there = hidden(left, top); there < hiddenThere) {
+            best = move;
+            hiddenThere = there;
+            if (there == 0)
+                break;
+        }
+    }
+    if (best)
+        setPosition(getX() + best->x, getY() + best->y);
 }
 
 QZ2::RectF Tutorial::coveredBox(float left, float top, const std::string& way)

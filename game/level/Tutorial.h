@@ -8,6 +8,7 @@
 // Made by the level scene on first use and held by it for the scene's life; the
 // popup is a child of the scene, drawn just below the menu button. It holds its
 // text label and arrow. Main thread only.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -86,8 +87,12 @@ private:
     void prepareArrow(Step s);
     void setArrowDirection(const std::string& direction);
     // Moves the note so that its arrow's tip lies on what the step points at, unless
-    // the data's place already does.
+    // the data's place already does; a note without an arrow the least way off what
+    // it would hide.
     void aimArrow(Step s);
+    // Moves a note without an arrow from its corner on the screen to the nearest place
+    // where `hidden` (of a corner there: 0 nothing, more the worse) is least.
+    void keepOff(QZ2::PointF corner, const std::function<int(float, float)>& hidden);
     // What the note with its corner there covers on the screen (its paper and its
     // arrow's square when the arrow points `way`), as one box.
     [[nodiscard]] QZ2::RectF coveredBox(float left, float top, const std::string& way);

@@ -744,11 +744,14 @@ void Lucy::keepArtifactTextOffFaces()
 {
     // Lucy stands beside the find with her face level with its name (and a digger
     // may stand at the hole's other side): the name steps aside the least that
-    // clears every standing face, never further than half its width.
+    // clears every face, never further than half its width.
     LevelSite* level = activeLevel();
     QZ2::GameNode* holder = artifactText ? artifactText->parent : nullptr;
     if (!level || !holder)
         return;
+    // Laid out first: until then the label keeps its whole area, as tall as two
+    // lines, and a face under the one line of words would seem to be under them.
+    artifactText->updateLayout();
     const float width = artifactText->measureText(QZ2::UTF8String(artifactText->getText()), -1);
     const auto a = artifactText->localToGlobal(0, 0);
     const auto b = artifactText->localToGlobal(artifactText->getWidth(), artifactText->getHeight());
@@ -757,7 +760,7 @@ void Lucy::keepArtifactTextOffFaces()
         return;
     const float shownWidth = width * scale;
     const QZ2::RectF words{(a.x + b.x - shownWidth) / 2, std::min(a.y, b.y), shownWidth, std::abs(b.y - a.y)};
-    const auto faces = site::standingFaces(*level);
+    const auto faces = site::figureFaces(*level);
     // A little air between the words and a face, or the first letter touches a cheek.
     constexpr float kAir = 8.0f;
     const auto clear = [&faces](const QZ2::RectF& box) {

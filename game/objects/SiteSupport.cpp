@@ -71,9 +71,11 @@ QZ2::RectF headBox(QZ2::Sprite& figure)
     const auto b = figure.localToGlobal(figure.getWidth(), figure.getHeight());
     const float left = std::min(a.x, b.x), top = std::min(a.y, b.y);
     const float width = std::abs(b.x - a.x), height = std::abs(b.y - a.y);
-    // A figure's head takes about the middle half of its width and a third of its
-    // height at the top (tools held out widen the picture, not the head).
-    return {left + width * 0.25f, top, width * 0.5f, height * 0.33f};
+    // A figure's head takes about the middle half of its width and the top two
+    // fifths of its height: measured on the pictures, the chin's outline comes down
+    // to 36 of 96 px when a figure bobs (tools held out widen the picture, not the
+    // head).
+    return {left + width * 0.25f, top, width * 0.5f, height * 0.4f};
 }
 
 std::vector<std::pair<std::string, QZ2::Sprite*>> shownFigures(LevelSite& level, bool walkersToo)
@@ -100,10 +102,10 @@ std::vector<std::pair<std::string, QZ2::Sprite*>> shownFigures(LevelSite& level,
     return figures;
 }
 
-std::vector<std::pair<std::string, QZ2::RectF>> standingFaces(LevelSite& level)
+std::vector<std::pair<std::string, QZ2::RectF>> figureFaces(LevelSite& level)
 {
     std::vector<std::pair<std::string, QZ2::RectF>> faces;
-    for (const auto& [name, figure] : shownFigures(level, false))
+    for (const auto& [name, figure] : shownFigures(level, true))
         faces.emplace_back(name, headBox(*figure));
     return faces;
 }

@@ -39,14 +39,16 @@ void playSound(const std::string& name);
 // Gives the modifier its client and appends it under `parent`; answers the modifier.
 QZ2::Modifier* hangUnder(QZ2::Modifier* parent, QZ2::Modifier* modifier, QZ2::GameNode* client);
 
-// A figure's face on the screen: the middle of the top of its picture, where a
-// pop-up must not land.
+// A figure's face on the screen, chin and hat too: the middle of the top of its
+// picture, where a pop-up must not land.
 [[nodiscard]] QZ2::RectF headBox(QZ2::Sprite& figure);
 // The level's figures that show, each with its name: the crew (not one held in the
 // hand), Lucy, Hannah, the thief, the cook and the toolmaker; walkers only when asked.
 [[nodiscard]] std::vector<std::pair<std::string, QZ2::Sprite*>> shownFigures(LevelSite& level, bool walkersToo);
-// The faces of the level's figures that stand still, each with the figure's name: the
-// crew, Lucy, Hannah, the thief, the cook and the toolmaker (a walker only passes).
-[[nodiscard]] std::vector<std::pair<std::string, QZ2::RectF>> standingFaces(LevelSite& level);
+// The faces of the level's figures that show, each with the figure's name: the crew,
+// Lucy, Hannah, the thief, the cook and the toolmaker. Walkers too: what stays in
+// place over a walker's face (a rising pop-up, a find's name, a note) hides it as
+// much as a standing one's.
+[[nodiscard]] std::vector<std::pair<std::string, QZ2::RectF>> figureFaces(LevelSite& level);
 
 } // namespace site

@@ -142,6 +142,22 @@ TEST(DataSetTexts, AScoreTextNamesOnlyTheKindOfNeedItIsShownFor)
     }
 }
 
+// A deed done late still pays, less: its pop-up reads "$5" over its caption, so the
+// caption says the deed was late ("$5 Kept waiting" read as money for keeping a
+// worker waiting).
+TEST(DataSetTexts, AReducedRewardsCaptionSaysTheDeedCameLate)
+{
+    const auto words = texts();
+    const std::regex late(R"(\blate\b)", std::regex::icase);
+    for (const char* id : {"TEXT_SCORE_PENALTY_PLACE_DIGGER", "TEXT_SCORE_PENALTY_HANNAH_GIVES_TOOL",
+                           "TEXT_SCORE_PENALTY_COOKIE_GIVES_FOOD", "TEXT_SCORE_PENALTY_COOKIE_GIVES_DRINK",
+                           "TEXT_SCORE_PENALTY_LUCY_DOCUMENT_ARTIFACT"}) {
+        const auto text = words.find(id);
+        ASSERT_NE(text, words.end()) << id;
+        EXPECT_TRUE(std::regex_search(text->second, late)) << id << " \"" << text->second << "\"";
+    }
+}
+
 TEST(DataSetTexts, NoTextNamesACharacterByTheCodesOwnName)
 {
     // The makers and the thief are "the cook", "the toolmaker" and "the thief" to the player.

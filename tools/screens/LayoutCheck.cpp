@@ -149,6 +149,26 @@ std::vector<std::string> wordsOverlapFindings(const std::vector<PopupLine>& word
     return meetingFindings(pieces, "the pop-ups' words ", "cross each other");
 }
 
+std::vector<std::string> nearWordsFindings(const std::vector<PopupLine>& words, float gap)
+{
+    std::vector<std::string> findings;
+    for (size_t i = 0; i < words.size(); ++i)
+        for (size_t j = i + 1; j < words.size(); ++j) {
+            const PopupLine& a = words[i];
+            const PopupLine& b = words[j];
+            if (a.popup == b.popup || a.box.meets(b.box))
+                continue;
+            // The room between them across and down; a side they share counts as 0.
+            const float across = std::max({0.0f, a.box.left - b.box.right, b.box.left - a.box.right});
+            const float down = std::max({0.0f, a.box.top - b.box.bottom, b.box.top - a.box.bottom});
+            if (across < gap && down < gap)
+                findings.push_back("the pop-ups' words \"" + a.text + "\" " + a.box.text() + " and \"" + b.text + "\" " +
+                                   b.box.text() + " stand " + std::to_string(int(std::max(across, down))) +
+                                   " px apart and read as one message");
+        }
+    return findings;
+}
+
 // The pixels right behind a label's letters: two and three pixels above and to the
 // left of each pixel painted in the text's own colour, the one that stands out more
 // (a shadow falls to the lower right; one pixel off is the letters' smoothed edge),

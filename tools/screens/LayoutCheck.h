@@ -46,6 +46,12 @@ std::vector<std::string> overlapFindings(const std::vector<PopupLine>& lines);
 // The same for the lines' drawn words (`box` as tall as the letters are drawn, not
 // as the label's area): any two lines, a pop-up's own too, whose words cross.
 std::vector<std::string> wordsOverlapFindings(const std::vector<PopupLine>& words);
+// How far the words of two pop-ups keep apart, one above the other or side by side:
+// nearer, they read as one message ("Tool delivered" over "Two items, one trip!").
+inline constexpr float kPopupWordsGap = 10.0f;
+// One finding for each two lines of different pop-ups whose drawn words come within
+// `gap` px of each other without crossing (wordsOverlapFindings finds those).
+std::vector<std::string> nearWordsFindings(const std::vector<PopupLine>& words, float gap = kPopupWordsGap);
 
 // A piece of a screen, named for the findings ("the note", "the balloon of HOLE3"):
 // something a pop-up must not print over (a tutorial note or its arrow, a request

@@ -29,8 +29,8 @@
 // printed over each other or over a tutorial note, its arrow, a balloon, a dig
 // meter, the HUD or an open dialog's text; a tutorial arrow whose tip misses what
 // its step asks for or that covers a balloon; a note over the character its step
-// asks the player to click; pop-up words crossing each other or a standing figure's
-// face; two figures' feet at a hole or a table nearer than a figure's width; a figure
+// asks the player to click; pop-up words crossing each other or a figure's face,
+// walking or standing; two pop-ups' words within 10 px, read as one message; two figures' feet at a hole or a table nearer than a figure's width; a figure
 // on a table's top; a label over a dig meter), a dialog with an empty band over its
 // buttons of more than a third of its height, or any picture the text check (a label
 // that does not stand out from the pixels behind it; text under a 16 px face).
@@ -218,12 +218,16 @@ ScreenBox wordsBox(Label& label)
     return box;
 }
 
-// The faces of the figures that stand still, as the game keeps pop-ups off them.
-std::vector<kvtools::Piece> faces(SceneGame& level)
+// The faces of the figures, as the game keeps pop-ups, names and notes off them;
+// walkers' too unless `walkersToo` is false: what stays over a walker's face while he
+// passes under it hides it as much as a standing one's.
+std::vector<kvtools::Piece> faces(SceneGame& level, bool walkersToo = true)
 {
     std::vector<kvtools::Piece> pieces;
-    for (const auto& [who, r] : site::standingFaces(level))
+    for (const auto& [who, figure] : site::shownFigures(level, walkersToo)) {
+        const RectF r = site::headBox(*figure);
         pieces.push_back({{r.x, r.y, r.x + r.width, r.y + r.height}, "the face of " + who});
+    }
     return pieces;
 }
 
@@ -333,9 +337,9 @@ std::vector<std::string> tutorialFindings(SceneGame& level)
     const float m = Tutorial::kPaperMargin;
     const ScreenBox paper{cell.left + m, cell.top + m, cell.right - m, cell.bottom - m};
     // No face of a figure standing still lies hidden under a note, nor what it points
-    // at. (The game keeps walkers' faces clear too where it can; in a crowded camp a
-    // note may stand over one passing by.)
-    for (std::string& found : kvtools::hidesFindings("the note of " + stepName, paper, faces(level)))
+    // at. A note stays for many seconds while the crew walks on under it; it was laid
+    // off the walkers' faces too as it came.
+    for (std::string& found : kvtools::hidesFindings("the note of " + stepName, paper, faces(level, false)))
         findings.push_back(std::move(found));
     if (shows(note->arrow.get()))
         for (std::string& found : kvtools::hidesFindings("the note of " + stepName, paper, arrowTargets(level, note->step)))
@@ -405,7 +409,11 @@ void checkLayout(const std::string& name)
         problems.push_back(std::move(found));
     for (std::string& found : kvtools::wordsOverlapFindings(words))
         problems.push_back(std::move(found));
-    // Off the faces of those standing still, unless a dialog lies over the camp.
+    // Two pop-ups a player reads as two messages: not stacked or set side by side
+    // with their words touching.
+    for (std::string& found : kvtools::nearWordsFindings(words))
+        problems.push_back(std::move(found));
+    // Off the figures' faces, walkers' too, unless a dialog lies over the camp.
     bool dialogOpen = false;
     for (const auto& [dialogName, dialog] : level->dialogCache)
         dialogOpen = dialogOpen || level->isDialogShown(dialogName);
@@ -1156,6 +1164,15 @@ public:
         moments.push_back({"lucy_collects", [](SceneGame& l) { return l.lucy && l.lucy->activity == Lucy::ActivityCollecting && l.lucy->artifactText; }});
         moments.push_back({"hannah_carries", [](SceneGame& l) {
                                return l.hannah && l.hannah->carriedItems[0] && l.hannah->state == KavrinCharacter::StateWalking;
+                           }});
+        // Two pop-ups up at once, as they first show: apart, each its own message.
+        moments.push_back({"two_popups", [](SceneGame& l) {
+                               int shown = 0;
+                               for (int n = 0; n < static_cast<int>(l.scorePopupLabels.size()); ++n)
+                                   if (Label* label = l.scorePopupLabels[n].get();
+                                       shows(label) && label->alpha == 255 && !label->getText().empty())
+                                       ++shown;
+                               return l.state == LevelSite::StatePlaying && shown >= 4;
                            }});
         moments.push_back({"need_balloon", [anyWorker](SceneGame& l) {
                                return anyWorker(l, [](KavrinWorker& w) {

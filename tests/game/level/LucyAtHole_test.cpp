@@ -360,6 +360,64 @@ TEST_F(LucyAtHole, TheFindsNameKeepsOffLucysFace)
     EXPECT_LT(std::abs(middle - find.x), width / 2) << "still over the find";
 }
 
+// The find's name steps aside by its words, one line high, not by the label's whole
+// area: with Lucy's face at its left end and a digger's face just under the line at
+// its right, the line moves right over his hat, clear of both faces.
+TEST_F(LucyAtHole, TheFindsNameStepsAsideByItsWordsNotItsArea)
+{
+    QZ2::BasicProperties::instance->setString("TEXT_ARTIFACT_EGYPT_02", "A scarab from the temple");
+    const SmartPtr<QZ2::PropertyNode> declaration(new QZ2::PropertyNode("FONT_Artifacts", "Font"));
+    auto* font = new QZ2::ResourceFont(declaration.get());
+    font->font = kv::test::monospaceFont(10, 20, false);
+    font->setLoaded();
+    kavrinSection->addResource("FONT_Artifacts", font);
+    // The name's words on the screen, as the frame draws them, once it shows.
+    const auto showName = [&](const std::function<void()>& arrange) {
+        build();
+        uncover('B');
+        waitingFor(0, 0);
+        arrange();
+        lucy->activity = Lucy::ActivityUsingTool;
+        lucy->onArrival();
+        EXPECT_GE(runUntil([&] { return lucy->artifactText != nullptr; }), 0);
+        QZ2::Label& text = *lucy->artifactText;
+        text.updateLayout();
+        const float width = text.measureText(QZ2::UTF8String(text.getText()), -1);
+        const auto a = text.localToGlobal(0, 0);
+        const auto b = text.localToGlobal(text.getWidth(), text.getHeight());
+        return QZ2::RectF{(a.x + b.x - width) / 2, std::min(a.y, b.y), width, std::abs(b.y - a.y)};
+    };
+    // Where the name stands with nobody near: Lucy well off. (The first name shown
+    // stands a little higher, while the test's font is new; from then on the same.)
+    const auto nobodyNear = [&] { lucy->setPosition(lucy->getX() + 400, lucy->getY()); };
+    showName(nobodyNear);
+    const QZ2::RectF alone = showName(nobodyNear);
+    ASSERT_GT(alone.width, 200.0f);
+    ASSERT_LT(alone.height, 30.0f) << "one line";
+    QZ2::RectF lucysFace, diggersFace;
+    const QZ2::RectF words = showName([&] {
+        const QZ2::RectF at = site::headBox(*lucy);
+        lucy->setPosition(lucy->getX() + alone.x + 30 - (at.x + at.width), lucy->getY() + alone.y - 10 - at.y);
+        lucysFace = site::headBox(*lucy);
+        ASSERT_FALSE(level->workers.empty());
+        KavrinWorker* digger = level->workers[0];
+        digger->setVisible(true);
+        digger->state = KavrinCharacter::StateIdle;
+        digger->setAnchor(static_cast<int32_t>(QZ2::AnchorPoint::TopLeft));
+        digger->setScaleX(1.0f);
+        digger->setScaleY(1.0f);
+        digger->setSize(40, 90);
+        const auto origin = digger->parent->globalToLocal(alone.x + 90, alone.y + alone.height + 4);
+        digger->setPosition(origin.x, origin.y);
+        diggersFace = site::headBox(*digger);
+    });
+    ASSERT_TRUE(alone.intersects(lucysFace));
+    for (const QZ2::RectF& face : {lucysFace, diggersFace})
+        EXPECT_FALSE(words.intersects(face)) << words.x << "," << words.y << " " << words.width << "x" << words.height
+                                             << " over " << face.x << "," << face.y;
+    EXPECT_LT(std::abs(words.x - alone.x), alone.width / 2) << "still over the find";
+}
+
 TEST_F(LucyAtHole, CameraUpgradesHalveNotesAndZoomsButNotTheFlight)
 {
     build();

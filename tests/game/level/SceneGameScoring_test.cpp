@@ -434,8 +434,8 @@ TEST_F(ScoringCamp, APopupStaysStrongForMostOfItsRise)
 }
 
 // Two pop-ups started at one spot in the same moment stack: the second stands
-// right below the first, or right above it where below would leave the screen,
-// and they stay apart as they rise.
+// below the first with 15 px of room between them, or above it where below would
+// leave the screen, and they stay apart as they rise.
 TEST_F(ScoringCamp, PopupsThatMeetStackAndStayApart)
 {
     payBronzeCrate100("Bronze crated");
@@ -444,7 +444,7 @@ TEST_F(ScoringCamp, PopupsThatMeetStackAndStayApart)
         float secondTop;
     };
     // Each pop-up is two lines of 25 px.
-    for (const StackCase e : {StackCase{300.0f, 350.0f}, StackCase{560.0f, 510.0f}}) {
+    for (const StackCase e : {StackCase{300.0f, 365.0f}, StackCase{560.0f, 495.0f}}) {
         SCOPED_TRACE(e.spotY);
         SmartPtr<SceneGame> level = makeCamp();
         clearTheGround(*level);
@@ -477,7 +477,7 @@ TEST_F(ScoringCamp, PopupsThatMeetStackAndStayApart)
 
 // Two pop-ups whose places touch side by side keep a space between their words:
 // touching, the card game's last "Pair found" and its "Clean sweep bonus" read as one
-// line. One right below another stays where it is.
+// line.
 TEST_F(ScoringCamp, PopupsSideBySideKeepASpaceBetweenTheirWords)
 {
     payBronzeCrate100("Bronze crated");
@@ -524,9 +524,40 @@ TEST_F(ScoringCamp, PopupsSideBySideKeepASpaceBetweenTheirWords)
     EXPECT_TRUE(!sameHeight || gap >= 16.0f) << "the words " << gap << " px apart";
 }
 
-// A pop-up asked for right on a standing figure's face (Lucy waiting at home) starts
-// off it and rises clear of it, close by; once she walks off, the spot is free.
-TEST_F(ScoringCamp, APopupKeepsOffTheFaceOfAFigureStandingStill)
+// Two pop-ups stacked one right above the other read as one sentence ("Tool
+// delivered" over "Two items, one trip!"): one asked for right under another, or
+// right over it, keeps a clear room between their words, its amount with its own
+// caption.
+TEST_F(ScoringCamp, PopupsStackedKeepARoomBetweenTheirWords)
+{
+    payBronzeCrate100("Bronze crated");
+    for (const bool under : {true, false}) {
+        SCOPED_TRACE(under ? "asked for under it" : "asked for over it");
+        SmartPtr<SceneGame> level = makeCamp();
+        clearTheGround(*level);
+        level->scorePopupLabels.clear();
+        level->cratePoints[0] = {400.0f, 300.0f};
+        level->addScore(SceneGame::ARTIFACT_IN_CRATE_BRONZE, false, nullptr, 0);
+        ASSERT_EQ(level->scorePopupLabels.size(), 2u);
+        const ShownBox amount = shownBox(*level->scorePopupLabels[0]);
+        const ShownBox caption = shownBox(*level->scorePopupLabels[1]);
+        const float height = caption.bottom - amount.top;
+        level->cratePoints[1] = {400.0f, under ? caption.bottom : amount.top - height};
+        level->addScore(SceneGame::ARTIFACT_IN_CRATE_BRONZE, false, nullptr, 1);
+        ASSERT_EQ(level->scorePopupLabels.size(), 4u);
+        const ShownBox second = shownBox(*level->scorePopupLabels[2]);
+        const ShownBox secondCaption = shownBox(*level->scorePopupLabels[3]);
+        const bool across = second.left < caption.right && caption.left < second.right;
+        const float room = std::max(second.top - caption.bottom, amount.top - secondCaption.bottom);
+        EXPECT_TRUE(!across || room >= 12.0f) << "the words " << room << " px apart";
+        EXPECT_FLOAT_EQ(secondCaption.top - second.top, caption.top - amount.top) << "the amount with its caption";
+    }
+}
+
+// A pop-up asked for right on a figure's face (Lucy waiting at home, or walking by:
+// the pop-up stays where it starts while she passes under it) starts off it and
+// rises clear of it, close by; once she has walked off, the spot is free.
+TEST_F(ScoringCamp, APopupKeepsOffTheFaceOfAFigureStandingOrWalking)
 {
     payBronzeCrate100("Find packed");
     SmartPtr<SceneGame> level = makeCamp();
@@ -553,7 +584,14 @@ TEST_F(ScoringCamp, APopupKeepsOffTheFaceOfAFigureStandingStill)
     level->scorePopupLabels.clear();
     level->addScore(SceneGame::ARTIFACT_IN_CRATE_BRONZE, false, nullptr, 0);
     ASSERT_EQ(level->scorePopupLabels.size(), 2u);
-    EXPECT_FLOAT_EQ(level->scorePopupLabels[0]->getY(), face.y) << "a walker only passes by";
+    for (int n = 0; n < 2; ++n)
+        EXPECT_FALSE(onFace(*level->scorePopupLabels[n], 100)) << "walking, line " << n;
+
+    level->lucy->setPosition(level->lucy->getX() + 300, level->lucy->getY());
+    level->scorePopupLabels.clear();
+    level->addScore(SceneGame::ARTIFACT_IN_CRATE_BRONZE, false, nullptr, 0);
+    ASSERT_EQ(level->scorePopupLabels.size(), 2u);
+    EXPECT_FLOAT_EQ(level->scorePopupLabels[0]->getY(), face.y) << "she has walked off";
 }
 
 // A find packed into a crate by the HUD: its pop-up starts low enough to rise and

@@ -48,6 +48,23 @@ protected:
         return level.tutorial;
     }
     // Step 21's note shown over that camp, its arrow's tip on the hole to survey; its paper.
+    // The camp's first worker shown alone, a 40 x 90 figure with the middle of his
+    // top at (middle, top) on the screen; his face's box.
+    static QZ2::RectF showFigure(SceneGame& level, float middle, float top)
+    {
+        for (KavrinWorker* worker : level.workers)
+            worker->setVisible(false);
+        KavrinWorker* figure = level.workers[0];
+        figure->setVisible(true);
+        figure->setAnchor(static_cast<int32_t>(QZ2::AnchorPoint::TopLeft));
+        figure->setScaleX(1.0f);
+        figure->setScaleY(1.0f);
+        figure->setSize(40, 90);
+        const auto origin = figure->parent->globalToLocal(middle - 20, top);
+        figure->setPosition(origin.x, origin.y);
+        return site::headBox(*figure);
+    }
+
     static QZ2::RectF surveyPaper(SceneGame& level, KavrinHole& survey)
     {
         Tutorial* note = surveyNote(level, survey);
@@ -661,23 +678,77 @@ TEST_F(TutorialTest, ANoteKeepsOffTheFiguresFacesWhereItCan)
         SmartPtr<SceneGame> level = makeCamp(dayOf("LEVEL2_1"));
         KavrinHole* survey = level->getHole(2, false);
         ASSERT_TRUE(survey && !level->workers.empty());
-        for (KavrinWorker* worker : level->workers)
-            worker->setVisible(false);
-        KavrinWorker* figure = level->workers[0];
-        figure->setVisible(true);
-        figure->setAnchor(static_cast<int32_t>(QZ2::AnchorPoint::TopLeft));
-        figure->setScaleX(1.0f);
-        figure->setScaleY(1.0f);
-        figure->setSize(40, 90);
-        const float top = faceUnder ? free.y + free.height / 2 - 15 : free.y - 70;
-        const auto origin = figure->parent->globalToLocal(free.x + free.width / 2 - 20, top);
-        figure->setPosition(origin.x, origin.y);
-        const QZ2::RectF face = site::headBox(*figure);
+        const QZ2::RectF face =
+            showFigure(*level, free.x + free.width / 2, faceUnder ? free.y + free.height / 2 - 15 : free.y - 70);
         ASSERT_EQ(free.intersects(face), faceUnder);
         const QZ2::RectF paper = surveyPaper(*level, *survey);
         EXPECT_FALSE(paper.intersects(face)) << "the note's paper " << paper.x << "," << paper.y << " "
                                              << paper.width << "x" << paper.height;
         if (!faceUnder) {
+            EXPECT_TRUE(paper.x == free.x && paper.y == free.y) << "kept its place";
+        }
+    }
+}
+
+// A note without an arrow points at nothing, so any place near its own serves: laid
+// by its data over a figure's face or a dig meter, it moves the least way off them;
+// over a figure's legs only, it keeps its place (he is still seen).
+TEST_F(TutorialTest, ANoteWithoutAnArrowKeepsOffFacesAndMetersToo)
+{
+    QZ2::BasicProperties& c = *QZ2::BasicProperties::instance;
+    c.setString("TUTORIAL_CONTEXT_6_ARROW", "X");
+    c.setInt("TUTORIAL_CONTEXT_6_X", 200);
+    c.setInt("TUTORIAL_CONTEXT_6_Y", 150);
+    const auto paperOf = [](SceneGame& level, KavrinHole& survey) {
+        Tutorial* note = surveyNote(level, survey);
+        EXPECT_TRUE(note->show(21));
+        EXPECT_FALSE(note->arrow->visible);
+        const std::vector<QZ2::RectF> area = note->coveredArea();
+        return area.empty() ? QZ2::RectF{} : area.front();
+    };
+    const auto hideAll = [](SceneGame& level) {
+        for (KavrinWorker* worker : level.workers)
+            worker->setVisible(false);
+        for (QZ2::Sprite* figure : {static_cast<QZ2::Sprite*>(level.lucy), static_cast<QZ2::Sprite*>(level.hannah)})
+            if (figure)
+                figure->setVisible(false);
+        for (int n = 1; n <= 8; ++n)
+            if (KavrinHole* hole = level.getHole(n, false); hole && hole->meter)
+                hole->meter->setVisible(false);
+    };
+    QZ2::RectF free;
+    {
+        SmartPtr<SceneGame> level = makeCamp(dayOf("LEVEL2_1"));
+        hideAll(*level);
+        free = paperOf(*level, *level->getHole(2, false));
+    }
+    ASSERT_GT(free.width, 0.0f);
+    enum class Under { Face, Feet, Meter };
+    for (const Under under : {Under::Face, Under::Feet, Under::Meter}) {
+        SCOPED_TRACE(under == Under::Face ? "a face under the paper" : under == Under::Feet ? "feet under it" : "a meter under it");
+        player->tutorialSeen.fill(false);
+        SmartPtr<SceneGame> level = makeCamp(dayOf("LEVEL2_1"));
+        KavrinHole* survey = level->getHole(2, false);
+        ASSERT_TRUE(survey && !level->workers.empty() && survey->meter);
+        hideAll(*level);
+        QZ2::RectF kept;
+        if (under == Under::Meter) {
+            QZ2::Sprite& meter = *survey->meter;
+            meter.setVisible(true);
+            const auto at = meter.parent->globalToLocal(free.x + 20, free.y + free.height / 2);
+            meter.setPosition(at.x, at.y);
+            const std::vector<QZ2::RectF> meters = level->meterBoxes();
+            ASSERT_FALSE(meters.empty());
+            kept = meters.front();
+        } else {
+            kept = showFigure(*level, free.x + free.width / 2,
+                              under == Under::Face ? free.y + free.height / 2 - 15 : free.y - 70);
+        }
+        ASSERT_EQ(free.intersects(kept), under != Under::Feet);
+        const QZ2::RectF paper = paperOf(*level, *survey);
+        EXPECT_FALSE(paper.intersects(kept)) << "the note's paper " << paper.x << "," << paper.y;
+        EXPECT_LT(std::abs(paper.x - free.x) + std::abs(paper.y - free.y), 250.0f) << "still near its own place";
+        if (under == Under::Feet) {
             EXPECT_TRUE(paper.x == free.x && paper.y == free.y) << "kept its place";
         }
     }

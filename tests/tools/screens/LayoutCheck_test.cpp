@@ -701,3 +701,30 @@ TEST(LayoutCheck, ADialogWithATallEmptyBandAboveItsButtonsIsFound)
     EXPECT_FALSE(kvtools::buttonGapFinding("TEXT_QUIT", dialog, twoLines, buttons));
     EXPECT_FALSE(kvtools::buttonGapFinding("TEXT_QUIT", dialog, oneLine, {})) << "no buttons";
 }
+
+// Two pop-ups stacked with no room between them read as one sentence ("Tool
+// delivered" right over "$15 Two items, one trip!"); side by side the same. Words
+// clearly apart, above each other or beside, and a pop-up's own lines pass.
+TEST(LayoutCheck, PopupsWhoseWordsNearlyTouchAreFound)
+{
+    const kvtools::PopupLine caption{{74, 338, 186, 354}, "Tool delivered", 0};
+    struct Case {
+        kvtools::PopupLine other;
+        bool found;
+    };
+    const Case cases[] = {
+        {{{110, 354, 150, 388}, "$15", 1}, true},   // right under it, touching
+        {{{110, 360, 150, 394}, "$15", 1}, true},   // 6 px under it
+        {{{110, 366, 150, 400}, "$15", 1}, false},  // 12 px under it
+        {{{190, 338, 300, 354}, "Pair found", 1}, true},  // 4 px beside it
+        {{{202, 338, 300, 354}, "Pair found", 1}, false}, // 16 px beside it
+        {{{190, 358, 300, 374}, "Pair found", 1}, true},  // a corner 4 px off both ways
+        {{{110, 354, 150, 388}, "$15", 0}, false},  // its own pop-up's line
+        {{{100, 340, 150, 370}, "$15", 1}, false},  // crossing: the words check's
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kvtools::nearWordsFindings({caption, c.other}).size(), c.found ? 1u : 0u) << c.other.box.text();
+    EXPECT_EQ(kvtools::nearWordsFindings({caption, cases[1].other}).front(),
+              "the pop-ups' words \"Tool delivered\" (74,338)-(186,354) and \"$15\" (110,360)-(150,394) stand 6 px "
+              "apart and read as one message");
+}
