@@ -28,6 +28,17 @@ void ModifierTypeText::update(int elapsedMs)
         return;
     ++lettersShown;
     countdown += letterTime();
+    showLetters();
+}
+
+void ModifierTypeText::showWhole()
+{
+    lettersShown = QZ2::UTF8String(fullText).length();
+    showLetters();
+}
+
+void ModifierTypeText::showLetters()
+{
     const QZ2::UTF8String whole(fullText);
     if (client && client->isKindOf(QZ2::types::Label)) {
         auto* label = static_cast<QZ2::Label*>(client);

@@ -21,6 +21,8 @@ public:
     explicit ModifierTypeText(QZ2::Label* label);
 
     void update(int elapsedMs) override;
+    // Shows the whole text at once and finishes (a reader who will not wait).
+    void showWhole();
 
     std::string fullText;
     int lettersShown = 0;
@@ -29,4 +31,6 @@ public:
 
 private:
     [[nodiscard]] int letterTime() const;
+    // The first `lettersShown` characters on the label; finished once all stand.
+    void showLetters();
 };

@@ -154,7 +154,8 @@ void SceneStory::startTyping(StoryText* text)
     auto* delay = new QZ2::ModifierDelay(gameConstant("TIME_STORY_DELAY"));
     delay->setClient(this);
     QZ2::Modifier* step = QZ2::Modifier::addChild(delay, typingContainer.get());
-    step = QZ2::Modifier::addChild(new ModifierTypeText(text), step);
+    typing = new ModifierTypeText(text);
+    step = QZ2::Modifier::addChild(typing.get(), step);
     step = QZ2::Modifier::addChild(new QZ2::ModifierFunction(nullptr, [](void*, void*) {}), step);
 }
 
@@ -198,8 +199,22 @@ void SceneStory::onGodRaysDone()
     runGodRays(true);
 }
 
+bool SceneStory::isTyping() const
+{
+    return typing && !typing->isFinished() && typingContainer && !typingContainer->removed;
+}
+
 void SceneStory::onNext()
 {
+    // The first Next while the text is still to come shows it whole; the page
+    // turns only once the reader has had the chance to read it.
+    if (isTyping()) {
+        typing->showWhole();
+        typingContainer->setRemoved(true);
+        typingContainer = nullptr;
+        typing = nullptr;
+        return;
+    }
     ++currentPage;
     if (currentPage > pageCount)
         finishStory();

@@ -2,7 +2,8 @@
 // A story: a scene of illustrated pages shown one at a time, before and after the
 // countries, before the last country and at the end. Texts on a page may type
 // themselves; two god-ray images may cross-fade over the pages for as long as the
-// story is shown. "BUTTON_NEXT" turns the page (past the last one it leaves),
+// story is shown. "BUTTON_NEXT" turns the page (past the last one it leaves); while
+// the page's text is still to come it first shows the whole text instead.
 // "BUTTON_SKIP" leaves at once. Leaving marks the story seen for the current
 // player and shows the scene the data names as "next_scene", building it first
 // when needed (the world map when there is none).
@@ -19,6 +20,7 @@
 #include "framework/scene/Sprite.h"
 #include "game/common/SceneKavrin.h"
 
+class ModifierTypeText;
 class StoryPage;
 class StoryText;
 
@@ -33,6 +35,9 @@ public:
     void hide() override;
     void buildComponents() override;
 
+    // Whether the shown page's text is still to come (in the delay before it or
+    // being typed).
+    [[nodiscard]] bool isTyping() const;
     void onNext();
     void onSkip();
     void finishStory();
@@ -50,6 +55,7 @@ public:
     QZ2::SmartPtr<QZ2::Sprite> skipButton;
     std::array<QZ2::SmartPtr<QZ2::Sprite>, 2> godRays;
     QZ2::SmartPtr<QZ2::ModifierContainer> typingContainer;
+    QZ2::SmartPtr<ModifierTypeText> typing; // the running typing, in typingContainer
     QZ2::SmartPtr<QZ2::ModifierContainer> godRayContainer;
 
 private:

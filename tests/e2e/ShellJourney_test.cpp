@@ -48,10 +48,13 @@
 #include "game/level/KavrinClock.h"
 #include "game/shell/DialogMiniGame.h"
 #include "game/shell/KavrinMain.h"
+#include "game/shell/ModifierTypeText.h"
 #include "game/shell/SceneAncientMap.h"
 #include "game/shell/SceneLoad.h"
 #include "game/shell/SceneMap.h"
+#include "game/shell/SceneStory.h"
 #include "game/shell/SceneTrophy.h"
+#include "game/shell/StoryPage.h"
 #include "host/Clock.h"
 #include "host/Event.h"
 #include "host/Keyboard.h"
@@ -280,6 +283,8 @@ std::map<std::string, float> dialogsDrawnWider(int& checked)
     return wider;
 }
 
+SceneStory* introduction() { return sceneIs("STORY_INTRO") ? dynamic_cast<SceneStory*>(liveScene()) : nullptr; }
+
 bool blueprintIs(const std::string& name, const std::string& type)
 {
     PropertyNode* scenes = DataManager::instance ? DataManager::instance->getScenes() : nullptr;
@@ -300,6 +305,9 @@ TEST(ShellJourney, FromTheSplashIntoTheFirstDayAndBackOut)
     std::string settingsKey;
     std::map<std::string, float> widerDialogs;
     int dialogsChecked = 0;
+    std::string introWhole;
+    std::string introShown;
+    bool introTyping = true;
 
     Driver& d = *g_driver;
     const auto shot = [&d](const std::string& name, int afterFrames) {
@@ -343,7 +351,24 @@ TEST(ShellJourney, FromTheSplashIntoTheFirstDayAndBackOut)
          }},
         shot("menu", 30),
         {"play", [] { return true; }, [] { clickComponent(liveScene(), "BUTTON_PLAY"); }},
-        {"introduction", [] { return sceneIs("STORY_INTRO"); }, [] { clickComponent(liveScene(), "BUTTON_SKIP"); }},
+        // Next while the first page still types shows its whole text; the next Next
+        // turns the page.
+        {"introduction", [] { return sceneIs("STORY_INTRO") && introduction() && introduction()->isTyping(); },
+         [&] {
+             introWhole = introduction()->typing->fullText;
+             clickComponent(liveScene(), "BUTTON_NEXT");
+         }},
+        {"introduction's text shown whole", [] { return true; },
+         [&] {
+             SceneStory* story = introduction();
+             auto* page = story ? dynamic_cast<StoryPage*>(story->findComponent("SCENE_PAGE_1")) : nullptr;
+             introShown = page && page->visible && page->text() ? page->text()->getText() : "(not on page 1)";
+             introTyping = story && story->isTyping();
+             clickComponent(liveScene(), "BUTTON_NEXT");
+         },
+         10},
+        {"introduction's second page", [] { return introduction() && introduction()->currentPage == 2; },
+         [] { clickComponent(liveScene(), "BUTTON_SKIP"); }},
         {"map", [] { return sceneIs("SCENE_MAP") && liveScene()->isKindOf(kv::types::SceneMap); }, [] {}},
         shot("map", 30),
         {"day 1 chosen", [] { return true; }, [] { clickComponent(liveScene(), "BUTTON_PLAY"); }},
@@ -410,6 +435,9 @@ TEST(ShellJourney, FromTheSplashIntoTheFirstDayAndBackOut)
     // random waits whose frame count depends on how fast the loader finished.
     for (const std::string name : {"splash", "loading", "new_player", "name_typed", "menu", "map", "day_start"})
         expectShot(shots, name);
+    EXPECT_FALSE(introWhole.empty()) << "the introduction's first page types its text";
+    EXPECT_EQ(introShown, introWhole) << "Next while typing shows the page's whole text";
+    EXPECT_FALSE(introTyping);
     EXPECT_GE(dialogsChecked, 10) << "framed dialog blueprints checked";
     EXPECT_EQ(widerDialogs, (std::map<std::string, float>{})) << "framed dialogs drawn wider than laid out";
     EXPECT_FALSE(Application::running) << "the main loop ended";

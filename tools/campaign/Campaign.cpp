@@ -81,6 +81,7 @@
 #include "game/shell/KavrinTrophy.h"
 #include "game/shell/SceneAncientMap.h"
 #include "game/shell/SceneMap.h"
+#include "game/shell/SceneStory.h"
 #include "game/shell/SceneTrophy.h"
 #include "host/Clock.h"
 #include "host/Registry.h"
@@ -701,14 +702,18 @@ private:
                 return false;
             *pause = 0;
             if (name.rfind("STORY", 0) == 0) {
-                if (pendingKill == KillMoment::InStory && *pages >= 1) {
+                // The page as the story counts it: Next while a page still types shows
+                // its whole text and leaves the page; the click after turns it.
+                auto* story = dynamic_cast<SceneStory*>(scene);
+                const int page = story ? story->currentPage : ++*pages;
+                if (pendingKill == KillMoment::InStory && page >= 2) {
                     killNow(); // on the story's second page
                     return false;
                 }
                 // The pages one by one, as a reader turns them; skipped after many. The
                 // closing story of an even country is skipped at once: skipped, a story
                 // is as seen as one read to its end.
-                const bool skipped = (++*pages > 12 || skipsStory(name)) && clickIn(scene, "BUTTON_SKIP");
+                const bool skipped = (page > 12 || skipsStory(name)) && clickIn(scene, "BUTTON_SKIP");
                 if (skipped)
                     sceneReached("a closing story skipped");
                 else

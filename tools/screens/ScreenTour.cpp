@@ -1548,8 +1548,20 @@ void addSteps(Tour& t, const std::vector<std::string>& levels, bool menuDialogs)
                          30});
             s.push_back({story + " shown", [story] { return sceneIs(story); }, [] {}});
             s.push_back(shot(picture, 300));
-            // The second page: the story before Atlantis ends on the shortest text.
-            s.push_back(click(story + " turned", "BUTTON_NEXT"));
+            // The second page: the story before Atlantis ends on the shortest text. Next
+            // turns the page once the first page's text stands whole (before, it would
+            // only finish the typing).
+            s.push_back({story + " turned",
+                         [] {
+                             auto* shown = dynamic_cast<SceneStory*>(liveScene());
+                             return shown && !shown->isTyping() && !anyDialogReady();
+                         },
+                         [] { clickIn(liveScene(), "BUTTON_NEXT"); }});
+            s.push_back({story + " on its second page", [] {
+                             auto* shown = dynamic_cast<SceneStory*>(liveScene());
+                             return shown && shown->currentPage == 2;
+                         },
+                         [] {}});
             s.push_back(shot(picture + "_page_2", 300));
             s.push_back({"back to the menu", [] { return true; }, [] { switchToScene("SCENE_SELECTION"); }});
             s.push_back({"menu once more", [] { return sceneIs("SCENE_SELECTION"); }, [] {}, 10});

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/app/PlayerManager.h"
+#include "framework/gui/Button.h"
 #include "framework/gui/Label.h"
 #include "framework/sound/SoundManager.h"
 #include "host/audio/Mixer.h"
@@ -36,7 +37,7 @@ std::string storyXml(const std::string& id, const std::string& next, bool skip =
     if (!next.empty())
         xml += "<String id=\"next_scene\">" + next + "</String>";
     xml += "<Vector id=\"scenecomponents\">"
-           "<Button name=\"BUTTON_NEXT\" x=\"700\" y=\"540\" width=\"80\" height=\"40\"/>";
+           "<Button name=\"BUTTON_NEXT\" x=\"700\" y=\"540\" width=\"80\" height=\"40\" firekey=\"13\"/>";
     if (skip)
         xml += "<Button name=\"BUTTON_SKIP\" x=\"20\" y=\"540\" width=\"80\" height=\"40\"/>";
     xml += "<StoryPage name=\"SCENE_PAGE_1\" width=\"800\" height=\"500\"><Vector id=\"children\">"
@@ -79,6 +80,13 @@ protected:
         return found;
     }
 
+    // Lets the page's typing end, then turns the page with "BUTTON_NEXT".
+    void readAndTurn()
+    {
+        run(kStoryDelay + 10 * kLetterTime);
+        click(story->nextButton);
+    }
+
     SceneStory* story = nullptr;
     QZ2::Scene* map = nullptr;
 };
@@ -88,13 +96,13 @@ TEST_F(SceneStoryTest, NextTurnsThePagesAndLeavesAfterTheLast)
     enter(story);
     EXPECT_EQ(story->pageCount, 3);
     EXPECT_EQ(pagesShown(), "1..");
-    click(story->nextButton);
+    readAndTurn();
     EXPECT_EQ(pagesShown(), ".2.");
     EXPECT_EQ(nextSceneName(), "");
-    click(story->nextButton);
+    readAndTurn();
     EXPECT_EQ(pagesShown(), "..3");
     EXPECT_EQ(nextSceneName(), "");
-    click(story->nextButton);
+    readAndTurn();
     EXPECT_EQ(nextSceneName(), "SCENE_NEXT"); // built on the way out
     EXPECT_NE(manager->getScene("SCENE_NEXT"), nullptr);
 }
@@ -106,7 +114,7 @@ TEST_F(SceneStoryTest, SkipLeavesFromAnyPageAndMarksTheStorySeen)
         manager->activateScene("");
         enter(story);
         for (int turn = 1; turn < page; ++turn)
-            click(story->nextButton);
+            readAndTurn();
         EXPECT_EQ(story->currentPage, page);
         click(story->skipButton);
         EXPECT_EQ(nextSceneName(), "SCENE_NEXT") << "page " << page;
@@ -131,7 +139,7 @@ TEST_F(SceneStoryTest, TheSeenMarkIsSavedWhenTheStoryEnds)
             click(story->skipButton);
         else
             for (int page = 1; page <= 3; ++page)
-                click(story->nextButton);
+                readAndTurn();
         ASSERT_EQ(nextSceneName(), "SCENE_NEXT");
         // Killed here: a fresh start reads the list and the player's file.
         QZ2::releaseInstance<QZ2::PlayerManager>();
@@ -164,18 +172,63 @@ TEST_F(SceneStoryTest, ATypingTextWaitsThenAddsOneWholeCharacterPerLetterTime)
     }
 }
 
-TEST_F(SceneStoryTest, TurningThePageMidTypingStopsItAndTypesTheNewPage)
+// Next, clicked or by its key, while a page's text is still to come (in the delay
+// before it or halfway through it) shows the whole text at once and leaves the page
+// where it is; the next one turns it. The last page closes the same way.
+TEST_F(SceneStoryTest, NextDuringTheTypingShowsTheWholeTextThenTurnsThePage)
 {
-    enter(story);
-    run(kStoryDelay + 2 * kLetterTime);
-    const std::string half = label("TYPED")->getText();
-    ASSERT_EQ(half, "Aé");
-    click(story->nextButton);
-    click(story->nextButton);
-    EXPECT_EQ(label("TYPED3")->getText(), "");
-    run(kStoryDelay + 10 * kLetterTime);
-    EXPECT_EQ(label("TYPED")->getText(), half); // stays half typed on its hidden page
-    EXPECT_EQ(label("TYPED3")->getText(), "End");
+    struct Case {
+        const char* input;
+        int waitMs;
+        std::string shownBefore;
+    };
+    const Case cases[] = {
+        {"click", kStoryDelay / 2, ""},
+        {"click", kStoryDelay + 2 * kLetterTime, "Aé"},
+        {"key", kStoryDelay / 2, ""},
+        {"key", kStoryDelay + 2 * kLetterTime, "Aé"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.input) + " after " + std::to_string(c.waitMs) + " ms");
+        manager->activateScene("");
+        enter(story);
+        const auto next = [&] {
+            if (std::string(c.input) == "click") {
+                click(story->nextButton);
+                return;
+            }
+            auto* button = static_cast<QZ2::Button*>(story->nextButton.get());
+            auto down = guitest::key(13);
+            auto up = guitest::key(13);
+            EXPECT_TRUE(button->onKeyDown(&down));
+            EXPECT_TRUE(button->onKeyUp(&up));
+        };
+        const float buttonX = story->nextButton->getX();
+        const float buttonY = story->nextButton->getY();
+        run(c.waitMs);
+        ASSERT_EQ(label("TYPED")->getText(), c.shownBefore);
+        EXPECT_TRUE(story->isTyping());
+        next();
+        EXPECT_EQ(pagesShown(), "1..");
+        EXPECT_EQ(label("TYPED")->getText(), "Aé b");
+        EXPECT_FALSE(story->isTyping());
+        EXPECT_EQ(story->nextButton->getX(), buttonX);
+        EXPECT_EQ(story->nextButton->getY(), buttonY);
+        EXPECT_TRUE(story->nextButton->visible);
+        run(kStoryDelay + 10 * kLetterTime);
+        EXPECT_EQ(label("TYPED")->getText(), "Aé b") << "stays whole";
+        next();
+        EXPECT_EQ(pagesShown(), ".2.");
+        next(); // nothing types on the second page: it turns at once
+        EXPECT_EQ(pagesShown(), "..3");
+        EXPECT_EQ(label("TYPED3")->getText(), "");
+        run(c.waitMs);
+        next();
+        EXPECT_EQ(label("TYPED3")->getText(), "End");
+        EXPECT_EQ(nextSceneName(), "") << "the last page stays until the next Next";
+        next();
+        EXPECT_EQ(nextSceneName(), "SCENE_NEXT");
+    }
     EXPECT_TRUE(generatorUntouched());
 }
 
