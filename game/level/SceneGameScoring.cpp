@@ -184,7 +184,9 @@ PopupMove clearPopupPlace(PopupBox box, const std::vector<PopupBox>& live, const
         for (size_t moves = 0; moves <= live.size(); ++moves) {
             bool moved = false;
             for (const PopupBox& other : live) {
-                if (!tried.meets(other.spaced()))
+                // Only one it overlaps is passed: one merely beside it is apart enough
+                // for a place this crowded (on the card table's baize, below it is off).
+                if (!tried.meets(other))
                     continue;
                 tried.top = below ? other.bottom + kPopupStackGap : other.top - kPopupStackGap - height;
                 tried.bottom = tried.top + height;
