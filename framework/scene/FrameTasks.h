@@ -34,6 +34,11 @@ class TaskPurge : public TreeTask {
 public:
     using TreeTask::TreeTask;
     void update(int elapsedMs) override;
+
+private:
+    // The game tree this task last left clean, and GameNode::purgeChanges then.
+    const GameNode* m_cleanRoot = nullptr;
+    uint64_t m_cleanAt = 0;
 };
 
 } // namespace QZ2

@@ -112,6 +112,7 @@ void GameNode::linkBefore(GameNode* child, GameNode* parent, GameNode* before)
     if (!parent->m_childArray)
         parent->m_childArray = std::make_unique<std::vector<GameNode*>>();
     std::vector<GameNode*>& siblings = *parent->m_childArray;
+    ++s_links;
     child->parent = parent;
     child->nextSibling = before;
     if (!before) {

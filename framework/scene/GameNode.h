@@ -59,6 +59,30 @@ struct BoundingBox {
     [[nodiscard]] bool isEmpty() const { return left > right || top > bottom; }
 };
 
+// A node's obsolete flag. It reads and is set as a bool; setting it counts as a
+// change that may give the purge work (GameNode::purgeChanges), so that the
+// purge task need not look through the tree in a frame that made none.
+class ObsoleteFlag {
+public:
+    ObsoleteFlag() = default;
+    ObsoleteFlag(const ObsoleteFlag&) = delete;
+    ObsoleteFlag& operator=(const ObsoleteFlag&) = delete;
+    ObsoleteFlag& operator=(bool value)
+    {
+        s_marks += value && !m_value;
+        m_value = value;
+        return *this;
+    }
+    operator bool() const { return m_value; }
+
+    // Flags set so far, by any node.
+    static uint64_t marks() { return s_marks; }
+
+private:
+    bool m_value = false;
+    static inline uint64_t s_marks = 0;
+};
+
 // Nodes start on a cache line, so that the walks' fields take the fewest lines.
 class alignas(64) GameNode : public BaseObject {
     QZ2_OBJECT(types::GameNode)
@@ -171,6 +195,10 @@ public:
     // Unlinks and releases an obsolete node's subtree entries, children first;
     // the frame's purge task runs it on the game tree.
     static void purgeObsolete(GameNode* node);
+    // Counts the changes after which a purge may find work it did not find
+    // before: a node marked obsolete, a node linked (its subtree may hold marked
+    // ones). While the count stays, a tree the purge left clean stays clean.
+    static uint64_t purgeChanges() { return ObsoleteFlag::marks() + s_links; }
     // tick() of the node and of every child that is neither suspended nor obsolete.
     static void tickTree(GameNode* node, int32_t elapsedMs);
 
@@ -261,7 +289,7 @@ public:
     // the tick walk reads in the first cache line (the flags fill the reference
     // counter's padding), the draw parts and the links in the second; the
     // rarely read fields follow.
-    bool obsolete = false;
+    ObsoleteFlag obsolete;
     bool suspended = false;
     bool visible = true;
 
@@ -337,6 +365,7 @@ private:
 
     static int s_walks;
     static std::vector<GameNode*> s_heldForWalks;
+    static inline uint64_t s_links = 0;
 };
 
 } // namespace QZ2

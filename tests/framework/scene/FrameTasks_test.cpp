@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
 #include "framework/core/SmartPtr.h"
 #include "framework/scene/FrameTasks.h"
 #include "tests/framework/scene/SceneTestSupport.h"
@@ -8,6 +13,7 @@ namespace {
 
 using namespace QZ2;
 using scenetest::ProbeModifier;
+using scenetest::children;
 using scenetest::ProbeNode;
 
 TEST(FrameTasks, TickRunsTheNodesThenTheModifiersAndPurgeDropsWhatIsDone)
@@ -91,6 +97,117 @@ TEST(FrameTasks, CancelledModifiersOutliveTheirObsoleteClient)
     EXPECT_EQ(destroyedModifiers, 3);
     EXPECT_EQ(root->firstChild, nullptr);
     EXPECT_EQ(tree->firstChild, nullptr);
+}
+
+// The purge task skips its look through the tree while nothing was marked or
+// linked since it left the tree clean; each way a node can come to need the
+// purge must still have it dropped in the next frame.
+struct LateWorkCase {
+    const char* name;
+    // Run after a frame whose purge found nothing; `root` is the task's tree,
+    // `held` a detached subtree (its child "x" marked) and `other` a second tree
+    // (its child "y" marked). Answers the node the next purge must drop.
+    std::function<GameNode*(GameNode* root, GameNode* held, GameNode* other, TaskPurge& purge)> change;
+};
+
+void PrintTo(const LateWorkCase& c, std::ostream* out) { *out << c.name; }
+
+class PurgeTaskLateWork : public ::testing::TestWithParam<LateWorkCase> {};
+
+TEST_P(PurgeTaskLateWork, DropsTheNodeInTheNextFrame)
+{
+    int destroyed = 0;
+    SmartPtr<GameNode> root(new GameNode("root"));
+    SmartPtr<GameNode> held(new GameNode("held"));
+    SmartPtr<GameNode> other(new GameNode("other"));
+    auto* a = new ProbeNode("a", &destroyed);
+    GameNode::addChild(a, root);
+    auto* x = new ProbeNode("x", &destroyed);
+    GameNode::addChild(x, held);
+    x->setObsolete(true);
+    auto* y = new ProbeNode("y", &destroyed);
+    GameNode::addChild(y, other);
+    y->setObsolete(true);
+    SmartPtr<TaskPurge> purge(new TaskPurge(root, nullptr));
+    purge->update(16);
+    purge->update(16);
+    ASSERT_EQ(root->firstChild, a);
+
+    GameNode* gone = GetParam().change(root, held, other, *purge);
+    GameNode* parent = gone->parent;
+    ASSERT_NE(parent, nullptr);
+    const std::string goneName = gone->name;
+    purge->update(16);
+    EXPECT_EQ(destroyed, 1);
+    for (GameNode* child = parent->firstChild; child; child = child->nextSibling) {
+        EXPECT_NE(child->name, goneName);
+        EXPECT_FALSE(child->obsolete) << child->name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FrameTasks, PurgeTaskLateWork,
+    ::testing::Values(
+        LateWorkCase{"MarkedThroughTheField",
+                     [](GameNode* root, GameNode*, GameNode*, TaskPurge&) {
+                         root->firstChild->obsolete = true;
+                         return root->firstChild;
+                     }},
+        LateWorkCase{"MarkedThroughTheSetter",
+                     [](GameNode* root, GameNode*, GameNode*, TaskPurge&) {
+                         root->firstChild->setObsolete(true);
+                         return root->firstChild;
+                     }},
+        LateWorkCase{"MarkedNodeAddedInASubtree",
+                     [](GameNode* root, GameNode* held, GameNode*, TaskPurge&) {
+                         GameNode::addChild(held, root);
+                         return held->firstChild;
+                     }},
+        LateWorkCase{"MarkedNodeInsertedInASubtree",
+                     [](GameNode* root, GameNode* held, GameNode*, TaskPurge&) {
+                         GameNode::insertBefore(held, root->firstChild);
+                         return held->firstChild;
+                     }},
+        LateWorkCase{"MarkedNodeMovedIntoTheTree",
+                     [](GameNode* root, GameNode*, GameNode* other, TaskPurge&) {
+                         GameNode* y = other->firstChild;
+                         GameNode::insertAfter(y, root->firstChild);
+                         y->setObsolete(true); // linking cleared it
+                         return y;
+                     }},
+        LateWorkCase{"TheTaskGivenAnotherTree",
+                     [](GameNode*, GameNode*, GameNode* other, TaskPurge& purge) {
+                         purge.root = other;
+                         return other->firstChild;
+                     }}),
+    [](const ::testing::TestParamInfo<LateWorkCase>& info) { return std::string(info.param.name); });
+
+// What counts as a change that may give the purge work, and what does not.
+TEST(FrameTasks, PurgeChangesCountMarksAndLinksOnly)
+{
+    SmartPtr<GameNode> root(new GameNode("root"));
+    auto* a = new GameNode("a");
+    auto* b = new GameNode("b");
+    uint64_t before = GameNode::purgeChanges();
+    GameNode::addChild(a, root);
+    EXPECT_GT(GameNode::purgeChanges(), before) << "a link";
+    GameNode::addChild(b, root);
+    before = GameNode::purgeChanges();
+    a->setObsolete(true);
+    EXPECT_GT(GameNode::purgeChanges(), before) << "a mark";
+    before = GameNode::purgeChanges();
+    b->obsolete = true;
+    EXPECT_GT(GameNode::purgeChanges(), before) << "a mark through the field";
+
+    before = GameNode::purgeChanges();
+    a->setObsolete(true);
+    b->setObsolete(false);
+    b->obsolete = false;
+    b->visible = false;
+    b->suspended = true;
+    GameNode::purgeObsolete(root);
+    EXPECT_EQ(children(root), std::vector<GameNode*>{b});
+    EXPECT_EQ(GameNode::purgeChanges(), before) << "marking again, clearing, other flags and the purge's unlink";
 }
 
 } // namespace
