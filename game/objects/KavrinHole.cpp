@@ -20,6 +20,7 @@
 #include "game/objects/KavrinMeter.h"
 #include "game/objects/KavrinReqBalloon.h"
 #include "game/objects/KavrinWorker.h"
+#include "game/objects/Lucy.h"
 #include "game/objects/LevelSite.h"
 #include "game/objects/Lucy.h"
 #include "game/objects/SiteAssets.h"
@@ -613,6 +614,10 @@ void KavrinHole::addWorker(KavrinWorker* worker)
     workerPlaces[place] = worker;
     worker->hole = this;
     enableStandBlock(place, true);
+    // Lucy on her way here (the thief took the find she was coming for) would stand
+    // on the worker's place: the hole is no longer hers.
+    if (LevelSite* level = activeLevel(); level && level->lucy)
+        level->lucy->giveUpHole(this);
 }
 
 void KavrinHole::removeWorker(KavrinWorker* worker)

@@ -1224,3 +1224,35 @@ TEST_F(ThiefAtHoles, HeTurnsUpClearOfEveryFigure)
     ASSERT_TRUE(level->pickWorkerToHypnotize(x, y, at));
     EXPECT_TRUE(clear(x, y)) << "at the hole (" << x << ", " << y << ")";
 }
+
+// Lucy on her way to a hole's find that is gone (the thief took it) when the player
+// puts a digger there: she does not walk on to his place and stand on him, she turns
+// home.
+TEST_F(CrewAtHoles, LucyGivesUpAHoleAWorkerTookOnHerWay)
+{
+    addPictures(kv::test::crewPictures(64, 96));
+    startDay(1, 0);
+    Lucy* lucy = level->lucy;
+    ASSERT_NE(lucy, nullptr);
+    // Sent as a click sends her.
+    level->sendCharacterTo(lucy, hole(1));
+    lucy->setCurrentTarget(hole(1));
+    frames(*level, 32);
+    ASSERT_EQ(lucy->state, KavrinCharacter::StateWalking);
+    const QZ2::Point_t<float> spot = hole(1)->getStandPoint(5);
+    ASSERT_EQ(lucy->walkEnd.x, spot.x);
+    kv::test::setHoleSequence(*hole(1), std::string(200, 'D') + "B");
+    KavrinWorker* digger = worker(0);
+    ASSERT_TRUE(place(digger, hole(1)));
+    EXPECT_FALSE(lucy->walkEnd.x == spot.x && lucy->walkEnd.y == spot.y) << "still on her way to his place";
+    int onHim = 0;
+    ASSERT_TRUE(runUntil([&] {
+        const QZ2::Point_t<float> a = feetOf(*lucy);
+        const QZ2::Point_t<float> b = feetOf(*digger);
+        const bool standing = lucy->state != KavrinCharacter::StateWalking;
+        onHim += standing && std::hypot(a.x - b.x, a.y - b.y) < digger->getWidth() ? 1 : 0;
+        return lucy->isAtHome() || (lucy->state != KavrinCharacter::StateWalking && onHim > 0);
+    }));
+    EXPECT_EQ(onHim, 0) << "she walked on to the worker's place";
+    EXPECT_FALSE(lucy->hasHoleQueued(hole(1)));
+}
