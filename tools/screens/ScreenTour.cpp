@@ -134,8 +134,11 @@ int g_dayBudget = 3000;
 // Whether each day is played to its end, as a good player plays it, and a lost one
 // fails the tour (not with --quick).
 bool g_playDaysOut = true;
+// KAVRIN_TOUR_WATCH: the dig site's checks run between the pictures too, told but
+// not counted (faults that come and go between the day's moments).
 bool g_watch = std::getenv("KAVRIN_TOUR_WATCH") != nullptr;
-int lastWatchShot = -1000;
+int g_watchFrames = 0;
+int g_lastWatchPicture = -1000;
 // --expert LEVELw_d: that day is given funds past its expert mark before its clock
 // runs out (by default the second country's day).
 std::set<std::string> g_expertDays;
@@ -1054,11 +1057,10 @@ public:
             return;
         ++dayFrames;
         reportClock(*level);
-        static int watchFrames = 0;
-        if (g_watch && level->state == LevelSite::StatePlaying && ++watchFrames % 5 == 0) {
+        if (g_watch && level->state == LevelSite::StatePlaying && ++g_watchFrames % 5 == 0) {
             const std::vector<std::string> found = siteFindings(level);
-            if (!found.empty() && watchFrames - lastWatchShot > 250) {
-                lastWatchShot = watchFrames;
+            if (!found.empty() && g_watchFrames - g_lastWatchPicture > 250) {
+                g_lastWatchPicture = g_watchFrames;
                 for (const std::string& f : found)
                     std::cerr << "WATCH " << tag << " t=" << (level->clock ? level->clock->elapsedTime : 0) << ": " << f << "\n";
                 const int keep = g_failures;
