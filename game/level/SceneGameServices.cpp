@@ -271,6 +271,15 @@ bool SceneGame::pickWorkerToHypnotize(int& x, int& y, KavrinHole*& hole)
     return true;
 }
 
+bool SceneGame::keepThiefClear(int& x, int y)
+{
+    float at = float(x);
+    if (!clearOfFigures(*this, at, float(y), kHoleReach))
+        return false;
+    x = int(at);
+    return true;
+}
+
 void SceneGame::hypnotizeAllWorkers()
 {
     for (KavrinWorker* worker : workers)

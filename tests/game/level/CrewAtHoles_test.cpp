@@ -1223,6 +1223,12 @@ TEST_F(ThiefAtHoles, HeTurnsUpClearOfEveryFigure)
     KavrinHole* at = nullptr;
     ASSERT_TRUE(level->pickWorkerToHypnotize(x, y, at));
     EXPECT_TRUE(clear(x, y)) << "at the hole (" << x << ", " << y << ")";
+    // The spell over the whole camp, its point on the worker's place.
+    const QZ2::Point_t<float> place = hole(1)->getStandPoint(0);
+    x = int(place.x);
+    y = int(place.y);
+    ASSERT_TRUE(level->keepThiefClear(x, y));
+    EXPECT_TRUE(clear(x, y)) << "for the whole camp (" << x << ", " << y << ")";
 }
 
 // Lucy on her way to a hole's find that is gone (the thief took it) when the player
