@@ -187,6 +187,7 @@ public:
     void takeItemsOfKind(int kind) override;
     bool pickArtifactToSteal(int& x, int& y, int& holeNumber) override;
     bool pickWorkerToHypnotize(int& x, int& y, KavrinHole*& hole) override;
+    bool keepThiefClear(int& x, int y) override;
     void hypnotizeAllWorkers() override;
     void hideHypnoSpirals() override;
     [[nodiscard]] bool canHypnotize();

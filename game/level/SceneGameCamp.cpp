@@ -1,5 +1,6 @@
 // The camp's set-up on the level's first show, the start of every day, and the
 // camp's part of the teardown.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -28,6 +29,8 @@
 namespace {
 
 constexpr int kHoleCount = 8;
+// How far the block round Lucy's table keeps above her feet at home.
+constexpr float kHomeClearance = 4.0f;
 
 // Retains the new object in the raw member, releasing what it held.
 template <class T>
@@ -141,8 +144,15 @@ void SceneGame::buildComponents()
 
     // The camp's fixed obstacles come after the holes' own blocks.
     if (lucysTable) {
-        pathFinder.appendBlock(lucysTable->getX() - 35.0f, 100.0f, lucysTable->getWidth() + 100.0f,
-                               lucysTable->getHeight() + 50.0f, true);
+        const float left = lucysTable->getX() - 35.0f;
+        const float width = lucysTable->getWidth() + 100.0f;
+        float height = lucysTable->getHeight() + 50.0f;
+        // The block keeps walkers off the table's front, but never off Lucy's own
+        // home there: it ends a little above her feet, or she could not walk home.
+        const QZ2::Point_t<float> home = lucy->getHomePoint();
+        if (home.x + lucy->getWidth() > left && home.x < left + width && home.y > 100.0f)
+            height = std::min(height, home.y - 100.0f - kHomeClearance);
+        pathFinder.appendBlock(left, 100.0f, width, height, true);
     }
     pathFinder.appendBlock(0.0f, 95.0f, 120.0f, 30.0f, true);
 

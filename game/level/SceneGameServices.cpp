@@ -5,12 +5,15 @@
 #include "game/common/KavrinPlayer.h"
 #include "game/level/KavrinClock.h"
 #include "game/level/SceneGame.h"
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "game/objects/Gneaugood.h"
 #include "game/objects/Hannah.h"
 #include "game/objects/KavrinCharacter.h"
+#include "game/objects/KavrinGenerator.h"
 #include "game/objects/KavrinHole.h"
 #include "game/objects/KavrinItem.h"
 #include "game/objects/KavrinWorker.h"
@@ -21,6 +24,10 @@ namespace {
 
 // Where a visitor stands at a hole.
 enum StandKind : int { StandPlain = 0, StandWorkerSecondPlace = 1, StandBoss = 2, StandLucy = 5 };
+// How far the thief may stand off his deed's point: along a table he raids, and
+// beside a hole (a hole's upper row meets the cook and Hannah's food station).
+constexpr float kTableReach = 140.0f;
+constexpr float kHoleReach = 160.0f;
 
 } // namespace
 
@@ -48,6 +55,83 @@ struct Target {
     int detail;
     KavrinHole* hole;
 };
+
+// Where a figure's feet are on the screen: the middle of its box's foot.
+QZ2::Point_t<float> feetOf(QZ2::Sprite& figure)
+{
+    const QZ2::Point_t<float> a = figure.localToGlobal(0, 0);
+    const QZ2::Point_t<float> b = figure.localToGlobal(figure.getWidth(), figure.getHeight());
+    return {(a.x + b.x) * 0.5f, std::max(a.y, b.y)};
+}
+
+// The feet of every figure of the camp but the thief, where it stands or where its
+// walk ends (the waiting line aside, which he never comes near), and where Lucy and
+// Hannah come back to: their homes and Hannah's table stations.
+std::vector<QZ2::Point_t<float>> takenSpots(SceneGame& level)
+{
+    std::vector<QZ2::Point_t<float>> spots;
+    const auto add = [&spots](KavrinCharacter* figure) {
+        if (!figure || !figure->visible || !figure->parent)
+            return;
+        QZ2::Point_t<float> feet = feetOf(*figure);
+        if (figure->state == KavrinCharacter::StateWalking) {
+            const QZ2::Point_t<float> now = figure->parent->localToGlobal(figure->getX(), figure->getY());
+            const QZ2::Point_t<float> end = figure->parent->localToGlobal(figure->walkEnd.x, figure->walkEnd.y);
+            feet = {feet.x + end.x - now.x, feet.y + end.y - now.y};
+        }
+        spots.push_back(feet);
+    };
+    for (KavrinWorker* worker : level.workers)
+        if (worker && worker->hole)
+            add(worker);
+    add(level.lucy);
+    add(level.hannah);
+    for (KavrinGenerator* maker : {level.cook, level.toolmaker})
+        if (maker && maker->visible)
+            spots.push_back(feetOf(*maker));
+    for (KavrinBoss* boss : {static_cast<KavrinBoss*>(level.lucy), static_cast<KavrinBoss*>(level.hannah)}) {
+        if (!boss)
+            continue;
+        const float half = boss->getWidth() * 0.5f;
+        const QZ2::Point_t<float> home = boss->getHomePoint();
+        spots.push_back({home.x + half, home.y});
+    }
+    if (Hannah* hannah = level.hannah)
+        for (int station : {KavrinBoss::StationFoodTable, KavrinBoss::StationToolTable}) {
+            float x = -1000.0f;
+            float y = -1000.0f;
+            hannah->getStationPoint(station, x, y);
+            spots.push_back({x + hannah->getWidth() * 0.5f, y});
+        }
+    return spots;
+}
+
+// Moves the thief's point (his foot's left end at `x`, `y`) sideways, by at most
+// `reach`, to the nearest place where his feet keep a figure's width from every
+// taken spot, so that he never stands on anybody nor right in front of him; false
+// when there is none.
+bool clearOfFigures(SceneGame& level, float& x, float y, float reach)
+{
+    const Gneaugood* thief = level.gneaugood;
+    const float width = thief && thief->getWidth() > 0 ? thief->getWidth() : 64.0f;
+    const std::vector<QZ2::Point_t<float>> spots = takenSpots(level);
+    const auto clear = [&](float at) {
+        if (at < 0 || at + width > 800.0f)
+            return false;
+        for (const QZ2::Point_t<float>& spot : spots)
+            if (std::hypot(at + width * 0.5f - spot.x, y - spot.y) < width)
+                return false;
+        return true;
+    };
+    for (float step = 0; step <= reach; step += 4.0f) {
+        for (const float at : {x - step, x + step})
+            if (clear(at)) {
+                x = at;
+                return true;
+            }
+    }
+    return false;
+}
 
 // One uniform draw among the candidates; nothing drawn without one.
 const Target* drawTarget(const std::vector<Target>& candidates)
@@ -108,9 +192,13 @@ bool SceneGame::pickItemToSteal(int& x, int& y, int& kind)
     std::vector<Target> candidates;
     // Only second copies can go: a table always keeps its first.
     forEachShownItem(*this, [&](QZ2::GameNode& table, KavrinItem& item) {
-        if (item.name.find('2') != std::string::npos)
-            candidates.push_back({table.getX() + item.getX() + offsetX, table.getY() + item.getY() + offsetY,
-                                  int(KavrinItem::kindFromName(item.name)), nullptr});
+        if (item.name.find('2') == std::string::npos)
+            return;
+        // He takes every item of the kind: anywhere along the table will do.
+        float x = table.getX() + item.getX() + offsetX;
+        const float y = table.getY() + item.getY() + offsetY;
+        if (clearOfFigures(*this, x, y, kTableReach))
+            candidates.push_back({x, y, int(KavrinItem::kindFromName(item.name)), nullptr});
     });
     const Target* picked = drawTarget(candidates);
     if (!picked)
@@ -147,8 +235,9 @@ bool SceneGame::pickArtifactToSteal(int& x, int& y, int& holeNumber)
         const char layer = hole->currentLayer();
         if ((layer != 'B' && layer != 'S' && layer != 'G') || isLucysCurrentHole(hole) || !hole->artifactSprite)
             continue;
-        const QZ2::Point_t<float> stand = hole->getStandPoint(4);
-        candidates.push_back({stand.x, stand.y, n, hole});
+        QZ2::Point_t<float> stand = hole->getStandPoint(4);
+        if (clearOfFigures(*this, stand.x, stand.y, kHoleReach))
+            candidates.push_back({stand.x, stand.y, n, hole});
     }
     const Target* picked = drawTarget(candidates);
     if (!picked)
@@ -169,7 +258,9 @@ bool SceneGame::pickWorkerToHypnotize(int& x, int& y, KavrinHole*& hole)
         if (!worker || !worker->isWorking() || !worker->hole)
             continue;
         const QZ2::Point_t<float> stand = worker->hole->getStandPoint(3);
-        candidates.push_back({stand.x + offsetX, stand.y + offsetY, 0, worker->hole.get()});
+        float x = stand.x + offsetX;
+        if (clearOfFigures(*this, x, stand.y + offsetY, kHoleReach))
+            candidates.push_back({x, stand.y + offsetY, 0, worker->hole.get()});
     }
     const Target* picked = drawTarget(candidates);
     if (!picked)
@@ -177,6 +268,15 @@ bool SceneGame::pickWorkerToHypnotize(int& x, int& y, KavrinHole*& hole)
     x = int(picked->x);
     y = int(picked->y);
     hole = picked->hole;
+    return true;
+}
+
+bool SceneGame::keepThiefClear(int& x, int y)
+{
+    float at = float(x);
+    if (!clearOfFigures(*this, at, float(y), kHoleReach))
+        return false;
+    x = int(at);
     return true;
 }
 

@@ -549,10 +549,13 @@ bool Gneaugood::chooseDeed()
             KavrinHole* hole = nullptr;
             possible = level->pickWorkerToHypnotize(x, y, hole);
             if (possible) {
-                setTargetHole(nullptr);
                 x = siteInt("GNEAUGOOD_MASS_HYPNOSIS_X");
                 y = siteInt("GNEAUGOOD_MASS_HYPNOSIS_Y");
+                // The camp's middle may hold a worker at his place.
+                possible = level->keepThiefClear(x, y);
             }
+            if (possible)
+                setTargetHole(nullptr);
             break;
         }
         default:

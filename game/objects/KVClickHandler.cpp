@@ -233,6 +233,8 @@ bool KVClickHandler::processTaskQueue(KavrinCharacter* boss)
             LevelSite* level = activeLevel();
             if (level)
                 level->sendCharacterTo(boss, entry);
+            // As when sent at once: the hole she walks to is her target.
+            boss->setCurrentTarget(entry);
             queue.remove(i);
             return true;
         }

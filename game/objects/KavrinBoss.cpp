@@ -355,9 +355,37 @@ void KavrinBoss::turnHomeFromHole(ClickObject* keep)
     ClickObject* target = currentTarget.get();
     if (state != StateWalking || !target || target == keep || target->getTypeRecord()->name != "KavrinHole")
         return;
+    walkHomeFromHere();
+}
+
+void KavrinBoss::walkHomeFromHere()
+{
     setCurrentTarget(nullptr);
     groundPoint = {getX(), getY()};
     walkTo(static_cast<int>(homePoint.x), static_cast<int>(homePoint.y), homePoint.x > getX() ? 1 : -1, 0, -1, -1);
+}
+
+void KavrinBoss::giveUpHole(ClickObject* hole)
+{
+    if (!hole)
+        return;
+    bool changed = false;
+    for (int i = taskQueue.size() - 1; i >= 0; --i)
+        if (taskQueue[i] == hole) {
+            taskQueue.erase(i, i + 1);
+            changed = true;
+        }
+    LevelSite* level = activeLevel();
+    KVClickHandler* handler = level ? level->clickHandler : nullptr;
+    if (state == StateWalking && currentTarget.get() == hole) {
+        changed = true;
+        setCurrentTarget(nullptr);
+        groundPoint = {getX(), getY()};
+        if (!handler || !handler->processTaskQueue(this))
+            walkHomeFromHere();
+    }
+    if (changed && handler)
+        handler->refreshCheckmarks();
 }
 
 void KavrinBoss::onWinLoseCycleEnd()

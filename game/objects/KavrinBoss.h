@@ -88,6 +88,11 @@ public:
     // On her way to a hole other than `keep`: she gives the walk up and goes home from
     // where she stands.
     void turnHomeFromHole(ClickObject* keep);
+    // `hole` needs her no more (a worker took its place): she forgets it in her
+    // queue and, walking there, turns to her next task or home.
+    void giveUpHole(ClickObject* hole);
+    // Walks home from where she stands, with nothing to do there.
+    void walkHomeFromHere();
     // The end call-back of one win hop: while the delay is kept, hop again.
     void onWinLoseCycleEnd();
 

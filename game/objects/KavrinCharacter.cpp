@@ -234,6 +234,9 @@ void KavrinCharacter::goTo(QZ2::SmartPtr<KVNode> path, ClickObject* target)
     if (!walkModifier)
         return; // outside a level nothing walks
 
+    walkEnd = {getX(), getY()};
+    for (const KVNode* node = path.get(); node; node = node->next.get())
+        walkEnd = {node->x, node->y};
     const int speed = currentWalkSpeed();
     const bool carrying = getCarriedItemCount() >= 1;
     QZ2::Modifier* parentStep = walkModifier.get();

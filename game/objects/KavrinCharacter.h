@@ -113,6 +113,8 @@ public:
     QZ2::QZVector<int> legLooks;
     int legIndex = 0;
     QZ2::Point_t<float> groundPoint;
+    // Where the current (or last) walk ends: the figure's point once it arrives.
+    QZ2::Point_t<float> walkEnd;
     QZ2::SmartPtr<QZ2::Modifier> walkModifier;
     QZ2::SmartPtr<QZ2::Sprite> shadow;
     QZ2::QZVector<ClickObject*> taskQueue;

@@ -20,6 +20,7 @@
 #include "game/objects/KavrinMeter.h"
 #include "game/objects/KavrinReqBalloon.h"
 #include "game/objects/KavrinWorker.h"
+#include "game/objects/Lucy.h"
 #include "game/objects/LevelSite.h"
 #include "game/objects/Lucy.h"
 #include "game/objects/SiteAssets.h"
@@ -34,6 +35,9 @@ constexpr int kMostPicks = 127;
 // Figures less than this share of a figure's width apart overlap by more than a
 // quarter of it: one is drawn over the other.
 constexpr float kClearDistance = 0.75f;
+
+// The area round a hole at (x, y) where its visitors stand.
+QZ2::RectF standRectAt(float x, float y) { return {x - 33.0f, y, 123.0f, 70.0f}; }
 
 bool isArtifactLetter(char letter) { return letter == 'B' || letter == 'S' || letter == 'G'; }
 
@@ -97,9 +101,11 @@ bool KavrinHole::glowsOnHover() { return true; }
 
 QZ2::Point_t<float> KavrinHole::getStandPoint(int visitorKind) { return standPointFor(visitorKind); }
 
-QZ2::Point_t<float> KavrinHole::standPointFor(int visitorKind) const
+QZ2::Point_t<float> KavrinHole::standPointFor(int visitorKind) const { return standPointAt(x, y, visitorKind); }
+
+QZ2::Point_t<float> KavrinHole::standPointAt(float holeX, float holeY, int visitorKind)
 {
-    const QZ2::RectF r = standRect();
+    const QZ2::RectF r = standRectAt(holeX, holeY);
     switch (visitorKind) {
     case 0:
     case 5:
@@ -503,7 +509,7 @@ float KavrinHole::meterDepth() const { return meter ? meter->depth : 0.0f; }
 
 QZ2::RectF KavrinHole::pathBlockRect() const { return {x - 33.0f, y + 14.0f, 123.0f, 60.0f}; }
 
-QZ2::RectF KavrinHole::standRect() const { return {x - 33.0f, y, 123.0f, 70.0f}; }
+QZ2::RectF KavrinHole::standRect() const { return standRectAt(x, y); }
 
 QZ2::RectF KavrinHole::standBlockRect(int place)
 {
@@ -608,6 +614,10 @@ void KavrinHole::addWorker(KavrinWorker* worker)
     workerPlaces[place] = worker;
     worker->hole = this;
     enableStandBlock(place, true);
+    // Lucy on her way here (the thief took the find she was coming for) would stand
+    // on the worker's place: the hole is no longer hers.
+    if (LevelSite* level = activeLevel(); level && level->lucy)
+        level->lucy->giveUpHole(this);
 }
 
 void KavrinHole::removeWorker(KavrinWorker* worker)

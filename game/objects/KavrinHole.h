@@ -86,6 +86,8 @@ public:
 
     // Geometry, relative to the hole's position.
     [[nodiscard]] QZ2::Point_t<float> standPointFor(int visitorKind) const;
+    // The same for a hole standing at (x, y).
+    [[nodiscard]] static QZ2::Point_t<float> standPointAt(float holeX, float holeY, int visitorKind);
     [[nodiscard]] QZ2::RectF pathBlockRect() const;
     [[nodiscard]] QZ2::RectF standRect() const;
     // The block that keeps walkers off a worker's place (0 left, 1 right) while he

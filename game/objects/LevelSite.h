@@ -123,6 +123,14 @@ public:
     virtual void takeItemsOfKind(int kind) = 0;
     virtual bool pickArtifactToSteal(int& x, int& y, int& holeNumber) = 0;
     virtual bool pickWorkerToHypnotize(int& x, int& y, KavrinHole*& hole) = 0;
+    // Moves the thief's point `x` sideways to the nearest one where he stands clear
+    // of every figure; false when there is none near. A site without figures keeps it.
+    virtual bool keepThiefClear(int& x, int y)
+    {
+        (void)x;
+        (void)y;
+        return true;
+    }
     virtual void hypnotizeAllWorkers() = 0;
     virtual void hideHypnoSpirals() = 0;
 

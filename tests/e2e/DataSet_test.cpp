@@ -48,6 +48,7 @@
 #include "game/common/KavrinGlobals.h"
 #include "game/common/WorldTables.h"
 #include "game/level/SceneGame.h"
+#include "game/objects/KavrinHole.h"
 #include "game/objects/SiteAssets.h"
 #include "tests/e2e/FirstFrameRun.h"
 #include "tests/support/PictureCompare.h"
@@ -1008,3 +1009,83 @@ TEST(DataSetPictures, TheAllHolesBannerIsDrawnWholeInTheScreensMiddle)
 }
 
 } // namespace
+
+namespace {
+
+// Every `<Integer id="KEY" value="N"/>` of a property file.
+std::map<std::string, float> integersOf(const std::string& text)
+{
+    static const std::regex entry(R"re(<Integer\s+id="([A-Z0-9_]+)"\s+value="(-?[0-9]+)")re");
+    std::map<std::string, float> values;
+    for (std::sregex_iterator it(text.begin(), text.end(), entry), end; it != end; ++it)
+        values[(*it)[1]] = std::stof((*it)[2]);
+    return values;
+}
+
+} // namespace
+
+// Where Lucy and Hannah wait and where Hannah fetches items, their feet keep a
+// figure's width off every spot at the day's open holes (a worker's two places,
+// Lucy's, Hannah's), off the cook and the toolmaker and off each other: nobody waits
+// right behind a worker or where Hannah hands items over.
+TEST(DataSet, LucyAndHannahWaitAndFetchClearOfEveryFigureAtTheHoles)
+{
+    const fs::path data = buildRoot() / "data";
+    std::ifstream tuningFile(data / "properties" / "tuning.xml");
+    std::ifstream levelsFile(data / "properties" / "levels.xml");
+    ASSERT_TRUE(tuningFile && levelsFile);
+    const std::string tuningText((std::istreambuf_iterator<char>(tuningFile)), std::istreambuf_iterator<char>());
+    const std::string levels((std::istreambuf_iterator<char>(levelsFile)), std::istreambuf_iterator<char>());
+    std::map<std::string, float> k = integersOf(tuningText);
+    kv::test::Picture figure;
+    ASSERT_TRUE(kv::test::readPng(data / "characters" / "lucy_default.png", figure));
+    const float width = float(figure.width);
+    const float height = float(figure.height);
+    ASSERT_EQ(k["HOLE_BACK_DELTA_X"], 0.0f);
+    ASSERT_EQ(k["HOLE_BACK_DELTA_Y"], 0.0f);
+    using Point = QZ2::Point_t<float>;
+    // Points of the data are a figure's top-left; feet are its foot's middle.
+    const auto feet = [&](const std::string& key) { return Point{k[key + "_X"] + width / 2, k[key + "_Y"] + height}; };
+    const std::vector<std::pair<std::string, Point>> waits = {{"Lucy's home", feet("LUCY_HOME")},
+                                                              {"Hannah's home", feet("HANNAH_HOME")},
+                                                              {"the food table's station", feet("FOOD_TABLE_HOME")},
+                                                              {"the tool table's station", feet("TOOL_TABLE_HOME")}};
+    std::smatch cook;
+    std::smatch maker;
+    ASSERT_TRUE(std::regex_search(levels, cook, std::regex(R"re(name="COOKIE"[^>]*x="(-?\d+)" y="(-?\d+)")re")));
+    ASSERT_TRUE(std::regex_search(levels, maker,
+                                  std::regex(R"re(name="TABLE_HANNAH"[^>]*x="(-?\d+)" y="(-?\d+)">\s*<Vector id="children">\s*<KavrinGenerator name="TOOLMAKER"[^>]*x="(-?\d+)" y="(-?\d+)")re")));
+    std::vector<std::pair<std::string, Point>> spots = {
+        {"the cook", {std::stof(cook[1]) + width / 2, std::stof(cook[2]) + height}},
+        {"the toolmaker",
+         {std::stof(maker[1]) + std::stof(maker[3]) + width / 2, std::stof(maker[2]) + std::stof(maker[4]) + height}}};
+    const auto near = [&](Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y) < width; };
+    // Lucy at home against Hannah at home and at her stations.
+    for (size_t i = 1; i < waits.size(); ++i)
+        EXPECT_FALSE(near(waits[0].second, waits[i].second)) << waits[0].first << " and " << waits[i].first;
+    // Every hole any day opens: a worker's two places (Lucy's is the left one) and
+    // Hannah's spot behind it.
+    static const std::regex hole(R"re(<KavrinHole name="(HOLE\d)" x="(-?\d+)" y="(-?\d+)" startstate="(\w+)")re");
+    std::set<std::string> seen;
+    for (std::sregex_iterator it(levels.begin(), levels.end(), hole), end; it != end; ++it) {
+        if ((*it)[4] == "inactive" || !seen.insert((*it)[1]).second)
+            continue;
+        const float x = std::stof((*it)[2]);
+        const float y = std::stof((*it)[3]);
+        for (int kind : {0, 1, 2}) {
+            const Point at = KavrinHole::standPointAt(x, y, kind);
+            // Hannah stands at the hole by her point; the workers by theirs, all
+            // bottom-left.
+            spots.push_back({std::string((*it)[1]) + "'s spot " + std::to_string(kind), {at.x + width / 2, at.y}});
+        }
+    }
+    ASSERT_GE(seen.size(), 8u);
+    for (const auto& [wait, at] : waits)
+        for (const auto& [spot, point] : spots) {
+            // Hannah never meets herself at a hole.
+            if (wait.find("Lucy") == std::string::npos && spot.find("spot 2") != std::string::npos)
+                continue;
+            EXPECT_FALSE(near(at, point)) << wait << " (" << at.x << ", " << at.y << ") and " << spot << " ("
+                                          << point.x << ", " << point.y << ")";
+        }
+}

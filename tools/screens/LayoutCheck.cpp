@@ -297,6 +297,27 @@ std::vector<std::string> feetFindings(const std::vector<ShownPiece>& stationed, 
     return findings;
 }
 
+std::vector<std::string> crowdingFindings(const std::vector<ShownFigure>& figures)
+{
+    std::vector<ShownPiece> stationed;
+    std::vector<ShownPiece> still;
+    std::vector<ShownPiece> arriving;
+    for (const ShownFigure& figure : figures) {
+        if (figure.stand == ShownFigure::Stationed)
+            stationed.push_back(figure.piece);
+        else if (figure.stand == ShownFigure::Still)
+            still.push_back(figure.piece);
+        else if (figure.stand == ShownFigure::Arriving)
+            arriving.push_back(figure.piece);
+    }
+    std::vector<std::string> findings = feetFindings(stationed, still);
+    std::vector<ShownPiece> standing = stationed;
+    standing.insert(standing.end(), still.begin(), still.end());
+    for (std::string& found : feetFindings(arriving, standing))
+        findings.push_back(std::move(found));
+    return findings;
+}
+
 std::optional<std::string> onTableFinding(const ShownPiece& figure, const ShownPiece& table, bool drawnOverTable)
 {
     const ScreenPoint feet = feetOf(figure.box);

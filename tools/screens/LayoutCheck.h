@@ -141,6 +141,23 @@ ScreenPoint feetOf(const ScreenBox& figure);
 // least stationed, whose feet are nearer each other than the narrower one is wide:
 // one stands on the other's spot or right in front of him.
 std::vector<std::string> feetFindings(const std::vector<ShownPiece>& stationed, const std::vector<ShownPiece>& others);
+// A figure of the camp as the crowding check sees it: where it stands, or, walking,
+// where it will stand once its walk ends.
+struct ShownFigure {
+    enum Stand {
+        Stationed, // at a hole's place, a table, its home; the thief where he turned up
+        Still,     // standing still elsewhere near them
+        Arriving,  // walking: `box` is where it will stand
+        Waiting,   // in the crew's waiting line, which keeps its own slots
+    };
+    ShownPiece piece;
+    Stand stand = Stationed;
+};
+// The camp's crowding: feetFindings of the stationed figures among themselves and
+// against those standing still, and of each arriving one against every other
+// figure standing or arriving (he walks to a spot still taken). The waiting line
+// is left out.
+std::vector<std::string> crowdingFindings(const std::vector<ShownFigure>& figures);
 // A figure drawn over a table with its feet on the table's upper half (its top): he
 // stands on the table instead of behind or in front of it.
 std::optional<std::string> onTableFinding(const ShownPiece& figure, const ShownPiece& table, bool drawnOverTable);

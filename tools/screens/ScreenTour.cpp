@@ -135,6 +135,11 @@ int g_dayBudget = 3000;
 // Whether each day is played to its end, as a good player plays it, and a lost one
 // fails the tour (not with --quick).
 bool g_playDaysOut = true;
+// KAVRIN_TOUR_WATCH: the dig site's checks run between the pictures too, told but
+// not counted (faults that come and go between the day's moments).
+bool g_watch = std::getenv("KAVRIN_TOUR_WATCH") != nullptr;
+int g_watchFrames = 0;
+int g_lastWatchPicture = -1000;
 // --expert LEVELw_d: that day is given funds past its expert mark before its clock
 // runs out (by default the second country's day).
 std::set<std::string> g_expertDays;
@@ -582,47 +587,66 @@ bool drawnAfter(GameNode* a, GameNode* b, GameNode* root)
     return atA > atB;
 }
 
-// The figures of the camp where they stand: no two at a hole or a table with their
-// feet nearer than a figure's width, none on a table's top, and, while the day is
-// played with no dialog over it, no label over a hole's dig meter.
+// The figures of the camp where they stand: no two at a hole, a table or a home
+// with their feet nearer than a figure's width, the thief among them, none walking
+// to a spot where another stands (or another is headed), none on a table's top,
+// and, while the day is played with no dialog over it, no label over a hole's dig
+// meter.
 std::vector<std::string> figureFindings(SceneGame& level)
 {
     const auto shows = [](Sprite* sprite) { return sprite && sprite->visible && !sprite->obsolete && sprite->alpha > 0; };
     const auto still = [&shows](KavrinCharacter* c) { return shows(c) && c->state != KavrinCharacter::StateWalking; };
-    std::vector<kvtools::ShownPiece> stationed;
-    std::vector<kvtools::ShownPiece> others;
+    using Figure = kvtools::ShownFigure;
+    std::vector<Figure> crowd;
     std::vector<std::pair<Sprite*, std::string>> figures;
+    // Each figure shown: one standing still as it stands, a walker as he will stand
+    // at his walk's end.
+    const auto add = [&](KavrinCharacter* c, const std::string& who, Figure::Stand stand) {
+        if (!shows(c) || !c->parent)
+            return;
+        if (!still(c)) {
+            kvtools::ScreenBox box = screenBox(*c);
+            const QZ2::Point_t<float> now = c->parent->localToGlobal(c->getX(), c->getY());
+            const QZ2::Point_t<float> end = c->parent->localToGlobal(c->walkEnd.x, c->walkEnd.y);
+            box.left += end.x - now.x;
+            box.right += end.x - now.x;
+            box.top += end.y - now.y;
+            box.bottom += end.y - now.y;
+            crowd.push_back({{who + " on his way", box}, Figure::Arriving});
+            return;
+        }
+        figures.push_back({c, who});
+        crowd.push_back({{who, screenBox(*c)}, stand});
+    };
     for (int i = 0; i < level.workers.size(); ++i) {
         KavrinWorker* worker = level.workers[i];
-        if (!still(worker) || worker == level.heldWorker)
+        if (worker == level.heldWorker)
+            continue;
+        // A worker walks only to his slot of the waiting line (he is put at a hole
+        // at once): walking off a place is the hole's crowd check's.
+        if (!still(worker) || worker->isAtHome())
             continue;
         const std::string who = "worker " + std::to_string(i + 1);
-        figures.push_back({worker, who});
-        if (worker->hole && worker->hole->placeOf(worker) >= 0)
-            stationed.push_back({who + " at " + worker->hole->name, screenBox(*worker)});
-        else if (!worker->isAtHome())
-            others.push_back({who, screenBox(*worker)});
+        const bool placed = worker->hole && worker->hole->placeOf(worker) >= 0;
+        add(worker, placed ? who + " at " + worker->hole->name : who, placed ? Figure::Stationed : Figure::Still);
     }
-    // Lucy at her hole, Hannah at a hole or a table; at home Lucy and Hannah wait
-    // behind the upper row's left places, which the camp's layout leaves as it is.
-    if (still(level.lucy)) {
-        figures.push_back({level.lucy, "Lucy"});
-        if (level.lucy->currentHole)
-            stationed.push_back({"Lucy at " + level.lucy->currentHole->name, screenBox(*level.lucy)});
-        else if (!level.lucy->isAtHome())
-            others.push_back({"Lucy", screenBox(*level.lucy)});
+    // Lucy at her hole or at home, Hannah at a hole, a table or at home.
+    if (Lucy* lucy = level.lucy) {
+        if (lucy->currentHole)
+            add(lucy, "Lucy at " + lucy->currentHole->name, Figure::Stationed);
+        else
+            add(lucy, lucy->isAtHome() ? "Lucy at home" : "Lucy", lucy->isAtHome() ? Figure::Stationed : Figure::Still);
     }
-    if (still(level.hannah)) {
-        figures.push_back({level.hannah, "Hannah"});
-        if (!level.hannah->isAtHome())
-            stationed.push_back({"Hannah", screenBox(*level.hannah)});
-    }
+    if (Hannah* hannah = level.hannah)
+        add(hannah, hannah->isAtHome() ? "Hannah at home" : "Hannah", Figure::Stationed);
     for (auto [maker, who] : {std::pair{level.cook, "the cook"}, std::pair{level.toolmaker, "the toolmaker"}})
         if (shows(maker)) {
             figures.push_back({maker, who});
-            stationed.push_back({who, screenBox(*maker)});
+            crowd.push_back({{who, screenBox(*maker)}, Figure::Stationed});
         }
-    std::vector<std::string> findings = kvtools::feetFindings(stationed, others);
+    if (level.hasGneaugood)
+        add(level.gneaugood, "the thief", Figure::Stationed);
+    std::vector<std::string> findings = kvtools::crowdingFindings(crowd);
     for (const char* tableName : {"TABLE_LUCY", "TABLE_COOKIE", "TABLE_HANNAH"}) {
         Sprite* table = level.findComponent(tableName);
         if (!shows(table))
@@ -665,14 +689,12 @@ std::vector<std::string> figureFindings(SceneGame& level)
 // its bar, the figures at a hole apart from each other and from a worker walking
 // off one of its places, and the marks of who is sent to a hole on that hole. Each
 // finding fails the tour.
-void checkSiteObjects(const std::string& name)
+std::vector<std::string> siteFindings(SceneGame* level)
 {
-    SceneManager* manager = SceneManager::instance;
-    auto* level = manager ? dynamic_cast<SceneGame*>(manager->currentScene.get()) : nullptr;
-    if (!level)
-        return;
-    const auto shows = [](Sprite* sprite) { return sprite && sprite->visible && !sprite->obsolete; };
     std::vector<std::string> problems;
+    if (!level)
+        return problems;
+    const auto shows = [](Sprite* sprite) { return sprite && sprite->visible && !sprite->obsolete; };
     for (int n = 1; n <= 8; ++n) {
         KavrinHole* hole = level->getHole(n, false);
         if (!hole || !hole->visible || hole->holeState == KavrinHole::Inactive)
@@ -732,6 +754,14 @@ void checkSiteObjects(const std::string& name)
                                                         {hole->name + "'s pit", screenBox(*hole->holeSprite)}))
                     problems.push_back(*found);
         }
+    return problems;
+}
+
+void checkSiteObjects(const std::string& name)
+{
+    SceneManager* manager = SceneManager::instance;
+    const std::vector<std::string> problems =
+        siteFindings(manager ? dynamic_cast<SceneGame*>(manager->currentScene.get()) : nullptr);
     for (const std::string& problem : problems)
         std::cerr << name << ": " << problem << "\n";
     g_failures += static_cast<int>(problems.size());
@@ -1043,6 +1073,17 @@ public:
             return;
         ++dayFrames;
         reportClock(*level);
+        if (g_watch && level->state == LevelSite::StatePlaying && ++g_watchFrames % 5 == 0) {
+            const std::vector<std::string> found = siteFindings(level);
+            if (!found.empty() && g_watchFrames - g_lastWatchPicture > 250) {
+                g_lastWatchPicture = g_watchFrames;
+                for (const std::string& f : found)
+                    std::cerr << "WATCH " << tag << " t=" << (level->clock ? level->clock->elapsedTime : 0) << ": " << f << "\n";
+                const int keep = g_failures;
+                save(inner.get(), tag + "_watch");
+                g_failures = keep;
+            }
+        }
         for (const Moment& moment : moments) {
             if (!seen.contains(moment.name) && moment.holds(*level)) {
                 seen.insert(moment.name);

@@ -20,7 +20,9 @@
 #include "game/level/KavrinClock.h"
 #include "game/objects/Gneaugood.h"
 #include "game/objects/KVClickHandler.h"
+#include "game/objects/Hannah.h"
 #include "game/objects/KavrinDigger.h"
+#include "game/objects/KavrinGenerator.h"
 #include "game/objects/KavrinHole.h"
 #include "game/objects/KavrinMeter.h"
 #include "game/objects/KavrinPicker.h"
@@ -1166,3 +1168,97 @@ TEST_F(ThiefAtHoles, TheSnickerHeadStaysUnderHimFromPlaceToPlace)
 }
 
 } // namespace
+
+namespace {
+
+// The feet of a figure: the middle of its box's foot, on the screen.
+QZ2::Point_t<float> feetOf(QZ2::Sprite& figure)
+{
+    const QZ2::Point_t<float> a = figure.localToGlobal(0, 0);
+    const QZ2::Point_t<float> b = figure.localToGlobal(figure.getWidth(), figure.getHeight());
+    return {(a.x + b.x) * 0.5f, std::max(a.y, b.y)};
+}
+
+} // namespace
+
+// The thief turns up where nobody stands: with the cook right at the second apple's
+// spot (as the food table's last canteen put him over the cook) he steps along the
+// table off him; at a hole he keeps off its worker and Lucy's home. No figure's feet
+// lie within his width of his.
+TEST_F(ThiefAtHoles, HeTurnsUpClearOfEveryFigure)
+{
+    startThiefDay(1);
+    QZ2::Sprite* food = level->findComponent("TABLE_COOKIE");
+    QZ2::GameNode* apple = food->findChild("ITEM_APPLE2", false);
+    apple->setVisible(true);
+    int x = 0;
+    int y = 0;
+    int kind = 0;
+    ASSERT_TRUE(level->pickItemToSteal(x, y, kind));
+    // The cook stands where the thief would have come.
+    level->cook->setPosition(float(x) + thief().getWidth() * 0.5f - level->cook->getWidth() * 0.5f,
+                             float(y) - level->cook->getHeight());
+    ASSERT_LT(std::hypot(feetOf(*level->cook).x - (float(x) + thief().getWidth() * 0.5f), feetOf(*level->cook).y - float(y)),
+              1.0f);
+    const auto clear = [&](int atX, int atY) {
+        const QZ2::Point_t<float> feet{float(atX) + thief().getWidth() * 0.5f, float(atY)};
+        std::vector<QZ2::Sprite*> figures = {level->cook, level->toolmaker, level->lucy, level->hannah};
+        for (KavrinWorker* w : level->workers)
+            if (w->hole)
+                figures.push_back(w);
+        for (QZ2::Sprite* figure : figures) {
+            const QZ2::Point_t<float> at = feetOf(*figure);
+            if (std::hypot(at.x - feet.x, at.y - feet.y) < thief().getWidth())
+                return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(level->pickItemToSteal(x, y, kind));
+    EXPECT_TRUE(clear(x, y)) << "at the food table (" << x << ", " << y << ")";
+
+    // At a hole: the worker he would hypnotise, standing at the spot above the hole.
+    level->setState(LevelSite::StatePlaying);
+    kv::test::setHoleSequence(*hole(1), "DDDDDDDDB");
+    ASSERT_TRUE(place(worker(0), hole(1)));
+    KavrinHole* at = nullptr;
+    ASSERT_TRUE(level->pickWorkerToHypnotize(x, y, at));
+    EXPECT_TRUE(clear(x, y)) << "at the hole (" << x << ", " << y << ")";
+    // The spell over the whole camp, its point on the worker's place.
+    const QZ2::Point_t<float> place = hole(1)->getStandPoint(0);
+    x = int(place.x);
+    y = int(place.y);
+    ASSERT_TRUE(level->keepThiefClear(x, y));
+    EXPECT_TRUE(clear(x, y)) << "for the whole camp (" << x << ", " << y << ")";
+}
+
+// Lucy on her way to a hole's find that is gone (the thief took it) when the player
+// puts a digger there: she does not walk on to his place and stand on him, she turns
+// home.
+TEST_F(CrewAtHoles, LucyGivesUpAHoleAWorkerTookOnHerWay)
+{
+    addPictures(kv::test::crewPictures(64, 96));
+    startDay(1, 0);
+    Lucy* lucy = level->lucy;
+    ASSERT_NE(lucy, nullptr);
+    // Sent as a click sends her.
+    level->sendCharacterTo(lucy, hole(1));
+    lucy->setCurrentTarget(hole(1));
+    frames(*level, 32);
+    ASSERT_EQ(lucy->state, KavrinCharacter::StateWalking);
+    const QZ2::Point_t<float> spot = hole(1)->getStandPoint(5);
+    ASSERT_EQ(lucy->walkEnd.x, spot.x);
+    kv::test::setHoleSequence(*hole(1), std::string(200, 'D') + "B");
+    KavrinWorker* digger = worker(0);
+    ASSERT_TRUE(place(digger, hole(1)));
+    EXPECT_FALSE(lucy->walkEnd.x == spot.x && lucy->walkEnd.y == spot.y) << "still on her way to his place";
+    int onHim = 0;
+    ASSERT_TRUE(runUntil([&] {
+        const QZ2::Point_t<float> a = feetOf(*lucy);
+        const QZ2::Point_t<float> b = feetOf(*digger);
+        const bool standing = lucy->state != KavrinCharacter::StateWalking;
+        onHim += standing && std::hypot(a.x - b.x, a.y - b.y) < digger->getWidth() ? 1 : 0;
+        return lucy->isAtHome() || (lucy->state != KavrinCharacter::StateWalking && onHim > 0);
+    }));
+    EXPECT_EQ(onHim, 0) << "she walked on to the worker's place";
+    EXPECT_FALSE(lucy->hasHoleQueued(hole(1)));
+}

@@ -158,6 +158,27 @@ TEST_F(CampSetUp, CratePointsFromTheFirstTwoLids)
     }
 }
 
+// Lucy's home in front of her table, above the table's usual block: the block ends
+// above her feet, so that she walks home from a hole and arrives there.
+TEST_F(CampSetUp, LucyWalksHomeToASpotInFrontOfHerTable)
+{
+    QZ2::BasicProperties::instance->setInt("LUCY_HOME_X", 450);
+    QZ2::BasicProperties::instance->setInt("LUCY_HOME_Y", 60);
+    const SmartPtr<SceneGame> level = makeCamp();
+    ASSERT_TRUE(level->lucy);
+    const QZ2::Point_t<float> home = level->lucy->getHomePoint();
+    ASSERT_LT(home.y, 100.0f + 40.0f + 50.0f) << "inside the table's usual block";
+    const KVBlock& table = level->pathFinder.block(level->pathFinder.blockCount() - 2);
+    EXPECT_LT(table.y + table.height, home.y);
+    const QZ2::Point_t<float> start = level->getHole(1, false)->getStandPoint(5);
+    const SmartPtr<KVNode> path = level->pathFinder.findPath({start.x, start.y}, {home.x, home.y}, 0, -1);
+    const KVNode* last = path.get();
+    while (last->next)
+        last = last->next.get();
+    EXPECT_EQ(last->x, home.x);
+    EXPECT_EQ(last->y, home.y);
+}
+
 // Every place a walker is sent to at a hole is reached from the crew's homes and
 // the waiting area by a short staircase: no such place lies inside an obstacle
 // (a route to one wanders until the router's leg limit).

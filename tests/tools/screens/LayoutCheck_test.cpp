@@ -728,3 +728,45 @@ TEST(LayoutCheck, PopupsWhoseWordsNearlyTouchAreFound)
               "the pop-ups' words \"Tool delivered\" (74,338)-(186,354) and \"$15\" (110,360)-(150,394) stand 6 px "
               "apart and read as one message");
 }
+
+// The camp's crowding as the tour pictured it: Lucy waiting at home right behind the
+// worker at the upper row's first left place, the thief over the cook at the food
+// table, and Lucy walking to a hole's left place where a worker still stands. Each
+// is found; the crew's waiting line (56 px slots) and figures a place apart are not.
+TEST(LayoutCheck, FiguresAtHomeTheThiefAndFiguresArrivingOnATakenPlaceAreFound)
+{
+    using Figure = kvtools::ShownFigure;
+    const Figure digger{{"worker 2 at HOLE1", {221, 159, 300, 255}}, Figure::Stationed};
+    struct Case {
+        const char* name;
+        std::vector<Figure> figures;
+        bool found;
+    };
+    const Case cases[] = {
+        {"Lucy at home behind the worker", {digger, {{"Lucy at home", {250, 120, 314, 216}}, Figure::Stationed}}, true},
+        {"the thief over the cook",
+         {{{"the cook", {478, 62, 542, 158}}, Figure::Stationed}, {{"the thief", {452, 40, 516, 136}}, Figure::Stationed}},
+         true},
+        {"Lucy on her way to the worker's place",
+         {digger, {{"Lucy on his way", {221, 159, 285, 255}}, Figure::Arriving}}, true},
+        {"Hannah and Lucy headed for one spot",
+         {{{"Lucy on his way", {411, 159, 475, 255}}, Figure::Arriving},
+          {{"Hannah on his way", {400, 150, 464, 246}}, Figure::Arriving}},
+         true},
+        {"Lucy at her new home", {digger, {{"Lucy at home", {208, 92, 272, 188}}, Figure::Stationed}}, false},
+        {"the thief along the table", {{{"the cook", {478, 62, 542, 158}}, Figure::Stationed},
+                                       {{"the thief", {314, 42, 378, 138}}, Figure::Stationed}},
+         false},
+        {"the waiting line",
+         {{{"worker 1", {400, 470, 464, 566}}, Figure::Waiting}, {{"worker 2", {456, 470, 520, 566}}, Figure::Waiting}},
+         false},
+        {"two walking home to the line", {{{"worker 1", {400, 470, 464, 566}}, Figure::Waiting}}, false},
+        {"a hole's two places", {digger, {{"worker 3 at HOLE1", {350, 157, 414, 253}}, Figure::Stationed}}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kvtools::crowdingFindings(c.figures).size(), c.found ? 1u : 0u) << c.name;
+    // The finding names both figures where they stand.
+    const auto found = kvtools::crowdingFindings(cases[0].figures);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_NE(found[0].find("Lucy at home (250,120)-(314,216)"), std::string::npos) << found[0];
+}
