@@ -58,6 +58,8 @@ constexpr float kPopupSideGap = 16.0f;
 // And one above the other this much: stacked without room, "Tool delivered" over "$15"
 // and "Two items, one trip!" read as one sentence.
 constexpr float kPopupStackGap = 15.0f;
+// And from the screen's sides this much: flush with an edge, its words look cut off.
+constexpr float kPopupSideMargin = 4.0f;
 // Where a pop-up shows on the screen: its lines, top-centre anchored, as wide as
 // their area or their text, whichever is wider.
 struct PopupBox {
@@ -152,10 +154,11 @@ std::optional<PopupMove> nearestClearMove(const PopupBox& box, const Clear& clea
 PopupMove clearPopupPlace(PopupBox box, const std::vector<PopupBox>& live, const std::vector<PopupBox>& covers,
                           const std::vector<PopupBox>& faces)
 {
-    // A move never takes it further off the screen than it was meant to stand, and
-    // its rise stays on it: one rising past the top edge shows cut off there.
+    // A move keeps it a margin in from the sides, never takes it further past the
+    // bottom than it was meant to stand, and keeps its rise on the screen: one rising
+    // past the top edge shows cut off there.
     const auto onScreen = [&box](const PopupBox& b) {
-        return b.left >= std::min(0.0f, box.left) && b.right <= std::max(kScreenWidth, box.right) &&
+        return b.left >= kPopupSideMargin && b.right <= kScreenWidth - kPopupSideMargin &&
                b.bottom <= std::max(kScreenHeight, box.bottom) && b.top - kPopupRise >= std::min(0.0f, box.top);
     };
     enum class Faces { OnItsWay, AtItsStart, Aside };
@@ -196,7 +199,8 @@ PopupMove clearPopupPlace(PopupBox box, const std::vector<PopupBox>& live, const
                 break;
         }
         if (!below || tried.bottom <= kScreenHeight)
-            return {0, tried.top - box.top};
+            return {std::min(std::max(0.0f, kPopupSideMargin - box.left), kScreenWidth - kPopupSideMargin - box.right),
+                    tried.top - box.top};
     }
     return {};
 }

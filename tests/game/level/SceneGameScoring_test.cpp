@@ -713,6 +713,28 @@ TEST_F(ScoringCamp, APopupNearTheTopRisesWithoutLeavingTheScreen)
     }
 }
 
+// A pop-up whose spot lies near a side edge (a find documented at the camp's last
+// hole) shows whole, a little in from the edge: flush with it, its words look cut.
+TEST_F(ScoringCamp, APopupNearASideEdgeShowsWhole)
+{
+    payBronzeCrate100("Artifact documented");
+    SmartPtr<SceneGame> level = makeCamp();
+    clearTheGround(*level);
+    for (const float spotX : {0.0f, 20.0f, 760.0f, 795.0f}) {
+        SCOPED_TRACE(spotX);
+        level->cratePoints[0] = {spotX, 300};
+        level->scorePopupLabels.clear();
+        level->addScore(SceneGame::ARTIFACT_IN_CRATE_BRONZE, false, nullptr, 0);
+        ASSERT_EQ(level->scorePopupLabels.size(), 2u);
+        for (int n = 0; n < 2; ++n) {
+            const ShownBox b = shownBox(*level->scorePopupLabels[n]);
+            EXPECT_GE(b.left, 4.0f) << n;
+            EXPECT_LE(b.right, 796.0f) << n;
+            EXPECT_LT(std::abs((b.left + b.right) / 2 - spotX), 200.0f) << "still near its spot";
+        }
+    }
+}
+
 // The last hole done: the big "Every hole finished!" banner comes up where the day's
 // bonus pop-up starts, while a find's pop-up still rises from just under it. Both
 // rise clear of the banner and its shimmer.
