@@ -58,6 +58,16 @@ public:
         code = renderer->initialize(width, height);
     }
 
+    // The OpenGL device behind a window of the screen's own size, as the draw
+    // task sees it in the running game.
+    static std::unique_ptr<RenderServices> screenOf(int width, int height)
+    {
+        auto services = std::make_unique<RenderServices>(false, gpu::RecordingOptions{}, width, height, true);
+        services->window->width = width;
+        services->window->height = height;
+        return services;
+    }
+
     ~RenderServices()
     {
         if (renderer)

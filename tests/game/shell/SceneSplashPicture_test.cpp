@@ -26,9 +26,7 @@ protected:
     void SetUp() override
     {
         KV_REQUIRE_GL();
-        services = std::make_unique<kv::test::RenderServices>(false, kv::gpu::RecordingOptions{}, kWidth, kHeight, true);
-        services->window->width = kWidth;
-        services->window->height = kHeight;
+        services = kv::test::RenderServices::screenOf(kWidth, kHeight);
     }
     void TearDown() override
     {
