@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <utility>
 
 namespace kvtools {
@@ -120,6 +121,23 @@ std::vector<std::string> hidesFindings(const std::string& what, const ScreenBox&
     for (const Piece& piece : pieces)
         if (box.meets(piece.box))
             findings.push_back(what + " " + box.text() + " covers " + piece.what + " " + piece.box.text());
+    return findings;
+}
+
+std::vector<std::string> noteFindings(const std::string& step, const ScreenBox& paper,
+                                      const std::optional<ScreenBox>& arrow, const NoteSurroundings& around)
+{
+    std::vector<std::string> findings;
+    const auto add = [&findings](std::vector<std::string> found) {
+        findings.insert(findings.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+    };
+    for (const std::vector<Piece>* kept : {&around.faces, &around.hud, &around.balloons, &around.meters})
+        add(hidesFindings("the note of " + step, paper, *kept));
+    if (!arrow)
+        return findings;
+    add(hidesFindings("the note of " + step, paper, around.targets));
+    for (const std::vector<Piece>* kept : {&around.faces, &around.hud, &around.balloons})
+        add(hidesFindings("the arrow of " + step, *arrow, *kept));
     return findings;
 }
 
