@@ -224,10 +224,10 @@ void Tutorial::aimArrow(Step s)
         return false;
     };
     // The note is read first, but what lies under it stays hidden while it shows, so
-    // it goes where it hides least: never what it points at if it can help it, then
-    // neither the HUD, a dig meter nor a balloon under its paper, nor a head, the HUD
-    // or a balloon under its arrow, and then the fewest faces under its paper. The
-    // camp is held still under it, so a walker's face counts as a standing one's.
+    // it goes where it hides least: never what it points at if it can help it, nor a
+    // head under its arrow; then neither the HUD, a dig meter nor a balloon under its
+    // paper or arrow; then the fewest faces under its paper. The camp is held still
+    // under it, so a walker's face counts as a standing one's.
     const std::vector<QZ2::RectF> meters = level->meterBoxes();
     const std::vector<QZ2::RectF> balloons = level->balloonBoxes();
     const std::vector<QZ2::RectF> hud = level->hudSignBoxes();
@@ -238,6 +238,7 @@ void Tutorial::aimArrow(Step s)
         return int(std::count_if(boxes.begin(), boxes.end(), [&box](const QZ2::RectF& other) { return box.intersects(other); }));
     };
     constexpr int kTargetHidden = 1000;
+    constexpr int kHeadUnderArrow = 300;
     constexpr int kSignHidden = 100;
     constexpr int kFaceHidden = 10;
     // How much a place hides: 0 nothing, more the worse.
@@ -250,7 +251,8 @@ void Tutorial::aimArrow(Step s)
         if (const auto share = arrowTipShare(way); share && pointing) {
             const QZ2::RectF arrowSquare{left + (getWidth() - kPaperMargin) * share->x,
                                          top + (getHeight() - kPaperMargin) * share->y, kPaperMargin, kPaperMargin};
-            cost += kSignHidden * (meets(arrowSquare, faces) + meets(arrowSquare, hud) + meets(arrowSquare, balloons));
+            cost += kHeadUnderArrow * meets(arrowSquare, faces) +
+                    kSignHidden * (meets(arrowSquare, hud) + meets(arrowSquare, meters) + meets(arrowSquare, balloons));
         }
         return cost;
     };
@@ -272,7 +274,7 @@ void Tutorial::aimArrow(Step s)
     // the screen and hides least, else the first other way that does. A tip off its
     // target takes the place that hides least of all those that reach one.
     constexpr float kInside = 6.0f;
-    constexpr int kGrid = 4;
+    constexpr int kGrid = 8;
     std::vector<std::pair<float, QZ2::PointF>> aims;
     for (const QZ2::RectF& target : targets) {
         const float insetX = std::min(kInside, target.width / 2);

@@ -136,7 +136,7 @@ std::vector<std::string> noteFindings(const std::string& step, const ScreenBox& 
     if (!arrow)
         return findings;
     add(hidesFindings("the note of " + step, paper, around.targets));
-    for (const std::vector<Piece>* kept : {&around.faces, &around.hud, &around.balloons})
+    for (const std::vector<Piece>* kept : {&around.faces, &around.hud, &around.balloons, &around.meters})
         add(hidesFindings("the arrow of " + step, *arrow, *kept));
     return findings;
 }

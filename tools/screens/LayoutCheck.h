@@ -97,8 +97,8 @@ struct NoteSurroundings {
     std::vector<Piece> targets;  // what its arrow points at
 };
 // One finding for each of `around` that the note's paper or its arrow's square
-// (none without an arrow) covers: the paper off all of them, the arrow off the
-// faces (never on a head), the HUD and the balloons; it ends on its targets.
+// (none without an arrow) covers: the paper off all of them, the arrow off all but
+// its targets, where it ends (never on a head).
 std::vector<std::string> noteFindings(const std::string& step, const ScreenBox& paper,
                                       const std::optional<ScreenBox>& arrow, const NoteSurroundings& around);
 

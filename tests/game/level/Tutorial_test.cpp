@@ -833,3 +833,52 @@ TEST_F(TutorialTest, ANoteLeavesTheHudBalloonsAndHeadsInSightWhereItCan)
         }
     }
 }
+
+// The band note points at a digger of a row of them waiting at the camp's foot: its
+// arrow ends on one of them but lies on no head (the band it talks about stays in
+// sight), and its paper covers no face.
+TEST_F(TutorialTest, AnArrowAtAFigureInARowLiesOnNoHead)
+{
+    QZ2::BasicProperties& c = *QZ2::BasicProperties::instance;
+    c.setString("TUTORIAL_CONTEXT_4_ARROW", "S");
+    c.setInt("TUTORIAL_CONTEXT_4_X", 236);
+    c.setInt("TUTORIAL_CONTEXT_4_Y", 236);
+    kv::test::CampOptions options = dayOf("LEVEL2_4");
+    options.diggersMale = 4;
+    SmartPtr<SceneGame> level = makeCamp(options);
+    level->state = LevelSite::StatePlaying;
+    hideCamp(*level);
+    std::vector<QZ2::RectF> faces;
+    float middle = 340;
+    for (KavrinWorker* worker : level->workers) {
+        auto* digger = dynamic_cast<KavrinDigger*>(worker);
+        ASSERT_TRUE(digger);
+        digger->colour = 2;
+        digger->setVisible(true);
+        digger->setAnchor(static_cast<int32_t>(QZ2::AnchorPoint::TopLeft));
+        digger->setScaleX(1.0f);
+        digger->setScaleY(1.0f);
+        digger->setSize(40, 90);
+        const auto origin = digger->parent->globalToLocal(middle - 20, 470);
+        digger->setPosition(origin.x, origin.y);
+        faces.push_back(site::headBox(*digger));
+        middle += 56;
+    }
+    const std::vector<QZ2::RectF> targets = level->tutorialTargets(19);
+    ASSERT_EQ(targets.size(), 4u);
+    level->tutorial = new Tutorial(level.get());
+    level->tutorial->addRef();
+    level->tutorial->setSize(368, 248);
+    ASSERT_TRUE(level->tutorial->show(19));
+    const std::vector<QZ2::RectF> area = level->tutorial->coveredArea();
+    ASSERT_EQ(area.size(), 2u);
+    for (const QZ2::RectF& face : faces) {
+        EXPECT_FALSE(area[0].intersects(face)) << "the paper at " << area[0].x << "," << area[0].y;
+        EXPECT_FALSE(area[1].intersects(face)) << "the arrow at " << area[1].x << "," << area[1].y << " over the head at "
+                                               << face.x << "," << face.y;
+    }
+    const auto tip = level->tutorial->arrowTip();
+    ASSERT_TRUE(tip);
+    EXPECT_TRUE(std::any_of(targets.begin(), targets.end(), [&tip](const QZ2::RectF& t) { return t.contains(tip->x, tip->y); }))
+        << "the tip at " << tip->x << "," << tip->y;
+}

@@ -249,9 +249,10 @@ TEST(LayoutCheck, ANoteOverTheHudABalloonOrAFaceAndAnArrowOnAHeadAreFound)
     egypt.targets = {{{391, 470, 431, 560}, "what step 20 names"}};
     const std::vector<std::string> step20 =
         kvtools::noteFindings("tutorial step 20", {304, 303, 536, 416}, kvtools::ScreenBox{388, 416, 452, 480}, egypt);
-    ASSERT_EQ(step20.size(), 2u);
+    ASSERT_EQ(step20.size(), 3u);
     EXPECT_EQ(step20[0], "the note of tutorial step 20 (304,303)-(536,416) covers the balloon of HOLE4 (533,318)-(582,372)");
     EXPECT_EQ(step20[1], "the arrow of tutorial step 20 (388,416)-(452,480) covers the face of DIGGER2 (401,470)-(421,506)");
+    EXPECT_EQ(step20[2], "the arrow of tutorial step 20 (388,416)-(452,480) covers the dig meter of HOLE3 (238,432)-(412,457)");
     // A note over a meter is found too; beside the digger's legs, from the side, nothing.
     EXPECT_EQ(kvtools::noteFindings("tutorial step 20", {200, 400, 430, 512}, std::nullopt, egypt).size(), 2u);
     EXPECT_TRUE(kvtools::noteFindings("tutorial step 20", {96, 462, 328, 574}, kvtools::ScreenBox{328, 486, 392, 550},
