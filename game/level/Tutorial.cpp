@@ -1,6 +1,7 @@
 #include "game/level/Tutorial.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
@@ -69,6 +70,14 @@ KavrinWorker* singleWorker(KavrinHole* hole)
 }
 
 bool atUncoveredArtifact(KavrinHole* hole) { return hole && hole->isAtArtifact(); }
+
+// Whether `cover` lies over more than a quarter of `piece`.
+bool hidesMuchOf(const QZ2::RectF& cover, const QZ2::RectF& piece)
+{
+    const float across = std::min(cover.x + cover.width, piece.x + piece.width) - std::max(cover.x, piece.x);
+    const float down = std::min(cover.y + cover.height, piece.y + piece.height) - std::max(cover.y, piece.y);
+    return across > 0 && down > 0 && across * down * 4 > piece.width * piece.height;
+}
 
 } // namespace
 
@@ -214,7 +223,8 @@ void Tutorial::aimArrow(Step s)
     if (!level)
         return;
     const bool pointing = arrow->visible;
-    const std::vector<QZ2::RectF> targets = pointing ? level->tutorialTargets(s) : std::vector<QZ2::RectF>{};
+    std::vector<QZ2::RectF> ownBalloons;
+    const std::vector<QZ2::RectF> targets = pointing ? level->tutorialTargets(s, &ownBalloons) : std::vector<QZ2::RectF>{};
     if (pointing && targets.empty())
         return;
     const auto onTarget = [&targets](QZ2::PointF tip) {
@@ -231,6 +241,16 @@ void Tutorial::aimArrow(Step s)
     const std::vector<QZ2::RectF> meters = level->meterBoxes();
     const std::vector<QZ2::RectF> balloons = level->balloonBoxes();
     const std::vector<QZ2::RectF> hud = level->hudSignBoxes();
+    // What the arrow may lie on: what it points at (a meter, a figure's body), and a
+    // little of the balloon of a hole it points at, which says the same.
+    const auto among = [](const QZ2::RectF& box, const std::vector<QZ2::RectF>& boxes) {
+        return std::any_of(boxes.begin(), boxes.end(), [&box](const QZ2::RectF& other) {
+            return box.x == other.x && box.y == other.y && box.width == other.width && box.height == other.height;
+        });
+    };
+    std::vector<QZ2::RectF> otherMeters;
+    std::copy_if(meters.begin(), meters.end(), std::back_inserter(otherMeters),
+                 [&](const QZ2::RectF& meter) { return !among(meter, targets); });
     std::vector<QZ2::RectF> faces;
     for (const auto& [name, face] : site::figureFaces(*level))
         faces.push_back(face);
@@ -252,7 +272,10 @@ void Tutorial::aimArrow(Step s)
             const QZ2::RectF arrowSquare{left + (getWidth() - kPaperMargin) * share->x,
                                          top + (getHeight() - kPaperMargin) * share->y, kPaperMargin, kPaperMargin};
             cost += kHeadUnderArrow * meets(arrowSquare, faces) +
-                    kSignHidden * (meets(arrowSquare, hud) + meets(arrowSquare, meters) + meets(arrowSquare, balloons));
+                    kSignHidden * (meets(arrowSquare, hud) + meets(arrowSquare, otherMeters));
+            for (const QZ2::RectF& balloon : balloons)
+                if (balloon.intersects(arrowSquare))
+                    cost += among(balloon, ownBalloons) && !hidesMuchOf(arrowSquare, balloon) ? kFaceHidden : kSignHidden;
         }
         return cost;
     };

@@ -95,10 +95,12 @@ struct NoteSurroundings {
     std::vector<Piece> balloons; // the holes' request balloons
     std::vector<Piece> meters;   // the holes' dig meters
     std::vector<Piece> targets;  // what its arrow points at
+    std::vector<Piece> ownBalloons; // of `balloons`, those of the holes it points at
 };
 // One finding for each of `around` that the note's paper or its arrow's square
 // (none without an arrow) covers: the paper off all of them, the arrow off all but
-// its targets, where it ends (never on a head).
+// its targets, where it ends (never on a head); it may lie on a quarter at most of
+// the balloon of a hole it points at, which says the same.
 std::vector<std::string> noteFindings(const std::string& step, const ScreenBox& paper,
                                       const std::optional<ScreenBox>& arrow, const NoteSurroundings& around);
 

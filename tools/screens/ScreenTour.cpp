@@ -358,8 +358,13 @@ std::vector<std::string> tutorialFindings(SceneGame& level)
         if (hole && shows(hole->meter.get()))
             around.meters.push_back({screenBox(*hole->meter), "the dig meter of " + hole->name});
     }
-    if (pointing)
+    if (pointing) {
         around.targets = arrowTargets(level, note->step);
+        std::vector<RectF> own;
+        (void)level.tutorialTargets(note->step, &own);
+        for (const RectF& r : own)
+            around.ownBalloons.push_back({{r.x, r.y, r.x + r.width, r.y + r.height}, "the balloon of a hole it points at"});
+    }
     findings = kvtools::noteFindings(stepName, paper, pointing ? kvtools::arrowBox(cell, direction) : std::nullopt, around);
     if (!Tutorial::isIntroStep(note->step))
         return findings;

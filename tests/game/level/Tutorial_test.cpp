@@ -762,17 +762,17 @@ TEST_F(TutorialTest, ANoteWithoutAnArrowKeepsOffFacesAndMetersToo)
 
 // What a note hides stays hidden while the player reads it: laid by its data over the
 // HUD's day plate or a hole's balloon, with or without an arrow, or with its arrow on
-// a figure's head, it moves to another place that leaves them in sight; an arrow
+// a figure's head or another hole's meter, it moves to another place that leaves them in sight; an arrow
 // still ends on what it names.
-TEST_F(TutorialTest, ANoteLeavesTheHudBalloonsAndHeadsInSightWhereItCan)
+TEST_F(TutorialTest, ANoteLeavesTheHudBalloonsMetersAndHeadsInSightWhereItCan)
 {
-    enum class Under { Hud, Balloon, HeadUnderArrow };
+    enum class Under { Hud, Balloon, HeadUnderArrow, MeterUnderArrow };
     const struct {
         const char* arrow;
         int x, y;
         Under under;
     } cases[] = {{"X", 200, 150, Under::Hud},     {"X", 200, 150, Under::Balloon}, {"S", 0, 0, Under::Hud},
-                 {"S", 0, 0, Under::Balloon},     {"S", 0, 0, Under::HeadUnderArrow}};
+                 {"S", 0, 0, Under::Balloon},     {"S", 0, 0, Under::HeadUnderArrow}, {"S", 0, 0, Under::MeterUnderArrow}};
     // The note's paper and its arrow's square (empty without an arrow).
     const auto shown = [](SceneGame& level) {
         Tutorial* note = surveyNote(level, *level.getHole(2, false));
@@ -782,7 +782,10 @@ TEST_F(TutorialTest, ANoteLeavesTheHudBalloonsAndHeadsInSightWhereItCan)
         return std::pair{area[0], area[1]};
     };
     for (const auto& k : cases) {
-        const char* what = k.under == Under::Hud ? "the HUD" : k.under == Under::Balloon ? "a balloon" : "a head";
+        const char* what = k.under == Under::Hud       ? "the HUD"
+                           : k.under == Under::Balloon ? "a balloon"
+                           : k.under == Under::HeadUnderArrow ? "a head"
+                                                              : "another hole's meter";
         SCOPED_TRACE(std::string(k.arrow) + " over " + what);
         QZ2::BasicProperties& c = *QZ2::BasicProperties::instance;
         c.setString("TUTORIAL_CONTEXT_6_ARROW", k.arrow);
@@ -820,10 +823,19 @@ TEST_F(TutorialTest, ANoteLeavesTheHudBalloonsAndHeadsInSightWhereItCan)
             const std::vector<QZ2::RectF> balloons = level->balloonBoxes();
             ASSERT_FALSE(balloons.empty());
             kept = balloons.front();
-        } else {
+        } else if (k.under == Under::HeadUnderArrow) {
             kept = showFigure(*level, free.second.x + free.second.width / 2, free.second.y + 10);
+        } else {
+            QZ2::Sprite& meter = *level->getHole(1, false)->meter;
+            meter.setVisible(true);
+            const auto at = meter.parent->globalToLocal(free.second.x - 20, free.second.y + 20);
+            meter.setPosition(at.x, at.y);
+            const std::vector<QZ2::RectF> meters = level->meterBoxes();
+            ASSERT_EQ(meters.size(), 1u);
+            kept = meters.front();
         }
-        ASSERT_TRUE((k.under == Under::HeadUnderArrow ? free.second : free.first).intersects(kept));
+        const bool underArrow = k.under == Under::HeadUnderArrow || k.under == Under::MeterUnderArrow;
+        ASSERT_TRUE((underArrow ? free.second : free.first).intersects(kept));
         const auto [paper, arrowSquare] = shown(*level);
         EXPECT_FALSE(paper.intersects(kept)) << "the note's paper " << paper.x << "," << paper.y;
         EXPECT_FALSE(arrowSquare.intersects(kept)) << "the arrow " << arrowSquare.x << "," << arrowSquare.y;

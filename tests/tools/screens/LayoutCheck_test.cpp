@@ -253,6 +253,32 @@ TEST(LayoutCheck, ANoteOverTheHudABalloonOrAFaceAndAnArrowOnAHeadAreFound)
     EXPECT_EQ(step20[0], "the note of tutorial step 20 (304,303)-(536,416) covers the balloon of HOLE4 (533,318)-(582,372)");
     EXPECT_EQ(step20[1], "the arrow of tutorial step 20 (388,416)-(452,480) covers the face of DIGGER2 (401,470)-(421,506)");
     EXPECT_EQ(step20[2], "the arrow of tutorial step 20 (388,416)-(452,480) covers the dig meter of HOLE3 (238,432)-(412,457)");
+    // Step 6's arrow at HOLE4 in Greece's first day may touch that hole's own balloon,
+    // but not hide a quarter of it, nor touch another hole's; step 9's arrow lies on
+    // the meter it points at.
+    kvtools::NoteSurroundings greece;
+    const kvtools::Piece hole4Balloon{{526, 317, 582, 377}, "the balloon of HOLE4"};
+    greece.balloons = {hole4Balloon};
+    greece.targets = {{{455, 380, 578, 452}, "what step 6 names"}};
+    greece.ownBalloons = {{{526.4f, 317, 582, 377.2f}, "the balloon of a hole it points at"}};
+    EXPECT_TRUE(kvtools::noteFindings("tutorial step 6", {539, 189, 779, 309}, kvtools::ScreenBox{475, 309, 539, 373},
+                                      greece)
+                    .empty());
+    EXPECT_EQ(kvtools::noteFindings("tutorial step 6", {570, 189, 810, 309}, kvtools::ScreenBox{506, 309, 570, 373},
+                                    greece)
+                  .size(),
+              1u);
+    greece.ownBalloons.clear();
+    EXPECT_EQ(kvtools::noteFindings("tutorial step 6", {539, 189, 779, 309}, kvtools::ScreenBox{475, 309, 539, 373},
+                                    greece)
+                  .size(),
+              1u);
+    kvtools::NoteSurroundings meterStep;
+    meterStep.meters = {{{428, 433, 604, 457}, "the dig meter of HOLE4"}};
+    meterStep.targets = {{{428.3f, 433, 604, 457}, "what step 9 names"}};
+    EXPECT_TRUE(kvtools::noteFindings("tutorial step 9", {498, 255, 738, 375}, kvtools::ScreenBox{434, 375, 498, 439},
+                                      meterStep)
+                    .empty());
     // A note over a meter is found too; beside the digger's legs, from the side, nothing.
     EXPECT_EQ(kvtools::noteFindings("tutorial step 20", {200, 400, 430, 512}, std::nullopt, egypt).size(), 2u);
     EXPECT_TRUE(kvtools::noteFindings("tutorial step 20", {96, 462, 328, 574}, kvtools::ScreenBox{328, 486, 392, 550},
