@@ -285,8 +285,9 @@ public:
     void offerTutorial(int step, ClickObject* object) override;
     void advanceIntroTutorial(KavrinWorker* worker) override;
     // What the step's arrow points at, on the screen (empty when nothing of the kind
-    // is in the camp now): the holes, items, tables or people its text names.
-    [[nodiscard]] std::vector<QZ2::RectF> tutorialTargets(int step);
+    // is in the camp now): the holes, items, tables or people its text names. With
+    // `ownBalloons`, the shown balloons of the holes among them are added there.
+    [[nodiscard]] std::vector<QZ2::RectF> tutorialTargets(int step, std::vector<QZ2::RectF>* ownBalloons = nullptr);
     // The shown dig meters on the screen, which a tutorial note keeps off.
     [[nodiscard]] std::vector<QZ2::RectF> meterBoxes();
     // The shown request balloons on the screen, which a tutorial arrow keeps off.

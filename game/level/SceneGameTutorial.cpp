@@ -287,13 +287,16 @@ void SceneGame::offerDayStartTutorial()
         offerTutorial(step, nullptr);
 }
 
-std::vector<QZ2::RectF> SceneGame::tutorialTargets(int step)
+std::vector<QZ2::RectF> SceneGame::tutorialTargets(int step, std::vector<QZ2::RectF>* ownBalloons)
 {
     std::vector<QZ2::RectF> targets;
     const auto holes = [&](const std::function<bool(KavrinHole&)>& test) {
         for (int n = 1; n <= kHoleCount; ++n)
-            if (KavrinHole* hole = getHole(n, false); hole && test(*hole))
+            if (KavrinHole* hole = getHole(n, false); hole && test(*hole)) {
                 targets.push_back(holeBox(*hole));
+                if (ownBalloons && shows(hole->balloon.get()))
+                    ownBalloons->push_back(screenBox(*hole->balloon));
+            }
     };
     const auto items = [&](const char* table, std::initializer_list<const char*> prefixes) {
         QZ2::Sprite* found = findComponent(table);

@@ -1,6 +1,7 @@
 #include "game/level/Tutorial.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
@@ -69,6 +70,14 @@ KavrinWorker* singleWorker(KavrinHole* hole)
 }
 
 bool atUncoveredArtifact(KavrinHole* hole) { return hole && hole->isAtArtifact(); }
+
+// Whether `cover` lies over more than a quarter of `piece`.
+bool hidesMuchOf(const QZ2::RectF& cover, const QZ2::RectF& piece)
+{
+    const float across = std::min(cover.x + cover.width, piece.x + piece.width) - std::max(cover.x, piece.x);
+    const float down = std::min(cover.y + cover.height, piece.y + piece.height) - std::max(cover.y, piece.y);
+    return across > 0 && down > 0 && across * down * 4 > piece.width * piece.height;
+}
 
 } // namespace
 
@@ -214,7 +223,8 @@ void Tutorial::aimArrow(Step s)
     if (!level)
         return;
     const bool pointing = arrow->visible;
-    const std::vector<QZ2::RectF> targets = pointing ? level->tutorialTargets(s) : std::vector<QZ2::RectF>{};
+    std::vector<QZ2::RectF> ownBalloons;
+    const std::vector<QZ2::RectF> targets = pointing ? level->tutorialTargets(s, &ownBalloons) : std::vector<QZ2::RectF>{};
     if (pointing && targets.empty())
         return;
     const auto onTarget = [&targets](QZ2::PointF tip) {
@@ -223,30 +233,51 @@ void Tutorial::aimArrow(Step s)
                 return true;
         return false;
     };
-    // The note is read first, but what lies under it stays hidden while it shows:
-    // its paper keeps off the dig meters and what it points at, its arrow off the
-    // balloons, and then the paper off the figures' faces, where it can. The camp is
-    // held still under it, so a walker's face counts as a standing one's.
+    // The note is read first, but what lies under it stays hidden while it shows, so
+    // it goes where it hides least: never what it points at if it can help it, nor a
+    // head under its arrow; then neither the HUD, a dig meter nor a balloon under its
+    // paper or arrow; then the fewest faces under its paper. The camp is held still
+    // under it, so a walker's face counts as a standing one's.
     const std::vector<QZ2::RectF> meters = level->meterBoxes();
     const std::vector<QZ2::RectF> balloons = level->balloonBoxes();
+    const std::vector<QZ2::RectF> hud = level->hudSignBoxes();
+    // What the arrow may lie on: what it points at (a meter, a figure's body), and a
+    // little of the balloon of a hole it points at, which says the same.
+    const auto among = [](const QZ2::RectF& box, const std::vector<QZ2::RectF>& boxes) {
+        return std::any_of(boxes.begin(), boxes.end(), [&box](const QZ2::RectF& other) {
+            return box.x == other.x && box.y == other.y && box.width == other.width && box.height == other.height;
+        });
+    };
+    std::vector<QZ2::RectF> otherMeters;
+    std::copy_if(meters.begin(), meters.end(), std::back_inserter(otherMeters),
+                 [&](const QZ2::RectF& meter) { return !among(meter, targets); });
     std::vector<QZ2::RectF> faces;
     for (const auto& [name, face] : site::figureFaces(*level))
         faces.push_back(face);
     const auto meets = [](const QZ2::RectF& box, const std::vector<QZ2::RectF>& boxes) {
-        return std::any_of(boxes.begin(), boxes.end(), [&box](const QZ2::RectF& other) { return box.intersects(other); });
+        return int(std::count_if(boxes.begin(), boxes.end(), [&box](const QZ2::RectF& other) { return box.intersects(other); }));
     };
-    // How much a place hides: 0 nothing, 1 a face, 2 a meter, a target or a balloon.
+    constexpr int kTargetHidden = 1000;
+    constexpr int kHeadUnderArrow = 300;
+    constexpr int kSignHidden = 100;
+    constexpr int kFaceHidden = 10;
+    // How much a place hides: 0 nothing, more the worse.
     const auto hidden = [&](float left, float top, const std::string& way) {
         const QZ2::RectF paper{left + kPaperMargin, top + kPaperMargin, getWidth() - 2 * kPaperMargin,
                                getHeight() - 2 * kPaperMargin};
-        const auto share = arrowTipShare(way);
-        const QZ2::RectF arrowSquare = share ? QZ2::RectF{left + (getWidth() - kPaperMargin) * share->x,
-                                                          top + (getHeight() - kPaperMargin) * share->y, kPaperMargin,
-                                                          kPaperMargin}
-                                             : QZ2::RectF{};
-        if (meets(paper, meters) || meets(paper, targets) || (share && meets(arrowSquare, balloons)))
-            return 2;
-        return meets(paper, faces) ? 1 : 0;
+        int cost = kTargetHidden * meets(paper, targets) +
+                   kSignHidden * (meets(paper, hud) + meets(paper, meters) + meets(paper, balloons)) +
+                   kFaceHidden * meets(paper, faces);
+        if (const auto share = arrowTipShare(way); share && pointing) {
+            const QZ2::RectF arrowSquare{left + (getWidth() - kPaperMargin) * share->x,
+                                         top + (getHeight() - kPaperMargin) * share->y, kPaperMargin, kPaperMargin};
+            cost += kHeadUnderArrow * meets(arrowSquare, faces) +
+                    kSignHidden * (meets(arrowSquare, hud) + meets(arrowSquare, otherMeters));
+            for (const QZ2::RectF& balloon : balloons)
+                if (balloon.intersects(arrowSquare))
+                    cost += among(balloon, ownBalloons) && !hidesMuchOf(arrowSquare, balloon) ? kFaceHidden : kSignHidden;
+        }
+        return cost;
     };
     const auto corner = localToGlobal(0, 0);
     if (!pointing) {
@@ -257,14 +288,16 @@ void Tutorial::aimArrow(Step s)
     if (!tip)
         return;
     const bool tipOnTarget = onTarget(*tip);
-    const int hiddenHere = tipOnTarget ? hidden(corner.x, corner.y, arrowDirection) : 3;
-    if (hiddenHere == 0)
+    const int hiddenHere = tipOnTarget ? hidden(corner.x, corner.y, arrowDirection) : 0;
+    if (tipOnTarget && hiddenHere == 0)
         return;
-    // The note moves as little as it can: the tip to the nearest point of the nearest
-    // target (a little inside it), the arrow turned the data's way if the note then
-    // stays on the screen and hides least, else the first other way that does; then
-    // other points of the targets; else the first place that keeps it on the screen.
+    // The note moves as little as it can: the tip to the nearest of a grid of points
+    // of the targets (a little inside them; a figure is pointed at by his body as
+    // well as his head), the arrow turned the data's way if the note then stays on
+    // the screen and hides least, else the first other way that does. A tip off its
+    // target takes the place that hides least of all those that reach one.
     constexpr float kInside = 6.0f;
+    constexpr int kGrid = 8;
     std::vector<std::pair<float, QZ2::PointF>> aims;
     for (const QZ2::RectF& target : targets) {
         const float insetX = std::min(kInside, target.width / 2);
@@ -273,10 +306,11 @@ void Tutorial::aimArrow(Step s)
         const float right = target.x + target.width - insetX;
         const float top = target.y + insetY;
         const float bottom = target.y + target.height - insetY;
-        const QZ2::PointF middle{(left + right) / 2, (top + bottom) / 2};
-        for (const QZ2::PointF& point : {QZ2::PointF{std::clamp(tip->x, left, right), std::clamp(tip->y, top, bottom)},
-                                        middle, QZ2::PointF{middle.x, top}, QZ2::PointF{middle.x, bottom},
-                                        QZ2::PointF{left, middle.y}, QZ2::PointF{right, middle.y}}) {
+        std::vector<QZ2::PointF> points{{std::clamp(tip->x, left, right), std::clamp(tip->y, top, bottom)}};
+        for (int row = 0; row <= kGrid; ++row)
+            for (int column = 0; column <= kGrid; ++column)
+                points.push_back({left + (right - left) * float(column) / kGrid, top + (bottom - top) * float(row) / kGrid});
+        for (const QZ2::PointF& point : points) {
             const float distance = (point.x - tip->x) * (point.x - tip->x) + (point.y - tip->y) * (point.y - tip->y);
             aims.emplace_back(distance, point);
         }
@@ -298,11 +332,9 @@ void Tutorial::aimArrow(Step s)
             // The paper and the arrow's square keep their margin from the screen's edges.
             if (!keepsMargin(coveredBox(left, top, way)))
                 continue;
-            // Over a meter rather than off its target, when the tip was off it.
-            const int there = hidden(left, top, way);
-            if (there < hiddenThere || (!best && !tipOnTarget)) {
+            if (const int there = hidden(left, top, way); there < hiddenThere || (!best && !tipOnTarget)) {
                 best.emplace(QZ2::PointF{left, top}, way);
-                hiddenThere = std::min(there, hiddenThere);
+                hiddenThere = there;
             }
             if (hiddenThere == 0)
                 break;
@@ -324,7 +356,7 @@ void Tutorial::keepOff(QZ2::PointF corner, const std::function<int(float, float)
     // It points at nothing, so any place near its own serves: the nearest one, in
     // steps, that keeps the screen's margin and hides least.
     constexpr float kStep = 8.0f;
-    constexpr int kReach = 40;
+    constexpr int kReach = 75;
     static const std::vector<QZ2::PointF> nearestFirst = [] {
         std::vector<std::pair<float, QZ2::PointF>> moves;
         for (int v = -kReach; v <= kReach; ++v)

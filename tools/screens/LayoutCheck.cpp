@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <utility>
 
 namespace kvtools {
@@ -120,6 +121,43 @@ std::vector<std::string> hidesFindings(const std::string& what, const ScreenBox&
     for (const Piece& piece : pieces)
         if (box.meets(piece.box))
             findings.push_back(what + " " + box.text() + " covers " + piece.what + " " + piece.box.text());
+    return findings;
+}
+
+std::vector<std::string> noteFindings(const std::string& step, const ScreenBox& paper,
+                                      const std::optional<ScreenBox>& arrow, const NoteSurroundings& around)
+{
+    std::vector<std::string> findings;
+    const auto add = [&findings](std::vector<std::string> found) {
+        findings.insert(findings.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+    };
+    for (const std::vector<Piece>* kept : {&around.faces, &around.hud, &around.balloons, &around.meters})
+        add(hidesFindings("the note of " + step, paper, *kept));
+    if (!arrow)
+        return findings;
+    add(hidesFindings("the note of " + step, paper, around.targets));
+    // The same piece, as two ways of measuring it find it (within a pixel).
+    const auto among = [](const Piece& piece, const std::vector<Piece>& pieces) {
+        return std::any_of(pieces.begin(), pieces.end(), [&piece](const Piece& other) {
+            return std::abs(piece.box.left - other.box.left) < 1 && std::abs(piece.box.top - other.box.top) < 1 &&
+                   std::abs(piece.box.right - other.box.right) < 1 && std::abs(piece.box.bottom - other.box.bottom) < 1;
+        });
+    };
+    const auto hidesMuch = [&arrow](const ScreenBox& piece) {
+        const float across = std::min(arrow->right, piece.right) - std::max(arrow->left, piece.left);
+        const float down = std::min(arrow->bottom, piece.bottom) - std::max(arrow->top, piece.top);
+        return across > 0 && down > 0 && across * down * 4 > (piece.right - piece.left) * (piece.bottom - piece.top);
+    };
+    std::vector<Piece> balloons;
+    for (const Piece& balloon : around.balloons)
+        if (!among(balloon, around.ownBalloons) || hidesMuch(balloon.box))
+            balloons.push_back(balloon);
+    std::vector<Piece> meters;
+    for (const Piece& meter : around.meters)
+        if (!among(meter, around.targets))
+            meters.push_back(meter);
+    for (const std::vector<Piece>& kept : {around.faces, around.hud, balloons, meters})
+        add(hidesFindings("the arrow of " + step, *arrow, kept));
     return findings;
 }
 

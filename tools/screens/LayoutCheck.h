@@ -88,6 +88,22 @@ std::optional<std::string> arrowTipFinding(const std::string& step, ScreenPoint 
 // balloon, a note over the character its step asks the player to click.
 std::vector<std::string> hidesFindings(const std::string& what, const ScreenBox& box, const std::vector<Piece>& pieces);
 
+// What a shown tutorial note must leave in sight around it.
+struct NoteSurroundings {
+    std::vector<Piece> faces;    // the faces of the figures standing still
+    std::vector<Piece> hud;      // the HUD's plates and signs
+    std::vector<Piece> balloons; // the holes' request balloons
+    std::vector<Piece> meters;   // the holes' dig meters
+    std::vector<Piece> targets;  // what its arrow points at
+    std::vector<Piece> ownBalloons; // of `balloons`, those of the holes it points at
+};
+// One finding for each of `around` that the note's paper or its arrow's square
+// (none without an arrow) covers: the paper off all of them, the arrow off all but
+// its targets, where it ends (never on a head); it may lie on a quarter at most of
+// the balloon of a hole it points at, which says the same.
+std::vector<std::string> noteFindings(const std::string& step, const ScreenBox& paper,
+                                      const std::optional<ScreenBox>& arrow, const NoteSurroundings& around);
+
 // "<what> <a> <box> and <b> <box> <verb>" for each two pieces of different groups that
 // meet (the map's expert stars, day plates and day circle).
 std::vector<std::string> meetingFindings(const std::vector<Piece>& pieces, const std::string& what,

@@ -329,8 +329,10 @@ std::vector<kvtools::Piece> askedCharacters(SceneGame& level, int step)
     return asked;
 }
 
-// A shown introduction note: its arrow's tip on what the step asks for and off the
-// balloons; its paper off the character the step asks the player to click.
+// A shown note: its paper off the faces of the figures standing still, the HUD, the
+// balloons, the meters and what it points at; its arrow's tip on that and its square
+// off the faces, the HUD and the balloons; an introduction note's paper off the
+// character its step asks the player to click.
 std::vector<std::string> tutorialFindings(SceneGame& level)
 {
     std::vector<std::string> findings;
@@ -341,30 +343,37 @@ std::vector<std::string> tutorialFindings(SceneGame& level)
     const ScreenBox cell = screenBox(*note);
     const float m = Tutorial::kPaperMargin;
     const ScreenBox paper{cell.left + m, cell.top + m, cell.right - m, cell.bottom - m};
-    // No face of a figure standing still lies hidden under a note, nor what it points
-    // at. A note stays for many seconds while the crew walks on under it; it was laid
-    // off the walkers' faces too as it came.
-    for (std::string& found : kvtools::hidesFindings("the note of " + stepName, paper, faces(level, false)))
-        findings.push_back(std::move(found));
-    if (shows(note->arrow.get()))
-        for (std::string& found : kvtools::hidesFindings("the note of " + stepName, paper, arrowTargets(level, note->step)))
-            findings.push_back(std::move(found));
+    const std::string direction = note->arrowDirection;
+    const bool pointing = shows(note->arrow.get()) && kvtools::arrowTip(cell, direction);
+    // A note stays for many seconds while the crew walks on under it; it was laid off
+    // the walkers' faces too as it came, so the faces judged are those standing still.
+    kvtools::NoteSurroundings around;
+    around.faces = faces(level, false);
+    for (const RectF& sign : level.hudSignBoxes())
+        around.hud.push_back({{sign.x, sign.y, sign.x + sign.width, sign.y + sign.height}, "the HUD"});
+    for (int n = 1; n <= 8; ++n) {
+        KavrinHole* hole = level.getHole(n, false);
+        if (hole && shows(hole->balloon.get()))
+            around.balloons.push_back({screenBox(*hole->balloon), "the balloon of " + hole->name});
+        if (hole && shows(hole->meter.get()))
+            around.meters.push_back({screenBox(*hole->meter), "the dig meter of " + hole->name});
+    }
+    if (pointing) {
+        around.targets = arrowTargets(level, note->step);
+        std::vector<RectF> own;
+        (void)level.tutorialTargets(note->step, &own);
+        for (const RectF& r : own)
+            around.ownBalloons.push_back({{r.x, r.y, r.x + r.width, r.y + r.height}, "the balloon of a hole it points at"});
+    }
+    findings = kvtools::noteFindings(stepName, paper, pointing ? kvtools::arrowBox(cell, direction) : std::nullopt, around);
     if (!Tutorial::isIntroStep(note->step))
         return findings;
     for (std::string& found : kvtools::hidesFindings("the note of " + stepName, paper, askedCharacters(level, note->step)))
         findings.push_back(std::move(found));
-    const std::string direction = note->arrowDirection;
-    const auto tip = kvtools::arrowTip(cell, direction);
-    if (!shows(note->arrow.get()) || !tip)
+    if (!pointing)
         return findings;
-    if (auto found = kvtools::arrowTipFinding(stepName, *tip, arrowTargets(level, note->step)))
+    if (auto found = kvtools::arrowTipFinding(stepName, *kvtools::arrowTip(cell, direction), around.targets))
         findings.push_back(*found);
-    std::vector<kvtools::Piece> balloons;
-    for (int n = 1; n <= 8; ++n)
-        if (KavrinHole* hole = level.getHole(n, false); hole && shows(hole->balloon.get()))
-            balloons.push_back({screenBox(*hole->balloon), "the balloon of " + hole->name});
-    for (std::string& found : kvtools::hidesFindings("the arrow of " + stepName, *kvtools::arrowBox(cell, direction), balloons))
-        findings.push_back(std::move(found));
     return findings;
 }
 

@@ -65,6 +65,22 @@ protected:
         return site::headBox(*figure);
     }
 
+    // Nobody in the camp, nor a meter or a balloon: the note's own place is free.
+    static void hideCamp(SceneGame& level)
+    {
+        for (KavrinWorker* worker : level.workers)
+            worker->setVisible(false);
+        for (QZ2::Sprite* figure : {static_cast<QZ2::Sprite*>(level.lucy), static_cast<QZ2::Sprite*>(level.hannah)})
+            if (figure)
+                figure->setVisible(false);
+        for (int n = 1; n <= 8; ++n)
+            if (KavrinHole* hole = level.getHole(n, false)) {
+                if (hole->meter)
+                    hole->meter->setVisible(false);
+                if (hole->balloon)
+                    hole->balloon->setVisible(false);
+            }
+    }
     static QZ2::RectF surveyPaper(SceneGame& level, KavrinHole& survey)
     {
         Tutorial* note = surveyNote(level, survey);
@@ -706,20 +722,10 @@ TEST_F(TutorialTest, ANoteWithoutAnArrowKeepsOffFacesAndMetersToo)
         const std::vector<QZ2::RectF> area = note->coveredArea();
         return area.empty() ? QZ2::RectF{} : area.front();
     };
-    const auto hideAll = [](SceneGame& level) {
-        for (KavrinWorker* worker : level.workers)
-            worker->setVisible(false);
-        for (QZ2::Sprite* figure : {static_cast<QZ2::Sprite*>(level.lucy), static_cast<QZ2::Sprite*>(level.hannah)})
-            if (figure)
-                figure->setVisible(false);
-        for (int n = 1; n <= 8; ++n)
-            if (KavrinHole* hole = level.getHole(n, false); hole && hole->meter)
-                hole->meter->setVisible(false);
-    };
     QZ2::RectF free;
     {
         SmartPtr<SceneGame> level = makeCamp(dayOf("LEVEL2_1"));
-        hideAll(*level);
+        hideCamp(*level);
         free = paperOf(*level, *level->getHole(2, false));
     }
     ASSERT_GT(free.width, 0.0f);
@@ -730,7 +736,7 @@ TEST_F(TutorialTest, ANoteWithoutAnArrowKeepsOffFacesAndMetersToo)
         SmartPtr<SceneGame> level = makeCamp(dayOf("LEVEL2_1"));
         KavrinHole* survey = level->getHole(2, false);
         ASSERT_TRUE(survey && !level->workers.empty() && survey->meter);
-        hideAll(*level);
+        hideCamp(*level);
         QZ2::RectF kept;
         if (under == Under::Meter) {
             QZ2::Sprite& meter = *survey->meter;
@@ -752,4 +758,139 @@ TEST_F(TutorialTest, ANoteWithoutAnArrowKeepsOffFacesAndMetersToo)
             EXPECT_TRUE(paper.x == free.x && paper.y == free.y) << "kept its place";
         }
     }
+}
+
+// What a note hides stays hidden while the player reads it: laid by its data over the
+// HUD's day plate or a hole's balloon, with or without an arrow, or with its arrow on
+// a figure's head or another hole's meter, it moves to another place that leaves them in sight; an arrow
+// still ends on what it names.
+TEST_F(TutorialTest, ANoteLeavesTheHudBalloonsMetersAndHeadsInSightWhereItCan)
+{
+    enum class Under { Hud, Balloon, HeadUnderArrow, MeterUnderArrow };
+    const struct {
+        const char* arrow;
+        int x, y;
+        Under under;
+    } cases[] = {{"X", 200, 150, Under::Hud},     {"X", 200, 150, Under::Balloon}, {"S", 0, 0, Under::Hud},
+                 {"S", 0, 0, Under::Balloon},     {"S", 0, 0, Under::HeadUnderArrow}, {"S", 0, 0, Under::MeterUnderArrow}};
+    // The note's paper and its arrow's square (empty without an arrow).
+    const auto shown = [](SceneGame& level) {
+        Tutorial* note = surveyNote(level, *level.getHole(2, false));
+        EXPECT_TRUE(note->show(21));
+        std::vector<QZ2::RectF> area = note->coveredArea();
+        area.resize(2);
+        return std::pair{area[0], area[1]};
+    };
+    for (const auto& k : cases) {
+        const char* what = k.under == Under::Hud       ? "the HUD"
+                           : k.under == Under::Balloon ? "a balloon"
+                           : k.under == Under::HeadUnderArrow ? "a head"
+                                                              : "another hole's meter";
+        SCOPED_TRACE(std::string(k.arrow) + " over " + what);
+        QZ2::BasicProperties& c = *QZ2::BasicProperties::instance;
+        c.setString("TUTORIAL_CONTEXT_6_ARROW", k.arrow);
+        c.setInt("TUTORIAL_CONTEXT_6_X", k.x);
+        c.setInt("TUTORIAL_CONTEXT_6_Y", k.y);
+        player->tutorialSeen.fill(false);
+        std::pair<QZ2::RectF, QZ2::RectF> free;
+        {
+            SmartPtr<SceneGame> level = makeCamp(dayOf("LEVEL2_1"));
+            hideCamp(*level);
+            free = shown(*level);
+        }
+        ASSERT_GT(free.first.width, 0.0f);
+        player->tutorialSeen.fill(false);
+        SmartPtr<SceneGame> level = makeCamp(dayOf("LEVEL2_1"));
+        KavrinHole* survey = level->getHole(2, false);
+        ASSERT_TRUE(survey && survey->balloon && !level->workers.empty());
+        hideCamp(*level);
+        QZ2::RectF kept;
+        if (k.under == Under::Hud) {
+            auto* plate = new QZ2::Sprite(free.first.x + 30, free.first.y + 10, 180, 70);
+            plate->setAnchor(static_cast<int32_t>(QZ2::AnchorPoint::TopLeft));
+            plate->name = "HUD_PLATE";
+            level->addComponent(plate, true);
+            const std::vector<QZ2::RectF> signs = level->hudSignBoxes();
+            const auto found = std::find_if(signs.begin(), signs.end(), [](const QZ2::RectF& r) { return r.width == 180; });
+            ASSERT_NE(found, signs.end());
+            kept = *found;
+        } else if (k.under == Under::Balloon) {
+            QZ2::Sprite& balloon = *level->getHole(1, false)->balloon;
+            balloon.setVisible(true);
+            balloon.setSize(50, 50);
+            const auto at = balloon.parent->globalToLocal(free.first.x + free.first.width - 40, free.first.y + 20);
+            balloon.setPosition(at.x, at.y);
+            const std::vector<QZ2::RectF> balloons = level->balloonBoxes();
+            ASSERT_FALSE(balloons.empty());
+            kept = balloons.front();
+        } else if (k.under == Under::HeadUnderArrow) {
+            kept = showFigure(*level, free.second.x + free.second.width / 2, free.second.y + 10);
+        } else {
+            QZ2::Sprite& meter = *level->getHole(1, false)->meter;
+            meter.setVisible(true);
+            const auto at = meter.parent->globalToLocal(free.second.x - 20, free.second.y + 20);
+            meter.setPosition(at.x, at.y);
+            const std::vector<QZ2::RectF> meters = level->meterBoxes();
+            ASSERT_EQ(meters.size(), 1u);
+            kept = meters.front();
+        }
+        const bool underArrow = k.under == Under::HeadUnderArrow || k.under == Under::MeterUnderArrow;
+        ASSERT_TRUE((underArrow ? free.second : free.first).intersects(kept));
+        const auto [paper, arrowSquare] = shown(*level);
+        EXPECT_FALSE(paper.intersects(kept)) << "the note's paper " << paper.x << "," << paper.y;
+        EXPECT_FALSE(arrowSquare.intersects(kept)) << "the arrow " << arrowSquare.x << "," << arrowSquare.y;
+        if (std::string(k.arrow) != "X") {
+            const auto tip = level->tutorial->arrowTip();
+            EXPECT_TRUE(tip && survey->hitRect().contains(tip->x, tip->y));
+        }
+    }
+}
+
+// The band note points at a digger of a row of them waiting at the camp's foot: its
+// arrow ends on one of them but lies on no head (the band it talks about stays in
+// sight), and its paper covers no face.
+TEST_F(TutorialTest, AnArrowAtAFigureInARowLiesOnNoHead)
+{
+    QZ2::BasicProperties& c = *QZ2::BasicProperties::instance;
+    c.setString("TUTORIAL_CONTEXT_4_ARROW", "S");
+    c.setInt("TUTORIAL_CONTEXT_4_X", 236);
+    c.setInt("TUTORIAL_CONTEXT_4_Y", 236);
+    kv::test::CampOptions options = dayOf("LEVEL2_4");
+    options.diggersMale = 4;
+    SmartPtr<SceneGame> level = makeCamp(options);
+    level->state = LevelSite::StatePlaying;
+    hideCamp(*level);
+    std::vector<QZ2::RectF> faces;
+    float middle = 340;
+    for (KavrinWorker* worker : level->workers) {
+        auto* digger = dynamic_cast<KavrinDigger*>(worker);
+        ASSERT_TRUE(digger);
+        digger->colour = 2;
+        digger->setVisible(true);
+        digger->setAnchor(static_cast<int32_t>(QZ2::AnchorPoint::TopLeft));
+        digger->setScaleX(1.0f);
+        digger->setScaleY(1.0f);
+        digger->setSize(40, 90);
+        const auto origin = digger->parent->globalToLocal(middle - 20, 470);
+        digger->setPosition(origin.x, origin.y);
+        faces.push_back(site::headBox(*digger));
+        middle += 56;
+    }
+    const std::vector<QZ2::RectF> targets = level->tutorialTargets(19);
+    ASSERT_EQ(targets.size(), 4u);
+    level->tutorial = new Tutorial(level.get());
+    level->tutorial->addRef();
+    level->tutorial->setSize(368, 248);
+    ASSERT_TRUE(level->tutorial->show(19));
+    const std::vector<QZ2::RectF> area = level->tutorial->coveredArea();
+    ASSERT_EQ(area.size(), 2u);
+    for (const QZ2::RectF& face : faces) {
+        EXPECT_FALSE(area[0].intersects(face)) << "the paper at " << area[0].x << "," << area[0].y;
+        EXPECT_FALSE(area[1].intersects(face)) << "the arrow at " << area[1].x << "," << area[1].y << " over the head at "
+                                               << face.x << "," << face.y;
+    }
+    const auto tip = level->tutorial->arrowTip();
+    ASSERT_TRUE(tip);
+    EXPECT_TRUE(std::any_of(targets.begin(), targets.end(), [&tip](const QZ2::RectF& t) { return t.contains(tip->x, tip->y); }))
+        << "the tip at " << tip->x << "," << tip->y;
 }

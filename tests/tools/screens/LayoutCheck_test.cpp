@@ -219,6 +219,73 @@ TEST(LayoutCheck, AnArrowOverABalloonOrANoteOverTheCharacterToClickIsFound)
     EXPECT_EQ(kvtools::hidesFindings("the note", {200, 250, 440, 370}, {balloon, lucy}).size(), 2u);
 }
 
+// A note keeps what the player must still see in sight: the day's plate of the HUD
+// and a worker's face under step 17's note in Atlantis' day 10, a balloon under step
+// 20's note in Egypt's day 4 with its arrow on a digger's head; moved clear, nothing.
+TEST(LayoutCheck, ANoteOverTheHudABalloonOrAFaceAndAnArrowOnAHeadAreFound)
+{
+    kvtools::NoteSurroundings atlantis;
+    atlantis.hud = {{{10, 6, 225, 84}, "the HUD"}};
+    atlantis.faces = {{{47, 159, 79, 190}, "the face of a worker"}};
+    atlantis.targets = {{{150, 95, 290, 150}, "what step 17 names"}};
+    const std::vector<std::string> step17 =
+        kvtools::noteFindings("tutorial step 17", {32, 70, 272, 190}, std::nullopt, atlantis);
+    ASSERT_EQ(step17.size(), 2u);
+    EXPECT_EQ(step17[0], "the note of tutorial step 17 (32,70)-(272,190) covers the face of a worker (47,159)-(79,190)");
+    EXPECT_EQ(step17[1], "the note of tutorial step 17 (32,70)-(272,190) covers the HUD (10,6)-(225,84)");
+    // With its arrow, it also hides what it points at.
+    EXPECT_EQ(kvtools::noteFindings("tutorial step 17", {32, 70, 272, 190}, kvtools::ScreenBox{240, 150, 304, 214},
+                                    atlantis)
+                  .size(),
+              3u);
+    EXPECT_TRUE(kvtools::noteFindings("tutorial step 17", {300, 214, 540, 334}, kvtools::ScreenBox{236, 150, 300, 214},
+                                      atlantis)
+                    .empty());
+
+    kvtools::NoteSurroundings egypt;
+    egypt.balloons = {{{533, 318, 582, 372}, "the balloon of HOLE4"}};
+    egypt.faces = {{{401, 470, 421, 506}, "the face of DIGGER2"}};
+    egypt.meters = {{{238, 432, 412, 457}, "the dig meter of HOLE3"}};
+    egypt.targets = {{{391, 470, 431, 560}, "what step 20 names"}};
+    const std::vector<std::string> step20 =
+        kvtools::noteFindings("tutorial step 20", {304, 303, 536, 416}, kvtools::ScreenBox{388, 416, 452, 480}, egypt);
+    ASSERT_EQ(step20.size(), 3u);
+    EXPECT_EQ(step20[0], "the note of tutorial step 20 (304,303)-(536,416) covers the balloon of HOLE4 (533,318)-(582,372)");
+    EXPECT_EQ(step20[1], "the arrow of tutorial step 20 (388,416)-(452,480) covers the face of DIGGER2 (401,470)-(421,506)");
+    EXPECT_EQ(step20[2], "the arrow of tutorial step 20 (388,416)-(452,480) covers the dig meter of HOLE3 (238,432)-(412,457)");
+    // Step 6's arrow at HOLE4 in Greece's first day may touch that hole's own balloon,
+    // but not hide a quarter of it, nor touch another hole's; step 9's arrow lies on
+    // the meter it points at.
+    kvtools::NoteSurroundings greece;
+    const kvtools::Piece hole4Balloon{{526, 317, 582, 377}, "the balloon of HOLE4"};
+    greece.balloons = {hole4Balloon};
+    greece.targets = {{{455, 380, 578, 452}, "what step 6 names"}};
+    greece.ownBalloons = {{{526.4f, 317, 582, 377.2f}, "the balloon of a hole it points at"}};
+    EXPECT_TRUE(kvtools::noteFindings("tutorial step 6", {539, 189, 779, 309}, kvtools::ScreenBox{475, 309, 539, 373},
+                                      greece)
+                    .empty());
+    EXPECT_EQ(kvtools::noteFindings("tutorial step 6", {570, 189, 810, 309}, kvtools::ScreenBox{506, 309, 570, 373},
+                                    greece)
+                  .size(),
+              1u);
+    greece.ownBalloons.clear();
+    EXPECT_EQ(kvtools::noteFindings("tutorial step 6", {539, 189, 779, 309}, kvtools::ScreenBox{475, 309, 539, 373},
+                                    greece)
+                  .size(),
+              1u);
+    kvtools::NoteSurroundings meterStep;
+    meterStep.meters = {{{428, 433, 604, 457}, "the dig meter of HOLE4"}};
+    meterStep.targets = {{{428.3f, 433, 604, 457}, "what step 9 names"}};
+    EXPECT_TRUE(kvtools::noteFindings("tutorial step 9", {498, 255, 738, 375}, kvtools::ScreenBox{434, 375, 498, 439},
+                                      meterStep)
+                    .empty());
+    // A note over a meter is found too; beside the digger's legs, from the side, nothing.
+    EXPECT_EQ(kvtools::noteFindings("tutorial step 20", {200, 400, 430, 512}, std::nullopt, egypt).size(), 2u);
+    EXPECT_TRUE(kvtools::noteFindings("tutorial step 20", {96, 462, 328, 574}, kvtools::ScreenBox{328, 486, 392, 550},
+                                      egypt)
+                    .empty());
+}
+
 // The map's expert star stands in its own place: a star over its plate, the next
 // plate or the day circle is found; a plate with the circle round it is one group.
 TEST(LayoutCheck, PiecesOfOtherGroupsMustNotMeet)
