@@ -277,11 +277,7 @@ const ResetAgainCase kResetAgainCases[] = {
          static_cast<InputHandlerResetAgainTest&>(test).click(1);
      }},
     {"AListenerMovedIntoThePanel", true,
-     [](InputHandlerTest&, GameNode*, GameNode* panel, GameNode* visible) {
-         SmartPtr<GameNode> held(visible);
-         GameNode::removeFromParent(visible);
-         GameNode::addChild(visible, panel);
-     }},
+     [](InputHandlerTest&, GameNode*, GameNode* panel, GameNode* visible) { GameNode::addChild(visible, panel); }},
     {"ANodeLinkedAnywhere", true,
      [](InputHandlerTest&, GameNode* root, GameNode*, GameNode*) { GameNode::addChild(new GameNode("new"), root); }},
     {"ANodeMarkedObsolete", true,
