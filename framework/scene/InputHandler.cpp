@@ -93,8 +93,20 @@ void InputHandler::resetSubtreeListeners(GameNode* node)
     }
 }
 
+void InputHandler::resetHeldSubtree(GameNode* node, bool quiet)
+{
+    const bool resetBefore = std::find(m_resetSubtrees.begin(), m_resetSubtrees.end(), node) != m_resetSubtrees.end();
+    if (!quiet || !resetBefore)
+        resetSubtreeListeners(node);
+    m_resetNow.push_back(node);
+}
+
 void InputHandler::collectListeners()
 {
+    // Nothing offered and nothing linked or marked since the last collection: the
+    // subtrees it reset have nothing to let go of.
+    const bool quiet = m_offered == m_resetOffered && GameNode::purgeChanges() == m_resetTreeChanges;
+    m_resetNow.clear();
     GameNode* node = root;
     while (node) {
         bool enter = true;
@@ -103,7 +115,7 @@ void InputHandler::collectListeners()
             // keep its press (and its hand cursor) for a release it never gets.
             if (iInputListener* listener = listenerOf(node))
                 listener->resetInput();
-            resetSubtreeListeners(node);
+            resetHeldSubtree(node, quiet);
             enter = false;
         } else if (iInputListener* listener = listenerOf(node)) {
             if (listener->exclusive) {
@@ -118,16 +130,21 @@ void InputHandler::collectListeners()
                 frameListeners.pushBack(listener);
             }
             if (!listener->recurseChildren) {
-                resetSubtreeListeners(node);
+                resetHeldSubtree(node, quiet);
                 enter = false;
             }
         }
         node = (enter && node->firstChild) ? node->firstChild : tree::nextAfterSubtree<GameNode>(node, root);
     }
+    // Taken after the resets: one that links a node makes the next walk whole.
+    m_resetSubtrees.swap(m_resetNow);
+    m_resetOffered = m_offered;
+    m_resetTreeChanges = GameNode::purgeChanges();
 }
 
 bool InputHandler::deliver(const Message& message)
 {
+    ++m_offered;
     MouseMessageData* mouse = nullptr;
     KeyboardMessageData* key = nullptr;
     ScrollMessageData* scroll = nullptr;

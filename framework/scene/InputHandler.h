@@ -11,6 +11,12 @@
 // off its buttons, a modal dialog that opened), so the listeners are collected
 // again before the next message of the same frame.
 //
+// Listeners under a hidden node (or under a listener that keeps its children to
+// itself) are reset, as they can get no release. A subtree reset in the last
+// collection is not walked again while no message has been offered to anyone
+// and no node has been linked or marked obsolete since: its listeners can hold
+// nothing new to let go of, and an idle frame skips walking every hidden dialog.
+//
 // Ownership: holds the root and one reference on the object behind every entry
 // of its two listener lists. One global instance, made and held by the
 // "inputhandler" command.
@@ -21,6 +27,7 @@
 #include <cfloat>
 #include <deque>
 #include <memory>
+#include <vector>
 
 #include "framework/core/QZVector.h"
 #include "framework/core/SmartPtr.h"
@@ -65,10 +72,21 @@ public:
 private:
     void collectFrameListeners();
     void collectListeners();
+    // resetSubtreeListeners(node), unless the last collection reset that subtree and
+    // nothing since could have given its listeners anything to let go of.
+    void resetHeldSubtree(GameNode* node, bool quiet);
     // True when a listener consumed the message.
     bool deliver(const Message& message);
     static void clearList(QZVector<iInputListener*>& list);
     static void appendRetained(QZVector<iInputListener*>& list, iInputListener* listener);
+
+    uint64_t m_offered = 0; // messages handed to deliver() so far
+    // The subtrees the last collection reset (compared by address only, never
+    // followed), and the counts it saw at its end.
+    std::vector<const GameNode*> m_resetSubtrees;
+    std::vector<const GameNode*> m_resetNow;
+    uint64_t m_resetOffered = ~uint64_t(0);
+    uint64_t m_resetTreeChanges = ~uint64_t(0);
 };
 
 } // namespace QZ2

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "framework/core/SmartPtr.h"
 #include "framework/platform/Message.h"
 #include "framework/scene/InputHandler.h"
@@ -243,6 +245,92 @@ TEST_F(InputHandlerTest, ATakenMessageChangesWhoListensToTheNextOneInTheFrame)
     handler->update(16);
     EXPECT_EQ(log, (std::vector<std::string>{"opener:down@3", "dialog:reset", "closer:reset", "opener:reset",
                                              "modal:down@4"}));
+}
+
+// A hidden subtree's listeners can get nothing between two frames in which no
+// message is offered to anyone and no node is linked or marked obsolete: the
+// second frame does not reset them again. Anything that could have given them
+// something to let go of makes the next frame reset them as before.
+struct ResetAgainCase {
+    const char* name;
+    bool resetAgain;
+    // Runs between the two frames, given the root, the hidden panel and a visible listener.
+    void (*between)(InputHandlerTest& test, GameNode* root, GameNode* panel, GameNode* visible);
+};
+
+void PrintTo(const ResetAgainCase& c, std::ostream* out) { *out << c.name; }
+
+class InputHandlerResetAgainTest : public InputHandlerTest, public ::testing::WithParamInterface<ResetAgainCase> {
+public:
+    void click(float x) { InputHandlerTest::click(x); }
+    ListenerNode* listener(const char* nodeName, GameNode* parent, bool takes = true)
+    {
+        return InputHandlerTest::listener(nodeName, parent, takes);
+    }
+};
+
+const ResetAgainCase kResetAgainCases[] = {
+    {"NothingHappened", false, [](InputHandlerTest&, GameNode*, GameNode*, GameNode*) {}},
+    {"PanelMoved", false, [](InputHandlerTest&, GameNode*, GameNode* panel, GameNode*) { panel->x = 40; }},
+    {"AClickElsewhere", true,
+     [](InputHandlerTest& test, GameNode*, GameNode*, GameNode*) {
+         static_cast<InputHandlerResetAgainTest&>(test).click(1);
+     }},
+    {"AListenerMovedIntoThePanel", true,
+     [](InputHandlerTest&, GameNode*, GameNode* panel, GameNode* visible) { GameNode::addChild(visible, panel); }},
+    {"ANodeLinkedAnywhere", true,
+     [](InputHandlerTest&, GameNode* root, GameNode*, GameNode*) { GameNode::addChild(new GameNode("new"), root); }},
+    {"ANodeMarkedObsolete", true,
+     [](InputHandlerTest&, GameNode*, GameNode*, GameNode* visible) { visible->obsolete = true; }},
+};
+
+TEST_P(InputHandlerResetAgainTest, HiddenSubtreeIsResetAgainOnlyWhenItCouldHoldSomething)
+{
+    auto* panel = new GameNode("panel");
+    GameNode::addChild(panel, root);
+    listener("button", panel);
+    panel->visible = false;
+    GameNode* visible = listener("visible", root, false);
+    handler->update(16);
+    EXPECT_EQ(log, (std::vector<std::string>{"button:reset"}));
+    log.clear();
+    GetParam().between(*this, root, panel, visible);
+    // A message is offered after the frame's listeners are collected: the reset
+    // it calls for comes with the next frame's.
+    handler->update(16);
+    handler->update(16);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "button:reset"), GetParam().resetAgain ? 1 : 0);
+    // Idle frames after it leave the subtree be.
+    log.clear();
+    handler->update(16);
+    handler->update(16);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "button:reset"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InputHandlerResetAgainTest, ::testing::ValuesIn(kResetAgainCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A panel shown for a frame and hidden again is reset again, and so are the
+// children of a listener that keeps them to itself, alike.
+TEST_F(InputHandlerTest, ASubtreeHiddenAgainOrCutOffIsResetAgain)
+{
+    auto* panel = new GameNode("panel");
+    GameNode::addChild(panel, root);
+    listener("button", panel);
+    panel->visible = false;
+    ListenerNode* dialog = listener("dialog", root, false);
+    dialog->recurseChildren = false;
+    listener("child", dialog);
+    handler->update(16);
+    handler->update(16);
+    EXPECT_EQ(log, (std::vector<std::string>{"button:reset", "child:reset"}));
+    log.clear();
+    panel->visible = true;
+    handler->update(16);
+    panel->visible = false;
+    handler->update(16);
+    handler->update(16);
+    EXPECT_EQ(log, (std::vector<std::string>{"button:reset"}));
 }
 
 } // namespace
