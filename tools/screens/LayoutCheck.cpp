@@ -364,6 +364,22 @@ std::vector<std::string> buttonCrowdFindings(const std::string& dialog, const st
     return findings;
 }
 
+std::vector<std::string> buttonInRowFindings(const std::string& dialog, const std::vector<ScreenBox>& body,
+                                             const std::vector<ScreenBox>& buttons)
+{
+    std::vector<std::string> findings;
+    for (const ScreenBox& button : buttons)
+        for (const ScreenBox& piece : body) {
+            const bool apart = piece.right <= button.left + 1 || button.right <= piece.left + 1;
+            const float shared = std::min(piece.bottom, button.bottom) - std::max(piece.top, button.top);
+            const float shorter = std::min(piece.bottom - piece.top, button.bottom - button.top);
+            if (apart && shorter > 0 && shared >= shorter / 2)
+                findings.push_back(dialog + ": the button " + button.text() + " stands beside " + piece.text() +
+                                   ", in a row of the dialog's body instead of with its answers");
+        }
+    return findings;
+}
+
 std::optional<std::string> bodySizeFinding(const ShownText& shown)
 {
     const bool blank = std::all_of(shown.text.begin(), shown.text.end(),

@@ -173,6 +173,12 @@ inline constexpr float kButtonRoom = 12.0f;
 // button looks jammed under it.
 std::vector<std::string> buttonCrowdFindings(const std::string& dialog, const std::vector<ScreenBox>& lines,
                                              const std::vector<ScreenBox>& buttons, float room = kButtonRoom);
+// One finding for each of a dialog's buttons that stands beside a piece of its body
+// (a line, a switch, a picture), level with it: it reads as part of that row rather
+// than as one of the dialog's answers (Credits on the full-screen row of the settings,
+// right over OK and Cancel). Pieces inside the button's width are its own caption.
+std::vector<std::string> buttonInRowFindings(const std::string& dialog, const std::vector<ScreenBox>& body,
+                                             const std::vector<ScreenBox>& buttons);
 // The least line height of any text read on the screen, a 16 px face's less a pixel.
 inline constexpr float kMinBodyLineHeight = kMinPlayLineHeight;
 // "the text ... is under the body size" when a label's lines are lower than
