@@ -348,6 +348,23 @@ std::optional<std::string> buttonGapFinding(const std::string& dialog, const Scr
            std::to_string(int(height)) + ")";
 }
 
+std::optional<std::string> footGapFinding(const std::string& dialog, const ScreenBox& box,
+                                          const std::vector<ScreenBox>& content)
+{
+    if (content.empty())
+        return std::nullopt;
+    float contentBottom = box.top;
+    for (const ScreenBox& piece : content)
+        contentBottom = std::max(contentBottom, piece.bottom);
+    const float gap = box.bottom - contentBottom;
+    const float height = box.bottom - box.top;
+    if (height <= 0 || gap <= height / 5)
+        return std::nullopt;
+    return dialog + " " + box.text() + " ends in " + std::to_string(int(gap)) +
+           " px of empty band under its last piece, more than a fifth of its height (" + std::to_string(int(height)) +
+           ")";
+}
+
 std::vector<std::string> buttonCrowdFindings(const std::string& dialog, const std::vector<ScreenBox>& lines,
                                              const std::vector<ScreenBox>& buttons, float room)
 {

@@ -166,6 +166,11 @@ std::optional<std::string> onTableFinding(const ShownPiece& figure, const ShownP
 // than a third of the dialog's height.
 std::optional<std::string> buttonGapFinding(const std::string& dialog, const ScreenBox& box,
                                             const std::vector<ScreenBox>& content, const std::vector<ScreenBox>& buttons);
+// A dialog without buttons (chosen by clicking its pictures) ends where its body
+// does: a finding when the empty band under its lowest piece is more than a fifth
+// of its height.
+std::optional<std::string> footGapFinding(const std::string& dialog, const ScreenBox& box,
+                                          const std::vector<ScreenBox>& content);
 // The least room between a dialog's button and the text or picture right above it.
 inline constexpr float kButtonRoom = 12.0f;
 // One finding for each button with one of the text `lines` right above it (sharing

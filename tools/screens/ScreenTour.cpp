@@ -831,10 +831,17 @@ void checkDialogs(const std::string& name)
             std::cerr << name << ": " << problem << "\n";
             ++found;
         }
-        if (auto problem = kvtools::buttonGapFinding(dialogName, screenBox(*dialog), content, buttons)) {
+        auto* framed = dynamic_cast<DialogKavrin*>(dialog.get());
+        const ScreenBox frame = framed ? kvtools::frameBox(*framed) : screenBox(*dialog);
+        if (auto problem = kvtools::buttonGapFinding(dialogName, frame, content, buttons)) {
             std::cerr << name << ": " << *problem << "\n";
             ++found;
         }
+        if (answers.empty())
+            if (auto problem = kvtools::footGapFinding(dialogName, frame, content)) {
+                std::cerr << name << ": " << *problem << "\n";
+                ++found;
+            }
         std::vector<ScreenBox> body = content;
         body.insert(body.end(), controls.begin(), controls.end());
         for (const std::string& problem : kvtools::buttonInRowFindings(dialogName, body, answers)) {

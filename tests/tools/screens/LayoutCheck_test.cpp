@@ -662,6 +662,20 @@ TEST(LayoutCheck, AButtonInARowOfTheDialogsBodyIsFound)
     EXPECT_TRUE(kvtools::buttonInRowFindings("the player list", {{250, 140, 350, 160}}, {{240, 132, 558, 170}}).empty());
 }
 
+// The upgrade dialog (no buttons: a click on a picture chooses) kept 80 px empty
+// under its one line of hint; fitted to its body it passes.
+TEST(LayoutCheck, ADialogEndingInAnEmptyBandIsFound)
+{
+    const std::vector<ScreenBox> body = {{275, 165, 525, 195}, {207, 213, 593, 329}, {209, 357, 591, 373}};
+    const auto found = kvtools::footGapFinding("DIALOG_UPGRADE", {112, 140, 688, 460}, body);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(*found, "DIALOG_UPGRADE (112,140)-(688,460) ends in 87 px of empty band under its last piece, more than "
+                      "a fifth of its height (320)");
+    const std::vector<ScreenBox> fitted = {{275, 185, 525, 215}, {207, 233, 593, 349}, {209, 371, 591, 387}};
+    EXPECT_FALSE(kvtools::footGapFinding("DIALOG_UPGRADE", {112, 160, 688, 440}, fitted));
+    EXPECT_FALSE(kvtools::footGapFinding("DIALOG_UPGRADE", {112, 140, 688, 460}, {})) << "nothing to measure";
+}
+
 // A pop-up for a worker at the camp's back rose past the top edge, its caption cut
 // off there (Siam's day 5, "Worker placed" at the top of the picture).
 TEST(LayoutCheck, APopupPastTheScreensEdgeIsFound)
