@@ -261,4 +261,25 @@ TEST(SiteLook, EachCountrysTablesAndCratesAreDrawingsOfTheirOwn)
     }
 }
 
+// The drink on the food table and in a thirsty worker's balloon reads as a drink:
+// besides its flask it shows a drop of the water the bottle holds (#3E9CC9). A
+// grey-blue disc with a ring alone read as a clock or a coin.
+TEST(SiteLook, TheCanteenShowsItsWater)
+{
+    for (const char* file : {"camp/req_canteen.png", "camp/obj_canteen.png", "camp/req_canteen_up2.png"}) {
+        const Picture icon = load(file);
+        ASSERT_EQ(icon.width, 40) << file;
+        int water = 0;
+        for (int y = 0; y < icon.height; ++y)
+            for (int x = 0; x < icon.width; ++x) {
+                const uint32_t argb = icon.pixels[static_cast<size_t>(y) * icon.width + x];
+                const Rgb c = at(icon, x, y);
+                if ((argb >> 24) > 200 && std::abs(c.r - 0x3E) < 24 && std::abs(c.g - 0x9C) < 24 &&
+                    std::abs(c.b - 0xC9) < 24)
+                    ++water;
+            }
+        EXPECT_GE(water, 20) << file;
+    }
+}
+
 } // namespace
