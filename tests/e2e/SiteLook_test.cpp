@@ -282,4 +282,32 @@ TEST(SiteLook, TheCanteenShowsItsWater)
     }
 }
 
+// The map's pinned photo of a country shows its landmark closer: the landmark's top
+// stands in the middle third of the print, not cut off at one edge with empty sky
+// beside it (Greece's temple showed its right half only). Landmark pixels are those
+// of the top rows, inside the print's white border, unlike the photos' sky (#9CCBEA).
+TEST(SiteLook, EachMapPhotoHasItsLandmarkInTheMiddle)
+{
+    constexpr int kBorder = 24;
+    const Rgb sky{0x9C, 0xCB, 0xEA};
+    for (const char* file : {"shell/photo_greece.png", "shell/photo_egypt.png"}) {
+        const Picture photo = load(file);
+        ASSERT_EQ(photo.width, 360) << file;
+        double sum = 0;
+        int count = 0;
+        for (int y = kBorder; y < 64; ++y)
+            for (int x = kBorder; x < photo.width - kBorder; ++x) {
+                const Rgb c = at(photo, x, y);
+                if (std::max({std::abs(c.r - sky.r), std::abs(c.g - sky.g), std::abs(c.b - sky.b)}) > 24) {
+                    sum += x;
+                    ++count;
+                }
+            }
+        ASSERT_GT(count, 400) << file << ": hardly any landmark";
+        const double middle = sum / count;
+        EXPECT_GT(middle, photo.width / 3.0) << file;
+        EXPECT_LT(middle, photo.width * 2 / 3.0) << file;
+    }
+}
+
 } // namespace
