@@ -310,4 +310,28 @@ TEST(SiteLook, EachMapPhotoHasItsLandmarkInTheMiddle)
     }
 }
 
+// Two finds read as something else at the size they are shown: Tahiti's pearl disc
+// as an eye (a dark pupil with a glint in its middle) and Peru's spondylus pendant as
+// a beetle (spikes sticking out of its sides like legs). The disc's middle is a
+// light pearl; nothing stands beside the pendant's shell below the cord.
+TEST(SiteLook, NoFindLooksLikeAnEyeOrABeetle)
+{
+    const Picture disc = load("site/tahiti_artifact3.png");
+    ASSERT_EQ(disc.width, 64);
+    double light = 0;
+    for (int y = 29; y < 36; ++y)
+        for (int x = 29; x < 36; ++x)
+            light += luminance(at(disc, x, y));
+    EXPECT_GT(light / 49, 0.5) << "a dark pupil in the pearl disc's middle";
+
+    const Picture pendant = load("site/peru_artifact6.png");
+    ASSERT_EQ(pendant.width, 64);
+    int beside = 0;
+    for (int y = 38; y < 52; ++y)
+        for (int x = 12; x < 64 - 12; ++x)
+            if ((x < 21 || x > 43) && (pendant.pixels[static_cast<size_t>(y) * pendant.width + x] >> 24) > 64)
+                ++beside;
+    EXPECT_EQ(beside, 0) << "legs beside the spondylus pendant";
+}
+
 } // namespace
