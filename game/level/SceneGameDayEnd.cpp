@@ -756,13 +756,16 @@ void SceneGame::showTrophy()
         move(up, text->getX(), text->getY() + 40, text->getX(), text->getY() - 50, text, labels);
         fade(up, 0, 255, text, labels);
     }
+    // The ribbon comes to rest with its foot on the trophy's top, so a tall trophy
+    // is not cut off under it; the words keep their place on the ribbon.
+    const float ribbonH = trophySprites[kTrophyBanner] ? trophySprites[kTrophyBanner]->getHeight() : 0.0f;
+    const float ribbonY = ey - trophy->getHeight() / 2 - ribbonH;
     if (Sprite* earned = trophySprites[3].get()) {
-        move(up, earned->getX(), -35, earned->getX(), ey - trophy->getWidth() / 2 - 35, earned, labels);
+        move(up, earned->getX(), -35, earned->getX(), ribbonY - kBannerAboveWords, earned, labels);
         fade(up, 0, 255, earned, labels);
     }
     if (Sprite* banner = trophySprites[kTrophyBanner].get()) {
-        move(up, banner->getX(), banner->getY(), banner->getX(),
-             ey - trophy->getWidth() / 2 - 35 + kBannerAboveWords, banner, labels);
+        move(up, banner->getX(), banner->getY(), banner->getX(), ribbonY, banner, labels);
         fade(up, 0, 255, banner, labels);
     }
     fade(up, 0, kShadeAlpha, shade.get(), show);

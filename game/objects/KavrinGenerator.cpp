@@ -1,5 +1,6 @@
 #include "game/objects/KavrinGenerator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -26,6 +27,10 @@ constexpr std::string_view kToolmakerName = "TOOLMAKER";
 // Upgrade types that lengthen or shorten the making animations.
 constexpr int kCookieUpgrade = 4;
 constexpr int kToolmakerUpgrade = 5;
+// How far a made item rises over its maker's head, and the least room it keeps
+// under the screen's top edge.
+constexpr float kFlightRise = 30.0f;
+constexpr float kFlightTopMargin = 4.0f;
 
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
@@ -192,11 +197,16 @@ void KavrinGenerator::buildFlightPath()
     const float iy = item->getY();
     const float d = std::fabs(ix - bx);
     const float side = isCook() ? -1.0f : 1.0f;
+    // A maker near the screen's top arcs lower: the item never flies past the top
+    // edge, cut off there.
+    const float highest = kFlightTopMargin - (item->parent ? QZ2::GameNode::getGlobalY(item->parent) : 0.0f);
+    by = std::max(by, highest);
+    const float peak = std::max(by - kFlightRise, highest);
     QZ2::SmartPtr<QZ2::PolygonF> path(new QZ2::PolygonF());
     path->isClosed = false;
     path->addPoint({bx, by});
-    path->addPoint({bx + side * d * 0.4f, by - 30.0f});
-    path->addPoint({bx + side * d * 0.6f, by - 30.0f});
+    path->addPoint({bx + side * d * 0.4f, peak});
+    path->addPoint({bx + side * d * 0.6f, peak});
     path->addPoint({ix, iy});
     flightPath = path;
 }

@@ -88,8 +88,8 @@ TEST(PictureFaces, EachPagesAdviceIsSetInThePlainFaceOfTheDialogs)
          {{"Click a waiting worker, then a hole: he works there.", 210, 231},
           {"Diggers (ochre) dig the dirt, pickers (green) break rocks.", 233, 254}}},
         {"help_screen3.png",
-         {{"At a find, click the hole: Lucy frees it with the tools", 233, 254},
-          {"Hannah brings, photographs it and sends it to a crate.", 256, 277}}},
+         {{"At a find, click the hole: with the tools Hannah brings,", 233, 254},
+          {"Lucy frees it, photographs it and sends it to a crate.", 256, 277}}},
     };
     for (const auto& [file, lines] : pages) {
         kv::test::Picture page;
@@ -102,6 +102,23 @@ TEST(PictureFaces, EachPagesAdviceIsSetInThePlainFaceOfTheDialogs)
             EXPECT_NEAR(float(drawn), wanted, wanted * 0.04f) << file << ": \"" << line.text << "\"";
         }
     }
+}
+
+// Each line of a help page's advice ends at a sentence's or a clause's mark: a line
+// cut mid-clause runs into the next one's subject ("Lucy frees it with the tools /
+// Hannah brings, photographs it ..." read as Hannah photographing the find).
+TEST(PictureFaces, EachLineOfAdviceEndsAtAMark)
+{
+    const std::string recipe = readWhole(kv::test::testDataPath("../data/sources/pictures/shell/help.pic"));
+    ASSERT_FALSE(recipe.empty());
+    static const std::regex line(R"re("l[123]=([^"]*)")re");
+    int lines = 0;
+    for (std::sregex_iterator it(recipe.begin(), recipe.end(), line), end; it != end; ++it, ++lines) {
+        const std::string text = (*it)[1];
+        ASSERT_FALSE(text.empty());
+        EXPECT_NE(std::string(".,:;!?").find(text.back()), std::string::npos) << "\"" << text << "\"";
+    }
+    EXPECT_EQ(lines, 12) << "three lines on each of the four pages";
 }
 
 } // namespace

@@ -261,4 +261,77 @@ TEST(SiteLook, EachCountrysTablesAndCratesAreDrawingsOfTheirOwn)
     }
 }
 
+// The drink on the food table and in a thirsty worker's balloon reads as a drink:
+// besides its flask it shows a drop of the water the bottle holds (#3E9CC9). A
+// grey-blue disc with a ring alone read as a clock or a coin.
+TEST(SiteLook, TheCanteenShowsItsWater)
+{
+    for (const char* file : {"camp/req_canteen.png", "camp/obj_canteen.png", "camp/req_canteen_up2.png"}) {
+        const Picture icon = load(file);
+        ASSERT_EQ(icon.width, 40) << file;
+        int water = 0;
+        for (int y = 0; y < icon.height; ++y)
+            for (int x = 0; x < icon.width; ++x) {
+                const uint32_t argb = icon.pixels[static_cast<size_t>(y) * icon.width + x];
+                const Rgb c = at(icon, x, y);
+                if ((argb >> 24) > 200 && std::abs(c.r - 0x3E) < 24 && std::abs(c.g - 0x9C) < 24 &&
+                    std::abs(c.b - 0xC9) < 24)
+                    ++water;
+            }
+        EXPECT_GE(water, 20) << file;
+    }
+}
+
+// The map's pinned photo of a country shows its landmark closer: the landmark's top
+// stands in the middle third of the print, not cut off at one edge with empty sky
+// beside it (Greece's temple showed its right half only). Landmark pixels are those
+// of the top rows, inside the print's white border, unlike the photos' sky (#9CCBEA).
+TEST(SiteLook, EachMapPhotoHasItsLandmarkInTheMiddle)
+{
+    constexpr int kBorder = 24;
+    const Rgb sky{0x9C, 0xCB, 0xEA};
+    for (const char* file : {"shell/photo_greece.png", "shell/photo_egypt.png"}) {
+        const Picture photo = load(file);
+        ASSERT_EQ(photo.width, 360) << file;
+        double sum = 0;
+        int count = 0;
+        for (int y = kBorder; y < 64; ++y)
+            for (int x = kBorder; x < photo.width - kBorder; ++x) {
+                const Rgb c = at(photo, x, y);
+                if (std::max({std::abs(c.r - sky.r), std::abs(c.g - sky.g), std::abs(c.b - sky.b)}) > 24) {
+                    sum += x;
+                    ++count;
+                }
+            }
+        ASSERT_GT(count, 400) << file << ": hardly any landmark";
+        const double middle = sum / count;
+        EXPECT_GT(middle, photo.width / 3.0) << file;
+        EXPECT_LT(middle, photo.width * 2 / 3.0) << file;
+    }
+}
+
+// Two finds read as something else at the size they are shown: Tahiti's pearl disc
+// as an eye (a dark pupil with a glint in its middle) and Peru's spondylus pendant as
+// a beetle (spikes sticking out of its sides like legs). The disc's middle is a
+// light pearl; nothing stands beside the pendant's shell below the cord.
+TEST(SiteLook, NoFindLooksLikeAnEyeOrABeetle)
+{
+    const Picture disc = load("site/tahiti_artifact3.png");
+    ASSERT_EQ(disc.width, 64);
+    double light = 0;
+    for (int y = 29; y < 36; ++y)
+        for (int x = 29; x < 36; ++x)
+            light += luminance(at(disc, x, y));
+    EXPECT_GT(light / 49, 0.5) << "a dark pupil in the pearl disc's middle";
+
+    const Picture pendant = load("site/peru_artifact6.png");
+    ASSERT_EQ(pendant.width, 64);
+    int beside = 0;
+    for (int y = 38; y < 52; ++y)
+        for (int x = 12; x < 64 - 12; ++x)
+            if ((x < 21 || x > 43) && (pendant.pixels[static_cast<size_t>(y) * pendant.width + x] >> 24) > 64)
+                ++beside;
+    EXPECT_EQ(beside, 0) << "legs beside the spondylus pendant";
+}
+
 } // namespace

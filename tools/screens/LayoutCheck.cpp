@@ -386,6 +386,23 @@ std::optional<std::string> buttonGapFinding(const std::string& dialog, const Scr
            std::to_string(int(height)) + ")";
 }
 
+std::optional<std::string> footGapFinding(const std::string& dialog, const ScreenBox& box,
+                                          const std::vector<ScreenBox>& content)
+{
+    if (content.empty())
+        return std::nullopt;
+    float contentBottom = box.top;
+    for (const ScreenBox& piece : content)
+        contentBottom = std::max(contentBottom, piece.bottom);
+    const float gap = box.bottom - contentBottom;
+    const float height = box.bottom - box.top;
+    if (height <= 0 || gap <= height / 5)
+        return std::nullopt;
+    return dialog + " " + box.text() + " ends in " + std::to_string(int(gap)) +
+           " px of empty band under its last piece, more than a fifth of its height (" + std::to_string(int(height)) +
+           ")";
+}
+
 std::vector<std::string> buttonCrowdFindings(const std::string& dialog, const std::vector<ScreenBox>& lines,
                                              const std::vector<ScreenBox>& buttons, float room)
 {
@@ -398,6 +415,22 @@ std::vector<std::string> buttonCrowdFindings(const std::string& dialog, const st
                 findings.push_back(dialog + ": the button " + button.text() + " stands " +
                                    std::to_string(int(button.top - piece.bottom)) + " px under " + piece.text() +
                                    ", less than " + std::to_string(int(room)));
+        }
+    return findings;
+}
+
+std::vector<std::string> buttonInRowFindings(const std::string& dialog, const std::vector<ScreenBox>& body,
+                                             const std::vector<ScreenBox>& buttons)
+{
+    std::vector<std::string> findings;
+    for (const ScreenBox& button : buttons)
+        for (const ScreenBox& piece : body) {
+            const bool apart = piece.right <= button.left + 1 || button.right <= piece.left + 1;
+            const float shared = std::min(piece.bottom, button.bottom) - std::max(piece.top, button.top);
+            const float shorter = std::min(piece.bottom - piece.top, button.bottom - button.top);
+            if (apart && shorter > 0 && shared >= shorter / 2)
+                findings.push_back(dialog + ": the button " + button.text() + " stands beside " + piece.text() +
+                                   ", in a row of the dialog's body instead of with its answers");
         }
     return findings;
 }

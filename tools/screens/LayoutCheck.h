@@ -182,6 +182,11 @@ std::optional<std::string> onTableFinding(const ShownPiece& figure, const ShownP
 // than a third of the dialog's height.
 std::optional<std::string> buttonGapFinding(const std::string& dialog, const ScreenBox& box,
                                             const std::vector<ScreenBox>& content, const std::vector<ScreenBox>& buttons);
+// A dialog without buttons (chosen by clicking its pictures) ends where its body
+// does: a finding when the empty band under its lowest piece is more than a fifth
+// of its height.
+std::optional<std::string> footGapFinding(const std::string& dialog, const ScreenBox& box,
+                                          const std::vector<ScreenBox>& content);
 // The least room between a dialog's button and the text or picture right above it.
 inline constexpr float kButtonRoom = 12.0f;
 // One finding for each button with one of the text `lines` right above it (sharing
@@ -189,6 +194,12 @@ inline constexpr float kButtonRoom = 12.0f;
 // button looks jammed under it.
 std::vector<std::string> buttonCrowdFindings(const std::string& dialog, const std::vector<ScreenBox>& lines,
                                              const std::vector<ScreenBox>& buttons, float room = kButtonRoom);
+// One finding for each of a dialog's buttons that stands beside a piece of its body
+// (a line, a switch, a picture), level with it: it reads as part of that row rather
+// than as one of the dialog's answers (Credits on the full-screen row of the settings,
+// right over OK and Cancel). Pieces inside the button's width are its own caption.
+std::vector<std::string> buttonInRowFindings(const std::string& dialog, const std::vector<ScreenBox>& body,
+                                             const std::vector<ScreenBox>& buttons);
 // The least line height of any text read on the screen, a 16 px face's less a pixel.
 inline constexpr float kMinBodyLineHeight = kMinPlayLineHeight;
 // "the text ... is under the body size" when a label's lines are lower than

@@ -61,6 +61,8 @@
 #include "framework/files/DataManager.h"
 #include "framework/gui/Button.h"
 #include "framework/gui/Label.h"
+#include "framework/gui/Slider.h"
+#include "framework/gui/Switch.h"
 #include "framework/render/FontBitmap.h"
 #include "framework/platform/GameWindowWin32.h"
 #include "framework/platform/TaskManager.h"
@@ -794,7 +796,8 @@ void checkBoxes(const std::string& name)
 }
 
 // Each shown dialog's buttons sit under its text and pictures, with no empty band
-// above them of more than a third of the dialog's height.
+// above them of more than a third of the dialog's height, and its answers stand
+// apart from the rows of its body.
 void checkDialogs(const std::string& name)
 {
     Scene* scene = kvtools::liveScene();
@@ -807,11 +810,17 @@ void checkDialogs(const std::string& name)
         std::vector<ScreenBox> content;
         std::vector<ScreenBox> lines; // the text among the content
         std::vector<ScreenBox> buttons;
+        std::vector<ScreenBox> answers; // the buttons that are not a switch or a slider's thumb
+        std::vector<ScreenBox> controls; // those that are
         const std::function<void(GameNode*)> visit = [&](GameNode* node) {
             if (!shows(node))
                 return;
             if (dynamic_cast<Button*>(node)) {
                 buttons.push_back(screenBox(*static_cast<Sprite*>(node)));
+                bool control = dynamic_cast<Switch*>(node) != nullptr;
+                for (GameNode* up = node->parent; up && !control; up = up->parent)
+                    control = dynamic_cast<Slider*>(up) != nullptr;
+                (control ? controls : answers).push_back(buttons.back());
                 return;
             }
             if (auto* sprite = dynamic_cast<Sprite*>(node); sprite && sprite->alpha > 0 && sprite->getWidth() > 0 &&
@@ -831,8 +840,21 @@ void checkDialogs(const std::string& name)
             std::cerr << name << ": " << problem << "\n";
             ++found;
         }
-        if (auto problem = kvtools::buttonGapFinding(dialogName, screenBox(*dialog), content, buttons)) {
+        auto* framed = dynamic_cast<DialogKavrin*>(dialog.get());
+        const ScreenBox frame = framed ? kvtools::frameBox(*framed) : screenBox(*dialog);
+        if (auto problem = kvtools::buttonGapFinding(dialogName, frame, content, buttons)) {
             std::cerr << name << ": " << *problem << "\n";
+            ++found;
+        }
+        if (answers.empty())
+            if (auto problem = kvtools::footGapFinding(dialogName, frame, content)) {
+                std::cerr << name << ": " << *problem << "\n";
+                ++found;
+            }
+        std::vector<ScreenBox> body = content;
+        body.insert(body.end(), controls.begin(), controls.end());
+        for (const std::string& problem : kvtools::buttonInRowFindings(dialogName, body, answers)) {
+            std::cerr << name << ": " << problem << "\n";
             ++found;
         }
     }

@@ -20,16 +20,23 @@ inline ScreenBox boxOf(QZ2::Sprite& sprite, float left, float top, float width, 
     return {a.x, a.y, a.x + width, a.y + height};
 }
 
+// Where a dialog's frame is painted: a dialog that darkens the screen behind it is
+// itself spread over the whole screen, its frame a picture at its components' corner.
+inline ScreenBox frameBox(DialogKavrin& dialog)
+{
+    const QZ2::ImageFrame* frame = dialog.frameImage ? dialog.frameImage->getFirstFrame() : nullptr;
+    const QZ2::PointF corner = dialog.componentContainer->localToGlobal(0, 0);
+    return {corner.x, corner.y, corner.x + (frame ? float(frame->width) : dialog.getWidth()),
+            corner.y + (frame ? float(frame->height) : dialog.getHeight())};
+}
+
 // The box as the layout check sees it: the frame where it is painted, each line of
 // the message and the header where the font draws it, and the buttons shown.
 inline ShownBox shownBox(DialogYesNo& box, const std::string& what)
 {
     ShownBox shown;
     shown.what = what;
-    const QZ2::ImageFrame* frame = box.frameImage ? box.frameImage->getFirstFrame() : nullptr;
-    const QZ2::PointF corner = box.componentContainer->localToGlobal(0, 0);
-    shown.frame = {corner.x, corner.y, corner.x + (frame ? float(frame->width) : box.getWidth()),
-                   corner.y + (frame ? float(frame->height) : box.getHeight())};
+    shown.frame = frameBox(box);
     const auto lines = [](QZ2::Label* label, std::vector<ShownLine>& out) {
         if (!label || !label->getFont())
             return;

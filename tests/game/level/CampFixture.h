@@ -180,6 +180,8 @@ inline const std::vector<CampPicture>& campPictures()
         {"TUTORIAL_ARROW_N", 1, 10, 14},
         {"TUTORIAL_ARROW_E", 1, 14, 10},
         {"TROPHY_GAME_1", 1, 40, 60, "trophy_ingame"},
+        // Taller than wide, as the room's lamp, brush and amphora are.
+        {"TROPHY_GAME_2", 1, 40, 120, "trophy_ingame"},
         {"TROPHY_BANNER", 1, 80, 16, "trophy_ingame"},
         {"BACKGROUND", 1, 40, 30, "scenegame"},
         {"HOLES_GREECE_BACK1", 1, 60, 40, "level_greece"},

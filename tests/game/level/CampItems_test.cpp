@@ -392,6 +392,33 @@ TEST_F(CampMakers, TheFlightFollowsItsFourPoints)
     EXPECT_FLOAT_EQ(brush->getY(), homeY);
 }
 
+// A toolmaker near the top of the screen (Atlantis's stands right under the sky's
+// edge) arcs his tool lower: it never flies past the top edge, cut off there.
+TEST_F(CampMakers, TheFlightStaysBelowTheScreensTop)
+{
+    const SmartPtr<SceneGame> level = makeCamp();
+    level->state = LevelSite::StatePlaying;
+    KavrinGenerator* toolmaker = level->toolmaker;
+    QZ2::Sprite* table = level->findComponent("TABLE_HANNAH");
+    ASSERT_TRUE(toolmaker && table);
+    // The table, and the toolmaker behind it, moved up to the top of the screen.
+    const float up = table->getY() - 40.0f;
+    table->setY(table->getY() - up);
+    if (toolmaker->parent != table)
+        toolmaker->setY(toolmaker->getY() - up);
+    KavrinItem* brush = item(*level, "TABLE_HANNAH", "ITEM_BRUSH");
+    const float homeY = brush->getY();
+    brush->setShown(false);
+    ASSERT_NE(toolmaker->flightPath, nullptr);
+    const auto& p = toolmaker->flightPath->points;
+    ASSERT_EQ(p.size(), 4);
+    for (const auto& point : p)
+        EXPECT_GE(QZ2::GameNode::getGlobalY(table) + point.y, 4.0f) << point.x << "," << point.y;
+    // Still an arc over the table that lands on the tool's place.
+    EXPECT_LT(p[1].y, p[3].y);
+    EXPECT_FLOAT_EQ(p[3].y, homeY);
+}
+
 // She stands at the food table while the cook makes an apple again; a click on the
 // flying apple has her wait, and its landing hands it to her, with empty hands or
 // with its earlier copy in one hand.

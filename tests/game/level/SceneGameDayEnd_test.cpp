@@ -559,6 +559,34 @@ TEST_F(DayEnd, TheLastWorldOpensNothingPastIt)
     EXPECT_EQ(player->findLevel(8, 1), nullptr);
 }
 
+// The "A new trophy!" ribbon settles above the trophy, whatever its shape: a tall
+// trophy's top was hidden under it (the ribbon was placed by the trophy's width).
+TEST_F(DayEnd, TheNewTrophyRibbonSettlesAboveTheTrophy)
+{
+    makePlayer(2, 1);
+    for (const int n : {1, 2}) {
+        SCOPED_TRACE(n);
+        SmartPtr<RecordingLevel> level = makeCamp<RecordingLevel>();
+        level->state = LevelSite::StateNewTrophy;
+        level->newTrophy = n;
+        level->showTrophy();
+        // The trophy and its words have arrived and stand still.
+        frames(*level, 400);
+        const QZ2::Sprite* trophy = level->trophySprites[0].get();
+        const QZ2::Sprite* banner = level->trophySprites[SceneGame::kTrophyBanner].get();
+        const QZ2::Sprite* words = level->trophySprites[3].get();
+        ASSERT_TRUE(trophy && banner && words);
+        ASSERT_TRUE(level->godRays);
+        const float trophyTop = trophy->getY() - trophy->getHeight() / 2;
+        EXPECT_FLOAT_EQ(trophy->getY(), 250.0f);
+        EXPECT_LE(banner->getY() + banner->getHeight(), trophyTop);
+        EXPECT_GE(banner->getY(), 0.0f);
+        // The words still ride on their ribbon.
+        EXPECT_GE(words->getY(), banner->getY());
+        EXPECT_LE(words->getY(), banner->getY() + banner->getHeight());
+    }
+}
+
 TEST_F(DayEnd, ASceneGoneMidSequenceLeavesNothingHeld)
 {
     KavrinPlayer* player = makePlayer(2, 1);

@@ -711,6 +711,38 @@ TEST(LayoutCheck, AButtonJammedUnderALineIsFound)
     EXPECT_TRUE(kvtools::buttonCrowdFindings("DIALOG_SETTINGS", {{184, 320, 445, 345}}, {buttons[2]}).empty());
 }
 
+// Credits stood on the settings' full-screen row, beside its switch and words and
+// right over OK and Cancel; in one row with them at the dialog's foot it is fine.
+TEST(LayoutCheck, AButtonInARowOfTheDialogsBodyIsFound)
+{
+    const std::vector<ScreenBox> body = {{186, 311, 218, 343}, {229, 317, 301, 333}, {184, 346, 445, 359}};
+    const ScreenBox ok{220, 378, 378, 422};
+    const ScreenBox cancel{428, 378, 586, 422};
+    const std::vector<std::string> found =
+        kvtools::buttonInRowFindings("DIALOG_SETTINGS", body, {{463, 306, 622, 350}, ok, cancel});
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[1], "DIALOG_SETTINGS: the button (463,306)-(622,350) stands beside (229,317)-(301,333), in a row "
+                        "of the dialog's body instead of with its answers");
+    const std::vector<ScreenBox> foot = {{116, 378, 274, 422}, {296, 378, 454, 422}, {476, 378, 634, 422}};
+    EXPECT_TRUE(kvtools::buttonInRowFindings("DIALOG_SETTINGS", body, foot).empty());
+    // A caption inside the button's width is its own.
+    EXPECT_TRUE(kvtools::buttonInRowFindings("the player list", {{250, 140, 350, 160}}, {{240, 132, 558, 170}}).empty());
+}
+
+// The upgrade dialog (no buttons: a click on a picture chooses) kept 80 px empty
+// under its one line of hint; fitted to its body it passes.
+TEST(LayoutCheck, ADialogEndingInAnEmptyBandIsFound)
+{
+    const std::vector<ScreenBox> body = {{275, 165, 525, 195}, {207, 213, 593, 329}, {209, 357, 591, 373}};
+    const auto found = kvtools::footGapFinding("DIALOG_UPGRADE", {112, 140, 688, 460}, body);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(*found, "DIALOG_UPGRADE (112,140)-(688,460) ends in 87 px of empty band under its last piece, more than "
+                      "a fifth of its height (320)");
+    const std::vector<ScreenBox> fitted = {{275, 185, 525, 215}, {207, 233, 593, 349}, {209, 371, 591, 387}};
+    EXPECT_FALSE(kvtools::footGapFinding("DIALOG_UPGRADE", {112, 160, 688, 440}, fitted));
+    EXPECT_FALSE(kvtools::footGapFinding("DIALOG_UPGRADE", {112, 140, 688, 460}, {})) << "nothing to measure";
+}
+
 // A pop-up for a worker at the camp's back rose past the top edge, its caption cut
 // off there (Siam's day 5, "Worker placed" at the top of the picture).
 TEST(LayoutCheck, APopupPastTheScreensEdgeIsFound)
