@@ -283,11 +283,13 @@ TEST_F(DayEndTest, TheResultsLookAndTheDaysFindsAreShown)
         EXPECT_EQ(end->findCounts[0]->parent, tray);
         const QZ2::Sprite* first = end->findPictures[0].get();
         const QZ2::Sprite* second = end->findPictures[1].get();
-        // Its right end (the label's anchor) past its kind's right edge, short of the next kind.
-        EXPECT_GT(end->findCounts[0]->getX(), first->getX() + first->getWidth() * first->scaleX / 2)
-            << "on its kind's corner";
-        EXPECT_LE(end->findCounts[0]->getX(), second->getX() - second->getWidth() * second->scaleX / 2)
-            << "clear of the next kind";
+        // Under its kind, on the lip, within its kind's share of the tray: it touches
+        // neither a find nor the next kind's count.
+        const QZ2::Label& counted = *end->findCounts[0];
+        EXPECT_EQ(counted.getX(), first->getX()) << "centred under its kind";
+        EXPECT_GE(counted.getY(), first->getY()) << "under its kind's feet (the picture stands on its foot)";
+        EXPECT_GE(counted.getY(), second->getY()) << "under the next kind's feet";
+        EXPECT_LE(counted.getWidth(), second->getX() - first->getX()) << "within its kind's step";
         float lastX = -1;
         for (size_t i = 0; i < 2; ++i) {
             QZ2::Sprite* find = end->findPictures[i].get();
