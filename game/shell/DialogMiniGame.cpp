@@ -722,8 +722,15 @@ void DialogMiniGame::showEndMessage(float y, const std::string& text)
         tallyLabel->setAlpha(0);
         tallyLabel->setText(tally);
         longest = std::max(longest, longestLine(*tallyLabel, tally));
-        if (messagePlate && messagePlate->getHeight() > 0)
-            messagePlate->setScaleY(std::max(1.0f, (block + 2 * kPlateMarginY) / messagePlate->getHeight()));
+        if (messagePlate && messagePlate->getHeight() > 0) {
+            // A taller board grows upwards: its foot stays where the pop-ups' lane under it begins.
+            const float scaleY = std::max(1.0f, (block + 2 * kPlateMarginY) / messagePlate->getHeight());
+            const float up = messagePlate->getHeight() * (scaleY - 1.0f) / 2;
+            messagePlate->setScaleY(scaleY);
+            for (QZ2::Sprite* part : {messagePlate.get(), static_cast<QZ2::Sprite*>(messageLabel.get()),
+                                      static_cast<QZ2::Sprite*>(tallyLabel.get())})
+                part->setY(part->getY() - up);
+        }
     }
     if (messagePlate)
         messagePlate->setScaleX(std::max(1.0f, (longest + kPlateMargin) / messagePlate->getWidth()));

@@ -36,7 +36,7 @@ constexpr float kTrayStandY = 56.0f;
 // pictures then stand on the lip's top edge.
 constexpr const char* kCountFont = "FONT_SCORELABEL";
 constexpr float kCountHeight = 22.0f;
-constexpr float kTrayLipY = 52.0f;
+constexpr float kTrayLipY = 50.0f;
 
 
 std::string text(const std::string& key)

@@ -653,7 +653,9 @@ TEST_F(DialogMiniGameTest, OnGreecesTableEveryPopupRisesOnTheBaizeWhateverPairIs
         const char* name;
         int width, height;
     } faces[] = {{site, "FONT_MONEY_EARNED", 18, 30}, {fallback, "FONT_SCORELABEL", 9, 20},
+                 {fallback, "FONT_TEXT_LIGHT", 8, 20},
                  {resources->getSection("minigame"), "FONT_MINIGAME_MESSAGE", 16, 36}};
+    setText("TEXT_MINIGAME_TALLY_SWEEP", "Pairs: %d x $%d + bonus $%d");
     for (const auto& face : faces) {
         const QZ2::SmartPtr<QZ2::PropertyNode> declaration(new QZ2::PropertyNode(face.name, "Font"));
         auto* font = new QZ2::ResourceFont(declaration.get());
@@ -682,6 +684,7 @@ TEST_F(DialogMiniGameTest, OnGreecesTableEveryPopupRisesOnTheBaizeWhateverPairIs
             ASSERT_TRUE(clickCard(game, order[n + 1]));
         }
         ASSERT_TRUE(runUntil([&] { return game->messagePlate != nullptr; }));
+        ASSERT_NE(game->tallyLabel, nullptr) << "the board with its tally line";
         QZ2::Sprite* table = game->findComponent("CARD_TABLE");
         ASSERT_NE(table, nullptr);
         const auto baize = table->localToGlobal(0, 0);
