@@ -47,8 +47,9 @@ constexpr float kPlateMargin = 56.0f;
 constexpr float kPopupBoardMargin = 8.0f;
 // ... and this far inside the game's frame (its painted border).
 constexpr float kPopupFrameInset = 12.0f;
-// ... and this far inside the baize's edge: its rim is a frame of its own.
-constexpr float kPopupBaizeInset = 12.0f;
+// ... and this far inside the baize's edge: its wooden rim (10 px) is a frame of its
+// own, and words pressed against it read as cut off.
+constexpr float kPopupBaizeInset = 14.0f;
 // The board reaches this far over and under its words, the tally's line included.
 constexpr float kPlateMarginY = 18.0f;
 // Between the message and the tally under it.

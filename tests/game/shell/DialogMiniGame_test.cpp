@@ -725,7 +725,8 @@ TEST_F(DialogMiniGameTest, ThePopupsKeepOffTheBaizesRim)
     const auto baize = table->localToGlobal(0, 0);
     const std::vector<QZ2::RectF> keepOuts = game->popupKeepOuts();
     ASSERT_GE(keepOuts.size(), 4u);
-    // Some point within 12 px of each edge lies in a keep-out; the baize's middle in none.
+    // Its rim is 10 px of wood: a point within 4 px of it lies in a keep-out (the
+    // pop-ups keep a few px more off every keep-out); the baize's middle in none.
     const auto kept = [&](float x, float y) {
         return std::any_of(keepOuts.begin(), keepOuts.end(), [&](const QZ2::RectF& r) {
             return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
@@ -733,11 +734,11 @@ TEST_F(DialogMiniGameTest, ThePopupsKeepOffTheBaizesRim)
     };
     const float middleX = baize.x + 367, middleY = baize.y + 178;
     EXPECT_FALSE(kept(middleX, middleY));
-    EXPECT_TRUE(kept(baize.x + 734 - 11, middleY)) << "the right rim";
-    EXPECT_TRUE(kept(baize.x + 11, middleY)) << "the left rim";
-    EXPECT_TRUE(kept(middleX, baize.y + 11)) << "the top rim";
-    EXPECT_FALSE(kept(baize.x + 734 - 13, middleY));
-    EXPECT_FALSE(kept(baize.x + 13, middleY));
+    EXPECT_TRUE(kept(baize.x + 734 - 13, middleY)) << "the right rim";
+    EXPECT_TRUE(kept(baize.x + 13, middleY)) << "the left rim";
+    EXPECT_TRUE(kept(middleX, baize.y + 13)) << "the top rim";
+    EXPECT_FALSE(kept(baize.x + 734 - 15, middleY));
+    EXPECT_FALSE(kept(baize.x + 15, middleY));
 }
 
 // A loss after a pair: the end board is stretched to its words' width, and the
