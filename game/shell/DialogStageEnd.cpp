@@ -37,6 +37,8 @@ constexpr float kTrayStandY = 56.0f;
 constexpr const char* kCountFont = "FONT_SCORELABEL";
 constexpr float kCountHeight = 22.0f;
 constexpr float kTrayLipY = 50.0f;
+constexpr float kTrayBackY = 12.0f;
+constexpr const char* kEmptyShelfFont = "FONT_TEXT";
 
 
 std::string text(const std::string& key)
@@ -101,6 +103,11 @@ void DialogStageEnd::layFinds(const SceneGame& scene)
     }
     findPictures.clear();
     findCounts.clear();
+    if (emptyShelf) {
+        emptyShelf->setObsolete(true);
+        QZ2::GameNode::removeFromParent(emptyShelf.get());
+        emptyShelf = nullptr;
+    }
     QZ2::Sprite* tray = findComponent("STAGE_FINDS");
     if (!tray || !QZ2::ResourceManager::instance)
         return;
@@ -117,6 +124,17 @@ void DialogStageEnd::layFinds(const SceneGame& scene)
             ++known->second;
         else
             kinds.emplace_back(number, 1);
+    }
+    if (kinds.empty()) {
+        // In the middle of the tray's floor, between its back edge and its lip.
+        emptyShelf = new QZ2::Label(QZ2::findFontResource(kEmptyShelfFont, "default"), tray->getWidth() / 2,
+                                    (kTrayBackY + kTrayLipY) / 2, tray->getWidth() - 2 * kTrayMargin, kCountHeight,
+                                    QZ2::Label::AutoWidth);
+        emptyShelf->setAnchor(static_cast<int32_t>(QZ2::AnchorPoint::Center));
+        emptyShelf->setAlignH(1);
+        emptyShelf->setText(text("TEXT_DAY_END_NO_FINDS"));
+        QZ2::GameNode::addChild(emptyShelf.get(), tray);
+        return;
     }
     const auto count = static_cast<float>(kinds.size());
     const std::string countFormat = text("TEXT_DAY_END_FIND_COUNT");

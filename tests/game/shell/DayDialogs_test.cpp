@@ -303,6 +303,44 @@ TEST_F(DayEndTest, TheResultsLookAndTheDaysFindsAreShown)
     }
 }
 
+// A day without a find does not end on a bare shelf that reads as a picture not
+// loaded: the tray says so in the running text's face, and only then.
+TEST_F(DayEndTest, AnEmptyShelfSaysNothingWasFound)
+{
+    properties().setString("TEXT_DAY_END_NO_FINDS", "Nothing found today");
+    sections.push_back(new QZ2::ResourceSection("level_egypt", false));
+    resources->registerSection(sections.back());
+    addImage("kavrin", "DAY_END_TRAY", 200, 40);
+    addImage("level_egypt", "ARTIFACT_EGYPT1", 64, 64);
+    dialogBlueprint(R"(<DialogStageEnd id="DIALOG_STAGEEND" x="10" y="10" width="400" height="300">
+        <Vector id="components">
+          <Sprite name="STAGE_FINDS" image="DAY_END_TRAY" section="kavrin" x="20" y="100"/>
+          <Button id="t" name="BUTTON_TRYAGAIN" x="0" y="240" width="8" height="6"/>
+        </Vector></DialogStageEnd>)");
+    for (const std::vector<int>& found : {std::vector<int>{}, std::vector<int>{1}}) {
+        SceneGame* day = startLevel(2, 3);
+        day->goal = 100;
+        day->funds = 20;
+        day->state = SceneGame::StateWinLose;
+        day->foundArtifactNumbers = found;
+        day->setState(SceneGame::StateDayEndDialog);
+        auto* end = static_cast<DialogStageEnd*>(day->dialogCache["DIALOG_STAGEEND"].get());
+        ASSERT_NE(end, nullptr);
+        QZ2::Sprite* tray = end->findComponent("STAGE_FINDS");
+        if (!found.empty()) {
+            EXPECT_EQ(end->emptyShelf, nullptr) << "a shelf with a find";
+            continue;
+        }
+        ASSERT_NE(end->emptyShelf, nullptr);
+        EXPECT_EQ(end->emptyShelf->getText(), "Nothing found today");
+        EXPECT_EQ(end->emptyShelf->parent, tray);
+        EXPECT_TRUE(end->emptyShelf->visible);
+        EXPECT_EQ(end->emptyShelf->getX(), tray->getWidth() / 2) << "centred on the tray";
+        EXPECT_GT(end->emptyShelf->getY(), 0.0f);
+        EXPECT_LT(end->emptyShelf->getY(), tray->getHeight());
+    }
+}
+
 TEST_F(DayEndTest, TheTotalsAreThePlayersThroughTheLevelsFormats)
 {
     properties().setString("TEXT_TOTAL_EARNED", "Total $%d %s");
