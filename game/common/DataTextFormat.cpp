@@ -1,7 +1,9 @@
 #include "game/common/DataTextFormat.h"
 
 #include <cstdio>
+#include <span>
 #include <variant>
+#include <vector>
 
 #include "framework/core/BasicProperties.h"
 #include "framework/core/Platform.h"
@@ -99,11 +101,13 @@ std::string renderText(const Conversion& c, std::string_view text)
 
 using Argument = std::variant<int, std::string_view>;
 
-std::string format(std::string_view format, const Argument& argument, std::size_t maxBytes, std::string_view key)
+// Fills the conversions of the arguments' kinds in order, one argument each.
+std::string format(std::string_view format, std::span<const Argument> arguments, std::size_t maxBytes,
+                   std::string_view key)
 {
     std::string out;
     out.reserve(format.size() + 16);
-    bool filled = false;
+    std::size_t filled = 0;
     std::string_view refused; // the first conversion left as written, for the log
     std::size_t i = 0;
     while (i < format.size()) {
@@ -119,11 +123,12 @@ std::string format(std::string_view format, const Argument& argument, std::size_
             continue;
         }
         const Conversion c = parseConversion(format, percent);
-        const bool matches = std::holds_alternative<int>(argument) ? fillsInteger(c) : fillsText(c);
-        if (matches && !filled) {
-            out += std::holds_alternative<int>(argument) ? renderInteger(c, std::get<int>(argument))
-                                                         : renderText(c, std::get<std::string_view>(argument));
-            filled = true;
+        const Argument* argument = filled < arguments.size() ? &arguments[filled] : nullptr;
+        const bool matches = argument && (std::holds_alternative<int>(*argument) ? fillsInteger(c) : fillsText(c));
+        if (matches) {
+            out += std::holds_alternative<int>(*argument) ? renderInteger(c, std::get<int>(*argument))
+                                                          : renderText(c, std::get<std::string_view>(*argument));
+            ++filled;
         } else {
             out.append(format.substr(percent, c.end - percent));
             if (refused.empty())
@@ -158,13 +163,22 @@ std::string truncateUtf8(std::string_view text, std::size_t maxBytes)
 
 std::string formatDataText(std::string_view formatText, int value, std::size_t maxBytes, std::string_view key)
 {
-    return format(formatText, Argument(value), maxBytes, key);
+    const Argument argument(value);
+    return format(formatText, std::span(&argument, 1), maxBytes, key);
+}
+
+std::string formatDataText(std::string_view formatText, std::initializer_list<int> values, std::size_t maxBytes,
+                           std::string_view key)
+{
+    std::vector<Argument> arguments(values.begin(), values.end());
+    return format(formatText, arguments, maxBytes, key);
 }
 
 std::string formatDataText(std::string_view formatText, std::string_view text, std::size_t maxBytes,
                            std::string_view key)
 {
-    return format(formatText, Argument(text), maxBytes, key);
+    const Argument argument(text);
+    return format(formatText, std::span(&argument, 1), maxBytes, key);
 }
 
 std::string formatConstant(const std::string& key, int value, std::size_t maxBytes)

@@ -15,6 +15,7 @@
 //
 // Pure functions; any thread.
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,10 @@ inline constexpr std::size_t kNoByteLimit = 0;
 // The format filled with the integer.
 [[nodiscard]] std::string formatDataText(std::string_view format, int value, std::size_t maxBytes = kNoByteLimit,
                                          std::string_view key = {});
+// The format's integer conversions filled with the values in order (a row of
+// figures such as "%d pairs x $%d"); conversions past the last value stay as written.
+[[nodiscard]] std::string formatDataText(std::string_view format, std::initializer_list<int> values,
+                                         std::size_t maxBytes = kNoByteLimit, std::string_view key = {});
 // The format filled with the text.
 [[nodiscard]] std::string formatDataText(std::string_view format, std::string_view text,
                                          std::size_t maxBytes = kNoByteLimit, std::string_view key = {});

@@ -47,6 +47,14 @@ constexpr float kPlateMargin = 56.0f;
 constexpr float kPopupBoardMargin = 8.0f;
 // ... and this far inside the game's frame (its painted border).
 constexpr float kPopupFrameInset = 12.0f;
+// ... and this far inside the baize's edge: its wooden rim (10 px) is a frame of its
+// own, and words pressed against it read as cut off.
+constexpr float kPopupBaizeInset = 14.0f;
+// The board reaches this far over and under its words, the tally's line included.
+constexpr float kPlateMarginY = 18.0f;
+// Between the message and the tally under it.
+constexpr float kTallyGap = 4.0f;
+constexpr const char* kTallyFont = "FONT_TEXT_LIGHT";
 constexpr int kWorldFaces = 10;
 constexpr int kGenericFaces = 11;
 constexpr int kShuffleRounds = 3;
@@ -102,10 +110,7 @@ DialogMiniGame::DialogMiniGame(const QZ2::PropertyNode* node) : DialogKavrin(nod
 DialogMiniGame::~DialogMiniGame()
 {
     stopAnimations();
-    if (messageLabel)
-        messageLabel->setObsolete(true);
-    if (messagePlate)
-        messagePlate->setObsolete(true);
+    dropEndMessage();
     releaseCards();
     cursorCounter.setActive(false);
 }
@@ -130,14 +135,7 @@ bool DialogMiniGame::show()
         this, new QZ2::ModifierFunction(this, [](void* object, void*) { gameOf(object)->onShown(); }));
 
     stopAnimations();
-    if (messageLabel) {
-        messageLabel->setObsolete(true);
-        messageLabel = nullptr;
-    }
-    if (messagePlate) {
-        messagePlate->setObsolete(true);
-        messagePlate = nullptr;
-    }
+    dropEndMessage();
     picks = {-1, -1};
     shownPicks = 0;
     finishedTurns = 0;
@@ -393,19 +391,39 @@ bool DialogMiniGame::isPairMatch() const
     return picks[0] >= 0 && picks[1] >= 0 && faceAt(picks[0]) >= 0 && faceAt(picks[0]) == faceAt(picks[1]);
 }
 
+DialogMiniGame::Earnings DialogMiniGame::earnings()
+{
+    Earnings paid;
+    if (SceneGame* scene = level()) {
+        paid.pairs = countRemovedCards() / 2;
+        paid.perPair = scene->scoreAmount(SceneGame::MINIGAME_MATCH, false);
+        paid.bonus = allCardsRemoved() ? scene->scoreAmount(SceneGame::MINIGAME_WIN, false) : 0;
+    }
+    return paid;
+}
+
 std::string DialogMiniGame::moneyEarnedText()
 {
-    SceneGame* scene = level();
     // The amounts are data: summed in 64 bits and shown within the int range.
-    long long money = 0;
-    if (scene) {
-        money = countRemovedCards() * static_cast<long long>(scene->scoreAmount(SceneGame::MINIGAME_MATCH, false)) / 2;
-        if (allCardsRemoved())
-            money += scene->scoreAmount(SceneGame::MINIGAME_WIN, false);
-    }
+    const Earnings paid = earnings();
+    const long long money = paid.pairs * static_cast<long long>(paid.perPair) + paid.bonus;
     return formatConstant("TEXT_MINIGAME_MONEYEARNED",
                           static_cast<int>(std::clamp<long long>(money, std::numeric_limits<int>::min(),
                                                                  std::numeric_limits<int>::max())));
+}
+
+// The pop-ups showed one pair's amount and the bonus; the board's total counts every
+// pair, so it says how the total is made.
+std::string DialogMiniGame::tallyText()
+{
+    const Earnings paid = earnings();
+    if (paid.pairs <= 0)
+        return {};
+    if (paid.bonus != 0)
+        return formatDataText(gameText("TEXT_MINIGAME_TALLY_SWEEP"), {paid.pairs, paid.perPair, paid.bonus},
+                              kNoByteLimit, "TEXT_MINIGAME_TALLY_SWEEP");
+    return formatDataText(gameText("TEXT_MINIGAME_TALLY_PAIRS"), {paid.pairs, paid.perPair}, kNoByteLimit,
+                          "TEXT_MINIGAME_TALLY_PAIRS");
 }
 
 // --- picks ---------------------------------------------------------------------------------
@@ -643,13 +661,23 @@ void DialogMiniGame::removePair()
     }
 }
 
+void DialogMiniGame::dropEndMessage()
+{
+    for (QZ2::Sprite* part : {static_cast<QZ2::Sprite*>(messageLabel.get()), messagePlate.get(),
+                              static_cast<QZ2::Sprite*>(tallyLabel.get())})
+        if (part)
+            part->setObsolete(true);
+    messageLabel = nullptr;
+    messagePlate = nullptr;
+    tallyLabel = nullptr;
+    for (QZ2::SmartPtr<QZ2::Sprite>& laid : tableFaces)
+        laid->setObsolete(true);
+    tableFaces.clear();
+}
+
 void DialogMiniGame::showEndMessage(float y, const std::string& text)
 {
-    if (messageLabel)
-        messageLabel->setObsolete(true);
-    if (messagePlate)
-        messagePlate->setObsolete(true);
-    messagePlate = nullptr;
+    dropEndMessage();
     if (QZ2::Image* board = QZ2::ResourceManager::instance
                                 ? QZ2::ResourceManager::instance->getImage("MINIGAME_MESSAGE_PLATE", "minigame")
                                 : nullptr) {
@@ -667,14 +695,77 @@ void DialogMiniGame::showEndMessage(float y, const std::string& text)
     messageLabel->setVisible(true);
     messageLabel->setAlpha(0);
     messageLabel->setText(text);
-    if (messagePlate) {
+    const auto longestLine = [](const QZ2::Label& label, const std::string& words) {
         float longest = 0;
-        for (size_t start = 0; start <= text.size();) {
-            const size_t end = std::min(text.find('\n', start), text.size());
-            longest = std::max(longest, messageLabel->measureText(QZ2::UTF8String(text.substr(start, end - start)), -1));
+        for (size_t start = 0; start <= words.size();) {
+            const size_t end = std::min(words.find('\n', start), words.size());
+            longest = std::max(longest, label.measureText(QZ2::UTF8String(words.substr(start, end - start)), -1));
             start = end + 1;
         }
+        return longest;
+    };
+    float longest = longestLine(*messageLabel, text);
+    const std::string tally = tallyText();
+    QZ2::Font* tallyFont = tally.empty() ? nullptr : fontOf(kTallyFont, "default");
+    if (tallyFont) {
+        // The message and the tally stand as one block in the board's middle.
+        const float messageHeight =
+            messageLabel->getLineSpacing() * float(1 + std::count(text.begin(), text.end(), '\n'));
+        tallyLabel = new QZ2::Label(tallyFont, frameWidth() / 2, y, kMessageWidth, kMessageHeight / 2, 0);
+        const float tallyHeight = tallyLabel->getLineSpacing();
+        const float block = messageHeight + kTallyGap + tallyHeight;
+        messageLabel->setY(y - block / 2 + messageHeight / 2);
+        tallyLabel->setY(y + block / 2 - tallyHeight / 2);
+        addComponent(tallyLabel, false);
+        tallyLabel->setAnchor(QZ2::AnchorPoint::Center);
+        tallyLabel->setAlignH(1);
+        tallyLabel->setVisible(true);
+        tallyLabel->setAlpha(0);
+        tallyLabel->setText(tally);
+        longest = std::max(longest, longestLine(*tallyLabel, tally));
+        if (messagePlate && messagePlate->getHeight() > 0) {
+            // A taller board grows upwards: its foot stays where the pop-ups' lane under it begins.
+            const float scaleY = std::max(1.0f, (block + 2 * kPlateMarginY) / messagePlate->getHeight());
+            const float up = messagePlate->getHeight() * (scaleY - 1.0f) / 2;
+            messagePlate->setScaleY(scaleY);
+            for (QZ2::Sprite* part : {messagePlate.get(), static_cast<QZ2::Sprite*>(messageLabel.get()),
+                                      static_cast<QZ2::Sprite*>(tallyLabel.get())})
+                part->setY(part->getY() - up);
+        }
+    }
+    if (messagePlate)
         messagePlate->setScaleX(std::max(1.0f, (longest + kPlateMargin) / messagePlate->getWidth()));
+}
+
+void DialogMiniGame::layFoundPairs(int ms, QZ2::Modifier* after)
+{
+    // Under everything else on the table: right after the first card, the pop-ups
+    // linked after the cards stay over them.
+    QZ2::GameNode* below = card(0);
+    if (!below || !below->parent)
+        return;
+    for (int k = 0; k < numCardsX * numCardsY; ++k) {
+        if (faceAt(k) < 0 || onTable(k))
+            continue;
+        float x = 0.0f;
+        float y = 0.0f;
+        slotOf(k, x, y);
+        std::string name;
+        std::string section;
+        faceImageName(world, faceAt(k), name, section);
+        QZ2::SmartPtr<QZ2::Sprite> front(new QZ2::Sprite(x, y, imageOf("MINIGAME_GENERIC_FACE_BLANK", "minigame")));
+        QZ2::SmartPtr<QZ2::Sprite> face(new QZ2::Sprite(0.0f, 0.0f, imageOf(name, section)));
+        front->name = "LAID_CARD"; // a picture, not a card to pick
+        QZ2::GameNode::addChild(face.get(), front.get());
+        for (QZ2::Sprite* laid : {front.get(), face.get()}) {
+            laid->setVisible(true);
+            laid->setAlpha(0);
+            chain(withClient(new QZ2::ModifierAlpha(ms, 0, 255), laid), after);
+        }
+        QZ2::GameNode::insertAfter(front.get(), below);
+        below = front.get();
+        tableFaces.push_back(front);
+        tableFaces.push_back(face);
     }
 }
 
@@ -694,7 +785,7 @@ std::vector<QZ2::RectF> DialogMiniGame::popupKeepOuts()
     const auto d = onBaize ? table->localToGlobal(0, 0) : frame->localToGlobal(0, 0);
     const auto e = onBaize ? table->localToGlobal(table->getWidth(), table->getHeight())
                            : frame->localToGlobal(frameWidth(), frameHeight());
-    const float inset = onBaize ? 0.0f : kPopupFrameInset;
+    const float inset = onBaize ? kPopupBaizeInset : kPopupFrameInset;
     const float left = std::min(d.x, e.x) + inset;
     const float top = std::min(d.y, e.y) + inset;
     const float right = std::max(d.x, e.x) - inset;
@@ -720,8 +811,9 @@ std::vector<QZ2::RectF> DialogMiniGame::popupKeepOuts()
 
 QZ2::Modifier* DialogMiniGame::fadeEndMessage(int ms, int from, int to, QZ2::Modifier* after)
 {
-    if (messagePlate)
-        chain(withClient(new QZ2::ModifierAlpha(ms, from, to), messagePlate), after);
+    for (QZ2::Sprite* part : {messagePlate.get(), static_cast<QZ2::Sprite*>(tallyLabel.get())})
+        if (part)
+            chain(withClient(new QZ2::ModifierAlpha(ms, from, to), part), after);
     return chain(withClient(new QZ2::ModifierAlpha(ms, from, to), messageLabel), after);
 }
 
@@ -740,6 +832,8 @@ void DialogMiniGame::showWin()
     }
     const int fade = gameConstant("TIME_MINIGAME_END_GAME_FADE");
     at = chain(new QZ2::ModifierSound("SOUND_MINIGAME_BOARD_CLEARED", "minigame", true), at);
+    // The cleared table shows what it held: its pairs face up under the board.
+    layFoundPairs(fade, at);
     at = fadeEndMessage(fade, 0, 255, at);
     at = chain(withClient(new QZ2::ModifierDelay(gameConstant("TIME_MINIGAME_END_GAME_DELAY")), this), at);
     at = fadeEndMessage(fade, 255, 0, at);

@@ -13,6 +13,7 @@
 // runs in those containers under the level scene's modifier container and is
 // stopped when the dialog goes, so no chain outlives it. Main thread only.
 #include <array>
+#include <vector>
 #include <string>
 
 #include "framework/core/SmartPtr.h"
@@ -61,6 +62,17 @@ public:
     [[nodiscard]] int countRemovedCards() const;
     [[nodiscard]] bool noCardRemoved() const { return countRemovedCards() == 0; }
     [[nodiscard]] std::string moneyEarnedText();
+    // What the game paid, as the end board itemises it: the pairs removed, each pair's
+    // amount and the cleared table's bonus (0 unless every card is gone).
+    struct Earnings {
+        int pairs = 0;
+        int perPair = 0;
+        int bonus = 0;
+    };
+    [[nodiscard]] Earnings earnings();
+    // The end board's line under its message that adds the pop-ups up; empty
+    // without a pair.
+    [[nodiscard]] std::string tallyText();
     // Dealt cells (not empty).
     [[nodiscard]] int dealtCards() const;
 
@@ -70,6 +82,11 @@ public:
     QZ2::SmartPtr<QZ2::Label> messageLabel;
     // The board under the end message, sized to its longest line, fading with it.
     QZ2::SmartPtr<QZ2::Sprite> messagePlate;
+    // The sum itemised on the board, under the message, in the running text's face.
+    QZ2::SmartPtr<QZ2::Label> tallyLabel;
+    // A cleared table's pairs laid out face up again under the end board (a card's
+    // front and its face each).
+    std::vector<QZ2::SmartPtr<QZ2::Sprite>> tableFaces;
     int numCardsX = kMaxColumns;
     int numCardsY = kMaxRows;
     int cardWidth = 68;
@@ -117,6 +134,9 @@ private:
     void showWin();
     void showLoss();
     void showEndMessage(float y, const std::string& text);
+    // Lays the removed cards face up at their places, fading in after `after`.
+    void layFoundPairs(int ms, QZ2::Modifier* after);
+    void dropEndMessage();
     // Fades the end message and its board together after `after`; answers the label's fade.
     QZ2::Modifier* fadeEndMessage(int ms, int from, int to, QZ2::Modifier* after);
     // Card looks.

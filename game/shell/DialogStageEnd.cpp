@@ -32,10 +32,14 @@ constexpr float kFindScale = 1.0f;
 constexpr float kFindStep = 62.0f;
 constexpr float kTrayMargin = 12.0f;
 constexpr float kTrayStandY = 56.0f;
-// A kind's count beside its picture.
+// A kind's count under its picture, on the tray's lip like a museum's label: the
+// pictures then stand on the lip's top edge.
 constexpr const char* kCountFont = "FONT_SCORELABEL";
 constexpr float kCountHeight = 22.0f;
-constexpr float kCountRoom = 12.0f;
+constexpr float kTrayLipY = 50.0f;
+constexpr float kTrayBackY = 12.0f;
+constexpr const char* kEmptyShelfFont = "FONT_TEXT";
+
 
 std::string text(const std::string& key)
 {
@@ -99,6 +103,11 @@ void DialogStageEnd::layFinds(const SceneGame& scene)
     }
     findPictures.clear();
     findCounts.clear();
+    if (emptyShelf) {
+        emptyShelf->setObsolete(true);
+        QZ2::GameNode::removeFromParent(emptyShelf.get());
+        emptyShelf = nullptr;
+    }
     QZ2::Sprite* tray = findComponent("STAGE_FINDS");
     if (!tray || !QZ2::ResourceManager::instance)
         return;
@@ -116,35 +125,46 @@ void DialogStageEnd::layFinds(const SceneGame& scene)
         else
             kinds.emplace_back(number, 1);
     }
+    if (kinds.empty()) {
+        // In the middle of the tray's floor, between its back edge and its lip.
+        emptyShelf = new QZ2::Label(QZ2::findFontResource(kEmptyShelfFont, "default"), tray->getWidth() / 2,
+                                    (kTrayBackY + kTrayLipY) / 2, tray->getWidth() - 2 * kTrayMargin, kCountHeight,
+                                    QZ2::Label::AutoWidth);
+        emptyShelf->setAnchor(static_cast<int32_t>(QZ2::AnchorPoint::Center));
+        emptyShelf->setAlignH(1);
+        emptyShelf->setText(text("TEXT_DAY_END_NO_FINDS"));
+        QZ2::GameNode::addChild(emptyShelf.get(), tray);
+        return;
+    }
     const auto count = static_cast<float>(kinds.size());
     const std::string countFormat = text("TEXT_DAY_END_FIND_COUNT");
     const bool counted = !countFormat.empty() &&
                          std::any_of(kinds.begin(), kinds.end(), [](const auto& k) { return k.second > 1; });
-    // Side by side across the tray, as large as they fit, standing on its lip; with
-    // counts, each kind's step keeps a little room for its count's end.
-    const float room = counted ? kCountRoom : 0.0f;
+    // Side by side across the tray, as large as they fit, standing on its lip; the
+    // counts under them, each within its kind's step, so they touch neither a find
+    // nor each other.
     const float width = tray->getWidth() - 2 * kTrayMargin;
-    const float step = std::min(kFindStep + room, width / std::max(count, 1.0f));
-    const float scale = std::min(kFindScale, (step - room) * 0.95f / kFindSize);
-    float x = (tray->getWidth() - step * (count - 1)) / 2 - room / 2;
+    const float step = std::min(kFindStep, width / std::max(count, 1.0f));
+    const float scale = std::min(kFindScale, step * 0.95f / kFindSize);
+    const float standY = counted ? kTrayLipY : kTrayStandY;
+    float x = (tray->getWidth() - step * (count - 1)) / 2;
     for (const auto& [number, times] : kinds) {
         char name[64];
         std::snprintf(name, sizeof name, "ARTIFACT_%s%d", worldName.c_str(), number);
         if (QZ2::Image* image = QZ2::ResourceManager::instance->getImage(name, section)) {
-            QZ2::SmartPtr<QZ2::Sprite> picture(new QZ2::Sprite(x, kTrayStandY, image));
+            QZ2::SmartPtr<QZ2::Sprite> picture(new QZ2::Sprite(x, standY, image));
             picture->setAnchor(static_cast<int32_t>(QZ2::AnchorPoint::Bottom));
             picture->setScaleX(scale);
             picture->setScaleY(scale);
             QZ2::GameNode::addChild(picture.get(), tray);
             findPictures.push_back(picture);
             if (times > 1 && counted) {
-                // On the picture's lower right corner, reaching into the room beside it: the
-                // outlined face reads over the find and the tray alike.
-                QZ2::SmartPtr<QZ2::Label> label(new QZ2::Label(QZ2::findFontResource(kCountFont, "default"),
-                                                               x + picture->getWidth() * scale / 2 + room,
-                                                               kTrayStandY + 2, kFindStep, kCountHeight,
+                // The outlined face reads on the lip's dark wood.
+                QZ2::SmartPtr<QZ2::Label> label(new QZ2::Label(QZ2::findFontResource(kCountFont, "default"), x,
+                                                               standY, step - 2, kCountHeight,
                                                                QZ2::Label::AutoWidth));
-                label->setAnchor(static_cast<int32_t>(QZ2::AnchorPoint::BottomRight));
+                label->setAnchor(static_cast<int32_t>(QZ2::AnchorPoint::Top));
+                label->setAlignH(1);
                 label->setText(formatDataText(countFormat, times, 32, "TEXT_DAY_END_FIND_COUNT"));
                 QZ2::GameNode::addChild(label.get(), tray);
                 findCounts.push_back(label);

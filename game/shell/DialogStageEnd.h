@@ -41,6 +41,8 @@ public:
     // first found, and beside each kind found more than once its count.
     std::vector<QZ2::SmartPtr<QZ2::Sprite>> findPictures;
     std::vector<QZ2::SmartPtr<QZ2::Label>> findCounts;
+    // On a shelf without a find: says so, rather than leave the tray bare.
+    QZ2::SmartPtr<QZ2::Label> emptyShelf;
 
 private:
     void showLook(Look look);

@@ -125,9 +125,26 @@ TEST(PictureFaces, EachLineOfAdviceEndsAtAMark)
 
 namespace {
 
-// Every word drawn into the game's pictures in a sans face is set in the designed
-// family: the system's sans face reads as a program's text beside it. (The ancient
-// map's and the book's captions keep their own serif hand.)
+// Every word drawn into the game's pictures is set in the designed family, Cabin: a
+// system face, sans or serif, reads as a program's text beside it (the ancient map's
+// and the story book's captions were once set in the system serif).
+std::vector<std::string> facesNamedIn(const std::string& drawing)
+{
+    std::vector<std::string> faces;
+    static const std::regex family(R"re(font-family\s*[=:]\s*["']?([^"';>]+))re");
+    for (std::sregex_iterator it(drawing.begin(), drawing.end(), family), end; it != end; ++it)
+        faces.push_back((*it)[1]);
+    return faces;
+}
+
+TEST(PictureFaces, FacesNamedInADrawingAreFoundInAttributesAndStyles)
+{
+    const std::vector<std::string> faces = facesNamedIn(
+        R"(<text font-family="DejaVu Serif">a</text><g style="font-family:'DejaVu Sans';fill:#000"/>)"
+        R"(<text font-family="Cabin">b</text>)");
+    EXPECT_EQ(faces, (std::vector<std::string>{"DejaVu Serif", "DejaVu Sans", "Cabin"}));
+}
+
 TEST(PictureFaces, NoPictureSetsItsWordsInTheSystemSansFace)
 {
     const char* source = std::getenv("KAVRIN_SOURCE_DIR");
@@ -135,14 +152,18 @@ TEST(PictureFaces, NoPictureSetsItsWordsInTheSystemSansFace)
     const fs::path pictures = fs::path(source) / "data" / "sources" / "pictures";
     ASSERT_TRUE(fs::is_directory(pictures)) << pictures;
     int drawings = 0;
+    int lettered = 0;
     for (const auto& entry : fs::recursive_directory_iterator(pictures)) {
         if (entry.path().extension() != ".svg")
             continue;
         ++drawings;
-        const std::string drawing = readWhole(entry.path());
-        EXPECT_EQ(drawing.find("font-family=\"DejaVu Sans\""), std::string::npos) << entry.path();
+        const std::vector<std::string> faces = facesNamedIn(readWhole(entry.path()));
+        lettered += faces.empty() ? 0 : 1;
+        for (const std::string& face : faces)
+            EXPECT_EQ(face, "Cabin") << entry.path();
     }
     EXPECT_GT(drawings, 20);
+    EXPECT_GT(lettered, 5);
 }
 
 } // namespace

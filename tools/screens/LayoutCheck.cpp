@@ -61,6 +61,25 @@ std::vector<std::string> marginFindings(const std::vector<PopupLine>& lines, con
     return findings;
 }
 
+std::vector<std::string> shelfFindings(const std::vector<Piece>& finds, const std::vector<Piece>& counts)
+{
+    std::vector<Piece> pieces;
+    for (const std::vector<Piece>* kind : {&finds, &counts})
+        for (const Piece& piece : *kind) {
+            pieces.push_back(piece);
+            pieces.back().group = int(pieces.size());
+        }
+    return meetingFindings(pieces, "on the day end's shelf ", "touch");
+}
+
+std::vector<Piece> rimPieces(const ScreenBox& box, float rim, const std::string& what)
+{
+    return {{{box.left, box.top, box.right, box.top + rim}, what + "'s top rim"},
+            {{box.left, box.bottom - rim, box.right, box.bottom}, what + "'s bottom rim"},
+            {{box.left, box.top, box.left + rim, box.bottom}, what + "'s left rim"},
+            {{box.right - rim, box.top, box.right, box.bottom}, what + "'s right rim"}};
+}
+
 namespace {
 
 // The arrow's side of the cell as fractions of its width and height (0, 0.5 or 1).

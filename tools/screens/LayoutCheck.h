@@ -71,6 +71,19 @@ inline constexpr float kBoardMargin = 4.0f;
 std::vector<std::string> marginFindings(const std::vector<PopupLine>& lines, const std::vector<Piece>& pieces,
                                         float margin);
 
+// A framed panel's rim as four strips `rim` px wide inside its box, each named
+// "<what>'s <side> rim": words a pop-up prints within kRimMargin of one read as
+// pressed against the frame (the card table's wooden rim, 10 px, its gold line
+// the baize's edge).
+inline constexpr float kCardTableRim = 10.0f;
+inline constexpr float kRimMargin = 6.0f;
+std::vector<Piece> rimPieces(const ScreenBox& box, float rim, const std::string& what);
+
+// The day end's shelf: one finding for each two of its finds' pictures and their
+// "xn" counts (a piece each) that meet; a count on its find's corner reads as part
+// of the picture.
+std::vector<std::string> shelfFindings(const std::vector<Piece>& finds, const std::vector<Piece>& counts);
+
 // A point on the screen.
 struct ScreenPoint {
     float x = 0, y = 0;

@@ -81,6 +81,7 @@
 #include "game/level/SceneGame.h"
 #include "game/level/Tutorial.h"
 #include "game/shell/DialogMiniGame.h"
+#include "game/shell/DialogStageEnd.h"
 #include "game/shell/SceneAncientMap.h"
 #include "game/shell/SceneMap.h"
 #include "game/shell/SceneSplash.h"
@@ -307,6 +308,18 @@ std::vector<kvtools::Piece> popupBoards(SceneGame& level)
     return boards;
 }
 
+// The rims of the shown card game's table.
+std::vector<kvtools::Piece> cardTableRims(SceneGame& level)
+{
+    std::vector<kvtools::Piece> rims;
+    for (const auto& [dialogName, dialog] : level.dialogCache)
+        if (auto* cards = dynamic_cast<DialogMiniGame*>(dialog.get()); cards && level.isDialogShown(dialogName))
+            if (Sprite* table = cards->findComponent("CARD_TABLE"); shows(table))
+                for (kvtools::Piece& rim : kvtools::rimPieces(screenBox(*table), kvtools::kCardTableRim, "the card table"))
+                    rims.push_back(std::move(rim));
+    return rims;
+}
+
 // What a shown introduction note's arrow points at: the holes, items, tables or
 // people its text names, as the level finds them.
 std::vector<kvtools::Piece> arrowTargets(SceneGame& level, int step)
@@ -461,8 +474,31 @@ void checkLayout(const std::string& name)
         problems.push_back(std::move(found));
     for (std::string& found : kvtools::marginFindings(popups, popupBoards(*level), kvtools::kBoardMargin))
         problems.push_back(std::move(found));
+    // The card table's words rise on its baize, not pressed against its wooden rim.
+    for (std::string& found : kvtools::marginFindings(words, cardTableRims(*level), kvtools::kRimMargin))
+        problems.push_back(std::move(found));
     for (std::string& found : tutorialFindings(*level))
         problems.push_back(std::move(found));
+    for (const std::string& problem : problems)
+        std::cerr << name << ": " << problem << "\n";
+    g_failures += static_cast<int>(problems.size());
+}
+
+// The day end's finds and their counts each keep their own place on the shelf.
+void checkShelf(const std::string& name)
+{
+    auto* end = dynamic_cast<DialogStageEnd*>(kv::daybot::readyDialog(kvtools::liveScene(), "DIALOG_STAGEEND"));
+    if (!end)
+        return;
+    std::vector<kvtools::Piece> finds;
+    std::vector<kvtools::Piece> counts;
+    for (const SmartPtr<Sprite>& picture : end->findPictures)
+        if (shows(picture.get()))
+            finds.push_back({screenBox(*picture), "a find"});
+    for (const SmartPtr<Label>& count : end->findCounts)
+        if (shows(count.get()))
+            counts.push_back({wordsBox(*count), "the count \"" + count->getText() + "\""});
+    const std::vector<std::string> problems = kvtools::shelfFindings(finds, counts);
     for (const std::string& problem : problems)
         std::cerr << name << ": " << problem << "\n";
     g_failures += static_cast<int>(problems.size());
@@ -1817,6 +1853,7 @@ void addSteps(Tour& t, const std::vector<std::string>& levels, bool menuDialogs)
                          t.ending = false;
                          t.playing = false;
                          save(t.inner.get(), tag + "_day_end");
+                         checkShelf(tag + "_day_end");
                          t.judgeDay(level);
                          clickIn(readyDialog("DIALOG_STAGEEND"), "BUTTON_MAINMENU");
                      },

@@ -77,6 +77,18 @@ TEST(DataTextFormat, LeavesEveryOtherConversionAsWritten)
         EXPECT_EQ(formatDataText(c.format, c.value), c.expected) << c.format;
 }
 
+// A row of figures fills its integer conversions in order, each with its own flags;
+// one conversion too many, or one of another kind, stays as written.
+TEST(DataTextFormat, FillsARowOfIntegersInOrder)
+{
+    EXPECT_EQ(formatDataText("%d pairs x $%d", {6, 20}), "6 pairs x $20");
+    EXPECT_EQ(formatDataText("%03d|%-3d|%%|%x", {7, 5, 255}), "007|5  |%|ff");
+    EXPECT_EQ(formatDataText("%d of %d", {1}), "1 of %d");
+    EXPECT_EQ(formatDataText("%s %d %d", {2, 3, 4}), "%s 2 3");
+    EXPECT_EQ(formatDataText("none", {2, 3}), "none");
+    EXPECT_EQ(formatDataText("%d and %d", {}), "%d and %d");
+}
+
 TEST(DataTextFormat, FillsTheOneTextConversion)
 {
     EXPECT_EQ(formatDataText("+%s!", "Funds"), "+Funds!");

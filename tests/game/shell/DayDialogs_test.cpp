@@ -283,11 +283,13 @@ TEST_F(DayEndTest, TheResultsLookAndTheDaysFindsAreShown)
         EXPECT_EQ(end->findCounts[0]->parent, tray);
         const QZ2::Sprite* first = end->findPictures[0].get();
         const QZ2::Sprite* second = end->findPictures[1].get();
-        // Its right end (the label's anchor) past its kind's right edge, short of the next kind.
-        EXPECT_GT(end->findCounts[0]->getX(), first->getX() + first->getWidth() * first->scaleX / 2)
-            << "on its kind's corner";
-        EXPECT_LE(end->findCounts[0]->getX(), second->getX() - second->getWidth() * second->scaleX / 2)
-            << "clear of the next kind";
+        // Under its kind, on the lip, within its kind's share of the tray: it touches
+        // neither a find nor the next kind's count.
+        const QZ2::Label& counted = *end->findCounts[0];
+        EXPECT_EQ(counted.getX(), first->getX()) << "centred under its kind";
+        EXPECT_GE(counted.getY(), first->getY()) << "under its kind's feet (the picture stands on its foot)";
+        EXPECT_GE(counted.getY(), second->getY()) << "under the next kind's feet";
+        EXPECT_LE(counted.getWidth(), second->getX() - first->getX()) << "within its kind's step";
         float lastX = -1;
         for (size_t i = 0; i < 2; ++i) {
             QZ2::Sprite* find = end->findPictures[i].get();
@@ -298,6 +300,44 @@ TEST_F(DayEndTest, TheResultsLookAndTheDaysFindsAreShown)
             EXPECT_LE(find->getX() + find->getWidth() * find->scaleX / 2, tray->getWidth()) << i;
             lastX = find->getX();
         }
+    }
+}
+
+// A day without a find does not end on a bare shelf that reads as a picture not
+// loaded: the tray says so in the running text's face, and only then.
+TEST_F(DayEndTest, AnEmptyShelfSaysNothingWasFound)
+{
+    properties().setString("TEXT_DAY_END_NO_FINDS", "Nothing found today");
+    sections.push_back(new QZ2::ResourceSection("level_egypt", false));
+    resources->registerSection(sections.back());
+    addImage("kavrin", "DAY_END_TRAY", 200, 40);
+    addImage("level_egypt", "ARTIFACT_EGYPT1", 64, 64);
+    dialogBlueprint(R"(<DialogStageEnd id="DIALOG_STAGEEND" x="10" y="10" width="400" height="300">
+        <Vector id="components">
+          <Sprite name="STAGE_FINDS" image="DAY_END_TRAY" section="kavrin" x="20" y="100"/>
+          <Button id="t" name="BUTTON_TRYAGAIN" x="0" y="240" width="8" height="6"/>
+        </Vector></DialogStageEnd>)");
+    for (const std::vector<int>& found : {std::vector<int>{}, std::vector<int>{1}}) {
+        SceneGame* day = startLevel(2, 3);
+        day->goal = 100;
+        day->funds = 20;
+        day->state = SceneGame::StateWinLose;
+        day->foundArtifactNumbers = found;
+        day->setState(SceneGame::StateDayEndDialog);
+        auto* end = static_cast<DialogStageEnd*>(day->dialogCache["DIALOG_STAGEEND"].get());
+        ASSERT_NE(end, nullptr);
+        QZ2::Sprite* tray = end->findComponent("STAGE_FINDS");
+        if (!found.empty()) {
+            EXPECT_EQ(end->emptyShelf, nullptr) << "a shelf with a find";
+            continue;
+        }
+        ASSERT_NE(end->emptyShelf, nullptr);
+        EXPECT_EQ(end->emptyShelf->getText(), "Nothing found today");
+        EXPECT_EQ(end->emptyShelf->parent, tray);
+        EXPECT_TRUE(end->emptyShelf->visible);
+        EXPECT_EQ(end->emptyShelf->getX(), tray->getWidth() / 2) << "centred on the tray";
+        EXPECT_GT(end->emptyShelf->getY(), 0.0f);
+        EXPECT_LT(end->emptyShelf->getY(), tray->getHeight());
     }
 }
 

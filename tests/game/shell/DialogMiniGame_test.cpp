@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "framework/app/HighScoreManager.h"
@@ -652,7 +653,9 @@ TEST_F(DialogMiniGameTest, OnGreecesTableEveryPopupRisesOnTheBaizeWhateverPairIs
         const char* name;
         int width, height;
     } faces[] = {{site, "FONT_MONEY_EARNED", 18, 30}, {fallback, "FONT_SCORELABEL", 9, 20},
+                 {fallback, "FONT_TEXT_LIGHT", 8, 20},
                  {resources->getSection("minigame"), "FONT_MINIGAME_MESSAGE", 16, 36}};
+    setText("TEXT_MINIGAME_TALLY_SWEEP", "Pairs: %d x $%d + bonus $%d");
     for (const auto& face : faces) {
         const QZ2::SmartPtr<QZ2::PropertyNode> declaration(new QZ2::PropertyNode(face.name, "Font"));
         auto* font = new QZ2::ResourceFont(declaration.get());
@@ -681,6 +684,7 @@ TEST_F(DialogMiniGameTest, OnGreecesTableEveryPopupRisesOnTheBaizeWhateverPairIs
             ASSERT_TRUE(clickCard(game, order[n + 1]));
         }
         ASSERT_TRUE(runUntil([&] { return game->messagePlate != nullptr; }));
+        ASSERT_NE(game->tallyLabel, nullptr) << "the board with its tally line";
         QZ2::Sprite* table = game->findComponent("CARD_TABLE");
         ASSERT_NE(table, nullptr);
         const auto baize = table->localToGlobal(0, 0);
@@ -696,6 +700,9 @@ TEST_F(DialogMiniGameTest, OnGreecesTableEveryPopupRisesOnTheBaizeWhateverPairIs
                                          std::to_string(words.top) + " " + std::to_string(t) + " ms into the end";
                 EXPECT_GE(words.left, baize.x) << what;
                 EXPECT_LE(words.right, baize.x + 374) << what;
+                // Clear of the baize's rim, not pressed against it.
+                EXPECT_GE(words.left, baize.x + 8) << what;
+                EXPECT_LE(words.right, baize.x + 374 - 8) << what;
                 EXPECT_GE(words.top, baize.y) << what;
                 EXPECT_LE(words.bottom, missesTop) << what;
             }
@@ -704,6 +711,34 @@ TEST_F(DialogMiniGameTest, OnGreecesTableEveryPopupRisesOnTheBaizeWhateverPairIs
         level->closeDialog("DIALOG_MINIGAME_1");
         level->scorePopupLabels.clear();
     }
+}
+
+// The baize's rim is a frame of its own: the pairs' pop-ups keep off it as they
+// keep off the game's frame, so "Pair found" over the last column does not end
+// pressed against its edge.
+TEST_F(DialogMiniGameTest, ThePopupsKeepOffTheBaizesRim)
+{
+    addImage("minigame", "MINIGAME_TABLE_8", 1, 734, 356);
+    DialogMiniGame* game = showBoard({24, 60, 752, 480, 12, 36, 434, 600, "MINIGAME_TABLE_8", 9, 72});
+    QZ2::Sprite* table = game->findComponent("CARD_TABLE");
+    ASSERT_NE(table, nullptr);
+    const auto baize = table->localToGlobal(0, 0);
+    const std::vector<QZ2::RectF> keepOuts = game->popupKeepOuts();
+    ASSERT_GE(keepOuts.size(), 4u);
+    // Its rim is 10 px of wood: a point within 4 px of it lies in a keep-out (the
+    // pop-ups keep a few px more off every keep-out); the baize's middle in none.
+    const auto kept = [&](float x, float y) {
+        return std::any_of(keepOuts.begin(), keepOuts.end(), [&](const QZ2::RectF& r) {
+            return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+        });
+    };
+    const float middleX = baize.x + 367, middleY = baize.y + 178;
+    EXPECT_FALSE(kept(middleX, middleY));
+    EXPECT_TRUE(kept(baize.x + 734 - 13, middleY)) << "the right rim";
+    EXPECT_TRUE(kept(baize.x + 13, middleY)) << "the left rim";
+    EXPECT_TRUE(kept(middleX, baize.y + 13)) << "the top rim";
+    EXPECT_FALSE(kept(baize.x + 734 - 15, middleY));
+    EXPECT_FALSE(kept(baize.x + 15, middleY));
 }
 
 // A loss after a pair: the end board is stretched to its words' width, and the
@@ -845,6 +880,140 @@ TEST_F(DialogMiniGameTest, ALossAfterAPairEarnsThatPairWithoutTheBoardBonus)
     EXPECT_TRUE(played("SOUND_MINIGAME_GAME_OVER"));
     ASSERT_TRUE(runUntil([&] { return game->closing; }));
     EXPECT_EQ(level->funds, 40) << "the pair only, no board bonus";
+}
+
+// The pop-ups of a cleared table show one pair's amount and the bonus while the
+// board's total counts every pair: under its message the board adds them up, in
+// the running text's face, inside the board; a loss after a pair tallies the pair
+// alone, a blank loss nothing.
+TEST_F(DialogMiniGameTest, TheEndBoardAddsUpWhatThePopupsPaid)
+{
+    setText("TEXT_MINIGAME_TALLY_PAIRS", "Pairs: %d x $%d");
+    setText("TEXT_MINIGAME_TALLY_SWEEP", "Pairs: %d x $%d + bonus $%d");
+    addImage("minigame", "MINIGAME_MESSAGE_PLATE", 1, 400, 112);
+    QZ2::ResourceSection* fallback = resources->getSection("default");
+    if (!fallback) {
+        fallback = new QZ2::ResourceSection("default", false);
+        resources->registerSection(fallback);
+    }
+    for (const auto& [section, name, width, height] :
+         {std::tuple{fallback, "FONT_TEXT_LIGHT", 9, 20}, std::tuple{resources->getSection("minigame"), "FONT_MINIGAME_MESSAGE", 16, 36}}) {
+        const QZ2::SmartPtr<QZ2::PropertyNode> declaration(new QZ2::PropertyNode(name, "Font"));
+        auto* font = new QZ2::ResourceFont(declaration.get());
+        font->font = kv::test::monospaceFont(float(width), float(height), false);
+        font->setLoaded();
+        section->addResource(name, font);
+    }
+    level->minigamePreviewTime = 0;
+    // Won: four pairs at 40 and the bonus of 150 make the 310 the message says.
+    DialogMiniGame* game = open();
+    ASSERT_TRUE(runUntil([&] { return game->mode == DialogMiniGame::Playing; }));
+    clearTheTable(game);
+    ASSERT_TRUE(runUntil([&] { return game->tallyLabel != nullptr; }));
+    EXPECT_EQ(game->messageLabel->getText(), "Earned $310\nYou win");
+    EXPECT_EQ(game->tallyLabel->getText(), "Pairs: 4 x $40 + bonus $150");
+    const auto box = [](QZ2::Sprite& sprite, float width, float height) {
+        const auto a = sprite.localToGlobal(0, 0);
+        const auto z = sprite.localToGlobal(width, height);
+        return std::array<float, 4>{std::min(a.x, z.x), std::min(a.y, z.y), std::max(a.x, z.x), std::max(a.y, z.y)};
+    };
+    QZ2::Sprite& plate = *game->messagePlate;
+    const auto board = box(plate, plate.getWidth(), plate.getHeight());
+    QZ2::Label& tally = *game->tallyLabel;
+    const float tallyWidth = tally.measureText(QZ2::UTF8String(tally.getText()), -1);
+    ASSERT_GT(tallyWidth, 0.0f);
+    const auto centre = tally.parent->localToGlobal(tally.getX(), tally.getY());
+    const float half = tally.getLineSpacing() / 2;
+    EXPECT_GE(centre.x - tallyWidth / 2, board[0]);
+    EXPECT_LE(centre.x + tallyWidth / 2, board[2]);
+    EXPECT_GE(centre.y - half, board[1]);
+    EXPECT_LE(centre.y + half, board[3]);
+    QZ2::Label& message = *game->messageLabel;
+    const auto words = message.parent->localToGlobal(message.getX(), message.getY());
+    EXPECT_LE(words.y + message.getLineSpacing(), centre.y - half + 1) << "the tally stands under the message's two lines";
+    EXPECT_GE(words.y - message.getLineSpacing(), board[1]);
+    ASSERT_TRUE(runUntil([&] { return game->closing; }));
+    level->closeDialog("DIALOG_MINIGAME_1");
+
+    // Lost after one pair: that pair alone.
+    level->minigameNumTries = 1;
+    game = open();
+    ASSERT_TRUE(runUntil([&] { return game->mode == DialogMiniGame::Playing; }));
+    const auto cells = cellsByFace(game);
+    auto face = cells.begin();
+    ASSERT_TRUE(clickCard(game, face->second[0]));
+    ASSERT_TRUE(clickCard(game, face->second[1]));
+    settle(game);
+    ++face;
+    ASSERT_TRUE(clickCard(game, face->second[0]));
+    ASSERT_TRUE(clickCard(game, std::next(face)->second[0]));
+    ASSERT_TRUE(runUntil([&] { return game->messageLabel != nullptr; }));
+    ASSERT_NE(game->tallyLabel, nullptr);
+    EXPECT_EQ(game->tallyLabel->getText(), "Pairs: 1 x $40");
+    EXPECT_TRUE(game->tableFaces.empty()) << "a lost table shows its own cards";
+    ASSERT_TRUE(runUntil([&] { return game->closing; }));
+    level->closeDialog("DIALOG_MINIGAME_1");
+
+    // Blank: nothing to add up.
+    game = open();
+    ASSERT_TRUE(runUntil([&] { return game->mode == DialogMiniGame::Playing; }));
+    const auto blank = cellsByFace(game);
+    ASSERT_TRUE(clickCard(game, blank.begin()->second[0]));
+    ASSERT_TRUE(clickCard(game, std::next(blank.begin())->second[0]));
+    ASSERT_TRUE(runUntil([&] { return game->messageLabel != nullptr; }));
+    EXPECT_EQ(game->tallyLabel, nullptr);
+}
+
+// A cleared table does not end as an empty baize under the board: its pairs lie
+// face up again at their places, each card's own face, under the board and under
+// every pop-up, and fade in with the board.
+TEST_F(DialogMiniGameTest, AClearedTableShowsItsPairsFaceUpUnderTheEndBoard)
+{
+    addImage("minigame", "MINIGAME_MESSAGE_PLATE", 1, 400, 112);
+    for (int n = 1; n <= 10; ++n)
+        addImage("minigame_greece", "MINIGAME_GREECE_FACE_" + std::to_string(n), 1, 60, 60);
+    level->minigamePreviewTime = 0;
+    DialogMiniGame* game = open();
+    ASSERT_TRUE(runUntil([&] { return game->mode == DialogMiniGame::Playing; }));
+    clearTheTable(game);
+    ASSERT_TRUE(runUntil([&] { return game->messagePlate != nullptr; }));
+    ASSERT_EQ(game->tableFaces.size(), 16u) << "a front and a face for each of the eight cards";
+    const QZ2::Image* blankFront = QZ2::ResourceManager::instance->getImage("MINIGAME_GENERIC_FACE_BLANK", "minigame");
+    std::vector<int> slotsShown;
+    for (size_t n = 0; n < game->tableFaces.size(); n += 2) {
+        QZ2::Sprite& front = *game->tableFaces[n];
+        QZ2::Sprite& face = *game->tableFaces[n + 1];
+        EXPECT_EQ(front.getImage(), blankFront);
+        EXPECT_EQ(face.parent, &front);
+        for (int k = 0; k < 8; ++k) {
+            QZ2::Sprite& card = *game->cardSprites[size_t(k / 4)][size_t(k % 4)];
+            EXPECT_FALSE(card.visible) << "every card was removed";
+            std::string name, section;
+            DialogMiniGame::faceImageName(1, game->faceAt(k), name, section);
+            const float slotX = float((600 - 4 * 68 - 3 * 15) / 2 + (k % 4) * 83) - 0.5f;
+            const float slotY = float((400 - 2 * 68 - 15) / 2 + 10 + (k / 4) * 83) - 0.5f;
+            if (front.getX() == slotX && front.getY() == slotY) {
+                slotsShown.push_back(k);
+                EXPECT_EQ(face.getImage(), QZ2::ResourceManager::instance->getImage(name, section)) << k;
+            }
+        }
+        // Drawn before the board, and before every pop-up drawn in the dialog.
+        bool beforeBoard = false;
+        for (QZ2::GameNode* next = front.nextSibling; next; next = next->nextSibling)
+            beforeBoard = beforeBoard || next == game->messagePlate.get();
+        EXPECT_TRUE(beforeBoard);
+        for (const auto& popup : level->scorePopupLabels) {
+            if (popup->parent != front.parent)
+                continue;
+            for (QZ2::GameNode* next = popup->nextSibling; next; next = next->nextSibling)
+                EXPECT_NE(next, &front) << "drawn over the pop-up \"" << popup->getText() << "\"";
+        }
+    }
+    std::sort(slotsShown.begin(), slotsShown.end());
+    EXPECT_EQ(slotsShown, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+    ASSERT_TRUE(runUntil([&] { return game->tableFaces[0]->alpha == 255; }));
+    EXPECT_EQ(game->tableFaces[1]->alpha, 255);
+    ASSERT_TRUE(runUntil([&] { return game->closing; }));
 }
 
 // The amounts are data: the money text of a board's pairs and bonus stays in the

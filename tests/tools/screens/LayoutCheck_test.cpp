@@ -165,6 +165,52 @@ TEST(LayoutCheck, APopupTouchingOrOverTheEndBoardIsFound)
               "the pop-up \"$100\" (350,356)-(450,381) comes within 4 px of the card game's end board (200,244)-(600,356)");
 }
 
+// Atlantis's card table (734 x 356 at (33, 162), its wooden rim 10 px): "Pair found"
+// over the last column ended 4 px short of the rim's gold line, pressed against it.
+TEST(LayoutCheck, PopupWordsPressedAgainstTheCardTablesRimAreFound)
+{
+    const std::vector<kvtools::Piece> rims = kvtools::rimPieces({33, 162, 767, 518}, kvtools::kCardTableRim, "the card table");
+    ASSERT_EQ(rims.size(), 4u);
+    struct Case {
+        ScreenBox words;
+        const char* side; // the rim found, or none
+    };
+    const Case cases[] = {
+        {{681, 268, 753, 286}, "right"}, // today's "Pair found"
+        {{669, 268, 741, 286}, nullptr}, // 16 px off the gold line
+        {{45, 300, 117, 318}, "left"},
+        {{60, 300, 132, 318}, nullptr},
+        {{300, 170, 372, 188}, "top"},
+        {{300, 492, 372, 508}, "bottom"},
+        {{300, 300, 372, 318}, nullptr},  // on the baize's middle
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> found = kvtools::marginFindings({{c.words, "Pair found", 0}}, rims, kvtools::kRimMargin);
+        if (!c.side) {
+            EXPECT_TRUE(found.empty()) << c.words.text();
+            continue;
+        }
+        ASSERT_EQ(found.size(), 1u) << c.words.text();
+        EXPECT_NE(found[0].find(std::string("the card table's ") + c.side + " rim"), std::string::npos) << found[0];
+    }
+}
+
+// Atlantis's day end: each "xn" stood on its find's lower right corner, reaching
+// to the next find; under each find, on the tray's lip, they touch nothing.
+TEST(LayoutCheck, ShelfCountsTouchingTheirFindsOrEachOtherAreFound)
+{
+    const std::vector<kvtools::Piece> finds = {{{170, 352, 206, 388}, "a find"}, {{221, 352, 257, 388}, "a find"}};
+    const std::vector<std::string> today =
+        kvtools::shelfFindings(finds, {{{198, 376, 224, 392}, "the count \"x3\""}, {{249, 376, 267, 392}, "the count \"x2\""}});
+    ASSERT_EQ(today.size(), 3u); // each on its own find, the first on the next find too
+    EXPECT_EQ(today[0], "on the day end's shelf a find (170,352)-(206,388) and the count \"x3\" (198,376)-(224,392) touch");
+    const std::vector<std::string> mended =
+        kvtools::shelfFindings(finds, {{{179, 389, 197, 401}, "the count \"x3\""}, {{230, 389, 248, 401}, "the count \"x2\""}});
+    EXPECT_TRUE(mended.empty()) << mended.front();
+    // Two counts side by side, crossing.
+    EXPECT_EQ(kvtools::shelfFindings({}, {{{179, 389, 200, 401}, "x3"}, {{195, 389, 215, 401}, "x2"}}).size(), 1u);
+}
+
 TEST(LayoutCheck, AnArrowsTipIsTheSideOrCornerOfTheNotesCellItPointsTo)
 {
     const ScreenBox cell{216, 120, 584, 368}; // a note's 368 x 248 cell
