@@ -1,6 +1,7 @@
 #include "game/common/DialogKavrin.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "framework/core/BasicProperties.h"
 #include "framework/core/ObjectFactory.h"
@@ -10,6 +11,7 @@
 #include "framework/render/ImageData.h"
 #include "framework/render/ImageFrame.h"
 #include "framework/render/Renderer.h"
+#include "framework/scene/InputHandler.h"
 #include "framework/scene/ModifierFunction.h"
 #include "framework/scene/ModifierScale.h"
 #include "framework/scene/TaskRender.h"
@@ -92,9 +94,20 @@ QZ2::Scene* DialogKavrin::owningScene()
 
 // --- showing -----------------------------------------------------------------------
 
+namespace {
+
+bool leftButtonHeld()
+{
+    const QZ2::InputHandler* input = QZ2::InputHandler::instance;
+    return input && (input->mouseButtons & QZ2::MouseMessageData::LeftHeld) != 0;
+}
+
+} // namespace
+
 bool DialogKavrin::show()
 {
     const bool shown = Dialog::show();
+    pressFromBefore = leftButtonHeld();
     if (closing) {
         // Shown again while it fades out: the close is called off (its fade, its
         // leaving the scene, its call-back), and the dialog is whole and listening.
@@ -161,10 +174,24 @@ void DialogKavrin::fadeIn()
 
 void DialogKavrin::onAppeared()
 {
+    // Let go while it came in, when it heard nothing.
+    if (pressFromBefore && !leftButtonHeld())
+        pressFromBefore = false;
     fadingIn = false;
     leaveBufferMode();
     enabled = true;
     recurseChildren = true;
+}
+
+bool DialogKavrin::onMouseDown(QZ2::MouseMessageData* data)
+{
+    pressFromBefore = false;
+    return Dialog::onMouseDown(data);
+}
+
+bool DialogKavrin::takeStrayRelease()
+{
+    return std::exchange(pressFromBefore, false);
 }
 
 void DialogKavrin::onAppearedCallback(void* dialog, void*)

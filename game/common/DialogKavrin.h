@@ -85,6 +85,13 @@ public:
     void onAppeared();
     static void onAppearedCallback(void* dialog, void* modifier);
 
+    // A press that reaches the dialog (not one of its components) is a fresh one.
+    bool onMouseDown(QZ2::MouseMessageData* data) override;
+    // True, once, for the release of a press made before the dialog was shown
+    // (a worker grabbed as the dialog came up): a dialog that acts on a release
+    // anywhere lets that one go by.
+    [[nodiscard]] bool takeStrayRelease();
+
     // The node the dialog was built from; the shared empty node when none.
     [[nodiscard]] QZ2::PropertyNode& data() const;
 
@@ -94,6 +101,7 @@ public:
     bool closing = false;
     bool answered = false; // since the last show
     bool fadingIn = false;  // a fade-in's steps wait in the queue
+    bool pressFromBefore = false; // the left button was held when it was shown
 
 protected:
     // The scene the dialog is in, else the active scene; null without either.

@@ -975,6 +975,8 @@ void DialogMiniGame::advance()
 
 bool DialogMiniGame::onMouseUp(QZ2::MouseMessageData* data)
 {
+    if (takeStrayRelease())
+        return true;
     if (!data || !takesClicks())
         return false;
     if (picks[0] < 0)

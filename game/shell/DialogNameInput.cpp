@@ -2,6 +2,7 @@
 
 #include "framework/app/PlayerManager.h"
 #include "framework/core/ObjectFactory.h"
+#include "framework/core/UTF8String.h"
 #include "framework/gui/Button.h"
 #include "framework/scenes/Scene.h"
 #include "game/common/DialogYesNo.h"
@@ -23,6 +24,19 @@ QZ2::Button* buttonNamed(QZ2::Panel& panel, const std::string& name)
 {
     QZ2::Sprite* found = panel.findComponent(name);
     return found && found->isKindOf(QZ2::types::Button) ? static_cast<QZ2::Button*>(found) : nullptr;
+}
+
+// A name is taken when it differs from a listed one only in capitals: "Ann" and
+// "ann" side by side in the player list read as one player twice.
+bool nameTaken(const QZ2::PlayerManager& players, const std::string& name)
+{
+    if (players.hasPlayer(name))
+        return true;
+    const std::string lower = QZ2::UTF8String::toLower(name);
+    for (const auto& player : players.players)
+        if (player && QZ2::UTF8String::toLower(player->name) == lower)
+            return true;
+    return false;
 }
 
 bool anyPlayer()
@@ -134,7 +148,7 @@ void DialogNameInput::onOk()
     QZ2::PlayerManager* players = QZ2::PlayerManager::instance;
     QZ2::Scene* scene = activeScene();
     if (!name.empty() && players) {
-        if (players->hasPlayer(name)) {
+        if (nameTaken(*players, name)) {
             if (DialogYesNo* message = DialogYesNo::ask(scene, "CTEXT_PLAYER_EXISTS", "CTEXT_PLAYER_EXISTS_HEADER", nullptr,
                                                         nullptr, nullptr, nullptr)) {
                 message->makeOkOnly();

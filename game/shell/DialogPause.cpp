@@ -49,7 +49,8 @@ bool DialogPause::show()
 
 bool DialogPause::onMouseUp(QZ2::MouseMessageData*)
 {
-    resume();
+    if (!takeStrayRelease())
+        resume();
     return true;
 }
 

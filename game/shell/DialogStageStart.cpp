@@ -106,7 +106,8 @@ bool DialogStageStart::show()
 
 bool DialogStageStart::onMouseUp(QZ2::MouseMessageData*)
 {
-    onPlay();
+    if (!takeStrayRelease())
+        onPlay();
     return true;
 }
 

@@ -109,6 +109,8 @@ bool DialogUpgrade::onMouseMove(QZ2::MouseMessageData* data)
 
 bool DialogUpgrade::onMouseUp(QZ2::MouseMessageData* data)
 {
+    if (takeStrayRelease())
+        return true;
     const int slot = data ? slotAt(data->x, data->y) : -1;
     if (slot < 0 || closing)
         return false;

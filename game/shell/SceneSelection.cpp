@@ -199,16 +199,6 @@ void SceneSelection::resume()
         resources->queueLaterSections();
 }
 
-bool SceneSelection::onMouseUp(QZ2::MouseMessageData* data)
-{
-    QZ2::Sprite* trophies = findComponent("BUTTON_TROPHIES");
-    if (data && trophies && trophies->hitTest(data->x, data->y)) {
-        openTrophyRoom();
-        return true;
-    }
-    return SceneKavrin::onMouseUp(data);
-}
-
 void SceneSelection::showDialogNamed(const std::string& name) { shell::showDialog(this, name); }
 
 void SceneSelection::onChangeName() { showDialogNamed("DIALOG_PLAYERSELECT"); }

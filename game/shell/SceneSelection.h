@@ -39,8 +39,6 @@ public:
     void hide() override;
     void resume() override;
     void buildComponents() override;
-    // A release inside BUTTON_TROPHIES (that the button did not take) opens the trophy room.
-    bool onMouseUp(QZ2::MouseMessageData* data) override;
 
     void onChangeName();
     void onPlay();

@@ -108,6 +108,7 @@ protected:
         manager = new QZ2::SceneManager(root, anim);
         QZ2::SceneManager::instance = manager.get();
         input = new QZ2::InputHandler(root.get());
+        QZ2::InputHandler::instance = input.get(); // as the game's "inputhandler" command leaves it
         scene = new SceneKavrin(xmlNode(R"(<SceneKavrin id="SCENE_TEST"/>)").get());
         manager->addScene("SCENE_TEST", scene);
         manager->activateScene("SCENE_TEST");
@@ -117,6 +118,7 @@ protected:
     void TearDown() override
     {
         scene = nullptr;
+        QZ2::InputHandler::instance = nullptr;
         input = nullptr;
         QZ2::SceneManager::instance = nullptr;
         manager = nullptr;

@@ -108,6 +108,7 @@ protected:
         window->height = 600;
         QZ2::GameWindow::instance = window.get();
         input = new QZ2::InputHandler(root.get());
+        QZ2::InputHandler::instance = input.get();
         QZ2::createInstance<QZ2::HighScoreManager>();
         for (const char* name : {"SCENE_MAP", "SCENE_SELECTION"})
             manager->addScene(name, new SceneKavrin(xmlNode("<SceneKavrin/>").get()));
@@ -120,6 +121,7 @@ protected:
         day = nullptr;
         if (window)
             window->messageHandler.removeListenerNow(input.get());
+        QZ2::InputHandler::instance = nullptr;
         input = nullptr;
         QZ2::GameWindow::instance = nullptr;
         window = nullptr;

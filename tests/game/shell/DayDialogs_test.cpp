@@ -81,6 +81,34 @@ TEST_F(DayDialogTest, TheDayStartNamesTheDayAndAReleaseAnywhereStartsIt)
     EXPECT_FALSE(day->isDialogShown("DIALOG_STAGESTART"));
 }
 
+// A press made during the crew's walk-in (a worker grabbed as they arrive) and let
+// go once the day start is up is no click on it: the goal stays to be read. The
+// release may come while the dialog bursts in, too; the next real click starts.
+TEST_F(DayDialogTest, AReleaseOfAPressFromBeforeTheDayStartLeavesItUp)
+{
+    for (const bool whileBursting : {false, true}) {
+        SCOPED_TRACE(whileBursting ? "let go while it bursts in" : "let go once it is up");
+        SceneGame* day = startLevel(2, 3);
+        mouse(1, 1, MessageType::LeftDown);
+        frame();
+        day->openStageStartDialog();
+        ASSERT_TRUE(day->isDialogShown("DIALOG_STAGESTART"));
+        if (whileBursting) {
+            mouse(1, 1, MessageType::LeftUp);
+            frame();
+        }
+        run(620);
+        if (!whileBursting) {
+            mouse(1, 1, MessageType::LeftUp);
+            frame();
+        }
+        EXPECT_EQ(day->state, SceneGame::StateDayStartDialog);
+        click(1, 1);
+        EXPECT_EQ(day->state, SceneGame::StatePlaying) << "a click of its own starts the day";
+        run(320);
+    }
+}
+
 TEST_F(DayDialogTest, TheLevelOpensTheDayStartOverItsShadeAndItsCloseEndsInPlay)
 {
     SceneGame* day = startLevel(2, 3);
@@ -613,6 +641,25 @@ TEST_F(UpgradeDialogTest, TheLevelAsksOnAnUpgradeDayAndItsCloseWalksTheCrewIn)
     day->resume();
     EXPECT_EQ(day->state, SceneGame::StateDayStartDialog);
     EXPECT_FALSE(day->isDialogShown("DIALOG_UPGRADE"));
+}
+
+// A press from before the choice came up, let go over a picture, picks nothing.
+TEST_F(UpgradeDialogTest, AReleaseOfAPressFromBeforeTheChoiceChoosesNothing)
+{
+    offer(3);
+    startLevel(1, 2);
+    mouse(52, 15, MessageType::LeftDown);
+    frame();
+    auto* dialog = showOn<DialogUpgrade>(level, "DIALOG_UPGRADE");
+    ASSERT_NE(dialog, nullptr);
+    run(320);
+    mouse(52, 15, MessageType::LeftUp);
+    frame();
+    EXPECT_EQ(KVUpgradeHandler::get().achievedUpgrades.count, 0);
+    EXPECT_FALSE(dialog->closing);
+    click(52, 15);
+    ASSERT_EQ(KVUpgradeHandler::get().achievedUpgrades.count, 1);
+    EXPECT_EQ(KVUpgradeHandler::get().achievedUpgrades[0]->id, "UP1_2");
 }
 
 // The menu asked for over the upgrade choice, or while the choice fades out: it must

@@ -12,6 +12,7 @@
 #include "framework/app/GameSettings.h"
 #include "framework/app/SettingsManager.h"
 #include "framework/gui/Label.h"
+#include "framework/scene/InputHandler.h"
 #include "framework/scene/ModifierDelay.h"
 #include "game/shell/KavrinGameSettings.h"
 #include "tests/framework/scenes/ScenesTestSupport.h"
@@ -248,6 +249,40 @@ TEST_F(MenuTest, TheTrophyRoomIsBuiltAnewAfterEachVisit)
     QZ2::Scene* second = manager->getScene("SCENE_TROPHY");
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first);
+}
+
+// Like every other button, Trophies opens on a press and a release on it: a press
+// on Help slid over Trophies and let go there is a change of mind, not a click.
+TEST_F(MenuTest, OnlyAClickOnTheTrophiesOpensTheTrophyRoom)
+{
+    struct Case {
+        const char* title;
+        float pressY;
+        bool opens;
+    };
+    for (const Case& c : {Case{"pressed on Help, let go on Trophies", 65, false},
+                          Case{"pressed and let go on Trophies", 225, true}}) {
+        SCOPED_TRACE(c.title);
+        useSettings(true);
+        if (!QZ2::PlayerManager::instance->hasPlayer("Ann"))
+            addPlayer("Ann");
+        showMenu();
+        frames(3);
+        SmartPtr<QZ2::InputHandler> input(new QZ2::InputHandler(root.get()));
+        const auto send = [&input](float x, float y, int kind, int buttons) {
+            QZ2::Message message(new QZ2::MouseMessageData(x, y, buttons, false), kind);
+            input->handleMessage(&message);
+            input->update(10);
+        };
+        send(60, c.pressY, QZ2::MessageType::LeftDown, QZ2::MouseMessageData::LeftHeld);
+        send(60, 225, QZ2::MessageType::MouseMove, QZ2::MouseMessageData::LeftHeld);
+        send(60, 225, QZ2::MessageType::LeftUp, 0);
+        frame();
+        EXPECT_EQ(manager->getScene("SCENE_TROPHY") != nullptr, c.opens);
+        input = nullptr;
+        showMenu();
+        frame();
+    }
 }
 
 TEST_F(MenuTest, PlayGoesToTheMapWhenTheIntroductionWasSeen)

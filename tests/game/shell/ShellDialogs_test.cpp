@@ -115,6 +115,9 @@ TEST_F(PlayerDialogs, NamesAreTrimmedAndCheckedBeforeAPlayerIsMade)
         {"padded", {}, "  Ann  ", true, {"Ann"}, "Ann", false},
         {"a second player", {"Ann"}, "Bob", true, {"Ann", "Bob"}, "Bob", false},
         {"a name that exists", {"Ann"}, " Ann", true, {"Ann"}, "Ann", true},
+        // Two rows "Ann" and "ann" in the list would read as one player twice.
+        {"a name that exists in other capitals", {"Ann"}, "aNN", true, {"Ann"}, "Ann", true},
+        {"accented capitals", {"\xC3\x85sa"}, "\xC3\xA5SA", true, {"\xC3\x85sa"}, "\xC3\x85sa", true},
     };
     for (const NameCase& c : cases) {
         SCOPED_TRACE(c.title);
