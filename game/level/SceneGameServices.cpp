@@ -56,14 +56,6 @@ struct Target {
     KavrinHole* hole;
 };
 
-// Where a figure's feet are on the screen: the middle of its box's foot.
-QZ2::Point_t<float> feetOf(QZ2::Sprite& figure)
-{
-    const QZ2::Point_t<float> a = figure.localToGlobal(0, 0);
-    const QZ2::Point_t<float> b = figure.localToGlobal(figure.getWidth(), figure.getHeight());
-    return {(a.x + b.x) * 0.5f, std::max(a.y, b.y)};
-}
-
 // The feet of every figure of the camp but the thief, where it stands or where its
 // walk ends (the waiting line aside, which he never comes near), and where Lucy and
 // Hannah come back to: their homes and Hannah's table stations.
@@ -73,7 +65,7 @@ std::vector<QZ2::Point_t<float>> takenSpots(SceneGame& level)
     const auto add = [&spots](KavrinCharacter* figure) {
         if (!figure || !figure->visible || !figure->parent)
             return;
-        QZ2::Point_t<float> feet = feetOf(*figure);
+        QZ2::Point_t<float> feet = site::feetOf(*figure);
         if (figure->state == KavrinCharacter::StateWalking) {
             const QZ2::Point_t<float> now = figure->parent->localToGlobal(figure->getX(), figure->getY());
             const QZ2::Point_t<float> end = figure->parent->localToGlobal(figure->walkEnd.x, figure->walkEnd.y);
@@ -88,7 +80,7 @@ std::vector<QZ2::Point_t<float>> takenSpots(SceneGame& level)
     add(level.hannah);
     for (KavrinGenerator* maker : {level.cook, level.toolmaker})
         if (maker && maker->visible)
-            spots.push_back(feetOf(*maker));
+            spots.push_back(site::feetOf(*maker));
     for (KavrinBoss* boss : {static_cast<KavrinBoss*>(level.lucy), static_cast<KavrinBoss*>(level.hannah)}) {
         if (!boss)
             continue;
@@ -116,7 +108,7 @@ bool clearOfFigures(SceneGame& level, float& x, float y, float reach)
     const float width = thief && thief->getWidth() > 0 ? thief->getWidth() : 64.0f;
     const std::vector<QZ2::Point_t<float>> spots = takenSpots(level);
     const auto clear = [&](float at) {
-        if (at < 0 || at + width > 800.0f)
+        if (at < 0 || at + width > site::kScreenWidth)
             return false;
         for (const QZ2::Point_t<float>& spot : spots)
             if (std::hypot(at + width * 0.5f - spot.x, y - spot.y) < width)
