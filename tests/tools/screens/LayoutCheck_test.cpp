@@ -730,9 +730,10 @@ TEST(LayoutCheck, PopupsWhoseWordsNearlyTouchAreFound)
 }
 
 // The camp's crowding as the tour pictured it: Lucy waiting at home right behind the
-// worker at the upper row's first left place, the thief over the cook at the food
-// table, and Lucy walking to a hole's left place where a worker still stands. Each
-// is found; the crew's waiting line (56 px slots) and figures a place apart are not.
+// worker at the upper row's first left place (her feet near his, or apart with his
+// head over her legs), the thief over the cook at the food table, and Lucy walking to
+// a hole's left place where a worker still stands. Each is found; the crew's waiting
+// line (56 px slots), figures a place apart and one just above another's hat are not.
 TEST(LayoutCheck, FiguresAtHomeTheThiefAndFiguresArrivingOnATakenPlaceAreFound)
 {
     using Figure = kvtools::ShownFigure;
@@ -753,7 +754,19 @@ TEST(LayoutCheck, FiguresAtHomeTheThiefAndFiguresArrivingOnATakenPlaceAreFound)
          {{{"Lucy on his way", {411, 159, 475, 255}}, Figure::Arriving},
           {{"Hannah on his way", {400, 150, 464, 246}}, Figure::Arriving}},
          true},
-        {"Lucy at her new home", {digger, {{"Lucy at home", {208, 92, 272, 188}}, Figure::Stationed}}, false},
+        // Feet 67 px apart, but the worker's hat over her legs and Hannah's.
+        {"Lucy at home, the worker's head over her legs",
+         {digger, {{"Lucy at home", {208, 92, 272, 188}}, Figure::Stationed}},
+         true},
+        {"Hannah at home, the worker's head over her legs",
+         {{{"worker 3 at HOLE2", {540, 159, 619, 255}}, Figure::Stationed},
+          {{"Hannah at home", {540, 90, 604, 186}}, Figure::Stationed}},
+         true},
+        {"Lucy at home above the worker's hat",
+         {{{"worker 2 at HOLE1", {221, 183, 300, 279}}, Figure::Stationed},
+          {{"Lucy at home", {208, 92, 272, 188}}, Figure::Stationed}},
+         false},
+        {"Lucy at home beside the worker", {digger, {{"Lucy at home", {160, 92, 224, 188}}, Figure::Stationed}}, false},
         {"the thief along the table", {{{"the cook", {478, 62, 542, 158}}, Figure::Stationed},
                                        {{"the thief", {314, 42, 378, 138}}, Figure::Stationed}},
          false},
@@ -769,4 +782,10 @@ TEST(LayoutCheck, FiguresAtHomeTheThiefAndFiguresArrivingOnATakenPlaceAreFound)
     const auto found = kvtools::crowdingFindings(cases[0].figures);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_NE(found[0].find("Lucy at home (250,120)-(314,216)"), std::string::npos) << found[0];
+    const auto overlap = kvtools::crowdingFindings(cases[4].figures);
+    ASSERT_EQ(overlap.size(), 1u);
+    EXPECT_NE(overlap[0].find("bodies of worker 2 at HOLE1 (221,159)-(300,255) and Lucy at home (208,92)-(272,188) "
+                              "overlap by 29 px"),
+              std::string::npos)
+        << overlap[0];
 }
