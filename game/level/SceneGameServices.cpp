@@ -100,19 +100,24 @@ std::vector<QZ2::Point_t<float>> takenSpots(SceneGame& level)
 
 // Moves the thief's point (his foot's left end at `x`, `y`) sideways, by at most
 // `reach`, to the nearest place where his feet keep a figure's width from every
-// taken spot, so that he never stands on anybody nor right in front of him; false
-// when there is none.
+// taken spot, so that he never stands on anybody nor right in front of him, and
+// where neither is drawn over the other's body (the middle half of a figure's width,
+// head to feet, but for 8 px of the pictures' clear margins); false when there is
+// none.
 bool clearOfFigures(SceneGame& level, float& x, float y, float reach)
 {
     const Gneaugood* thief = level.gneaugood;
     const float width = thief && thief->getWidth() > 0 ? thief->getWidth() : 64.0f;
+    const float height = thief && thief->getHeight() > 0 ? thief->getHeight() : 96.0f;
     const std::vector<QZ2::Point_t<float>> spots = takenSpots(level);
     const auto clear = [&](float at) {
         if (at < 0 || at + width > site::kScreenWidth)
             return false;
-        for (const QZ2::Point_t<float>& spot : spots)
-            if (std::hypot(at + width * 0.5f - spot.x, y - spot.y) < width)
+        for (const QZ2::Point_t<float>& spot : spots) {
+            const float dx = at + width * 0.5f - spot.x, dy = y - spot.y;
+            if (std::hypot(dx, dy) < width || (std::abs(dx) < width * 0.5f && std::abs(dy) < height - 8.0f))
                 return false;
+        }
         return true;
     };
     for (float step = 0; step <= reach; step += 4.0f) {

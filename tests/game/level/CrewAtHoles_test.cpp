@@ -28,6 +28,7 @@
 #include "game/objects/KavrinPicker.h"
 #include "game/objects/KavrinReqBalloon.h"
 #include "game/objects/Lucy.h"
+#include "game/objects/SiteSupport.h"
 #include "host/audio/AudioSystem.h"
 #include "host/audio/Mixer.h"
 
@@ -1169,17 +1170,7 @@ TEST_F(ThiefAtHoles, TheSnickerHeadStaysUnderHimFromPlaceToPlace)
 
 } // namespace
 
-namespace {
-
-// The feet of a figure: the middle of its box's foot, on the screen.
-QZ2::Point_t<float> feetOf(QZ2::Sprite& figure)
-{
-    const QZ2::Point_t<float> a = figure.localToGlobal(0, 0);
-    const QZ2::Point_t<float> b = figure.localToGlobal(figure.getWidth(), figure.getHeight());
-    return {(a.x + b.x) * 0.5f, std::max(a.y, b.y)};
-}
-
-} // namespace
+using site::feetOf;
 
 // The thief turns up where nobody stands: with the cook right at the second apple's
 // spot (as the food table's last canteen put him over the cook) he steps along the
@@ -1229,6 +1220,19 @@ TEST_F(ThiefAtHoles, HeTurnsUpClearOfEveryFigure)
     y = int(place.y);
     ASSERT_TRUE(level->keepThiefClear(x, y));
     EXPECT_TRUE(clear(x, y)) << "for the whole camp (" << x << ", " << y << ")";
+    // Its point right above the worker, the thief's feet seven tenths of a figure's
+    // height above his: their feet are apart, but the worker's hat would cover the
+    // thief's legs. He steps aside off the worker's body (the middle half of a
+    // figure's width, head to feet, less 8 px of clear margin).
+    const QZ2::Point_t<float> digger = feetOf(*worker(0));
+    x = int(digger.x - thief().getWidth() * 0.5f);
+    y = int(digger.y - thief().getHeight() * 0.7f);
+    ASSERT_GE(std::abs(digger.y - float(y)), thief().getWidth()) << "feet apart";
+    ASSERT_TRUE(level->keepThiefClear(x, y));
+    const float dx = std::abs(float(x) + thief().getWidth() * 0.5f - digger.x);
+    const float dy = std::abs(float(y) - digger.y);
+    EXPECT_TRUE(dx >= thief().getWidth() * 0.5f || dy >= thief().getHeight() - 8.0f)
+        << "the worker drawn over the thief: feet " << dx << " px aside, " << dy << " px apart";
 }
 
 // Lucy on her way to a hole's find that is gone (the thief took it) when the player
