@@ -276,6 +276,14 @@ std::optional<std::string> onHoleFinding(const ShownPiece& mark, const ShownPiec
 
 ScreenPoint feetOf(const ScreenBox& figure) { return {(figure.left + figure.right) / 2, figure.bottom}; }
 
+ScreenBox figureOf(const ScreenBox& picture, bool frontAtLeft)
+{
+    const float width = std::min(picture.right - picture.left, (picture.bottom - picture.top) * 2 / 3);
+    if (frontAtLeft)
+        return {picture.right - width, picture.top, picture.right, picture.bottom};
+    return {picture.left, picture.top, picture.left + width, picture.bottom};
+}
+
 ScreenBox bodyOf(const ScreenBox& figure)
 {
     const float quarter = (figure.right - figure.left) / 4;

@@ -136,6 +136,10 @@ std::optional<std::string> onHoleFinding(const ShownPiece& mark, const ShownPiec
 
 // Figures' feet: the middle of a figure's box's foot.
 ScreenPoint feetOf(const ScreenBox& figure);
+// The figure in a character's picture: figures are drawn 2 wide to 3 tall, and a
+// wider frame holds a tool out in front of him. `frontAtLeft` when he faces left (the
+// picture flipped), so the figure is the picture's right part.
+ScreenBox figureOf(const ScreenBox& picture, bool frontAtLeft);
 // A figure's body: the middle half of its box's width, head to feet (tools held out
 // widen the picture, not the figure).
 ScreenBox bodyOf(const ScreenBox& figure);

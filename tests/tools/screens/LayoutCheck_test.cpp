@@ -729,6 +729,30 @@ TEST(LayoutCheck, PopupsWhoseWordsNearlyTouchAreFound)
               "apart and read as one message");
 }
 
+// A worker's digging frame holds the shovel out in front of him, 15 px past his
+// figure: Hannah on her way to her spot behind the hole is a figure's width off his
+// feet (69 px), though 62 px off the middle of his picture. Measured on the figure
+// (the picture's left part, or its right part when he faces left), it is not found;
+// a picture no wider than the figure is the figure.
+TEST(LayoutCheck, CrowdingIsMeasuredOnTheFigureNotTheToolHeldOut)
+{
+    using Figure = kvtools::ShownFigure;
+    const kvtools::ScreenBox picture{31, 182, 110, 278};
+    const Figure hannah{{"Hannah on his way", {95, 156, 159, 252}}, Figure::Arriving};
+    EXPECT_EQ(kvtools::crowdingFindings({{{"worker at HOLE5", picture}, Figure::Stationed}, hannah}).size(), 1u);
+    const kvtools::ScreenBox figure = kvtools::figureOf(picture, false);
+    EXPECT_EQ(figure.left, 31);
+    EXPECT_EQ(figure.right, 95);
+    EXPECT_TRUE(kvtools::crowdingFindings({{{"worker at HOLE5", figure}, Figure::Stationed}, hannah}).empty());
+    // Facing left, at a hole's right place: the figure is the picture's right part.
+    const kvtools::ScreenBox flipped = kvtools::figureOf({540, 182, 619, 278}, true);
+    EXPECT_EQ(flipped.left, 555);
+    EXPECT_EQ(flipped.right, 619);
+    const kvtools::ScreenBox lucy = kvtools::figureOf({208, 92, 272, 188}, true);
+    EXPECT_EQ(lucy.left, 208);
+    EXPECT_EQ(lucy.right, 272);
+}
+
 // The camp's crowding as the tour pictured it: Lucy waiting at home right behind the
 // worker at the upper row's first left place (her feet near his, or apart with his
 // head over her legs), the thief over the cook at the food table, and Lucy walking to
