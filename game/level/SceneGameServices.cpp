@@ -103,13 +103,15 @@ std::vector<QZ2::Point_t<float>> takenSpots(SceneGame& level)
 // taken spot, so that he never stands on anybody nor right in front of him, and
 // where neither is drawn over the other's body (the middle half of a figure's width,
 // head to feet, but for 8 px of the pictures' clear margins); false when there is
-// none.
-bool clearOfFigures(SceneGame& level, float& x, float y, float reach)
+// none. `alsoClearOf` are further spots (feet) to keep off.
+bool clearOfFigures(SceneGame& level, float& x, float y, float reach,
+                    const std::vector<QZ2::Point_t<float>>& alsoClearOf = {})
 {
     const Gneaugood* thief = level.gneaugood;
     const float width = thief && thief->getWidth() > 0 ? thief->getWidth() : 64.0f;
     const float height = thief && thief->getHeight() > 0 ? thief->getHeight() : 96.0f;
-    const std::vector<QZ2::Point_t<float>> spots = takenSpots(level);
+    std::vector<QZ2::Point_t<float>> spots = takenSpots(level);
+    spots.insert(spots.end(), alsoClearOf.begin(), alsoClearOf.end());
     const auto clear = [&](float at) {
         if (at < 0 || at + width > site::kScreenWidth)
             return false;
@@ -232,8 +234,11 @@ bool SceneGame::pickArtifactToSteal(int& x, int& y, int& holeNumber)
         const char layer = hole->currentLayer();
         if ((layer != 'B' && layer != 'S' && layer != 'G') || isLucysCurrentHole(hole) || !hole->artifactSprite)
             continue;
+        // Off the place Lucy comes to for the find too: she may be sent while he is at it.
         QZ2::Point_t<float> stand = hole->getStandPoint(4);
-        if (clearOfFigures(*this, stand.x, stand.y, kHoleReach))
+        const QZ2::Point_t<float> lucysPlace = hole->getStandPoint(5);
+        const float half = lucy ? lucy->getWidth() * 0.5f : 32.0f;
+        if (clearOfFigures(*this, stand.x, stand.y, kHoleReach, {{lucysPlace.x + half, lucysPlace.y}}))
             candidates.push_back({stand.x, stand.y, n, hole});
     }
     const Target* picked = drawTarget(candidates);

@@ -1235,6 +1235,29 @@ TEST_F(ThiefAtHoles, HeTurnsUpClearOfEveryFigure)
         << "the worker drawn over the thief: feet " << dx << " px aside, " << dy << " px apart";
 }
 
+// At a hole's uncovered find he keeps off the place Lucy comes to for it: the player
+// may send her while he is at it, and she would walk up right beside him.
+TEST_F(ThiefAtHoles, HeStealsAFindClearOfLucysPlaceAtItsHole)
+{
+    // Figures as wide as the game's (64 px).
+    addPictures({{"GNEAUGOOD_DEFAULT", 1, 64, 96}, {"LUCY_DEFAULT", 1, 64, 96}});
+    startThiefDay(1);
+    KavrinHole* target = hole(1);
+    kv::test::setHoleSequence(*target, "BDD");
+    target->revealArtifact();
+    ASSERT_NE(target->artifactSprite.get(), nullptr);
+    int x = 0;
+    int y = 0;
+    int number = 0;
+    ASSERT_TRUE(level->pickArtifactToSteal(x, y, number));
+    ASSERT_EQ(number, 1);
+    ASSERT_EQ(thief().getWidth(), 64.0f);
+    const QZ2::Point_t<float> place = target->getStandPoint(5);
+    const float dx = float(x) + thief().getWidth() * 0.5f - (place.x + level->lucy->getWidth() * 0.5f);
+    EXPECT_GE(std::hypot(dx, float(y) - place.y), thief().getWidth())
+        << "the thief at (" << x << ", " << y << "), Lucy's place (" << place.x << ", " << place.y << ")";
+}
+
 // Lucy on her way to a hole's find that is gone (the thief took it) when the player
 // puts a digger there: she does not walk on to his place and stand on him, she turns
 // home.
