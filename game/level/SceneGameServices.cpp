@@ -56,14 +56,6 @@ struct Target {
     KavrinHole* hole;
 };
 
-// Where a figure's feet are on the screen: the middle of its box's foot.
-QZ2::Point_t<float> feetOf(QZ2::Sprite& figure)
-{
-    const QZ2::Point_t<float> a = figure.localToGlobal(0, 0);
-    const QZ2::Point_t<float> b = figure.localToGlobal(figure.getWidth(), figure.getHeight());
-    return {(a.x + b.x) * 0.5f, std::max(a.y, b.y)};
-}
-
 // The feet of every figure of the camp but the thief, where it stands or where its
 // walk ends (the waiting line aside, which he never comes near), and where Lucy and
 // Hannah come back to: their homes and Hannah's table stations.
@@ -73,7 +65,7 @@ std::vector<QZ2::Point_t<float>> takenSpots(SceneGame& level)
     const auto add = [&spots](KavrinCharacter* figure) {
         if (!figure || !figure->visible || !figure->parent)
             return;
-        QZ2::Point_t<float> feet = feetOf(*figure);
+        QZ2::Point_t<float> feet = site::feetOf(*figure);
         if (figure->state == KavrinCharacter::StateWalking) {
             const QZ2::Point_t<float> now = figure->parent->localToGlobal(figure->getX(), figure->getY());
             const QZ2::Point_t<float> end = figure->parent->localToGlobal(figure->walkEnd.x, figure->walkEnd.y);
@@ -88,7 +80,7 @@ std::vector<QZ2::Point_t<float>> takenSpots(SceneGame& level)
     add(level.hannah);
     for (KavrinGenerator* maker : {level.cook, level.toolmaker})
         if (maker && maker->visible)
-            spots.push_back(feetOf(*maker));
+            spots.push_back(site::feetOf(*maker));
     for (KavrinBoss* boss : {static_cast<KavrinBoss*>(level.lucy), static_cast<KavrinBoss*>(level.hannah)}) {
         if (!boss)
             continue;
@@ -108,19 +100,26 @@ std::vector<QZ2::Point_t<float>> takenSpots(SceneGame& level)
 
 // Moves the thief's point (his foot's left end at `x`, `y`) sideways, by at most
 // `reach`, to the nearest place where his feet keep a figure's width from every
-// taken spot, so that he never stands on anybody nor right in front of him; false
-// when there is none.
-bool clearOfFigures(SceneGame& level, float& x, float y, float reach)
+// taken spot, so that he never stands on anybody nor right in front of him, and
+// where neither is drawn over the other's body (the middle half of a figure's width,
+// head to feet, but for 8 px of the pictures' clear margins); false when there is
+// none. `alsoClearOf` are further spots (feet) to keep off.
+bool clearOfFigures(SceneGame& level, float& x, float y, float reach,
+                    const std::vector<QZ2::Point_t<float>>& alsoClearOf = {})
 {
     const Gneaugood* thief = level.gneaugood;
     const float width = thief && thief->getWidth() > 0 ? thief->getWidth() : 64.0f;
-    const std::vector<QZ2::Point_t<float>> spots = takenSpots(level);
+    const float height = thief && thief->getHeight() > 0 ? thief->getHeight() : 96.0f;
+    std::vector<QZ2::Point_t<float>> spots = takenSpots(level);
+    spots.insert(spots.end(), alsoClearOf.begin(), alsoClearOf.end());
     const auto clear = [&](float at) {
-        if (at < 0 || at + width > 800.0f)
+        if (at < 0 || at + width > site::kScreenWidth)
             return false;
-        for (const QZ2::Point_t<float>& spot : spots)
-            if (std::hypot(at + width * 0.5f - spot.x, y - spot.y) < width)
+        for (const QZ2::Point_t<float>& spot : spots) {
+            const float dx = at + width * 0.5f - spot.x, dy = y - spot.y;
+            if (std::hypot(dx, dy) < width || (std::abs(dx) < width * 0.5f && std::abs(dy) < height - 8.0f))
                 return false;
+        }
         return true;
     };
     for (float step = 0; step <= reach; step += 4.0f) {
@@ -235,8 +234,11 @@ bool SceneGame::pickArtifactToSteal(int& x, int& y, int& holeNumber)
         const char layer = hole->currentLayer();
         if ((layer != 'B' && layer != 'S' && layer != 'G') || isLucysCurrentHole(hole) || !hole->artifactSprite)
             continue;
+        // Off the place Lucy comes to for the find too: she may be sent while he is at it.
         QZ2::Point_t<float> stand = hole->getStandPoint(4);
-        if (clearOfFigures(*this, stand.x, stand.y, kHoleReach))
+        const QZ2::Point_t<float> lucysPlace = hole->getStandPoint(5);
+        const float half = lucy ? lucy->getWidth() * 0.5f : 32.0f;
+        if (clearOfFigures(*this, stand.x, stand.y, kHoleReach, {{lucysPlace.x + half, lucysPlace.y}}))
             candidates.push_back({stand.x, stand.y, n, hole});
     }
     const Target* picked = drawTarget(candidates);

@@ -65,12 +65,23 @@ QZ2::Modifier* hangUnder(QZ2::Modifier* parent, QZ2::Modifier* modifier, QZ2::Ga
     return modifier;
 }
 
+QZ2::RectF screenBox(QZ2::Sprite& sprite)
+{
+    const auto a = sprite.localToGlobal(0, 0);
+    const auto b = sprite.localToGlobal(sprite.getWidth(), sprite.getHeight());
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+}
+
+QZ2::Point_t<float> feetOf(QZ2::Sprite& figure)
+{
+    const QZ2::RectF box = screenBox(figure);
+    return {box.x + box.width * 0.5f, box.y + box.height};
+}
+
 QZ2::RectF headBox(QZ2::Sprite& figure)
 {
-    const auto a = figure.localToGlobal(0, 0);
-    const auto b = figure.localToGlobal(figure.getWidth(), figure.getHeight());
-    const float left = std::min(a.x, b.x), top = std::min(a.y, b.y);
-    const float width = std::abs(b.x - a.x), height = std::abs(b.y - a.y);
+    const QZ2::RectF box = screenBox(figure);
+    const float left = box.x, top = box.y, width = box.width, height = box.height;
     // A figure's head takes about the middle half of its width and the top two
     // fifths of its height: measured on the pictures, the chin's outline comes down
     // to 36 of 96 px when a figure bobs (tools held out widen the picture, not the

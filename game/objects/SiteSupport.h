@@ -39,6 +39,14 @@ void playSound(const std::string& name);
 // Gives the modifier its client and appends it under `parent`; answers the modifier.
 QZ2::Modifier* hangUnder(QZ2::Modifier* parent, QZ2::Modifier* modifier, QZ2::GameNode* client);
 
+// The camp's screen, in logical pixels.
+inline constexpr float kScreenWidth = 800.0f;
+inline constexpr float kScreenHeight = 600.0f;
+
+// A sprite's box on the screen, whichever way it is flipped.
+[[nodiscard]] QZ2::RectF screenBox(QZ2::Sprite& sprite);
+// Where a figure's feet are on the screen: the middle of its box's foot.
+[[nodiscard]] QZ2::Point_t<float> feetOf(QZ2::Sprite& figure);
 // A figure's face on the screen, chin and hat too: the middle of the top of its
 // picture, where a pop-up must not land.
 [[nodiscard]] QZ2::RectF headBox(QZ2::Sprite& figure);

@@ -1027,7 +1027,8 @@ std::map<std::string, float> integersOf(const std::string& text)
 // Where Lucy and Hannah wait and where Hannah fetches items, their feet keep a
 // figure's width off every spot at the day's open holes (a worker's two places,
 // Lucy's, Hannah's), off the cook and the toolmaker and off each other: nobody waits
-// right behind a worker or where Hannah hands items over.
+// right behind a worker or where Hannah hands items over. Nor does a worker at a hole
+// stand so close below them that his hat covers their legs.
 TEST(DataSet, LucyAndHannahWaitAndFetchClearOfEveryFigureAtTheHoles)
 {
     const fs::path data = buildRoot() / "data";
@@ -1060,6 +1061,13 @@ TEST(DataSet, LucyAndHannahWaitAndFetchClearOfEveryFigureAtTheHoles)
         {"the toolmaker",
          {std::stof(maker[1]) + std::stof(maker[3]) + width / 2, std::stof(maker[2]) + std::stof(maker[4]) + height}}};
     const auto near = [&](Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y) < width; };
+    // Feet apart, the one in front may still be drawn over the other's legs: their
+    // bodies (the middle half of the width, head to feet) share columns and more rows
+    // than the pictures' clear margins (8 px).
+    const auto overlap = [&](Point a, Point b) {
+        const bool columns = std::abs(a.x - b.x) < width / 2;
+        return columns && height - std::abs(a.y - b.y) > 8.0f;
+    };
     // Lucy at home against Hannah at home and at her stations.
     for (size_t i = 1; i < waits.size(); ++i)
         EXPECT_FALSE(near(waits[0].second, waits[i].second)) << waits[0].first << " and " << waits[i].first;
@@ -1087,5 +1095,7 @@ TEST(DataSet, LucyAndHannahWaitAndFetchClearOfEveryFigureAtTheHoles)
                 continue;
             EXPECT_FALSE(near(at, point)) << wait << " (" << at.x << ", " << at.y << ") and " << spot << " ("
                                           << point.x << ", " << point.y << ")";
+            EXPECT_FALSE(overlap(at, point)) << wait << " (" << at.x << ", " << at.y << ") drawn over by " << spot
+                                             << " (" << point.x << ", " << point.y << ")";
         }
 }

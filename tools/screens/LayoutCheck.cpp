@@ -333,6 +333,20 @@ std::optional<std::string> onHoleFinding(const ShownPiece& mark, const ShownPiec
 
 ScreenPoint feetOf(const ScreenBox& figure) { return {(figure.left + figure.right) / 2, figure.bottom}; }
 
+ScreenBox figureOf(const ScreenBox& picture, bool frontAtLeft)
+{
+    const float width = std::min(picture.right - picture.left, (picture.bottom - picture.top) * 2 / 3);
+    if (frontAtLeft)
+        return {picture.right - width, picture.top, picture.right, picture.bottom};
+    return {picture.left, picture.top, picture.left + width, picture.bottom};
+}
+
+ScreenBox bodyOf(const ScreenBox& figure)
+{
+    const float quarter = (figure.right - figure.left) / 4;
+    return {figure.left + quarter, figure.top, figure.right - quarter, figure.bottom};
+}
+
 std::vector<std::string> feetFindings(const std::vector<ShownPiece>& stationed, const std::vector<ShownPiece>& others)
 {
     std::vector<std::string> findings;
@@ -340,10 +354,16 @@ std::vector<std::string> feetFindings(const std::vector<ShownPiece>& stationed, 
         const ScreenPoint fa = feetOf(a.box), fb = feetOf(b.box);
         const float narrower = std::min(a.box.right - a.box.left, b.box.right - b.box.left);
         const float distance = std::hypot(fa.x - fb.x, fa.y - fb.y);
+        const ScreenBox ba = bodyOf(a.box), bb = bodyOf(b.box);
+        const float sharedRows = std::min(ba.bottom, bb.bottom) - std::max(ba.top, bb.top);
+        const bool sideBySide = std::min(ba.right, bb.right) <= std::max(ba.left, bb.left);
         if (distance < narrower)
             findings.push_back("the feet of " + a.what + " " + a.box.text() + " and " + b.what + " " + b.box.text() +
                                " are " + std::to_string(int(distance)) + " px apart, less than a figure's width (" +
                                std::to_string(int(narrower)) + ")");
+        else if (!sideBySide && sharedRows > kBodySlack)
+            findings.push_back("the bodies of " + a.what + " " + a.box.text() + " and " + b.what + " " + b.box.text() +
+                               " overlap by " + std::to_string(int(sharedRows)) + " px, one drawn over the other");
     };
     for (size_t i = 0; i < stationed.size(); ++i) {
         for (size_t j = i + 1; j < stationed.size(); ++j)

@@ -165,10 +165,22 @@ std::optional<std::string> onHoleFinding(const ShownPiece& mark, const ShownPiec
 
 // Figures' feet: the middle of a figure's box's foot.
 ScreenPoint feetOf(const ScreenBox& figure);
+// The figure in a character's picture: figures are drawn 2 wide to 3 tall, and a
+// wider frame holds a tool out in front of him. `frontAtLeft` when he faces left (the
+// picture flipped), so the figure is the picture's right part.
+ScreenBox figureOf(const ScreenBox& picture, bool frontAtLeft);
+// A figure's body: the middle half of its box's width, head to feet (tools held out
+// widen the picture, not the figure).
+ScreenBox bodyOf(const ScreenBox& figure);
+// How far two figures' bodies may share rows: the pictures' clear margins above the
+// hat and below the shoes.
+inline constexpr float kBodySlack = 8.0f;
 // Figures at a hole or a table: `stationed` stand at one, `others` stand still near
 // them (Lucy or Hannah on their errands). One finding for each two of them, one at
-// least stationed, whose feet are nearer each other than the narrower one is wide:
-// one stands on the other's spot or right in front of him.
+// least stationed, whose feet are nearer each other than the narrower one is wide
+// (one stands on the other's spot or right in front of him), or whose bodies share
+// columns and more than kBodySlack rows (the one in front is drawn over the other's
+// face or body though their feet are apart).
 std::vector<std::string> feetFindings(const std::vector<ShownPiece>& stationed, const std::vector<ShownPiece>& others);
 // A figure of the camp as the crowding check sees it: where it stands, or, walking,
 // where it will stand once its walk ends.

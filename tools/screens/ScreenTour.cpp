@@ -639,6 +639,13 @@ bool drawnAfter(GameNode* a, GameNode* b, GameNode* root)
 // to a spot where another stands (or another is headed), none on a table's top,
 // and, while the day is played with no dialog over it, no label over a hole's dig
 // meter.
+// A character's figure on the screen, without the tool a wider frame holds out.
+kvtools::ScreenBox figureBox(Sprite& figure)
+{
+    const bool flipped = figure.localToGlobal(0, 0).x > figure.localToGlobal(figure.getWidth(), 0).x;
+    return kvtools::figureOf(screenBox(figure), flipped);
+}
+
 std::vector<std::string> figureFindings(SceneGame& level)
 {
     const auto shows = [](Sprite* sprite) { return sprite && sprite->visible && !sprite->obsolete && sprite->alpha > 0; };
@@ -652,7 +659,7 @@ std::vector<std::string> figureFindings(SceneGame& level)
         if (!shows(c) || !c->parent)
             return;
         if (!still(c)) {
-            kvtools::ScreenBox box = screenBox(*c);
+            kvtools::ScreenBox box = figureBox(*c);
             const QZ2::Point_t<float> now = c->parent->localToGlobal(c->getX(), c->getY());
             const QZ2::Point_t<float> end = c->parent->localToGlobal(c->walkEnd.x, c->walkEnd.y);
             box.left += end.x - now.x;
@@ -663,7 +670,7 @@ std::vector<std::string> figureFindings(SceneGame& level)
             return;
         }
         figures.push_back({c, who});
-        crowd.push_back({{who, screenBox(*c)}, stand});
+        crowd.push_back({{who, figureBox(*c)}, stand});
     };
     for (int i = 0; i < level.workers.size(); ++i) {
         KavrinWorker* worker = level.workers[i];
@@ -689,7 +696,7 @@ std::vector<std::string> figureFindings(SceneGame& level)
     for (auto [maker, who] : {std::pair{level.cook, "the cook"}, std::pair{level.toolmaker, "the toolmaker"}})
         if (shows(maker)) {
             figures.push_back({maker, who});
-            crowd.push_back({{who, screenBox(*maker)}, Figure::Stationed});
+            crowd.push_back({{who, figureBox(*maker)}, Figure::Stationed});
         }
     if (level.hasGneaugood)
         add(level.gneaugood, "the thief", Figure::Stationed);

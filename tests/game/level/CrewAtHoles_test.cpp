@@ -28,6 +28,7 @@
 #include "game/objects/KavrinPicker.h"
 #include "game/objects/KavrinReqBalloon.h"
 #include "game/objects/Lucy.h"
+#include "game/objects/SiteSupport.h"
 #include "host/audio/AudioSystem.h"
 #include "host/audio/Mixer.h"
 
@@ -1169,17 +1170,7 @@ TEST_F(ThiefAtHoles, TheSnickerHeadStaysUnderHimFromPlaceToPlace)
 
 } // namespace
 
-namespace {
-
-// The feet of a figure: the middle of its box's foot, on the screen.
-QZ2::Point_t<float> feetOf(QZ2::Sprite& figure)
-{
-    const QZ2::Point_t<float> a = figure.localToGlobal(0, 0);
-    const QZ2::Point_t<float> b = figure.localToGlobal(figure.getWidth(), figure.getHeight());
-    return {(a.x + b.x) * 0.5f, std::max(a.y, b.y)};
-}
-
-} // namespace
+using site::feetOf;
 
 // The thief turns up where nobody stands: with the cook right at the second apple's
 // spot (as the food table's last canteen put him over the cook) he steps along the
@@ -1229,6 +1220,42 @@ TEST_F(ThiefAtHoles, HeTurnsUpClearOfEveryFigure)
     y = int(place.y);
     ASSERT_TRUE(level->keepThiefClear(x, y));
     EXPECT_TRUE(clear(x, y)) << "for the whole camp (" << x << ", " << y << ")";
+    // Its point right above the worker, the thief's feet seven tenths of a figure's
+    // height above his: their feet are apart, but the worker's hat would cover the
+    // thief's legs. He steps aside off the worker's body (the middle half of a
+    // figure's width, head to feet, less 8 px of clear margin).
+    const QZ2::Point_t<float> digger = feetOf(*worker(0));
+    x = int(digger.x - thief().getWidth() * 0.5f);
+    y = int(digger.y - thief().getHeight() * 0.7f);
+    ASSERT_GE(std::abs(digger.y - float(y)), thief().getWidth()) << "feet apart";
+    ASSERT_TRUE(level->keepThiefClear(x, y));
+    const float dx = std::abs(float(x) + thief().getWidth() * 0.5f - digger.x);
+    const float dy = std::abs(float(y) - digger.y);
+    EXPECT_TRUE(dx >= thief().getWidth() * 0.5f || dy >= thief().getHeight() - 8.0f)
+        << "the worker drawn over the thief: feet " << dx << " px aside, " << dy << " px apart";
+}
+
+// At a hole's uncovered find he keeps off the place Lucy comes to for it: the player
+// may send her while he is at it, and she would walk up right beside him.
+TEST_F(ThiefAtHoles, HeStealsAFindClearOfLucysPlaceAtItsHole)
+{
+    // Figures as wide as the game's (64 px).
+    addPictures({{"GNEAUGOOD_DEFAULT", 1, 64, 96}, {"LUCY_DEFAULT", 1, 64, 96}});
+    startThiefDay(1);
+    KavrinHole* target = hole(1);
+    kv::test::setHoleSequence(*target, "BDD");
+    target->revealArtifact();
+    ASSERT_NE(target->artifactSprite.get(), nullptr);
+    int x = 0;
+    int y = 0;
+    int number = 0;
+    ASSERT_TRUE(level->pickArtifactToSteal(x, y, number));
+    ASSERT_EQ(number, 1);
+    ASSERT_EQ(thief().getWidth(), 64.0f);
+    const QZ2::Point_t<float> place = target->getStandPoint(5);
+    const float dx = float(x) + thief().getWidth() * 0.5f - (place.x + level->lucy->getWidth() * 0.5f);
+    EXPECT_GE(std::hypot(dx, float(y) - place.y), thief().getWidth())
+        << "the thief at (" << x << ", " << y << "), Lucy's place (" << place.x << ", " << place.y << ")";
 }
 
 // Lucy on her way to a hole's find that is gone (the thief took it) when the player

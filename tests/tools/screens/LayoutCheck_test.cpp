@@ -874,10 +874,35 @@ TEST(LayoutCheck, PopupsWhoseWordsNearlyTouchAreFound)
               "apart and read as one message");
 }
 
+// A worker's digging frame holds the shovel out in front of him, 15 px past his
+// figure: Hannah on her way to her spot behind the hole is a figure's width off his
+// feet (69 px), though 62 px off the middle of his picture. Measured on the figure
+// (the picture's left part, or its right part when he faces left), it is not found;
+// a picture no wider than the figure is the figure.
+TEST(LayoutCheck, CrowdingIsMeasuredOnTheFigureNotTheToolHeldOut)
+{
+    using Figure = kvtools::ShownFigure;
+    const kvtools::ScreenBox picture{31, 182, 110, 278};
+    const Figure hannah{{"Hannah on his way", {95, 156, 159, 252}}, Figure::Arriving};
+    EXPECT_EQ(kvtools::crowdingFindings({{{"worker at HOLE5", picture}, Figure::Stationed}, hannah}).size(), 1u);
+    const kvtools::ScreenBox figure = kvtools::figureOf(picture, false);
+    EXPECT_EQ(figure.left, 31);
+    EXPECT_EQ(figure.right, 95);
+    EXPECT_TRUE(kvtools::crowdingFindings({{{"worker at HOLE5", figure}, Figure::Stationed}, hannah}).empty());
+    // Facing left, at a hole's right place: the figure is the picture's right part.
+    const kvtools::ScreenBox flipped = kvtools::figureOf({540, 182, 619, 278}, true);
+    EXPECT_EQ(flipped.left, 555);
+    EXPECT_EQ(flipped.right, 619);
+    const kvtools::ScreenBox lucy = kvtools::figureOf({208, 92, 272, 188}, true);
+    EXPECT_EQ(lucy.left, 208);
+    EXPECT_EQ(lucy.right, 272);
+}
+
 // The camp's crowding as the tour pictured it: Lucy waiting at home right behind the
-// worker at the upper row's first left place, the thief over the cook at the food
-// table, and Lucy walking to a hole's left place where a worker still stands. Each
-// is found; the crew's waiting line (56 px slots) and figures a place apart are not.
+// worker at the upper row's first left place (her feet near his, or apart with his
+// head over her legs), the thief over the cook at the food table, and Lucy walking to
+// a hole's left place where a worker still stands. Each is found; the crew's waiting
+// line (56 px slots), figures a place apart and one just above another's hat are not.
 TEST(LayoutCheck, FiguresAtHomeTheThiefAndFiguresArrivingOnATakenPlaceAreFound)
 {
     using Figure = kvtools::ShownFigure;
@@ -898,7 +923,19 @@ TEST(LayoutCheck, FiguresAtHomeTheThiefAndFiguresArrivingOnATakenPlaceAreFound)
          {{{"Lucy on his way", {411, 159, 475, 255}}, Figure::Arriving},
           {{"Hannah on his way", {400, 150, 464, 246}}, Figure::Arriving}},
          true},
-        {"Lucy at her new home", {digger, {{"Lucy at home", {208, 92, 272, 188}}, Figure::Stationed}}, false},
+        // Feet 67 px apart, but the worker's hat over her legs and Hannah's.
+        {"Lucy at home, the worker's head over her legs",
+         {digger, {{"Lucy at home", {208, 92, 272, 188}}, Figure::Stationed}},
+         true},
+        {"Hannah at home, the worker's head over her legs",
+         {{{"worker 3 at HOLE2", {540, 159, 619, 255}}, Figure::Stationed},
+          {{"Hannah at home", {540, 90, 604, 186}}, Figure::Stationed}},
+         true},
+        {"Lucy at home above the worker's hat",
+         {{{"worker 2 at HOLE1", {221, 183, 300, 279}}, Figure::Stationed},
+          {{"Lucy at home", {208, 92, 272, 188}}, Figure::Stationed}},
+         false},
+        {"Lucy at home beside the worker", {digger, {{"Lucy at home", {160, 92, 224, 188}}, Figure::Stationed}}, false},
         {"the thief along the table", {{{"the cook", {478, 62, 542, 158}}, Figure::Stationed},
                                        {{"the thief", {314, 42, 378, 138}}, Figure::Stationed}},
          false},
@@ -914,4 +951,10 @@ TEST(LayoutCheck, FiguresAtHomeTheThiefAndFiguresArrivingOnATakenPlaceAreFound)
     const auto found = kvtools::crowdingFindings(cases[0].figures);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_NE(found[0].find("Lucy at home (250,120)-(314,216)"), std::string::npos) << found[0];
+    const auto overlap = kvtools::crowdingFindings(cases[4].figures);
+    ASSERT_EQ(overlap.size(), 1u);
+    EXPECT_NE(overlap[0].find("bodies of worker 2 at HOLE1 (221,159)-(300,255) and Lucy at home (208,92)-(272,188) "
+                              "overlap by 29 px"),
+              std::string::npos)
+        << overlap[0];
 }
