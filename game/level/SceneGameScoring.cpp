@@ -147,12 +147,11 @@ std::optional<PopupMove> nearestClearMove(const PopupBox& box, const Clear& clea
 // over its whole rise, of `covers` and `faces`, on the screen. Down before up, up and
 // down before aside. Where the camp is too crowded for that, it starts off the faces
 // and may rise past them, or at last leaves the faces aside (what the player reads
-// comes first); without such a place either it only keeps clear of the live ones:
-// below them, or above them when below would leave the screen. Clear of a live one
-// means with room between their words: beside it kPopupSideGap, above or below it
+// comes first); none when even that finds no place. Clear of a live one means with
+// room between their words: beside it kPopupSideGap, above or below it
 // kPopupStackGap.
-PopupMove clearPopupPlace(PopupBox box, const std::vector<PopupBox>& live, const std::vector<PopupBox>& covers,
-                          const std::vector<PopupBox>& faces)
+std::optional<PopupMove> clearPopupPlace(PopupBox box, const std::vector<PopupBox>& live,
+                                         const std::vector<PopupBox>& covers, const std::vector<PopupBox>& faces)
 {
     // A move keeps it a margin in from the sides, never takes it further past the
     // bottom than it was meant to stand, and keeps its rise on the screen: one rising
@@ -180,6 +179,14 @@ PopupMove clearPopupPlace(PopupBox box, const std::vector<PopupBox>& live, const
     for (const Faces kept : {Faces::OnItsWay, Faces::AtItsStart, Faces::Aside})
         if (const std::optional<PopupMove> m = nearestClearMove(box, [&](const PopupBox& b) { return clearOf(b, kept); }))
             return *m;
+    return std::nullopt;
+}
+
+// Where a pop-up goes without a clear place (a dialog's crowded panel, the card
+// table): clear of the live pop-ups only, below them, or above them when below would
+// leave the screen.
+PopupMove crowdedPopupPlace(PopupBox box, const std::vector<PopupBox>& live)
+{
     const float height = box.bottom - box.top;
     for (const bool below : {true, false}) {
         PopupBox tried = box;
@@ -311,12 +318,19 @@ std::vector<PopupBox> popupCovers(SceneGame& level)
 
 // The faces of the figures, walkers too, which a pop-up keeps off, unless a dialog
 // lies over the camp.
+bool dialogOverCamp(SceneGame& level)
+{
+    for (const auto& [name, dialog] : level.dialogCache)
+        if (dialog && level.isDialogShown(name))
+            return true;
+    return false;
+}
+
 std::vector<PopupBox> popupFaces(SceneGame& level)
 {
     std::vector<PopupBox> faces;
-    for (const auto& [name, dialog] : level.dialogCache)
-        if (dialog && level.isDialogShown(name))
-            return faces;
+    if (dialogOverCamp(level))
+        return faces;
     for (const auto& face : site::figureFaces(level))
         faces.push_back(boxOf(face.second));
     return faces;
@@ -564,14 +578,45 @@ void SceneGame::showScorePopup(int amount, int kind, bool penalty, QZ2::Sprite* 
     QZ2::GameNode* space = popupLink(object);
     space = space && space->parent ? space->parent : this;
     const auto start = space->localToGlobal(left - shown / 2, y);
-    const PopupBox box{start.x, start.y, start.x + shown, start.y + amountLine + kPopupLineHeight};
-    const PopupMove move = clearPopupPlace(box, livePopups(*this), popupCovers(*this), popupFaces(*this));
-    const auto moved = space->globalToLocal(box.left + move.dx, box.top + move.dy);
-    const float placedLeft = moved.x + shown / 2;
-    y = moved.y;
-    addScorePopupLabel(placedLeft, y, width, kPopupLineHeight, font, kKavrinSection, QZ2::UTF8String(line), object);
-    addScorePopupLabel(placedLeft, y + amountLine, width, kPopupLineHeight, "FONT_SCORELABEL", "default",
-                       captionLine, object);
+    const WaitingPopup popup{start.x, start.y, shown, width, amountLine, line, font, captionLine, 0};
+    // In the camp a pop-up with no clear place waits for one, and those after it wait
+    // their turn; over a dialog or the card table it stands where it can at once.
+    const bool inCamp = state != StateMiniGame && !dialogOverCamp(*this);
+    if (inCamp && !waitingPopups.empty())
+        waitingPopups.push_back(popup);
+    else if (!showPopupAt(popup, object, !inCamp))
+        waitingPopups.push_back(popup);
+}
+
+bool SceneGame::showPopupAt(const WaitingPopup& popup, QZ2::Sprite* anchor, bool crowded)
+{
+    const PopupBox box{popup.left, popup.top, popup.left + popup.width, popup.top + popup.amountLine + kPopupLineHeight};
+    const std::vector<PopupBox> live = livePopups(*this);
+    std::optional<PopupMove> move = clearPopupPlace(box, live, popupCovers(*this), popupFaces(*this));
+    if (!move && !crowded)
+        return false;
+    const PopupMove place = move.value_or(crowdedPopupPlace(box, live));
+    // The point is in the space of the node the labels are linked under.
+    QZ2::GameNode* space = popupLink(anchor);
+    space = space && space->parent ? space->parent : this;
+    const auto moved = space->globalToLocal(box.left + place.dx, box.top + place.dy);
+    const float placedLeft = moved.x + popup.width / 2;
+    addScorePopupLabel(placedLeft, moved.y, popup.lineWidth, kPopupLineHeight, popup.font, kKavrinSection,
+                       QZ2::UTF8String(popup.line), anchor);
+    addScorePopupLabel(placedLeft, moved.y + popup.amountLine, popup.lineWidth, kPopupLineHeight, "FONT_SCORELABEL",
+                       "default", popup.caption, anchor);
+    return true;
+}
+
+void SceneGame::showWaitingPopups(int elapsedMs)
+{
+    // One that has waited a whole rise has seen every pop-up then live go: what still
+    // blocks it stays (a note over the camp), so it takes the place beside the live.
+    if (!waitingPopups.empty())
+        waitingPopups.front().waitedMs += elapsedMs;
+    while (!waitingPopups.empty() &&
+           showPopupAt(waitingPopups.front(), nullptr, waitingPopups.front().waitedMs > kPopupMs))
+        waitingPopups.erase(waitingPopups.begin());
 }
 
 QZ2::GameNode* SceneGame::popupLink(QZ2::GameNode* anchor)
@@ -622,7 +667,8 @@ void SceneGame::keepScorePopupsClear()
             continue;
         // Placed as a new one would be, from where it stands now, with the full rise
         // counted (a little more room than it needs).
-        const PopupMove move = clearPopupPlace(both, livePopups(*this, amount), covers, faces);
+        const std::vector<PopupBox> others = livePopups(*this, amount);
+        const PopupMove move = clearPopupPlace(both, others, covers, faces).value_or(crowdedPopupPlace(both, others));
         const auto from = amount->parent->globalToLocal(both.left, both.top);
         const auto to = amount->parent->globalToLocal(both.left + move.dx, both.top + move.dy);
         const float dx = to.x - from.x;

@@ -773,6 +773,63 @@ TEST_F(ScoringCamp, PopupsRiseClearOfTheEveryHoleFinishedBanner)
                 << level->scorePopupLabels[n]->getY();
 }
 
+// A crowded camp (eight holes with their meters, pop-up after pop-up at one spot):
+// one with no clear place waits for the risen ones to make room. None is ever drawn
+// over a meter or over another's words, the funds count each at once, and each shows
+// in turn.
+TEST_F(ScoringCamp, APopupWithNoClearPlaceWaitsForOne)
+{
+    payBronzeCrate100("Two items, one trip!");
+    kv::test::CampOptions options;
+    options.holes = 8;
+    SmartPtr<SceneGame> level = makeCamp(options);
+    std::vector<std::pair<std::string, ShownBox>> meters;
+    for (int n = 1; n <= 8; ++n)
+        if (KavrinHole* hole = level->getHole(n, false); hole && hole->meter && hole->meter->visible) {
+            const auto a = hole->meter->localToGlobal(0, 0);
+            const auto z = hole->meter->localToGlobal(hole->meter->getWidth(), hole->meter->getHeight());
+            meters.push_back({hole->name, {a.x, a.y, z.x, z.y}});
+        }
+    ASSERT_GE(meters.size(), 4u);
+    const auto meets = [](const ShownBox& p, const ShownBox& q) {
+        return p.left < q.right && q.left < p.right && p.top < q.bottom && q.top < p.bottom;
+    };
+    std::vector<SmartPtr<QZ2::Label>> seen;
+    const auto look = [&] {
+        std::vector<std::pair<int, ShownBox>> words;
+        for (int n = 0; n < static_cast<int>(level->scorePopupLabels.size()); ++n) {
+            QZ2::Label* label = level->scorePopupLabels[n].get();
+            if (std::none_of(seen.begin(), seen.end(), [label](const auto& s) { return s.get() == label; }))
+                seen.push_back(level->scorePopupLabels[n]);
+            words.push_back({n / 2, shownBox(*label)});
+        }
+        for (const auto& [popup, box] : words) {
+            for (const auto& [name, meter] : meters)
+                EXPECT_FALSE(meets(box, meter)) << "a pop-up over the meter of " << name;
+            for (const auto& [other, otherBox] : words)
+                EXPECT_TRUE(popup == other || !meets(box, otherBox)) << "pop-ups " << popup << " and " << other;
+        }
+    };
+    // Right over the meter of the second hole, as a delivery's pop-ups come there.
+    const ShownBox spot = meters[1].second;
+    level->cratePoints[0] = {(spot.left + spot.right) / 2 - 50, spot.top - 30};
+    level->funds = 0;
+    level->scorePopupLabels.clear();
+    constexpr int kPopups = 24;
+    for (int n = 0; n < kPopups; ++n) {
+        level->addScore(SceneGame::ARTIFACT_IN_CRATE_BRONZE, false, nullptr, 0);
+        look();
+    }
+    EXPECT_EQ(level->funds, 100 * kPopups) << "counted at once";
+    EXPECT_FALSE(level->waitingPopups.empty()) << "the camp is crowded enough for one to wait";
+    for (int t = 0; t < 60000 && !(level->scorePopupLabels.empty() && level->waitingPopups.empty()); t += 16) {
+        frames(*level, 16);
+        look();
+    }
+    EXPECT_TRUE(level->waitingPopups.empty());
+    EXPECT_EQ(seen.size(), 2u * kPopups) << "each shows in turn";
+}
+
 // A hole's balloon that comes up over the way of a pop-up already rising (Lucy has
 // documented a find, and the hole at once asks for a tool): the pop-up steps aside
 // in that moment, before the frame is drawn.
