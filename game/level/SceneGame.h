@@ -217,7 +217,7 @@ public:
     void showScorePopup(int amount, int kind, bool penalty, QZ2::Sprite* object, int crateIndex);
     void addScorePopupLabel(float x, float y, float width, float height, const std::string& fontName,
                             const std::string& sectionName, const QZ2::UTF8String& text,
-                            QZ2::GameNode* anchor);
+                            QZ2::GameNode* anchor, float rising);
     void removeScorePopupLabel(QZ2::Label* label);
     // A pop-up asked for where the camp has no clear place for it: its two lines and
     // the box it was asked for on the screen. It waits for the pop-ups then rising to
@@ -374,6 +374,8 @@ public:
     QZ2::SmartPtr<QZ2::Modifier> whistleAnimation;
     QZ2::SmartPtr<QZ2::Sprite> finishText;
     QZ2::SmartPtr<QZ2::Sprite> finishShimmer;
+    // The shade over the camp under the banner, up to the finds shown after it.
+    QZ2::SmartPtr<QZ2::Sprite> finishShade;
     // The trophy, its count label, its text label, its earned label, the ribbon under
     // that and the shade over the camp behind them all.
     static constexpr int kTrophyBanner = 4;

@@ -830,6 +830,50 @@ TEST_F(ScoringCamp, APopupWithNoClearPlaceWaitsForOne)
     EXPECT_EQ(seen.size(), 2u * kPopups) << "each shows in turn";
 }
 
+// Between two rows of holes a full rise runs into the meters above: a pop-up asked
+// for there stays over its deed and rises shorter, clear of both meters all the way.
+TEST_F(ScoringCamp, APopupBetweenTwoRowsOfHolesRisesShorter)
+{
+    payBronzeCrate100("Tool delivered");
+    kv::test::CampOptions options;
+    options.holes = 8;
+    SmartPtr<SceneGame> level = makeCamp(options);
+    KavrinHole* upper = level->getHole(1, false);
+    KavrinHole* lower = level->getHole(5, false);
+    ASSERT_TRUE(upper && lower && upper->meter && lower->meter);
+    // The lower hole 130 px under the upper one's meter: room for a pop-up and a short
+    // rise, not for a full one.
+    const auto meterBox = [](KavrinHole& hole) {
+        const auto a = hole.meter->localToGlobal(0, 0);
+        const auto z = hole.meter->localToGlobal(hole.meter->getWidth(), hole.meter->getHeight());
+        return ShownBox{a.x, a.y, z.x, z.y};
+    };
+    const ShownBox above = meterBox(*upper);
+    ShownBox below = meterBox(*lower);
+    lower->setPosition(lower->getX() + (above.left - below.left), lower->getY() + (above.bottom + 130 - below.top));
+    below = meterBox(*lower);
+    ASSERT_FLOAT_EQ(below.top - above.bottom, 130.0f);
+    for (int n = 1; n <= 8; ++n)
+        if (KavrinHole* hole = level->getHole(n, false); hole && hole->balloon && n != 1 && n != 5)
+            hole->balloon->setVisible(false);
+    level->cratePoints[0] = {(above.left + above.right) / 2 - 50, below.top - 60};
+    level->scorePopupLabels.clear();
+    level->addScore(SceneGame::ARTIFACT_IN_CRATE_BRONZE, false, nullptr, 0);
+    ASSERT_EQ(level->scorePopupLabels.size(), 2u) << "shown at once";
+    const SmartPtr<QZ2::Label> amount = level->scorePopupLabels[0];
+    const SmartPtr<QZ2::Label> caption = level->scorePopupLabels[1];
+    const ShownBox start = shownBox(*amount);
+    EXPECT_GE(start.top, above.bottom + 40) << "between the rows";
+    EXPECT_LE(shownBox(*caption).bottom, below.top);
+    float highest = start.top;
+    for (int t = 0; t < 1400; t += 16) {
+        frames(*level, 16);
+        highest = std::min(highest, shownBox(*amount).top);
+        EXPECT_FALSE(shownBox(*amount).top < above.bottom) << "into the meter above at " << t << " ms";
+    }
+    EXPECT_LT(highest, start.top - 20) << "it still rises";
+}
+
 // A hole's balloon that comes up over the way of a pop-up already rising (Lucy has
 // documented a find, and the hole at once asks for a tool): the pop-up steps aside
 // in that moment, before the frame is drawn.
