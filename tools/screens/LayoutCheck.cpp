@@ -123,6 +123,14 @@ std::vector<std::string> hidesFindings(const std::string& what, const ScreenBox&
     return findings;
 }
 
+std::vector<std::string> bannerFindings(const std::string& what, const ScreenBox& box, const std::vector<Piece>& faces,
+                                        int shadeAlpha)
+{
+    if (shadeAlpha >= kDimmedCampAlpha)
+        return {};
+    return hidesFindings(what, box, faces);
+}
+
 std::vector<std::string> popupEdgeFindings(const std::vector<PopupLine>& lines, const ScreenBox& screen)
 {
     std::vector<std::string> findings;

@@ -426,6 +426,15 @@ void checkLayout(const std::string& name)
         const std::vector<kvtools::Piece> standing = faces(*level);
         for (std::string& found : kvtools::coverFindings(words, standing))
             problems.push_back(std::move(found));
+        // The banner of a day's holes all done over a face reads as a sign dropped
+        // on the crew, unless the camp is dimmed under it.
+        if (Sprite* banner = level->finishText.get(); shows(banner) && banner->alpha > 0) {
+            Sprite* shade = level->finishShade.get();
+            const int dimmed = shows(shade) ? shade->alpha : 0;
+            for (std::string& found : kvtools::bannerFindings("the banner \"Every hole finished!\"",
+                                                              screenBox(*banner), standing, dimmed))
+                problems.push_back(std::move(found));
+        }
         // A find's name shows over the find while Lucy, beside it, holds it up.
         if (Lucy* lucy = level->lucy; lucy && shows(lucy->artifactText.get()) && lucy->artifactText->alpha > 0)
             for (std::string& found : kvtools::hidesFindings("the find's name \"" + lucy->artifactText->getText() + "\"",
