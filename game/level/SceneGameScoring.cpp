@@ -373,8 +373,13 @@ std::vector<PopupBox> popupFaces(SceneGame& level)
     std::vector<PopupBox> faces;
     if (dialogOverCamp(level))
         return faces;
-    for (const auto& face : site::figureFaces(level))
-        faces.push_back(boxOf(face.second));
+    // With a few pixels of air: a walker moves on after the pop-ups are placed in a
+    // frame, and so does a rising pop-up, so one placed flush touches his face.
+    constexpr float kAir = 4.0f;
+    for (const auto& face : site::figureFaces(level)) {
+        const PopupBox b = boxOf(face.second);
+        faces.push_back({b.left - kAir, b.top - kAir, b.right + kAir, b.bottom + kAir});
+    }
     return faces;
 }
 

@@ -579,6 +579,14 @@ TEST_F(ScoringCamp, APopupKeepsOffTheFaceOfAFigureStandingOrWalking)
     for (int n = 0; n < 2; ++n)
         EXPECT_FALSE(onFace(*level->scorePopupLabels[n], 100)) << n;
     EXPECT_LT(std::abs(shownBox(*level->scorePopupLabels[0]).top - face.y), 200.0f) << "still by her";
+    // With some air: she (or the pop-up) moves on after the placing in a frame, and
+    // one placed flush touched her face as it was drawn.
+    for (int n = 0; n < 2; ++n) {
+        const ShownBox b = shownBox(*level->scorePopupLabels[n]);
+        const float air = std::max({face.x - b.right, b.left - (face.x + face.width), face.y - b.bottom,
+                                    b.top - (face.y + face.height)});
+        EXPECT_GE(air, 3.0f) << n;
+    }
 
     level->lucy->state = KavrinCharacter::StateWalking;
     level->scorePopupLabels.clear();
@@ -856,6 +864,9 @@ TEST_F(ScoringCamp, APopupBetweenTwoRowsOfHolesRisesShorter)
     for (int n = 1; n <= 8; ++n)
         if (KavrinHole* hole = level->getHole(n, false); hole && hole->balloon && n != 1 && n != 5)
             hole->balloon->setVisible(false);
+    // Nobody stands by: the faces have placing rules of their own.
+    for (const auto& [who, figure] : site::shownFigures(*level, true))
+        figure->setVisible(false);
     level->cratePoints[0] = {(above.left + above.right) / 2 - 50, below.top - 60};
     level->scorePopupLabels.clear();
     level->addScore(SceneGame::ARTIFACT_IN_CRATE_BRONZE, false, nullptr, 0);
