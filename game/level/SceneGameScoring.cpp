@@ -821,7 +821,10 @@ void SceneGame::onScoreThresholdPassed()
     thresholdBling = bling;
     // The funds label lies among the HUD's parts, not among the scene's own children.
     QZ2::Sprite* fundsLabel = findComponent("FUNDS_EARNED_TEXT");
-    if (!fundsLabel || !fundsLabel->parent || !QZ2::GameNode::insertAfter(bling.get(), fundsLabel))
+    // Passed with the day's finishing bonus, it belongs to that moment: over the shade
+    // the camp dims under, not dimmed with the camp.
+    QZ2::GameNode* after = shows(finishShade.get()) ? static_cast<QZ2::GameNode*>(finishShade.get()) : fundsLabel;
+    if (!after || !after->parent || !QZ2::GameNode::insertAfter(bling.get(), after))
         QZ2::GameNode::addChild(bling.get(), this);
     // Celebrated where the player reads the funds: centred under their label (the
     // fixed corner of the bottom-right lies far from our funds at the top), or, as

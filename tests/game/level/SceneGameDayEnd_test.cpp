@@ -212,6 +212,16 @@ TEST_F(DayEnd, TheCampDimsUnderTheEveryHoleFinishedBanner)
     for (int n = 0; n < 2; ++n)
         EXPECT_LT(rank(shade), rank(level->scorePopupLabels[n].get())) << "the day's pop-up stays bright";
 
+    // A mark passed with the day's finishing bonus is celebrated over the shade.
+    level->onScoreThresholdPassed();
+    ASSERT_TRUE(level->thresholdBling);
+    EXPECT_TRUE(level->thresholdBling->parent);
+    std::vector<QZ2::GameNode*> fromShade;
+    for (QZ2::GameNode* node = shade->nextSibling; node; node = node->nextSibling)
+        fromShade.push_back(node);
+    EXPECT_NE(std::find(fromShade.begin(), fromShade.end(), level->thresholdBling.get()), fromShade.end())
+        << "the pass is dimmed with the camp";
+
     // Gone with the banner, as the finds' own shade takes over.
     const SmartPtr<QZ2::Sprite> held(shade);
     frames(*level, 1000);
