@@ -168,14 +168,15 @@ enum class Faces { OnItsWay, AtItsStart, Aside };
 // The nearest move of a pop-up `box` (on the screen, where it starts) that keeps it
 // clear of the `live` pop-ups (where they are now for those rising alike, else their
 // ways) and, over its whole rise, of `covers` and `faces`, on the screen. Down before
-// up, up and down before aside; the full rise before `shortRise` (none where it is 0).
+// up, up and down before aside; a rise of `fullRise` before `shortRise` (none where it
+// is 0).
 // Where the camp is too crowded for that, it starts off the faces and may rise past
 // them, or at last leaves the faces aside (what the player reads comes first), as far
 // as `lastTier` allows; none when that finds no place. Clear of a live one means with
 // room between their words: beside it kPopupSideGap, above or below it kPopupStackGap.
 std::optional<PopupPlace> clearPopupPlace(PopupBox box, const std::vector<LivePopup>& live,
                                           const std::vector<PopupBox>& covers, const std::vector<PopupBox>& faces,
-                                          Faces lastTier, float shortRise)
+                                          Faces lastTier, float fullRise, float shortRise)
 {
     // A move keeps it a margin in from the sides, never takes it further past the
     // bottom than it was meant to stand, and keeps its rise on the screen: one rising
@@ -207,7 +208,7 @@ std::optional<PopupPlace> clearPopupPlace(PopupBox box, const std::vector<LivePo
         if (kept > lastTier)
             break;
         std::optional<PopupPlace> best;
-        for (const float rise : {kPopupRise, shortRise}) {
+        for (const float rise : {fullRise, shortRise}) {
             if (rise <= 0)
                 continue;
             const auto clear = [&](const PopupBox& b) { return clearOf(b, kept, rise); };
@@ -215,7 +216,7 @@ std::optional<PopupPlace> clearPopupPlace(PopupBox box, const std::vector<LivePo
             // The full rise unless it lies further off than the short one by more
             // than the rise it gains: over its deed, rising shorter, reads better
             // than a full rise over the next row of holes.
-            if (m && (!best || moveCost(*m) + (kPopupRise - rise) < moveCost(best->move)))
+            if (m && (!best || moveCost(*m) + (fullRise - rise) < moveCost(best->move)))
                 best = PopupPlace{*m, rise};
         }
         if (best)
@@ -657,7 +658,7 @@ bool SceneGame::showPopupAt(const WaitingPopup& popup, QZ2::Sprite* anchor, bool
     const std::vector<LivePopup> live = livePopups(*this);
     const Faces lastTier = crowded || popup.waitedMs > kPopupMs ? Faces::Aside : Faces::AtItsStart;
     std::optional<PopupPlace> found =
-        clearPopupPlace(box, live, popupCovers(*this), popupFaces(*this), lastTier, kPopupShortRise);
+        clearPopupPlace(box, live, popupCovers(*this), popupFaces(*this), lastTier, kPopupRise, kPopupShortRise);
     if (!found && !crowded)
         return false;
     const PopupPlace place = found.value_or(PopupPlace{crowdedPopupPlace(box, boxesOf(live))});
@@ -733,11 +734,15 @@ void SceneGame::keepScorePopupsClear()
             crosses = crosses || both.meets(face);
         if (!crosses)
             continue;
-        // Placed as a new one would be, from where it stands now, with the full rise
-        // counted (a little more room than it needs).
+        // Placed as a new one would be, from where it stands now, with its whole own
+        // rise counted (a little more room than it needs; a short one too). Where the
+        // camp has no such place it stays: moved beside the live ones only, it landed
+        // on a meter.
         const std::vector<LivePopup> others = livePopups(*this, amount);
-        // Its rise stays as it is: only a place for the full rise will do.
-        const std::optional<PopupPlace> found = clearPopupPlace(both, others, covers, faces, Faces::Aside, 0);
+        const float rise = std::max(amountRise->startY - amountRise->targetY, 1.0f);
+        const std::optional<PopupPlace> found = clearPopupPlace(both, others, covers, faces, Faces::Aside, rise, 0);
+        if (!found && state != StateMiniGame && !dialogOverCamp(*this))
+            continue;
         const PopupMove move = found ? found->move : crowdedPopupPlace(both, boxesOf(others));
         const auto from = amount->parent->globalToLocal(both.left, both.top);
         const auto to = amount->parent->globalToLocal(both.left + move.dx, both.top + move.dy);

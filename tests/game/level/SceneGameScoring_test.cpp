@@ -878,11 +878,24 @@ TEST_F(ScoringCamp, APopupBetweenTwoRowsOfHolesRisesShorter)
     EXPECT_LE(shownBox(*caption).bottom, below.top);
     float highest = start.top;
     for (int t = 0; t < 1400; t += 16) {
+        // Lucy walks up under it half-way: it steps off her face, still between the rows.
+        if (t == 496) {
+            level->lucy->setVisible(true);
+            level->lucy->state = KavrinCharacter::StateWalking;
+            const QZ2::RectF face = site::headBox(*level->lucy);
+            const ShownBox now = shownBox(*amount);
+            level->lucy->setPosition(level->lucy->getX() + (now.left + now.right) / 2 - (face.x + face.width / 2),
+                                     level->lucy->getY() + now.bottom - (face.y + face.height / 2));
+        }
         frames(*level, 16);
-        highest = std::min(highest, shownBox(*amount).top);
+        if (t < 496)
+            highest = std::min(highest, shownBox(*amount).top);
         EXPECT_FALSE(shownBox(*amount).top < above.bottom) << "into the meter above at " << t << " ms";
+        for (const ShownBox b : {shownBox(*amount), shownBox(*caption)})
+            EXPECT_FALSE(b.left < below.right && below.left < b.right && b.top < below.bottom && below.top < b.bottom)
+                << "onto the meter below at " << t << " ms";
     }
-    EXPECT_LT(highest, start.top - 20) << "it still rises";
+    EXPECT_LT(highest, start.top - 10) << "it still rises";
 }
 
 // A hole's balloon that comes up over the way of a pop-up already rising (Lucy has
