@@ -273,6 +273,7 @@ SceneGame::~SceneGame()
     tutorialQuestion = nullptr;
     dialogShade = nullptr;
     scorePopupLabels.clear();
+    waitingPopups.clear();
     // Its markers are made obsolete; the holes drop them.
     if (clickHandler)
         clickHandler->release();

@@ -217,8 +217,23 @@ public:
     void showScorePopup(int amount, int kind, bool penalty, QZ2::Sprite* object, int crateIndex);
     void addScorePopupLabel(float x, float y, float width, float height, const std::string& fontName,
                             const std::string& sectionName, const QZ2::UTF8String& text,
-                            QZ2::GameNode* anchor);
+                            QZ2::GameNode* anchor, float rising);
     void removeScorePopupLabel(QZ2::Label* label);
+    // A pop-up asked for where the camp has no clear place for it: its two lines and
+    // the box it was asked for on the screen. It waits for the pop-ups then rising to
+    // make room; the funds have counted it already.
+    struct WaitingPopup {
+        float left = 0, top = 0, width = 0, lineWidth = 0, amountLine = 0;
+        std::string line, font;
+        QZ2::UTF8String caption;
+        int waitedMs = 0;
+    };
+    // Shows the pop-up at the nearest clear place; false when there is none, unless
+    // `crowded`, where it then stands just clear of the live pop-ups.
+    bool showPopupAt(const WaitingPopup& popup, QZ2::Sprite* anchor, bool crowded);
+    // The waiting pop-ups that have a clear place by now, first come first.
+    void showWaitingPopups(int elapsedMs);
+    std::vector<WaitingPopup> waitingPopups;
     // Moves the live pop-ups whose rest of the rise would cross what just came up
     // (a tutorial note, a hole's balloon, a dialog's message) to the nearest clear
     // place.
@@ -360,6 +375,8 @@ public:
     QZ2::SmartPtr<QZ2::Modifier> whistleAnimation;
     QZ2::SmartPtr<QZ2::Sprite> finishText;
     QZ2::SmartPtr<QZ2::Sprite> finishShimmer;
+    // The shade over the camp under the banner, up to the finds shown after it.
+    QZ2::SmartPtr<QZ2::Sprite> finishShade;
     // The trophy, its count label, its text label, its earned label, the ribbon under
     // that and the shade over the camp behind them all.
     static constexpr int kTrophyBanner = 4;

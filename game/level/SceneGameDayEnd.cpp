@@ -358,6 +358,17 @@ void SceneGame::checkAllHolesFinished()
     if (!parent || !QZ2::GameNode::insertAfter(finishText.get(), this))
         QZ2::GameNode::addChild(finishText.get(), this);
     QZ2::GameNode::insertBefore(finishShimmer.get(), finishText.get());
+    // The camp dims under the banner, as it stays for the finds after it: the day's
+    // work is done, and the banner reads as the moment's title over the camp, not as
+    // a sign dropped on the holes and the crew. The pop-ups still rising, the day's
+    // own among them, stay bright over the shade.
+    finishShade = new Sprite(0.0f, 0.0f, kScreenWidth, kScreenHeight);
+    finishShade->setColor(0x000000);
+    finishShade->setSolidFill(true);
+    finishShade->setAlpha(0);
+    QZ2::GameNode* mark = artifactMarker ? artifactMarker.get() : findComponent("ARTIFACT_Z_ORDER_START");
+    if (!mark || mark->obsolete || !mark->parent || !QZ2::GameNode::insertBefore(finishShade.get(), mark))
+        QZ2::GameNode::insertBefore(finishShade.get(), finishShimmer.get());
 
     if (QZ2::ModifierContainer* root = getContainer()) {
         auto* show = new QZ2::ModifierContainer(true, "AllHolesFinished");
@@ -369,6 +380,7 @@ void SceneGame::checkAllHolesFinished()
                              delayed(stayMs, fade(fadeMs, 0, 255, finishShimmer.get(), show)));
         attach(new QZ2::ModifierMethod<SceneGame>(this, &SceneGame::onAllHolesShown), delayed(kAllHolesEndWait, out));
         attach(new ModifierShimmer(siteInt("TIME_ALL_HOLES_ANIM_SHIMMER_FRAME_RATE"), finishShimmer.get()), show);
+        fade(fadeMs, 0, kShadeAlpha, finishShade.get(), show);
     }
 
     // The pop-ups still rising step aside for the banner; the day's own starts clear of it.
@@ -382,6 +394,7 @@ void SceneGame::onAllHolesShown()
 {
     retire(finishText);
     retire(finishShimmer);
+    retire(finishShade);
     setState(StateFoundArtifacts);
 }
 

@@ -53,6 +53,9 @@ constexpr float kPopupCharWidth = 25.0f;
 constexpr int kPopupMs = 1500;
 constexpr int kPopupHoldMs = 1000;
 constexpr float kPopupRise = 100.0f;
+// Where the full rise finds no room (between two rows of holes, a full rise runs into
+// the meters above) a pop-up rises this much: still rising, and over its own deed.
+constexpr float kPopupShortRise = 40.0f;
 // Pop-ups side by side keep this much between them: touching, two captions read as one line.
 constexpr float kPopupSideGap = 16.0f;
 // And one above the other this much: stacked without room, "Tool delivered" over "$15"
@@ -109,9 +112,12 @@ struct PopupMove {
     float dx = 0, dy = 0;
 };
 
-// The moves of a box, in whole steps, nearest first: up and down before aside (an
-// aside costs twice its length, so what is placed stays over what it belongs to),
-// and down a hair before up, so a tie goes down.
+// How far a move takes a box from where it was meant to stand: an aside costs twice
+// its length, so what is placed stays over what it belongs to, and up a hair more
+// than down, so a tie goes down.
+float moveCost(const PopupMove& m) { return std::abs(m.dy) + 2 * std::abs(m.dx) + (m.dy < 0 ? 0.5f : 0.0f); }
+
+// The moves of a box, in whole steps, nearest first (by moveCost).
 const std::vector<PopupMove>& movesNearestFirst()
 {
     constexpr float kStep = 5;
@@ -121,7 +127,7 @@ const std::vector<PopupMove>& movesNearestFirst()
         for (int v = -kReach; v <= kReach; ++v)
             for (int h = -kReach; h <= kReach; ++h) {
                 const PopupMove m{float(h) * kStep, float(v) * kStep};
-                moves.push_back({std::abs(m.dy) + 2 * std::abs(m.dx) + (m.dy < 0 ? 0.5f : 0.0f), m});
+                moves.push_back({moveCost(m), m});
             }
         std::stable_sort(moves.begin(), moves.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         std::vector<PopupMove> sorted;
@@ -142,33 +148,54 @@ std::optional<PopupMove> nearestClearMove(const PopupBox& box, const Clear& clea
     return std::nullopt;
 }
 
+// A live pop-up's line on the screen: where it stands, its whole rise and the rest of it.
+struct LivePopup {
+    PopupBox box;
+    float rise = kPopupRise;
+    float left = 0;
+};
+
+// A clear place for a pop-up: its move from where it was asked for, and its rise.
+struct PopupPlace {
+    PopupMove move;
+    float rise = kPopupRise;
+};
+
+// How far the placing goes for the figures' faces: never over them, nor rising past
+// them; off them where it starts, rising past them; at last without them.
+enum class Faces { OnItsWay, AtItsStart, Aside };
+
 // The nearest move of a pop-up `box` (on the screen, where it starts) that keeps it
-// clear of the `live` pop-ups (which rise alike, so where they are now counts) and,
-// over its whole rise, of `covers` and `faces`, on the screen. Down before up, up and
-// down before aside. Where the camp is too crowded for that, it starts off the faces
-// and may rise past them, or at last leaves the faces aside (what the player reads
-// comes first); without such a place either it only keeps clear of the live ones:
-// below them, or above them when below would leave the screen. Clear of a live one
-// means with room between their words: beside it kPopupSideGap, above or below it
-// kPopupStackGap.
-PopupMove clearPopupPlace(PopupBox box, const std::vector<PopupBox>& live, const std::vector<PopupBox>& covers,
-                          const std::vector<PopupBox>& faces)
+// clear of the `live` pop-ups (where they are now for those rising alike, else their
+// ways) and, over its whole rise, of `covers` and `faces`, on the screen. Down before
+// up, up and down before aside; a rise of `fullRise` before `shortRise` (none where it
+// is 0).
+// Where the camp is too crowded for that, it starts off the faces and may rise past
+// them, or at last leaves the faces aside (what the player reads comes first), as far
+// as `lastTier` allows; none when that finds no place. Clear of a live one means with
+// room between their words: beside it kPopupSideGap, above or below it kPopupStackGap.
+std::optional<PopupPlace> clearPopupPlace(PopupBox box, const std::vector<LivePopup>& live,
+                                          const std::vector<PopupBox>& covers, const std::vector<PopupBox>& faces,
+                                          Faces lastTier, float fullRise, float shortRise)
 {
     // A move keeps it a margin in from the sides, never takes it further past the
     // bottom than it was meant to stand, and keeps its rise on the screen: one rising
     // past the top edge shows cut off there.
-    const auto onScreen = [&box](const PopupBox& b) {
+    const auto onScreen = [&box](const PopupBox& b, float rise) {
         return b.left >= kPopupSideMargin && b.right <= kScreenWidth - kPopupSideMargin &&
-               b.bottom <= std::max(kScreenHeight, box.bottom) && b.top - kPopupRise >= std::min(0.0f, box.top);
+               b.bottom <= std::max(kScreenHeight, box.bottom) && b.top - rise >= std::min(0.0f, box.top);
     };
-    enum class Faces { OnItsWay, AtItsStart, Aside };
-    const auto clearOf = [&](const PopupBox& b, Faces kept) {
-        if (!onScreen(b))
+    const auto clearOf = [&](const PopupBox& b, Faces kept, float rise) {
+        if (!onScreen(b, rise))
             return false;
-        for (const PopupBox& other : live)
-            if (b.meets(other.spaced()))
+        const PopupBox path = b.risen(rise);
+        // One rising alike keeps its distance; one rising more or less than this one
+        // closes in on it, so their ways stay apart.
+        for (const LivePopup& other : live) {
+            const bool alike = std::abs(other.rise - rise) < 0.5f;
+            if ((alike ? b : path).meets((alike ? other.box : other.box.risen(other.left)).spaced()))
                 return false;
-        const PopupBox path = b.risen(kPopupRise);
+        }
         for (const PopupBox& cover : covers)
             if (path.meets(cover))
                 return false;
@@ -177,9 +204,32 @@ PopupMove clearPopupPlace(PopupBox box, const std::vector<PopupBox>& live, const
                 return false;
         return true;
     };
-    for (const Faces kept : {Faces::OnItsWay, Faces::AtItsStart, Faces::Aside})
-        if (const std::optional<PopupMove> m = nearestClearMove(box, [&](const PopupBox& b) { return clearOf(b, kept); }))
-            return *m;
+    for (const Faces kept : {Faces::OnItsWay, Faces::AtItsStart, Faces::Aside}) {
+        if (kept > lastTier)
+            break;
+        std::optional<PopupPlace> best;
+        for (const float rise : {fullRise, shortRise}) {
+            if (rise <= 0)
+                continue;
+            const auto clear = [&](const PopupBox& b) { return clearOf(b, kept, rise); };
+            const std::optional<PopupMove> m = nearestClearMove(box, clear);
+            // The full rise unless it lies further off than the short one by more
+            // than the rise it gains: over its deed, rising shorter, reads better
+            // than a full rise over the next row of holes.
+            if (m && (!best || moveCost(*m) + (fullRise - rise) < moveCost(best->move)))
+                best = PopupPlace{*m, rise};
+        }
+        if (best)
+            return best;
+    }
+    return std::nullopt;
+}
+
+// Where a pop-up goes without a clear place (a dialog's crowded panel, the card
+// table): clear of the live pop-ups only, below them, or above them when below would
+// leave the screen.
+PopupMove crowdedPopupPlace(PopupBox box, const std::vector<PopupBox>& live)
+{
     const float height = box.bottom - box.top;
     for (const bool below : {true, false}) {
         PopupBox tried = box;
@@ -311,14 +361,26 @@ std::vector<PopupBox> popupCovers(SceneGame& level)
 
 // The faces of the figures, walkers too, which a pop-up keeps off, unless a dialog
 // lies over the camp.
+bool dialogOverCamp(SceneGame& level)
+{
+    for (const auto& [name, dialog] : level.dialogCache)
+        if (dialog && level.isDialogShown(name))
+            return true;
+    return false;
+}
+
 std::vector<PopupBox> popupFaces(SceneGame& level)
 {
     std::vector<PopupBox> faces;
-    for (const auto& [name, dialog] : level.dialogCache)
-        if (dialog && level.isDialogShown(name))
-            return faces;
-    for (const auto& face : site::figureFaces(level))
-        faces.push_back(boxOf(face.second));
+    if (dialogOverCamp(level))
+        return faces;
+    // With a few pixels of air: a walker moves on after the pop-ups are placed in a
+    // frame, and so does a rising pop-up, so one placed flush touches his face.
+    constexpr float kAir = 4.0f;
+    for (const auto& face : site::figureFaces(level)) {
+        const PopupBox b = boxOf(face.second);
+        faces.push_back({b.left - kAir, b.top - kAir, b.right + kAir, b.bottom + kAir});
+    }
     return faces;
 }
 
@@ -368,22 +430,6 @@ std::vector<PopupBox> celebrationCovers(SceneGame& level)
     return covers;
 }
 
-// The live pop-ups' boxes, two lines each, but for the one that holds `skipped`.
-std::vector<PopupBox> livePopups(SceneGame& level, const QZ2::Label* skipped = nullptr)
-{
-    std::vector<PopupBox> live;
-    const auto& labels = level.scorePopupLabels;
-    for (int n = 0; n < static_cast<int>(labels.size()); ++n) {
-        QZ2::Label* label = labels[n].get();
-        if (!shows(label) || label == skipped || (n % 2 == 0 && n + 1 < static_cast<int>(labels.size()) &&
-                                                  labels[n + 1].get() == skipped) ||
-            (n % 2 == 1 && labels[n - 1].get() == skipped))
-            continue;
-        live.push_back(shownBox(*label));
-    }
-    return live;
-}
-
 // The rise of a pop-up label, among the scene's animations.
 QZ2::ModifierLocationLine* riseOf(SceneGame& level, const QZ2::Label* label)
 {
@@ -393,6 +439,38 @@ QZ2::ModifierLocationLine* riseOf(SceneGame& level, const QZ2::Label* label)
             if (m->client == label && m->isKindOf(QZ2::types::ModifierLocationLine))
                 return static_cast<QZ2::ModifierLocationLine*>(m);
     return nullptr;
+}
+
+// The live pop-ups' lines, two each, but for the pop-up that holds `skipped`.
+std::vector<LivePopup> livePopups(SceneGame& level, const QZ2::Label* skipped = nullptr)
+{
+    std::vector<LivePopup> live;
+    const auto& labels = level.scorePopupLabels;
+    for (int n = 0; n < static_cast<int>(labels.size()); ++n) {
+        QZ2::Label* label = labels[n].get();
+        if (!shows(label) || label == skipped || (n % 2 == 0 && n + 1 < static_cast<int>(labels.size()) &&
+                                                  labels[n + 1].get() == skipped) ||
+            (n % 2 == 1 && labels[n - 1].get() == skipped))
+            continue;
+        LivePopup line{shownBox(*label)};
+        if (const QZ2::ModifierLocationLine* way = riseOf(level, label); way && label->parent) {
+            const float start = label->parent->localToGlobal(0, way->startY).y;
+            const float target = label->parent->localToGlobal(0, way->targetY).y;
+            line.rise = start - target;
+            line.left = std::max(0.0f, label->parent->localToGlobal(0, label->getY()).y - target);
+        }
+        live.push_back(line);
+    }
+    return live;
+}
+
+// The boxes of the live pop-ups' lines where they stand now.
+std::vector<PopupBox> boxesOf(const std::vector<LivePopup>& live)
+{
+    std::vector<PopupBox> boxes;
+    for (const LivePopup& line : live)
+        boxes.push_back(line.box);
+    return boxes;
 }
 
 } // namespace
@@ -564,14 +642,50 @@ void SceneGame::showScorePopup(int amount, int kind, bool penalty, QZ2::Sprite* 
     QZ2::GameNode* space = popupLink(object);
     space = space && space->parent ? space->parent : this;
     const auto start = space->localToGlobal(left - shown / 2, y);
-    const PopupBox box{start.x, start.y, start.x + shown, start.y + amountLine + kPopupLineHeight};
-    const PopupMove move = clearPopupPlace(box, livePopups(*this), popupCovers(*this), popupFaces(*this));
-    const auto moved = space->globalToLocal(box.left + move.dx, box.top + move.dy);
-    const float placedLeft = moved.x + shown / 2;
-    y = moved.y;
-    addScorePopupLabel(placedLeft, y, width, kPopupLineHeight, font, kKavrinSection, QZ2::UTF8String(line), object);
-    addScorePopupLabel(placedLeft, y + amountLine, width, kPopupLineHeight, "FONT_SCORELABEL", "default",
-                       captionLine, object);
+    const WaitingPopup popup{start.x, start.y, shown, width, amountLine, line, font, captionLine, 0};
+    // In the camp a pop-up with no clear place waits for one, and those after it wait
+    // their turn; over a dialog or the card table it stands where it can at once.
+    const bool inCamp = state != StateMiniGame && !dialogOverCamp(*this);
+    if (inCamp && !waitingPopups.empty())
+        waitingPopups.push_back(popup);
+    else if (!showPopupAt(popup, object, !inCamp))
+        waitingPopups.push_back(popup);
+}
+
+bool SceneGame::showPopupAt(const WaitingPopup& popup, QZ2::Sprite* anchor, bool crowded)
+{
+    const PopupBox box{popup.left, popup.top, popup.left + popup.width, popup.top + popup.amountLine + kPopupLineHeight};
+    const std::vector<LivePopup> live = livePopups(*this);
+    const Faces lastTier = crowded || popup.waitedMs > kPopupMs ? Faces::Aside : Faces::AtItsStart;
+    std::optional<PopupPlace> found =
+        clearPopupPlace(box, live, popupCovers(*this), popupFaces(*this), lastTier, kPopupRise, kPopupShortRise);
+    if (!found && !crowded)
+        return false;
+    const PopupPlace place = found.value_or(PopupPlace{crowdedPopupPlace(box, boxesOf(live))});
+    // The point is in the space of the node the labels are linked under.
+    QZ2::GameNode* space = popupLink(anchor);
+    space = space && space->parent ? space->parent : this;
+    const auto moved = space->globalToLocal(box.left + place.move.dx, box.top + place.move.dy);
+    const float placedLeft = moved.x + popup.width / 2;
+    addScorePopupLabel(placedLeft, moved.y, popup.lineWidth, kPopupLineHeight, popup.font, kKavrinSection,
+                       QZ2::UTF8String(popup.line), anchor, place.rise);
+    addScorePopupLabel(placedLeft, moved.y + popup.amountLine, popup.lineWidth, kPopupLineHeight, "FONT_SCORELABEL",
+                       "default", popup.caption, anchor, place.rise);
+    return true;
+}
+
+void SceneGame::showWaitingPopups(int elapsedMs)
+{
+    // One that has waited a whole rise has seen every pop-up then live go, and may
+    // stand by a face; one that finds no place even after twice that stays unshown
+    // rather than print over what the player reads: the funds have it.
+    if (!waitingPopups.empty())
+        waitingPopups.front().waitedMs += elapsedMs;
+    while (!waitingPopups.empty()) {
+        if (!showPopupAt(waitingPopups.front(), nullptr, false) && waitingPopups.front().waitedMs <= 2 * kPopupMs)
+            return;
+        waitingPopups.erase(waitingPopups.begin());
+    }
 }
 
 QZ2::GameNode* SceneGame::popupLink(QZ2::GameNode* anchor)
@@ -589,7 +703,7 @@ QZ2::GameNode* SceneGame::popupLink(QZ2::GameNode* anchor)
 bool SceneGame::scorePopupOnAFace()
 {
     const std::vector<PopupBox> faces = popupFaces(*this);
-    for (const PopupBox& popup : livePopups(*this))
+    for (const PopupBox& popup : boxesOf(livePopups(*this)))
         for (const PopupBox& face : faces)
             if (popup.meets(face))
                 return true;
@@ -620,9 +734,16 @@ void SceneGame::keepScorePopupsClear()
             crosses = crosses || both.meets(face);
         if (!crosses)
             continue;
-        // Placed as a new one would be, from where it stands now, with the full rise
-        // counted (a little more room than it needs).
-        const PopupMove move = clearPopupPlace(both, livePopups(*this, amount), covers, faces);
+        // Placed as a new one would be, from where it stands now, with its whole own
+        // rise counted (a little more room than it needs; a short one too). Where the
+        // camp has no such place it stays: moved beside the live ones only, it landed
+        // on a meter.
+        const std::vector<LivePopup> others = livePopups(*this, amount);
+        const float rise = std::max(amountRise->startY - amountRise->targetY, 1.0f);
+        const std::optional<PopupPlace> found = clearPopupPlace(both, others, covers, faces, Faces::Aside, rise, 0);
+        if (!found && state != StateMiniGame && !dialogOverCamp(*this))
+            continue;
+        const PopupMove move = found ? found->move : crowdedPopupPlace(both, boxesOf(others));
         const auto from = amount->parent->globalToLocal(both.left, both.top);
         const auto to = amount->parent->globalToLocal(both.left + move.dx, both.top + move.dy);
         const float dx = to.x - from.x;
@@ -641,7 +762,7 @@ void SceneGame::keepScorePopupsClear()
 
 void SceneGame::addScorePopupLabel(float x, float y, float width, float height, const std::string& fontName,
                                    const std::string& sectionName, const QZ2::UTF8String& text,
-                                   QZ2::GameNode* anchor)
+                                   QZ2::GameNode* anchor, float rising)
 {
     QZ2::SmartPtr<QZ2::Label> label(new QZ2::Label(QZ2::findFontResource(fontName, sectionName), x, y, width,
                                                    height, QZ2::Label::AutoWidth));
@@ -658,7 +779,7 @@ void SceneGame::addScorePopupLabel(float x, float y, float width, float height, 
         return;
     auto* popup = new QZ2::ModifierContainer(true);
     QZ2::Modifier::addChild(popup, root);
-    auto* rise = new QZ2::ModifierLocationLine(kPopupMs, x, y, x, y - kPopupRise, nullptr);
+    auto* rise = new QZ2::ModifierLocationLine(kPopupMs, x, y, x, y - rising, nullptr);
     rise->setClient(label.get());
     QZ2::Modifier::addChild(rise, popup);
     // Full strength for most of the rise, fading only at its top: a pop-up that
@@ -705,7 +826,10 @@ void SceneGame::onScoreThresholdPassed()
     thresholdBling = bling;
     // The funds label lies among the HUD's parts, not among the scene's own children.
     QZ2::Sprite* fundsLabel = findComponent("FUNDS_EARNED_TEXT");
-    if (!fundsLabel || !fundsLabel->parent || !QZ2::GameNode::insertAfter(bling.get(), fundsLabel))
+    // Passed with the day's finishing bonus, it belongs to that moment: over the shade
+    // the camp dims under, not dimmed with the camp.
+    QZ2::GameNode* after = shows(finishShade.get()) ? static_cast<QZ2::GameNode*>(finishShade.get()) : fundsLabel;
+    if (!after || !after->parent || !QZ2::GameNode::insertAfter(bling.get(), after))
         QZ2::GameNode::addChild(bling.get(), this);
     // Celebrated where the player reads the funds: centred under their label (the
     // fixed corner of the bottom-right lies far from our funds at the top), or, as

@@ -214,11 +214,13 @@ void SceneGame::stopBossesForDayEnd()
 
 // ---- frame, input and messages -----------------------------------------------
 
-void SceneGame::update(int32_t)
+void SceneGame::update(int32_t elapsedMs)
 {
     // The level replaces the framework scene's own update.
     if (heldWorker)
         placeHeldMark();
+    if (!waitingPopups.empty() && !paused)
+        showWaitingPopups(elapsedMs);
     // A figure that stops or walks under a rising pop-up: the pop-up steps off its face.
     if (!scorePopupLabels.empty() && !paused && scorePopupOnAFace())
         keepScorePopupsClear();

@@ -210,6 +210,10 @@ void Lucy::update(int32_t elapsedMs)
 {
     KavrinBoss::update(elapsedMs);
     waitAfterTimeUp(elapsedMs);
+    // A figure that walks up under the find's name while it shows: the name steps off
+    // his face as it did off those there when it came up.
+    if (artifactText && artifactText->visible && !artifactText->obsolete)
+        keepArtifactTextOffFaces();
 }
 
 // --- after the time is up ------------------------------------------------------------------
@@ -743,8 +747,9 @@ void Lucy::toggleArtifactText()
 void Lucy::keepArtifactTextOffFaces()
 {
     // Lucy stands beside the find with her face level with its name (and a digger
-    // may stand at the hole's other side): the name steps aside the least that
-    // clears every face, never further than half its width.
+    // may stand at the hole's other side, or walk up later): the name stays where it
+    // is while that is clear, else steps aside the least from its place over the find
+    // that clears every face, never further than half its width.
     LevelSite* level = activeLevel();
     QZ2::GameNode* holder = artifactText ? artifactText->parent : nullptr;
     if (!level || !holder)
@@ -760,6 +765,8 @@ void Lucy::keepArtifactTextOffFaces()
         return;
     const float shownWidth = width * scale;
     const QZ2::RectF words{(a.x + b.x - shownWidth) / 2, std::min(a.y, b.y), shownWidth, std::abs(b.y - a.y)};
+    // Its place over the find: where it came up, right over its middle.
+    const float away = artifactText->getX() * scale;
     const auto faces = site::figureFaces(*level);
     // A little air between the words and a face, or the first letter touches a cheek.
     constexpr float kAir = 8.0f;
@@ -767,13 +774,15 @@ void Lucy::keepArtifactTextOffFaces()
         const QZ2::RectF aired{box.x - kAir, box.y, box.width + 2 * kAir, box.height};
         return std::none_of(faces.begin(), faces.end(), [&aired](const auto& face) { return aired.intersects(face.second); });
     };
+    if (words.x >= 0 && words.x + words.width <= kShownWidth && clear(words))
+        return;
     constexpr float kStep = 2.0f;
     for (float shift = 0; shift <= shownWidth / 2; shift += kStep)
         for (const float dx : {shift, -shift}) {
-            const QZ2::RectF moved{words.x + dx, words.y, words.width, words.height};
+            const QZ2::RectF moved{words.x - away + dx, words.y, words.width, words.height};
             if (moved.x < 0 || moved.x + moved.width > kShownWidth || !clear(moved))
                 continue;
-            artifactText->setX(artifactText->getX() + dx / scale);
+            artifactText->setX(dx / scale);
             return;
         }
 }

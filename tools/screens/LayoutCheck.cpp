@@ -180,6 +180,14 @@ std::vector<std::string> noteFindings(const std::string& step, const ScreenBox& 
     return findings;
 }
 
+std::vector<std::string> bannerFindings(const std::string& what, const ScreenBox& box, const std::vector<Piece>& faces,
+                                        int shadeAlpha)
+{
+    if (shadeAlpha >= kDimmedCampAlpha)
+        return {};
+    return hidesFindings(what, box, faces);
+}
+
 std::vector<std::string> popupEdgeFindings(const std::vector<PopupLine>& lines, const ScreenBox& screen)
 {
     std::vector<std::string> findings;

@@ -100,6 +100,12 @@ std::optional<std::string> arrowTipFinding(const std::string& step, ScreenPoint 
 // One finding for each of `pieces` that `what` (at `box`) covers: an arrow over a
 // balloon, a note over the character its step asks the player to click.
 std::vector<std::string> hidesFindings(const std::string& what, const ScreenBox& box, const std::vector<Piece>& pieces);
+// How strong a dark shade under a banner makes it a title laid over the dimmed camp.
+inline constexpr int kDimmedCampAlpha = 96;
+// One finding for each face that the banner `what` (at `box`) covers, unless the camp
+// under it is dimmed: `shadeAlpha` is the alpha of the shade between them (0: none).
+std::vector<std::string> bannerFindings(const std::string& what, const ScreenBox& box, const std::vector<Piece>& faces,
+                                        int shadeAlpha);
 
 // What a shown tutorial note must leave in sight around it.
 struct NoteSurroundings {

@@ -138,8 +138,8 @@ int g_dayBudget = 3000;
 // Whether each day is played to its end, as a good player plays it, and a lost one
 // fails the tour (not with --quick).
 bool g_playDaysOut = true;
-// KAVRIN_TOUR_WATCH: the dig site's checks run between the pictures too, told but
-// not counted (faults that come and go between the day's moments).
+// KAVRIN_TOUR_WATCH: the dig site's and the layout's checks run between the pictures
+// too, told but not counted (faults that come and go between the day's moments).
 bool g_watch = std::getenv("KAVRIN_TOUR_WATCH") != nullptr;
 int g_watchFrames = 0;
 int g_lastWatchPicture = -1000;
@@ -394,15 +394,12 @@ std::vector<std::string> tutorialFindings(SceneGame& level)
 
 // The layout check of a day's pictures: the HUD, the funds' pass and the verdict
 // stay on the screen, no two live score pop-ups print over each other or over what
-// the player reads, and none comes near the card game's end board. Each finding
-// fails the tour.
-void checkLayout(const std::string& name)
+// the player reads, and none comes near the card game's end board.
+std::vector<std::string> layoutFindings(SceneGame* level)
 {
-    SceneManager* manager = SceneManager::instance;
-    auto* level = manager ? dynamic_cast<SceneGame*>(manager->currentScene.get()) : nullptr;
-    if (!level)
-        return;
     std::vector<std::string> problems;
+    if (!level)
+        return problems;
     for (const char* piece : {"CLOCK", "HUD_PLATE", "DAY_TEXT", "FUNDS_GOAL_TEXT", "FUNDS_EARNED_TEXT", "Menu_Button"}) {
         Sprite* sprite = level->findComponent(piece);
         if (!sprite || !sprite->visible)
@@ -450,6 +447,15 @@ void checkLayout(const std::string& name)
         const std::vector<kvtools::Piece> standing = faces(*level);
         for (std::string& found : kvtools::coverFindings(words, standing))
             problems.push_back(std::move(found));
+        // The banner of a day's holes all done over a face reads as a sign dropped
+        // on the crew, unless the camp is dimmed under it.
+        if (Sprite* banner = level->finishText.get(); shows(banner) && banner->alpha > 0) {
+            Sprite* shade = level->finishShade.get();
+            const int dimmed = shows(shade) ? shade->alpha : 0;
+            for (std::string& found : kvtools::bannerFindings("the banner \"Every hole finished!\"",
+                                                              screenBox(*banner), standing, dimmed))
+                problems.push_back(std::move(found));
+        }
         // A find's name shows over the find while Lucy, beside it, holds it up.
         if (Lucy* lucy = level->lucy; lucy && shows(lucy->artifactText.get()) && lucy->artifactText->alpha > 0)
             for (std::string& found : kvtools::hidesFindings("the find's name \"" + lucy->artifactText->getText() + "\"",
@@ -479,6 +485,15 @@ void checkLayout(const std::string& name)
         problems.push_back(std::move(found));
     for (std::string& found : tutorialFindings(*level))
         problems.push_back(std::move(found));
+    return problems;
+}
+
+// The layout check of a picture: each finding fails the tour.
+void checkLayout(const std::string& name)
+{
+    SceneManager* manager = SceneManager::instance;
+    const std::vector<std::string> problems =
+        layoutFindings(manager ? dynamic_cast<SceneGame*>(manager->currentScene.get()) : nullptr);
     for (const std::string& problem : problems)
         std::cerr << name << ": " << problem << "\n";
     g_failures += static_cast<int>(problems.size());
@@ -1148,7 +1163,11 @@ public:
         ++dayFrames;
         reportClock(*level);
         if (g_watch && level->state == LevelSite::StatePlaying && ++g_watchFrames % 5 == 0) {
-            const std::vector<std::string> found = siteFindings(level);
+            // The words over the camp too: pop-ups, names and notes come and go
+            // between the pictures.
+            std::vector<std::string> found = siteFindings(level);
+            for (std::string& more : layoutFindings(level))
+                found.push_back(std::move(more));
             if (!found.empty() && g_watchFrames - g_lastWatchPicture > 250) {
                 g_lastWatchPicture = g_watchFrames;
                 for (const std::string& f : found)

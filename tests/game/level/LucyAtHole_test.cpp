@@ -110,6 +110,32 @@ protected:
         ASSERT_NE(lucy, nullptr);
     }
 
+    // The finds' names in a face of 10 px a character.
+    void useMonospaceNames()
+    {
+        const SmartPtr<QZ2::PropertyNode> declaration(new QZ2::PropertyNode("FONT_Artifacts", "Font"));
+        auto* font = new QZ2::ResourceFont(declaration.get());
+        font->font = kv::test::monospaceFont(10, 20, false);
+        font->setLoaded();
+        kavrinSection->addResource("FONT_Artifacts", font);
+    }
+
+    // The first digger shown standing 40 x 90 with his top left at (x, y) on the screen.
+    KavrinWorker* diggerAt(float x, float y)
+    {
+        EXPECT_FALSE(level->workers.empty());
+        KavrinWorker* digger = level->workers[0];
+        digger->setVisible(true);
+        digger->state = KavrinCharacter::StateIdle;
+        digger->setAnchor(static_cast<int32_t>(QZ2::AnchorPoint::TopLeft));
+        digger->setScaleX(1.0f);
+        digger->setScaleY(1.0f);
+        digger->setSize(40, 90);
+        const auto origin = digger->parent->globalToLocal(x, y);
+        digger->setPosition(origin.x, origin.y);
+        return digger;
+    }
+
     // The hole at its artifact of that letter, uncovered, with picture 2.
     void uncover(char letter)
     {
@@ -329,11 +355,7 @@ TEST_F(LucyAtHole, TheFindsNameKeepsOffLucysFace)
     QZ2::BasicProperties::instance->setString("TEXT_ARTIFACT_EGYPT_02", "A scarab from the temple");
     build();
     // 10 px a character: the name is 240 px wide, far wider than the hole.
-    const SmartPtr<QZ2::PropertyNode> declaration(new QZ2::PropertyNode("FONT_Artifacts", "Font"));
-    auto* font = new QZ2::ResourceFont(declaration.get());
-    font->font = kv::test::monospaceFont(10, 20, false);
-    font->setLoaded();
-    kavrinSection->addResource("FONT_Artifacts", font);
+    useMonospaceNames();
     uncover('B');
     waitingFor(0, 0);
     // Her face where the name comes up, 20 px over the find, right of its middle.
@@ -360,17 +382,51 @@ TEST_F(LucyAtHole, TheFindsNameKeepsOffLucysFace)
     EXPECT_LT(std::abs(middle - find.x), width / 2) << "still over the find";
 }
 
+// A digger who walks up under the find's name while it shows: the name steps off
+// his face, staying over the find, and stays put while nobody else comes.
+TEST_F(LucyAtHole, TheFindsNameStepsOffAFaceThatArrivesUnderIt)
+{
+    QZ2::BasicProperties::instance->setString("TEXT_ARTIFACT_EGYPT_02", "A scarab from the temple");
+    useMonospaceNames();
+    build();
+    uncover('B');
+    waitingFor(0, 0);
+    lucy->setPosition(lucy->getX() + 400, lucy->getY()); // well off the name
+    lucy->activity = Lucy::ActivityUsingTool;
+    lucy->onArrival();
+    ASSERT_GE(runUntil([&] { return lucy->artifactText != nullptr; }), 0);
+    const SmartPtr<QZ2::Label> text = lucy->artifactText;
+    const auto wordsNow = [&text] {
+        text->updateLayout();
+        const float width = text->measureText(QZ2::UTF8String(text->getText()), -1);
+        const auto a = text->localToGlobal(0, 0);
+        const auto b = text->localToGlobal(text->getWidth(), text->getHeight());
+        return QZ2::RectF{(a.x + b.x - width) / 2, std::min(a.y, b.y), width, std::abs(b.y - a.y)};
+    };
+    const QZ2::RectF before = wordsNow();
+    ASSERT_GT(before.width, 200.0f);
+    // He walks in: his face under the words, towards their left end.
+    ASSERT_FALSE(level->workers.empty());
+    KavrinWorker* digger = diggerAt(before.x + before.width * 0.15f - 20, before.y - 4);
+    digger->state = KavrinCharacter::StateWalking;
+    const QZ2::RectF face = site::headBox(*digger);
+    ASSERT_TRUE(before.intersects(face)) << "he stands under the words";
+    ASSERT_NE(lucy->artifactText, nullptr) << "still shown";
+    frames(*level, 16);
+    const QZ2::RectF after = wordsNow();
+    EXPECT_FALSE(after.intersects(face)) << after.x << "," << after.y << " over " << face.x << "," << face.y;
+    EXPECT_LE(std::abs(after.x - before.x), before.width / 2) << "still over the find";
+    frames(*level, 16);
+    EXPECT_FLOAT_EQ(wordsNow().x, after.x) << "stays put";
+}
+
 // The find's name steps aside by its words, one line high, not by the label's whole
 // area: with Lucy's face at its left end and a digger's face just under the line at
 // its right, the line moves right over his hat, clear of both faces.
 TEST_F(LucyAtHole, TheFindsNameStepsAsideByItsWordsNotItsArea)
 {
     QZ2::BasicProperties::instance->setString("TEXT_ARTIFACT_EGYPT_02", "A scarab from the temple");
-    const SmartPtr<QZ2::PropertyNode> declaration(new QZ2::PropertyNode("FONT_Artifacts", "Font"));
-    auto* font = new QZ2::ResourceFont(declaration.get());
-    font->font = kv::test::monospaceFont(10, 20, false);
-    font->setLoaded();
-    kavrinSection->addResource("FONT_Artifacts", font);
+    useMonospaceNames();
     // The name's words on the screen, as the frame draws them, once it shows.
     const auto showName = [&](const std::function<void()>& arrange) {
         build();
@@ -400,16 +456,7 @@ TEST_F(LucyAtHole, TheFindsNameStepsAsideByItsWordsNotItsArea)
         lucy->setPosition(lucy->getX() + alone.x + 30 - (at.x + at.width), lucy->getY() + alone.y - 10 - at.y);
         lucysFace = site::headBox(*lucy);
         ASSERT_FALSE(level->workers.empty());
-        KavrinWorker* digger = level->workers[0];
-        digger->setVisible(true);
-        digger->state = KavrinCharacter::StateIdle;
-        digger->setAnchor(static_cast<int32_t>(QZ2::AnchorPoint::TopLeft));
-        digger->setScaleX(1.0f);
-        digger->setScaleY(1.0f);
-        digger->setSize(40, 90);
-        const auto origin = digger->parent->globalToLocal(alone.x + 90, alone.y + alone.height + 4);
-        digger->setPosition(origin.x, origin.y);
-        diggersFace = site::headBox(*digger);
+        diggersFace = site::headBox(*diggerAt(alone.x + 90, alone.y + alone.height + 4));
     });
     ASSERT_TRUE(alone.intersects(lucysFace));
     for (const QZ2::RectF& face : {lucysFace, diggersFace})

@@ -4,6 +4,7 @@
 // away in the middle of its sequences.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -20,6 +21,7 @@
 #include "game/common/KavrinScoreEntry.h"
 #include "game/level/Tutorial.h"
 #include "game/objects/KavrinHole.h"
+#include "game/objects/Lucy.h"
 #include "framework/platform/Registry.h"
 #include "host/Registry.h"
 
@@ -152,6 +154,80 @@ TEST_F(DayEnd, EveryHoleFinishingDuringTheWhistleEndsItAndCelebrates)
     EXPECT_FALSE(level->finishText);
     EXPECT_FALSE(level->dialogShade->visible);
     EXPECT_EQ(level->dialogShade->parent, nullptr);
+}
+
+// The banner of a day's holes all done stands over the middle of the camp, over
+// whoever walks there: the camp dims under it, so the banner reads as the moment's
+// title, not as a sign dropped on Lucy and the holes. The day's own pop-up stays
+// bright over the shade; the shade lasts until the finds are shown.
+TEST_F(DayEnd, TheCampDimsUnderTheEveryHoleFinishedBanner)
+{
+    QZ2::BasicProperties::instance->setString("TEXT_SCORE_FINISHED_ALL_HOLES", "Finishing bonus");
+    SmartPtr<RecordingLevel> level = makeCamp<RecordingLevel>();
+    level->state = LevelSite::StatePlaying;
+    ASSERT_NE(level->lucy, nullptr);
+    level->lucy->setVisible(true);
+    finishHoles(*level);
+    level->checkAllHolesFinished();
+    ASSERT_TRUE(level->finishText);
+    frames(*level, 150); // the banner faded in
+    ASSERT_EQ(level->scorePopupLabels.size(), 2u);
+
+    // Each node's place in the drawing, from the root the banner is drawn in.
+    QZ2::GameNode* root = level.get();
+    while (root->parent)
+        root = root->parent;
+    std::vector<const QZ2::GameNode*> order;
+    std::vector<QZ2::GameNode*> open{root};
+    while (!open.empty()) {
+        QZ2::GameNode* node = open.back();
+        open.pop_back();
+        order.push_back(node);
+        std::vector<QZ2::GameNode*> children;
+        for (QZ2::GameNode* child = node->firstChild; child; child = child->nextSibling)
+            children.push_back(child);
+        open.insert(open.end(), children.rbegin(), children.rend());
+    }
+    const auto rank = [&order](const QZ2::GameNode* node) {
+        return std::find(order.begin(), order.end(), node) - order.begin();
+    };
+    // A dark solid shade over the whole screen, drawn after Lucy and the holes,
+    // before the banner and the pop-up.
+    QZ2::Sprite* shade = nullptr;
+    for (const QZ2::GameNode* node : order) {
+        if (!node->visible || node->obsolete || !node->isKindOf(QZ2::types::Sprite))
+            continue;
+        auto* sprite = static_cast<QZ2::Sprite*>(const_cast<QZ2::GameNode*>(node));
+        if (!sprite->solidFill || sprite->alpha < 96 || (sprite->colour & 0xffffff) > 0x202020)
+            continue;
+        const auto a = sprite->localToGlobal(0, 0);
+        const auto z = sprite->localToGlobal(sprite->getWidth(), sprite->getHeight());
+        if (a.x <= 0 && a.y <= 0 && z.x >= 800 && z.y >= 600)
+            shade = sprite;
+    }
+    ASSERT_NE(shade, nullptr) << "the camp is not dimmed under the banner";
+    EXPECT_GT(rank(shade), rank(static_cast<QZ2::GameNode*>(level->lucy)));
+    EXPECT_GT(rank(shade), rank(level->getHole(1, false)));
+    EXPECT_LT(rank(shade), rank(level->finishShimmer.get()));
+    for (int n = 0; n < 2; ++n)
+        EXPECT_LT(rank(shade), rank(level->scorePopupLabels[n].get())) << "the day's pop-up stays bright";
+
+    // A mark passed with the day's finishing bonus is celebrated over the shade.
+    level->onScoreThresholdPassed();
+    ASSERT_TRUE(level->thresholdBling);
+    EXPECT_TRUE(level->thresholdBling->parent);
+    std::vector<QZ2::GameNode*> fromShade;
+    for (QZ2::GameNode* node = shade->nextSibling; node; node = node->nextSibling)
+        fromShade.push_back(node);
+    EXPECT_NE(std::find(fromShade.begin(), fromShade.end(), level->thresholdBling.get()), fromShade.end())
+        << "the pass is dimmed with the camp";
+
+    // Gone with the banner, as the finds' own shade takes over.
+    const SmartPtr<QZ2::Sprite> held(shade);
+    frames(*level, 1000);
+    EXPECT_FALSE(level->finishText);
+    EXPECT_TRUE(held->obsolete || !held->parent);
+    EXPECT_FALSE(held->visible);
 }
 
 TEST_F(DayEnd, TheWhistleEndsInStateNineWithTheBubbleBeforeTheFirstHole)

@@ -579,6 +579,14 @@ TEST_F(ScoringCamp, APopupKeepsOffTheFaceOfAFigureStandingOrWalking)
     for (int n = 0; n < 2; ++n)
         EXPECT_FALSE(onFace(*level->scorePopupLabels[n], 100)) << n;
     EXPECT_LT(std::abs(shownBox(*level->scorePopupLabels[0]).top - face.y), 200.0f) << "still by her";
+    // With some air: she (or the pop-up) moves on after the placing in a frame, and
+    // one placed flush touched her face as it was drawn.
+    for (int n = 0; n < 2; ++n) {
+        const ShownBox b = shownBox(*level->scorePopupLabels[n]);
+        const float air = std::max({face.x - b.right, b.left - (face.x + face.width), face.y - b.bottom,
+                                    b.top - (face.y + face.height)});
+        EXPECT_GE(air, 3.0f) << n;
+    }
 
     level->lucy->state = KavrinCharacter::StateWalking;
     level->scorePopupLabels.clear();
@@ -771,6 +779,123 @@ TEST_F(ScoringCamp, PopupsRiseClearOfTheEveryHoleFinishedBanner)
             EXPECT_TRUE(risesClearOf(*level->scorePopupLabels[n], *banner))
                 << level->scorePopupLabels[n]->getText() << " at " << level->scorePopupLabels[n]->getX() << ","
                 << level->scorePopupLabels[n]->getY();
+}
+
+// A crowded camp (eight holes with their meters, pop-up after pop-up at one spot):
+// one with no clear place waits for the risen ones to make room. None is ever drawn
+// over a meter or over another's words, the funds count each at once, and each shows
+// in turn.
+TEST_F(ScoringCamp, APopupWithNoClearPlaceWaitsForOne)
+{
+    payBronzeCrate100("Two items, one trip!");
+    kv::test::CampOptions options;
+    options.holes = 8;
+    SmartPtr<SceneGame> level = makeCamp(options);
+    std::vector<std::pair<std::string, ShownBox>> meters;
+    for (int n = 1; n <= 8; ++n)
+        if (KavrinHole* hole = level->getHole(n, false); hole && hole->meter && hole->meter->visible) {
+            const auto a = hole->meter->localToGlobal(0, 0);
+            const auto z = hole->meter->localToGlobal(hole->meter->getWidth(), hole->meter->getHeight());
+            meters.push_back({hole->name, {a.x, a.y, z.x, z.y}});
+        }
+    ASSERT_GE(meters.size(), 4u);
+    const auto meets = [](const ShownBox& p, const ShownBox& q) {
+        return p.left < q.right && q.left < p.right && p.top < q.bottom && q.top < p.bottom;
+    };
+    std::vector<SmartPtr<QZ2::Label>> seen;
+    const auto look = [&] {
+        std::vector<std::pair<int, ShownBox>> words;
+        for (int n = 0; n < static_cast<int>(level->scorePopupLabels.size()); ++n) {
+            QZ2::Label* label = level->scorePopupLabels[n].get();
+            if (std::none_of(seen.begin(), seen.end(), [label](const auto& s) { return s.get() == label; }))
+                seen.push_back(level->scorePopupLabels[n]);
+            words.push_back({n / 2, shownBox(*label)});
+        }
+        for (const auto& [popup, box] : words) {
+            for (const auto& [name, meter] : meters)
+                EXPECT_FALSE(meets(box, meter)) << "a pop-up over the meter of " << name;
+            for (const auto& [other, otherBox] : words)
+                EXPECT_TRUE(popup == other || !meets(box, otherBox)) << "pop-ups " << popup << " and " << other;
+        }
+    };
+    // Right over the meter of the second hole, as a delivery's pop-ups come there.
+    const ShownBox spot = meters[1].second;
+    level->cratePoints[0] = {(spot.left + spot.right) / 2 - 50, spot.top - 30};
+    level->funds = 0;
+    level->scorePopupLabels.clear();
+    constexpr int kPopups = 24;
+    for (int n = 0; n < kPopups; ++n) {
+        level->addScore(SceneGame::ARTIFACT_IN_CRATE_BRONZE, false, nullptr, 0);
+        look();
+    }
+    EXPECT_EQ(level->funds, 100 * kPopups) << "counted at once";
+    EXPECT_FALSE(level->waitingPopups.empty()) << "the camp is crowded enough for one to wait";
+    for (int t = 0; t < 60000 && !(level->scorePopupLabels.empty() && level->waitingPopups.empty()); t += 16) {
+        frames(*level, 16);
+        look();
+    }
+    EXPECT_TRUE(level->waitingPopups.empty());
+    EXPECT_EQ(seen.size(), 2u * kPopups) << "each shows in turn";
+}
+
+// Between two rows of holes a full rise runs into the meters above: a pop-up asked
+// for there stays over its deed and rises shorter, clear of both meters all the way.
+TEST_F(ScoringCamp, APopupBetweenTwoRowsOfHolesRisesShorter)
+{
+    payBronzeCrate100("Tool delivered");
+    kv::test::CampOptions options;
+    options.holes = 8;
+    SmartPtr<SceneGame> level = makeCamp(options);
+    KavrinHole* upper = level->getHole(1, false);
+    KavrinHole* lower = level->getHole(5, false);
+    ASSERT_TRUE(upper && lower && upper->meter && lower->meter);
+    // The lower hole 130 px under the upper one's meter: room for a pop-up and a short
+    // rise, not for a full one.
+    const auto meterBox = [](KavrinHole& hole) {
+        const auto a = hole.meter->localToGlobal(0, 0);
+        const auto z = hole.meter->localToGlobal(hole.meter->getWidth(), hole.meter->getHeight());
+        return ShownBox{a.x, a.y, z.x, z.y};
+    };
+    const ShownBox above = meterBox(*upper);
+    ShownBox below = meterBox(*lower);
+    lower->setPosition(lower->getX() + (above.left - below.left), lower->getY() + (above.bottom + 130 - below.top));
+    below = meterBox(*lower);
+    ASSERT_FLOAT_EQ(below.top - above.bottom, 130.0f);
+    for (int n = 1; n <= 8; ++n)
+        if (KavrinHole* hole = level->getHole(n, false); hole && hole->balloon && n != 1 && n != 5)
+            hole->balloon->setVisible(false);
+    // Nobody stands by: the faces have placing rules of their own.
+    for (const auto& [who, figure] : site::shownFigures(*level, true))
+        figure->setVisible(false);
+    level->cratePoints[0] = {(above.left + above.right) / 2 - 50, below.top - 60};
+    level->scorePopupLabels.clear();
+    level->addScore(SceneGame::ARTIFACT_IN_CRATE_BRONZE, false, nullptr, 0);
+    ASSERT_EQ(level->scorePopupLabels.size(), 2u) << "shown at once";
+    const SmartPtr<QZ2::Label> amount = level->scorePopupLabels[0];
+    const SmartPtr<QZ2::Label> caption = level->scorePopupLabels[1];
+    const ShownBox start = shownBox(*amount);
+    EXPECT_GE(start.top, above.bottom + 40) << "between the rows";
+    EXPECT_LE(shownBox(*caption).bottom, below.top);
+    float highest = start.top;
+    for (int t = 0; t < 1400; t += 16) {
+        // Lucy walks up under it half-way: it steps off her face, still between the rows.
+        if (t == 496) {
+            level->lucy->setVisible(true);
+            level->lucy->state = KavrinCharacter::StateWalking;
+            const QZ2::RectF face = site::headBox(*level->lucy);
+            const ShownBox now = shownBox(*amount);
+            level->lucy->setPosition(level->lucy->getX() + (now.left + now.right) / 2 - (face.x + face.width / 2),
+                                     level->lucy->getY() + now.bottom - (face.y + face.height / 2));
+        }
+        frames(*level, 16);
+        if (t < 496)
+            highest = std::min(highest, shownBox(*amount).top);
+        EXPECT_FALSE(shownBox(*amount).top < above.bottom) << "into the meter above at " << t << " ms";
+        for (const ShownBox b : {shownBox(*amount), shownBox(*caption)})
+            EXPECT_FALSE(b.left < below.right && below.left < b.right && b.top < below.bottom && below.top < b.bottom)
+                << "onto the meter below at " << t << " ms";
+    }
+    EXPECT_LT(highest, start.top - 10) << "it still rises";
 }
 
 // A hole's balloon that comes up over the way of a pop-up already rising (Lucy has

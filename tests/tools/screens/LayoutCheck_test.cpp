@@ -743,6 +743,21 @@ TEST(LayoutCheck, APopupOverAFaceAndALabelOverADigMeterAreFound)
     EXPECT_TRUE(kvtools::hidesFindings("the label \"Owl coin\"", {292, 345, 368, 363}, meters).empty());
 }
 
+// The every-hole-finished banner over Lucy walking home under it, the camp bright
+// around it, read as a sign dropped on her; over the dimmed camp it is a title.
+TEST(LayoutCheck, ABannerOverAFaceIsFoundUnlessTheCampIsDimmed)
+{
+    const ScreenBox banner{240, 240, 560, 320};
+    const std::vector<kvtools::Piece> faces = {{{373, 232, 401, 262}, "the face of Lucy"},
+                                               {{120, 150, 148, 180}, "the face of Hannah"}};
+    const std::vector<std::string> found = kvtools::bannerFindings("the banner", banner, faces, 0);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0], "the banner (240,240)-(560,320) covers the face of Lucy (373,232)-(401,262)");
+    EXPECT_EQ(kvtools::bannerFindings("the banner", banner, faces, 40).size(), 1u) << "a hint of a shade";
+    EXPECT_TRUE(kvtools::bannerFindings("the banner", banner, faces, 128).empty());
+    EXPECT_TRUE(kvtools::bannerFindings("the banner", {240, 270, 560, 350}, {faces[1]}, 0).empty());
+}
+
 // The settings dialog's reason for no full screen stood right on OK and Cancel; a
 // line beside a button (the full-screen row by Credits) or well above it is fine.
 TEST(LayoutCheck, AButtonJammedUnderALineIsFound)
