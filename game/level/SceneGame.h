@@ -63,6 +63,9 @@ public:
         MINIGAME_WIN = 18,
     };
     static constexpr int kScoreKinds = 19;
+    // How far down from its picture's top edge every country's tool table has its
+    // solid top board: the toolmaker behind it is cut there.
+    static constexpr float kTableTopDepth = 21.0f;
 
     // A member of the scene as a GUI call-back whose object is the scene.
     template <void (SceneGame::*Member)()>

@@ -55,14 +55,21 @@ void placeAfter(QZ2::GameNode* node, QZ2::GameNode* sibling)
 
 // A maker listed among his table's things is drawn after it, standing on its top:
 // he is moved right before the table, where he stood, so the table hides his legs.
+// Under the table's top board there is open space between its legs: he is cut at
+// the board's lower edge, or his feet would show there, hanging under the board.
 void standBehindTable(QZ2::Sprite* maker, QZ2::Sprite* table)
 {
     if (!maker || !table || maker->parent != table || !table->parent)
         return;
     const auto shown = table->localToGlobal(maker->getX(), maker->getY());
     const auto spot = table->parent->globalToLocal(shown.x, shown.y);
-    if (QZ2::GameNode::insertBefore(maker, table))
-        maker->setPosition(spot.x, spot.y);
+    if (!QZ2::GameNode::insertBefore(maker, table))
+        return;
+    maker->setPosition(spot.x, spot.y);
+    const auto board = table->localToGlobal(0.0f, SceneGame::kTableTopDepth);
+    const auto boardEnd = table->parent->globalToLocal(board.x, board.y);
+    constexpr float kReach = 4000.0f; // far beyond the screen: only the bottom cuts
+    maker->setClipRect(-kReach, -kReach, 2 * kReach, boardEnd.y + kReach);
 }
 
 template <class Visit>

@@ -120,6 +120,8 @@ struct HoleLayout {
     std::vector<Box> workers; // at the two places
     std::vector<Box> faces;   // the workers' heads, hat to chin
     Box carrier;              // Hannah handing over her items
+    std::vector<Box> badges;  // Hannah's and Lucy's checks on a hole they are sent to
+    std::vector<Box> bodies;  // the workers' bodies, head to feet, without the shovel
 };
 
 // The most artifacts one hole of the day holds: at most that many extra stars.
@@ -177,11 +179,20 @@ HoleLayout measureHole(KavrinHole& hole, const std::string& name, int extraStars
         const float top = feet.y - worker.height;
         out.faces.push_back({feet.x + worker.width * 0.25f, top, feet.x + worker.width * 0.75f,
                              top + worker.height * 0.38f, name + ": the face at place " + std::to_string(place)});
+        // The body: from a fifth to two thirds of the picture's width.
+        out.bodies.push_back({feet.x + worker.width * 0.2f, top, feet.x + worker.width * 0.65f, feet.y,
+                              name + ": the body of the worker at place " + std::to_string(place)});
     }
     // Hannah stands on her own point while she hands over what she carries.
     const Frame hannah = frameOf("HANNAH_DEFAULT", problems);
     const Point_t<float> feet = hole.getStandPoint(2);
     out.carrier = {feet.x, feet.y - hannah.height, feet.x + hannah.width, feet.y, name + ": Hannah delivering"};
+    for (const char* who : {"HANNAH", "LUCY"}) {
+        const std::string id = std::string("CHECKMARK_") + who + "_HOLE_";
+        const Frame badge = frameOf(std::string("OBJ_CHECKMARK_") + who, problems);
+        out.badges.push_back(boxIn(&hole, float(k.getInt(id + "X")), float(k.getInt(id + "Y")), badge.width,
+                                   badge.height, name + ": the check of an order for " + (who[0] == 'H' ? "Hannah" : "Lucy")));
+    }
     return out;
 }
 
@@ -367,6 +378,16 @@ void checkLevel(const std::string& name, PropertyNode& blueprint, SceneGame& lev
             for (const Box& piece : hud)
                 if (b.overlaps(piece))
                     fail(b, "covers", piece);
+        }
+        // A check on a hole marks the hole, not a figure: it covers no one standing
+        // at its left place (a worker or Lucy), no meter and not the other check.
+        for (size_t b = 0; b < h.badges.size(); ++b) {
+            for (const Box& figure : {h.bodies.at(0), h.plate})
+                if (h.badges[b].overlaps(figure))
+                    fail(h.badges[b], "covers", figure);
+            for (size_t other = b + 1; other < h.badges.size(); ++other)
+                if (h.badges[b].overlaps(h.badges[other]))
+                    fail(h.badges[b], "covers", h.badges[other]);
         }
         // A worker's own one-item balloon leaves his face clear.
         for (int place = 0; place < 2 && h.faces.size() == 2 && h.balloons.size() >= 4; ++place)

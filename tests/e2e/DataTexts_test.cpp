@@ -158,6 +158,19 @@ TEST(DataSetTexts, AReducedRewardsCaptionSaysTheDeedCameLate)
     }
 }
 
+// A worker placed after he had waited so long that he grew impatient earns less:
+// "Placed late" left the player guessing what was late. The caption names what came
+// late (his start at the hole) and why (his long wait).
+TEST(DataSetTexts, ALateWorkersCaptionSaysHisStartCameLateAfterALongWait)
+{
+    const auto words = texts();
+    const auto text = words.find("TEXT_SCORE_PENALTY_PLACE_DIGGER");
+    ASSERT_NE(text, words.end());
+    for (const char* says : {R"(\blate (start|to work)\b)", R"(\bwait)"})
+        EXPECT_TRUE(std::regex_search(text->second, std::regex(says, std::regex::icase)))
+            << "\"" << text->second << "\" lacks " << says;
+}
+
 TEST(DataSetTexts, NoTextNamesACharacterByTheCodesOwnName)
 {
     // The makers and the thief are "the cook", "the toolmaker" and "the thief" to the player.

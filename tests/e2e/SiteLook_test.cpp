@@ -13,9 +13,11 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <utility>
 #include <string>
 #include <vector>
 
+#include "game/level/SceneGame.h"
 #include "tests/e2e/FirstFrameRun.h"
 #include "tests/support/PictureCompare.h"
 #include "tools/common/Contrast.h"
@@ -335,3 +337,90 @@ TEST(SiteLook, NoFindLooksLikeAnEyeOrABeetle)
 }
 
 } // namespace
+
+namespace {
+
+// The opaque rows of a picture's column (x, from `left`, `width` wide): its first and
+// one past its last, or {0, 0} for a clear column.
+std::pair<int, int> opaqueRows(const Picture& p, int left, int x)
+{
+    int first = -1, last = -1;
+    for (int y = 0; y < p.height; ++y)
+        if ((p.pixels[static_cast<size_t>(y) * p.width + left + x] >> 24) > 128) {
+            if (first < 0)
+                first = y;
+            last = y + 1;
+        }
+    return first < 0 ? std::pair{0, 0} : std::pair{first, last};
+}
+
+// How far down a column of a picture is solid from its first opaque row.
+int solidFrom(const Picture& p, int x, int top)
+{
+    int y = top;
+    while (y < p.height && (p.pixels[static_cast<size_t>(y) * p.width + x] >> 24) > 128)
+        ++y;
+    return y;
+}
+
+} // namespace
+
+// The toolmaker stands behind his table, not on it: in every level its top crosses
+// him at his waist, hiding his legs (a quarter of his height, in every frame of his
+// pictures), and its top board is solid down to where the camp cuts him, so no foot
+// shows under it.
+TEST(SiteLook, TheToolmakerStandsBehindHisTableWithHisLegsHidden)
+{
+    std::ifstream in(kv::test::buildRoot() / "data" / "properties" / "levels.xml");
+    ASSERT_TRUE(in) << "the built levels";
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string levels = text.str();
+    const std::regex entry(R"re(<Sprite name="TABLE_HANNAH" image="TABLE_HANNAH" section="level_(\w+)" x="(-?\d+)" y="(-?\d+)">\s*<Vector id="children">\s*<KavrinGenerator name="TOOLMAKER" image="TOOLMAKER_DEFAULT" section="kavrin" x="(-?\d+)" y="(-?\d+)")re");
+    const Picture standing = load("characters/toolmaker_default.png");
+    const Picture working = load("characters/toolmaker_generate_tools.png");
+    ASSERT_GT(standing.width, 0);
+    ASSERT_EQ(working.width % standing.width, 0);
+    std::vector<std::pair<const Picture*, int>> frames{{&standing, 0}};
+    for (int left = 0; left < working.width; left += standing.width)
+        frames.push_back({&working, left});
+
+    int seen = 0;
+    for (auto it = std::sregex_iterator(levels.begin(), levels.end(), entry); it != std::sregex_iterator(); ++it, ++seen) {
+        const std::smatch& m = *it;
+        const std::string country = m[1];
+        const int makerX = std::stoi(m[4]);
+        const int makerY = std::stoi(m[5]);
+        const Picture table = load(fs::path("site") / (country + "_table_hannah.png"));
+        ASSERT_GT(table.width, 0) << country;
+        for (const auto& [picture, left] : frames) {
+            SCOPED_TRACE(country + ", frame at " + std::to_string(left));
+            int top = picture->height, bottom = 0;
+            for (int x = 0; x < standing.width; ++x) {
+                const auto [first, last] = opaqueRows(*picture, left, x);
+                if (first == last)
+                    continue;
+                top = std::min(top, first);
+                bottom = std::max(bottom, last);
+                const int tx = makerX + x; // his column in the table's picture
+                if (tx < 0 || tx >= table.width)
+                    continue;
+                const auto [boardTop, tableEnd] = opaqueRows(table, 0, tx);
+                if (boardTop == tableEnd)
+                    continue; // beside the table
+                // What is drawn of him under the board's top edge down to the cut is
+                // behind the board.
+                const int shownTo = std::min(makerY + last, int(SceneGame::kTableTopDepth));
+                if (std::max(boardTop, makerY + first) < shownTo)
+                    EXPECT_GE(solidFrom(table, tx, boardTop), shownTo)
+                        << "he shows under the table's top board at its column " << tx;
+            }
+            ASSERT_LT(top, bottom);
+            const int boardTop = opaqueRows(table, 0, std::clamp(makerX + standing.width / 2, 0, table.width - 1)).first;
+            const int hidden = makerY + bottom - boardTop;
+            EXPECT_GE(hidden * 4, bottom - top) << "the table's top hides only " << hidden << " px of his "
+                                                << bottom - top << ": he reads as standing on it";
+        }
+    }
+    EXPECT_EQ(seen, 60) << "every level's tool table and toolmaker";
+}

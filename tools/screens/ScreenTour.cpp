@@ -103,6 +103,7 @@
 #include "game/common/KavrinPlayer.h"
 #include "framework/core/MissingNames.h"
 #include "framework/core/Platform.h"
+#include "framework/core/PolygonF.h"
 #include "host/DebugOutput.h"
 #include "game/shell/KavrinMain.h"
 #include "game/shell/ShellScenes.h"
@@ -163,7 +164,8 @@ void collectLog(std::string_view text)
         g_logged.push_back(line);
 }
 
-// Where a sprite shows on the screen; a label as wide as its area or its text,
+// Where a sprite shows on the screen, within its own clip (the toolmaker behind his
+// table is cut at its top board); a label as wide as its area or its text,
 // whichever is wider, about the same middle, and as high as its lines less the
 // font's clear padding.
 using kvtools::ScreenBox;
@@ -173,6 +175,15 @@ ScreenBox screenBox(Sprite& sprite)
     const Point_t<float> a = sprite.localToGlobal(0, 0);
     const Point_t<float> b = sprite.localToGlobal(sprite.getWidth(), sprite.getHeight());
     ScreenBox box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    if (QZ2::PolygonF* clip = sprite.getClipObject(); clip && sprite.parent) {
+        const QZ2::RectF& kept = clip->updateBounds();
+        const Point_t<float> c = sprite.parent->localToGlobal(kept.x, kept.y);
+        const Point_t<float> d = sprite.parent->localToGlobal(kept.x + kept.width, kept.y + kept.height);
+        box.left = std::max(box.left, std::min(c.x, d.x));
+        box.top = std::max(box.top, std::min(c.y, d.y));
+        box.right = std::min(box.right, std::max(c.x, d.x));
+        box.bottom = std::min(box.bottom, std::max(c.y, d.y));
+    }
     if (auto* label = dynamic_cast<Label*>(&sprite)) {
         const float middle = (box.left + box.right) / 2;
         const float half = std::max(box.right - box.left, label->measureText(UTF8String(label->getText()), -1)) / 2;

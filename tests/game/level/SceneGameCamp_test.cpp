@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CampFixture.h"
+#include "framework/core/PolygonF.h"
 #include "framework/gui/Label.h"
 #include "framework/scene/Sprite.h"
 #include "framework/scenes/SceneTransition.h"
@@ -88,6 +89,16 @@ TEST_F(CampSetUp, CastMakersAndItemsAreLinked)
     const auto listed = toolTable->localToGlobal(60, 0);
     EXPECT_FLOAT_EQ(stands.x, listed.x);
     EXPECT_FLOAT_EQ(stands.y, listed.y);
+    // What would hang under the table's top board (his feet, between its legs) is
+    // cut; his head, body and both sides stay drawn.
+    QZ2::PolygonF* clip = level->toolmaker->getClipObject();
+    ASSERT_NE(clip, nullptr) << "the toolmaker is drawn whole, his feet under the table's top";
+    const QZ2::RectF& kept = clip->updateBounds();
+    const auto boardEnd = toolTable->localToGlobal(0, SceneGame::kTableTopDepth);
+    EXPECT_FLOAT_EQ(kept.y + kept.height, boardEnd.y);
+    EXPECT_LE(kept.y, stands.y - 1000);
+    EXPECT_LE(kept.x, stands.x - 1000);
+    EXPECT_GE(kept.x + kept.width, stands.x + level->toolmaker->getWidth() + 1000);
 
     // The bin is no table item: it has no maker.
     EXPECT_EQ(static_cast<KavrinItem*>(bin)->getLinkedObject(), nullptr);
