@@ -27,12 +27,15 @@
 // main-thread page faults per frame, and the peak resident memory of the mode's run.
 //
 //   bench_bunnymark [--sprites 1000,10000] [--frames 60] [--warmup 10] [--rounds 3]
-//                   [--modes context,tree,device,raw] [--malloc-tuned]
+//                   [--modes context,tree,device,raw] [--malloc-tuned] [--raw-packed]
 //
 // --sprites takes counts from 1 to 50,000; any other is an error (exit 2).
 // --modes runs only the named modes (for a profiler; ratios then mean nothing);
 // --malloc-tuned sets the allocator's mmap and trim thresholds at start, as the
-// GL device now does when it is made (for comparing builds from before that).
+// GL device now does when it is made (for comparing builds from before that);
+// --raw-packed has the raw mode draw from 20-byte vertices (x, y, RGBA bytes, u, v:
+// the layout the other engine's batches use) instead of the device's 28 bytes, to
+// see what a smaller vertex saves the driver.
 //
 // Run it under SDL's offscreen driver (SDL_VIDEODRIVER=offscreen) or a virtual X
 // server; it draws with whatever GL the context gets (Mesa llvmpipe here).
@@ -67,6 +70,7 @@
 #include "framework/scene/FrameTasks.h"
 #include "framework/scene/Sprite.h"
 #include "framework/scene/TaskRender.h"
+#include "host/GlAttributes.h"
 #include "host/gpu/GpuDevice.h"
 
 namespace {
@@ -188,6 +192,20 @@ struct RawVertex {
 };
 static_assert(sizeof(RawVertex) == 28);
 
+// The same vertex in 20 bytes: no z or rhw, the colour as RGBA bytes. Made from
+// the same values as a RawVertex, so that one quad writer serves both.
+struct PackedVertex {
+    PackedVertex() = default;
+    PackedVertex(float x_, float y_, float, float, uint32_t colour_, float u_, float v_)
+        : x(x_), y(y_), colour(colour_), u(u_), v(v_)
+    {
+    }
+    float x = 0, y = 0;
+    uint32_t colour = 0; // only white is written: the same in either byte order
+    float u = 0, v = 0;
+};
+static_assert(sizeof(PackedVertex) == 20);
+
 // A sprite's quad at its motion's point: four vertices, texel centres on pixel centres.
 template <class V>
 void putQuad(V* v, const Motion& m)
@@ -210,18 +228,18 @@ class Bench {
 public:
     // `withRaw`: make the raw mode's context and objects (left out when the mode
     // is not run, so that the other modes' counts meet no second context).
-    bool open(bool mallocTuned, bool withRaw)
+    bool open(bool mallocTuned, bool withRaw, bool rawPacked)
     {
         if (mallocTuned) {
             // Freed blocks stay with the process: no mmap/munmap or trim per frame.
             mallopt(M_MMAP_THRESHOLD, 64 << 20);
             mallopt(M_TRIM_THRESHOLD, 256 << 20);
         }
+        packed = rawPacked;
         const double start = wallMs();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             return false;
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+        kv::host::applyGlContextAttributes(); // the game's window: no depth or stencil buffer
         window = SDL_CreateWindow("bunnymark", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL);
         if (!window || !(context = SDL_GL_CreateContext(window)))
             return false;
@@ -526,7 +544,8 @@ private:
         rawVertices = names[0];
         rawIndices = names[1];
         glBindBuffer(GL_ARRAY_BUFFER, rawVertices);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(count) * 4 * GLsizeiptr(sizeof(RawVertex)), nullptr, GL_STREAM_DRAW);
+        const GLsizei stride = packed ? GLsizei(sizeof(PackedVertex)) : GLsizei(sizeof(RawVertex));
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(count) * 4 * stride, nullptr, GL_STREAM_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, rawIndices);
         const size_t indexSize = wideIndices ? 4 : 2;
         std::vector<unsigned char> indices(size_t(count) * 6 * indexSize);
@@ -554,10 +573,15 @@ private:
         glEnableClientState(GL_VERTEX_ARRAY);
         glEnableClientState(GL_COLOR_ARRAY);
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glVertexPointer(3, GL_FLOAT, sizeof(RawVertex), reinterpret_cast<const void*>(offsetof(RawVertex, x)));
-        glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(RawVertex),
-                       reinterpret_cast<const void*>(offsetof(RawVertex, colour)));
-        glTexCoordPointer(2, GL_FLOAT, sizeof(RawVertex), reinterpret_cast<const void*>(offsetof(RawVertex, u)));
+        if (packed) {
+            glVertexPointer(2, GL_FLOAT, stride, reinterpret_cast<const void*>(offsetof(PackedVertex, x)));
+            glColorPointer(4, GL_UNSIGNED_BYTE, stride, reinterpret_cast<const void*>(offsetof(PackedVertex, colour)));
+            glTexCoordPointer(2, GL_FLOAT, stride, reinterpret_cast<const void*>(offsetof(PackedVertex, u)));
+        } else {
+            glVertexPointer(3, GL_FLOAT, stride, reinterpret_cast<const void*>(offsetof(RawVertex, x)));
+            glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, reinterpret_cast<const void*>(offsetof(RawVertex, colour)));
+            glTexCoordPointer(2, GL_FLOAT, stride, reinterpret_cast<const void*>(offsetof(RawVertex, u)));
+        }
         SDL_GL_MakeCurrent(window, context);
     }
 
@@ -575,15 +599,24 @@ private:
     void submitRaw()
     {
         SDL_GL_MakeCurrent(window, rawContext);
-        auto* v = static_cast<RawVertex*>(glMapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY));
-        if (!v)
+        void* mapped = glMapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY);
+        if (!mapped)
             return;
+        if (packed)
+            writeRawQuads(static_cast<PackedVertex*>(mapped));
+        else
+            writeRawQuads(static_cast<RawVertex*>(mapped));
+        glUnmapBuffer(GL_ARRAY_BUFFER);
+    }
+
+    template <class V>
+    void writeRawQuads(V* v)
+    {
         for (Motion& m : bare) {
             m.step();
             putQuad(v, m);
             v += 4;
         }
-        glUnmapBuffer(GL_ARRAY_BUFFER);
     }
 
     int finishRaw()
@@ -611,6 +644,7 @@ private:
     std::vector<Motion> bare; // the raw mode's
     GLuint rawTexture = 0, rawVertices = 0, rawIndices = 0;
     bool wideIndices = false;
+    bool packed = false; // the raw mode's 20-byte vertices
     std::vector<SmartPtr<GameNode>> groups; // one per pass; the root itself when one pass takes all
     std::vector<BufferPair> extraBuffers;
     int perPass = 0;
@@ -652,7 +686,7 @@ int main(int argc, char** argv)
 {
     std::vector<int> counts{1000, 10000};
     int frames = 60, warmup = 10, rounds = 3;
-    bool mallocTuned = false;
+    bool mallocTuned = false, rawPacked = false;
     std::string modeFilter = "context,tree,device,raw";
     for (int a = 1; a < argc; ++a) {
         const std::string arg = argv[a];
@@ -675,14 +709,16 @@ int main(int argc, char** argv)
             modeFilter = value, ++a;
         else if (arg == "--malloc-tuned")
             mallocTuned = true;
+        else if (arg == "--raw-packed")
+            rawPacked = true;
         else {
             std::fprintf(stderr, "usage: %s [--sprites 1000,10000] [--frames N] [--warmup N] [--rounds N] "
-                                 "[--modes context,tree,device,raw] [--malloc-tuned]\n", argv[0]);
+                                 "[--modes context,tree,device,raw] [--malloc-tuned] [--raw-packed]\n", argv[0]);
             return 2;
         }
     }
     Bench bench;
-    if (!bench.open(mallocTuned, modeFilter.find("raw") != std::string::npos)) {
+    if (!bench.open(mallocTuned, modeFilter.find("raw") != std::string::npos, rawPacked)) {
         std::fprintf(stderr, "no OpenGL window or device: %s\n", SDL_GetError());
         bench.close();
         return 1;
