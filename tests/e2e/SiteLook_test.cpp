@@ -411,9 +411,10 @@ TEST(SiteLook, TheToolmakerStandsBehindHisTableWithHisLegsHidden)
                 // What is drawn of him under the board's top edge down to the cut is
                 // behind the board.
                 const int shownTo = std::min(makerY + last, int(SceneGame::kTableTopDepth));
-                if (std::max(boardTop, makerY + first) < shownTo)
+                if (std::max(boardTop, makerY + first) < shownTo) {
                     EXPECT_GE(solidFrom(table, tx, boardTop), shownTo)
                         << "he shows under the table's top board at its column " << tx;
+                }
             }
             ASSERT_LT(top, bottom);
             const int boardTop = opaqueRows(table, 0, std::clamp(makerX + standing.width / 2, 0, table.width - 1)).first;

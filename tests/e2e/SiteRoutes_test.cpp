@@ -5,6 +5,7 @@
 // random as workers come and go, never pass through a block and never run long.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -198,7 +199,8 @@ TEST_F(SiteRoutes, GreeceFirstDayFromABlocksTopEdgeToTheWaitRow)
     KVPathFinder finder;
     for (const KVBlock& b : blocks)
         finder.appendBlock(b.x, b.y, b.width, b.height, b.enabled);
-    const Point start{359, 415};
+    // On the top edge of his own place's block, wherever the day's rows stand.
+    const Point start{359, std::ceil(blocks[size_t(greece->hole3Place1)].y)};
     const Point target{456, 566};
     ASSERT_EQ(finder.blockOnBorderAt(-1, start), greece->hole3Place1);
     for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{0, 1}}) {
