@@ -623,3 +623,122 @@ TEST(RenderPixels, ImagesDrawnInARowEachShowTheirOwnTexels)
     EXPECT_EQ(pixels[0], pixels[1]);
     EXPECT_NE(std::count(pixels[0].begin(), pixels[0].end(), pixels[0][0]), long(pixels[0].size()));
 }
+
+namespace {
+
+// A screen-sized picture whose texels run through every value of each channel.
+SmartPtr<ImageData> everyValue(Renderer& r, bool opaque)
+{
+    SmartPtr<ImageData> data = r.createTexture(W, GlTestContext::kHeight);
+    EXPECT_TRUE(data->beginAccess(false));
+    for (int y = 0; y < GlTestContext::kHeight; ++y)
+        for (int x = 0; x < W; ++x) {
+            const uint32_t i = uint32_t(y * W + x);
+            const uint32_t alpha = opaque ? 0xFFu : (i * 7) & 0xFF;
+            reinterpret_cast<uint32_t*>(static_cast<char*>(data->getBits()) + y * data->pitch)[x] =
+                alpha << 24 | (i & 0xFF) << 16 | ((i * 3 + 85) & 0xFF) << 8 | ((255 - i * 5) & 0xFF);
+        }
+    data->endAccess();
+    return data;
+}
+
+// Channels apart by at most `tolerance`, alpha left out (a back buffer's alpha means nothing).
+int largestDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+{
+    int most = a.size() == b.size() ? 0 : 256;
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        for (int shift : {0, 8, 16})
+            most = std::max(most, std::abs(int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF)));
+    return most;
+}
+
+} // namespace
+
+// A frame that ends in a translucent black screen is drawn in one pass, the
+// cover folded into the colours under it: the same picture within a level of
+// rounding, one draw call fewer. Frames where that would not give the same
+// picture keep the cover.
+TEST(RenderPixels, AFadeThroughBlackIsDrawnInOnePassWithTheSamePicture)
+{
+    KV_REQUIRE_GL();
+    GlServices s;
+    ASSERT_EQ(s.code, 0);
+    SmartPtr<ImageData> backdropData = everyValue(*s.renderer, true);
+    SmartPtr<ImageData> overData = everyValue(*s.renderer, false);
+    SmartPtr<ImageFrame> backdrop = new ImageFrame(backdropData.get());
+    SmartPtr<ImageFrame> over = new ImageFrame(overData.get());
+    SmartPtr<ImageFrame> texels = new ImageFrame(sixteenTexels(*s.renderer).get());
+    const float H = float(GlTestContext::kHeight);
+    struct Case {
+        const char* name;
+        bool folds;
+        uint32_t coverColour;
+        float coverX, coverWidth;
+        int underMode;  // blend mode of a draw under the cover
+        bool afterward; // a visible draw after the cover
+        bool layered = true; // translucent draws between the backdrop and the cover
+    };
+    const Case cases[] = {
+        {"black over a picture alone", true, 0x000000, 0, float(W), 0, false, false},
+        {"black over all", true, 0x000000, 0, float(W), 0, false},
+        {"black reaching past the edges", true, 0x000000, -3, float(W) + 6, 5, false},
+        {"over an adding draw", false, 0x000000, 0, float(W), 1, false},
+        {"grey", false, 0x010000, 0, float(W), 0, false},
+        {"a column short", false, 0x000000, 1, float(W) - 1, 0, false},
+        {"over a multiplying draw", false, 0x000000, 0, float(W), 2, false},
+        {"under another draw", false, 0x000000, 0, float(W), 0, true},
+    };
+    for (const Case& c : cases) {
+        for (int alpha : {1, 40, 128, 201, 254}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", alpha " << alpha);
+            auto draw = [&](bool fold) {
+                Graphics& g = *s.renderer->screenGraphics;
+                g.foldsCover = fold;
+                g.begin();
+                g.reset();
+                g.setColor(0x336699);
+                g.clear();
+                drawFrame(g, backdrop, 0, 0);
+                if (c.layered) {
+                    drawFrame(g, over, 0, 0);
+                    g.reset();
+                    g.setColor(0xC08040);
+                    g.setAlpha(150);
+                    g.fillRect(5, 7, 30, 20);
+                    drawFrame(g, texels, 9, 11, c.underMode);
+                }
+                g.reset();
+                g.setColor(c.coverColour);
+                g.setAlpha(alpha);
+                g.fillRect(c.coverX, 0, c.coverWidth, H);
+                // A label not faded in yet draws nothing after the cover.
+                g.reset();
+                g.setImageFrame(over);
+                g.setAlpha(0);
+                g.position = PointF(2, 3);
+                g.setColor(0xFFFFFF);
+                g.drawImage();
+                if (c.afterward)
+                    drawFrame(g, texels, 40, 30);
+                // A frame like the one shown is left out: the screen shows it already.
+                if (g.end())
+                    s.renderer->present();
+                g.foldsCover = true;
+                return std::make_pair(screen(s), g.lastDrawCalls);
+            };
+            const auto [twoPasses, twoPassCalls] = draw(false);
+            EXPECT_FALSE(s.renderer->screenGraphics->lastFoldedCover);
+            const auto [onePass, onePassCalls] = draw(true);
+            EXPECT_EQ(s.renderer->screenGraphics->lastFoldedCover, c.folds);
+            if (c.folds) {
+                // The cover's darkening rounds once in each pass: for the picture
+                // alone at most a level; each translucent layer over it may round
+                // once more the other way.
+                EXPECT_LE(largestDifference(onePass, twoPasses), c.layered ? 2 : 1);
+                EXPECT_LT(onePassCalls, twoPassCalls);
+            } else {
+                EXPECT_EQ(onePass, twoPasses);
+            }
+        }
+    }
+}
