@@ -272,14 +272,27 @@ bool Graphics::end()
     return result;
 }
 
-void Graphics::leaveOutRepeatedScreen(Renderer& renderer)
+namespace {
+
+// Whether the context's pass, into `target`, is the outermost one into the
+// screen, with the shared buffers locked.
+bool outermostScreenPass(Renderer& renderer, const Graphics* context, const iRenderTarget* target)
 {
     VertexBuffer* vb = renderer.vertexBuffer.get();
     IndexBuffer* ib = renderer.indexBuffer.get();
-    const QZVector<Graphics*>& stack = passStack();
-    if (!renderer.screenTarget || currentTarget() != renderer.screenTarget || stack.count != 1 || stack.back() != this ||
-        !vb || !ib || !vb->getData() || !ib->getData())
+    const QZVector<Graphics*>& stack = Graphics::passStack();
+    return renderer.screenTarget && target == renderer.screenTarget && stack.count == 1 && stack.back() == context &&
+           vb && ib && vb->getData() && ib->getData();
+}
+
+} // namespace
+
+void Graphics::leaveOutRepeatedScreen(Renderer& renderer)
+{
+    if (!outermostScreenPass(renderer, this, currentTarget()))
         return;
+    VertexBuffer* vb = renderer.vertexBuffer.get();
+    IndexBuffer* ib = renderer.indexBuffer.get();
     if (sliceCount > ShownFrame::kMaxRecords || unsigned(vb->used) > ShownFrame::kMaxVertices) {
         renderer.shownFrame.drawnWithoutCopy();
         return;
@@ -378,12 +391,10 @@ uint32_t darkened(uint32_t argbColour, uint32_t keep)
 
 void Graphics::foldScreenCover(Renderer& renderer)
 {
+    if (!outermostScreenPass(renderer, this, currentTarget()))
+        return;
     VertexBuffer* vb = renderer.vertexBuffer.get();
     IndexBuffer* ib = renderer.indexBuffer.get();
-    const QZVector<Graphics*>& stack = passStack();
-    if (!renderer.screenTarget || currentTarget() != renderer.screenTarget || stack.count != 1 || stack.back() != this ||
-        !vb || !ib || !vb->getData() || !ib->getData())
-        return;
     auto* vertices = static_cast<float*>(vb->getData());
     const auto* indices = static_cast<const uint16_t*>(ib->getData());
     unsigned cover = sliceCount;
