@@ -216,9 +216,6 @@ bool Graphics::end()
     inPass = false;
     Renderer* renderer = Renderer::instance;
     const bool outermost = passStack().count == 1 && passStack().back() == this;
-    lastFoldedCover = false;
-    if (renderer && sliceCount > 1 && foldsCover)
-        foldScreenCover(*renderer);
     if (renderer && sliceCount > 0)
         leaveOutRepeatedScreen(*renderer);
     if (renderer && outermost) {
@@ -272,27 +269,14 @@ bool Graphics::end()
     return result;
 }
 
-namespace {
-
-// Whether the context's pass, into `target`, is the outermost one into the
-// screen, with the shared buffers locked.
-bool outermostScreenPass(Renderer& renderer, const Graphics* context, const iRenderTarget* target)
-{
-    VertexBuffer* vb = renderer.vertexBuffer.get();
-    IndexBuffer* ib = renderer.indexBuffer.get();
-    const QZVector<Graphics*>& stack = Graphics::passStack();
-    return renderer.screenTarget && target == renderer.screenTarget && stack.count == 1 && stack.back() == context &&
-           vb && ib && vb->getData() && ib->getData();
-}
-
-} // namespace
-
 void Graphics::leaveOutRepeatedScreen(Renderer& renderer)
 {
-    if (!outermostScreenPass(renderer, this, currentTarget()))
-        return;
     VertexBuffer* vb = renderer.vertexBuffer.get();
     IndexBuffer* ib = renderer.indexBuffer.get();
+    const QZVector<Graphics*>& stack = passStack();
+    if (!renderer.screenTarget || currentTarget() != renderer.screenTarget || stack.count != 1 || stack.back() != this ||
+        !vb || !ib || !vb->getData() || !ib->getData())
+        return;
     if (sliceCount > ShownFrame::kMaxRecords || unsigned(vb->used) > ShownFrame::kMaxVertices) {
         renderer.shownFrame.drawnWithoutCopy();
         return;
@@ -312,127 +296,6 @@ void Graphics::leaveOutRepeatedScreen(Renderer& renderer)
         return;
     }
     shown.drawn(frame);
-}
-
-namespace {
-
-uint32_t vertexColour(const float* vertices, unsigned i)
-{
-    uint32_t c;
-    std::memcpy(&c, vertices + size_t(i) * 7 + 4, 4);
-    return c;
-}
-
-// A blended draw whose every vertex has alpha 0, under factors that keep the
-// target where the source alpha is 0.
-bool drawsNothing(const VertexBufferSlice& s, const float* vertices)
-{
-    if (s.kind == VertexBufferSlice::Clear || !s.alphaBlend || (s.blendMode != 0 && s.blendMode != 1 && s.blendMode != 5))
-        return false;
-    for (unsigned i = s.firstVertex; i < s.firstVertex + s.vertexCount; ++i)
-        if (vertexColour(vertices, i) >> 24 != 0)
-            return false;
-    return true;
-}
-
-// The alpha of a blended, untextured black quad of one alpha whose two
-// triangles make one upright rectangle holding every pixel centre of a width x
-// height target; 0 when the record is anything else.
-uint32_t coverAlpha(const VertexBufferSlice& s, const float* vertices, const uint16_t* indices, float width,
-                    float height)
-{
-    if (s.kind != VertexBufferSlice::Triangles || s.primitive != 0 || s.texture || !s.alphaBlend ||
-        (s.blendMode != 0 && s.blendMode != 5) || s.vertexCount != 4 || s.indexCount != 6 || !indices)
-        return 0;
-    const uint32_t colour = vertexColour(vertices, s.firstVertex);
-    if ((colour & 0xFFFFFFu) != 0)
-        return 0;
-    float left = FLT_MAX, right = -FLT_MAX, top = FLT_MAX, bottom = -FLT_MAX;
-    for (unsigned i = s.firstVertex; i < s.firstVertex + 4; ++i) {
-        if (vertexColour(vertices, i) != colour)
-            return 0;
-        const float* v = vertices + size_t(i) * 7;
-        left = std::min(left, v[0]), right = std::max(right, v[0]);
-        top = std::min(top, v[1]), bottom = std::max(bottom, v[1]);
-    }
-    // Vertices lie half a pixel up and left of the pixel grid: centres at whole coordinates.
-    if (!(left < 0 && top < 0 && right > width - 1 && bottom > height - 1))
-        return 0;
-    // Each triangle is three corners; the two leave out opposite ones, so they cover it all.
-    int leftOut[2];
-    for (int t = 0; t < 2; ++t) {
-        int seen = 0;
-        for (int k = 0; k < 3; ++k) {
-            const unsigned index = indices[s.firstIndex + unsigned(3 * t + k)];
-            if (index < s.firstVertex || index >= s.firstVertex + 4)
-                return 0;
-            const float* v = vertices + size_t(index) * 7;
-            const bool onX = v[0] == left || v[0] == right, onY = v[1] == top || v[1] == bottom;
-            const int at = onX && onY ? int(v[0] == right) + 2 * int(v[1] == bottom) : -1;
-            if (at < 0 || (seen & (1 << at)))
-                return 0;
-            seen |= 1 << at;
-        }
-        leftOut[t] = std::countr_zero(unsigned(~seen & 0xF));
-    }
-    return leftOut[0] + leftOut[1] == 3 ? colour >> 24 : 0;
-}
-
-// The colour's red, green and blue times keep / 255, rounded; its alpha kept.
-uint32_t darkened(uint32_t argbColour, uint32_t keep)
-{
-    uint32_t out = argbColour & 0xFF000000u;
-    for (int shift : {0, 8, 16})
-        out |= (((argbColour >> shift & 0xFFu) * keep + 127) / 255) << shift;
-    return out;
-}
-
-} // namespace
-
-void Graphics::foldScreenCover(Renderer& renderer)
-{
-    if (!outermostScreenPass(renderer, this, currentTarget()))
-        return;
-    VertexBuffer* vb = renderer.vertexBuffer.get();
-    IndexBuffer* ib = renderer.indexBuffer.get();
-    auto* vertices = static_cast<float*>(vb->getData());
-    const auto* indices = static_cast<const uint16_t*>(ib->getData());
-    unsigned cover = sliceCount;
-    while (cover > 0 && drawsNothing(slices[int(cover - 1)], vertices))
-        --cover;
-    if (cover < 2)
-        return;
-    const uint32_t alpha =
-        coverAlpha(slices[int(cover - 1)], vertices, indices, targetRect.width, targetRect.height);
-    if (alpha == 0 || alpha == 255)
-        return; // nothing to darken, or a clear already
-    --cover;
-    // Darkening the colours darkens the picture only where each draw's result is
-    // linear in its source and target colours: not a multiplying blend, nor an
-    // adding one (its sum is clamped at full before the cover would darken it).
-    for (unsigned i = 0; i < cover; ++i) {
-        const VertexBufferSlice& s = slices[int(i)];
-        if (s.kind != VertexBufferSlice::Clear && s.alphaBlend && (s.blendMode == 1 || s.blendMode == 2))
-            return;
-    }
-    const uint32_t keep = 255 - alpha;
-    ShownFrame& shown = renderer.shownFrame;
-    for (unsigned i = 0; i < cover; ++i) {
-        VertexBufferSlice& s = slices[int(i)];
-        if (s.kind == VertexBufferSlice::Clear) {
-            s.clearColour = darkened(s.clearColour, keep);
-            continue;
-        }
-        for (unsigned v = s.firstVertex; v < s.firstVertex + s.vertexCount; ++v) {
-            const uint32_t before = vertexColour(vertices, v);
-            const uint32_t after = darkened(before, keep);
-            if (shown.comparingWrites()) [[unlikely]]
-                shown.writtenOver(&before, &after, 4);
-            std::memcpy(vertices + size_t(v) * 7 + 4, &after, 4);
-        }
-    }
-    sliceCount = cover;
-    lastFoldedCover = true;
 }
 
 VertexBufferSlice* Graphics::reserveSlice(unsigned vertices, unsigned indices)

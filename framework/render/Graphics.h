@@ -95,12 +95,6 @@ public:
     PointF position;
     // Draw calls the last end() sent (after merging).
     int lastDrawCalls = 0;
-    // A screen frame that ends in a translucent black cover over the whole
-    // target is drawn in one pass: the cover is left out and every colour under
-    // it is darkened by it (the same picture, within one level of rounding).
-    bool foldsCover = true;
-    // Whether the last end() drew its cover that way.
-    bool lastFoldedCover = false;
 
 private:
     // Where the frame's texels lie in its texture, and whether points need mapping there.
@@ -179,10 +173,6 @@ private:
     // At the end of a screen frame: drops the records when the window shows
     // exactly what they would draw, else notes them for the next frame.
     void leaveOutRepeatedScreen(Renderer& renderer);
-    // At the end of a screen frame: a last draw that only darkens the whole
-    // target (draws that leave it as it is may follow) is folded into the
-    // colours of the records under it.
-    void foldScreenCover(Renderer& renderer);
 
     QuadBuffers quadBuffers;
     QuadRun quadRun;

@@ -80,10 +80,7 @@ TEST_F(SplashPicture, TheCoverCutToTheAnimationDarkensTheScreenAsAWholeScreenCov
         ASSERT_EQ(cut.size(), size_t(kWidth * kHeight));
         cover.setPosition(0.0f, 0.0f);
         cover.setSize(float(SceneSplash::kScreenWidth), float(SceneSplash::kScreenHeight));
-        // The whole cover as a blended screen of its own, not folded into the colours under it.
-        services->renderer->screenGraphics->foldsCover = false;
         const std::vector<uint32_t> whole = screen();
-        services->renderer->screenGraphics->foldsCover = true;
         // The screen shows colour; the target's alpha is not seen.
         int differing = 0;
         for (size_t i = 0; i < cut.size(); ++i)
