@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "framework/core/BasicProperties.h"
 #include "framework/core/ObjectFactory.h"
@@ -22,6 +23,7 @@
 #include "game/objects/Hannah.h"
 #include "game/objects/KVClickHandler.h"
 #include "game/objects/KavrinHole.h"
+#include "game/objects/KavrinMeter.h"
 #include "game/objects/KavrinReqBalloon.h"
 #include "game/objects/LevelSite.h"
 #include "game/objects/ModifierLucyTakesPhoto.h"
@@ -46,6 +48,8 @@ constexpr float kTextHeight = 50.0f;
 constexpr float kTextGap = 20.0f;
 // The screen's width, which the find's name stays within.
 constexpr float kShownWidth = 800.0f;
+constexpr float kShownHeight = 600.0f;
+constexpr int kHoleCount = 8;
 
 const char* lookImage(int look)
 {
@@ -749,10 +753,12 @@ void Lucy::keepArtifactTextOffFaces()
     // Lucy stands beside the find with her face level with its name (and a digger
     // may stand at the hole's other side, or walk up later): the name stays where it
     // is while that is clear, else steps aside the least from its place over the find
-    // that clears every face, never further than half its width.
+    // that clears every face and dig meter, never further than half its width; when
+    // no such step is clear (hemmed in at both ends, or by the screen's edge) it
+    // rises over the faces, or else drops under the find, as little as it can.
     LevelSite* level = activeLevel();
     QZ2::GameNode* holder = artifactText ? artifactText->parent : nullptr;
-    if (!level || !holder)
+    if (!level || !holder || !collectedArtifact)
         return;
     // Laid out first: until then the label keeps its whole area, as tall as two
     // lines, and a face under the one line of words would seem to be under them.
@@ -766,25 +772,43 @@ void Lucy::keepArtifactTextOffFaces()
     const float shownWidth = width * scale;
     const QZ2::RectF words{(a.x + b.x - shownWidth) / 2, std::min(a.y, b.y), shownWidth, std::abs(b.y - a.y)};
     // Its place over the find: where it came up, right over its middle.
-    const float away = artifactText->getX() * scale;
-    const auto faces = site::figureFaces(*level);
+    const float restY = -(collectedArtifact->getHeight() * 0.5f + kTextGap);
+    const float awayX = artifactText->getX() * scale;
+    const float awayY = (artifactText->getY() - restY) * scale;
+    std::vector<QZ2::RectF> kept;
+    for (const auto& face : site::figureFaces(*level))
+        kept.push_back(face.second);
+    for (int n = 1; n <= kHoleCount; ++n)
+        if (KavrinHole* hole = level->getHole(n, false); hole && hole->meter && hole->meter->visible)
+            kept.push_back(site::screenBox(*hole->meter));
     // A little air between the words and a face, or the first letter touches a cheek.
     constexpr float kAir = 8.0f;
-    const auto clear = [&faces](const QZ2::RectF& box) {
+    const auto clear = [&kept](const QZ2::RectF& box) {
+        if (box.x < 0 || box.y < 0 || box.x + box.width > kShownWidth || box.y + box.height > kShownHeight)
+            return false;
         const QZ2::RectF aired{box.x - kAir, box.y, box.width + 2 * kAir, box.height};
-        return std::none_of(faces.begin(), faces.end(), [&aired](const auto& face) { return aired.intersects(face.second); });
+        return std::none_of(kept.begin(), kept.end(), [&aired](const QZ2::RectF& other) { return aired.intersects(other); });
     };
-    if (words.x >= 0 && words.x + words.width <= kShownWidth && clear(words))
+    if (clear(words))
         return;
+    const QZ2::RectF rest{words.x - awayX, words.y - awayY, words.width, words.height};
     constexpr float kStep = 2.0f;
-    for (float shift = 0; shift <= shownWidth / 2; shift += kStep)
-        for (const float dx : {shift, -shift}) {
-            const QZ2::RectF moved{words.x - away + dx, words.y, words.width, words.height};
-            if (moved.x < 0 || moved.x + moved.width > kShownWidth || !clear(moved))
-                continue;
-            artifactText->setX(dx / scale);
+    const auto sideways = [&](float dy) {
+        for (float shift = 0; shift <= shownWidth / 2; shift += kStep)
+            for (const float dx : {shift, -shift})
+                if (clear({rest.x + dx, rest.y + dy, rest.width, rest.height})) {
+                    artifactText->setPosition(dx / scale, restY + dy / scale);
+                    return true;
+                }
+        return false;
+    };
+    if (sideways(0))
+        return;
+    // Over or under the find, up to a find's height and a face's away.
+    const float reach = collectedArtifact->getHeight() * scale + 2 * kTextGap + 3 * words.height;
+    for (float dy = kStep; dy <= reach; dy += kStep)
+        if (sideways(-dy) || sideways(dy))
             return;
-        }
 }
 
 void Lucy::hideHoleArtifact()

@@ -465,6 +465,55 @@ TEST_F(LucyAtHole, TheFindsNameStepsAsideByItsWordsNotItsArea)
     EXPECT_LT(std::abs(words.x - alone.x), alone.width / 2) << "still over the find";
 }
 
+// Hemmed in at both ends of its line (Lucy's face at its left, a digger's at its
+// right, as at a hole by the screen's edge), no sideways step clears the find's name:
+// it takes a clear place over or under the find, off every face and dig meter.
+TEST_F(LucyAtHole, TheFindsNameLeavesItsLineWhenNoSidewaysPlaceIsClear)
+{
+    QZ2::BasicProperties::instance->setString("TEXT_ARTIFACT_EGYPT_02", "A scarab from the temple");
+    useMonospaceNames();
+    const auto showName = [&](const std::function<void()>& arrange) {
+        build();
+        uncover('B');
+        waitingFor(0, 0);
+        arrange();
+        lucy->activity = Lucy::ActivityUsingTool;
+        lucy->onArrival();
+        EXPECT_GE(runUntil([&] { return lucy->artifactText != nullptr; }), 0);
+        QZ2::Label& text = *lucy->artifactText;
+        text.updateLayout();
+        const float width = text.measureText(QZ2::UTF8String(text.getText()), -1);
+        const auto a = text.localToGlobal(0, 0);
+        const auto b = text.localToGlobal(text.getWidth(), text.getHeight());
+        return QZ2::RectF{(a.x + b.x - width) / 2, std::min(a.y, b.y), width, std::abs(b.y - a.y)};
+    };
+    const auto nobodyNear = [&] { lucy->setPosition(lucy->getX() + 400, lucy->getY()); };
+    showName(nobodyNear);
+    const QZ2::RectF alone = showName(nobodyNear);
+    ASSERT_GT(alone.width, 200.0f);
+    QZ2::RectF lucysFace, diggersFace;
+    const QZ2::RectF words = showName([&] {
+        const QZ2::RectF at = site::headBox(*lucy);
+        lucy->setPosition(lucy->getX() + alone.x + 20 - (at.x + at.width), lucy->getY() + alone.y - 10 - at.y);
+        lucysFace = site::headBox(*lucy);
+        ASSERT_FALSE(level->workers.empty());
+        diggersFace = site::headBox(*diggerAt(alone.x + alone.width - 30, alone.y - 10));
+    });
+    ASSERT_TRUE(alone.intersects(lucysFace));
+    ASSERT_TRUE(alone.intersects(diggersFace));
+    const QZ2::RectF aired{words.x - 8, words.y, words.width + 16, words.height};
+    for (const QZ2::RectF& face : {lucysFace, diggersFace})
+        EXPECT_FALSE(aired.intersects(face)) << words.x << "," << words.y << " " << words.width << "x"
+                                             << words.height << " over " << face.x << "," << face.y;
+    ASSERT_NE(hole->meter, nullptr);
+    EXPECT_FALSE(words.intersects(site::screenBox(*hole->meter))) << "off the dig meter";
+    EXPECT_GE(words.x, 0.0f);
+    EXPECT_LE(words.x + words.width, 800.0f);
+    EXPECT_GE(words.y, 0.0f);
+    EXPECT_LT(std::abs(words.x - alone.x), alone.width / 2) << "still by the find";
+    EXPECT_LT(std::abs(words.y - alone.y), 3 * alone.height + lucysFace.height) << "still by the find";
+}
+
 TEST_F(LucyAtHole, CameraUpgradesHalveNotesAndZoomsButNotTheFlight)
 {
     build();
