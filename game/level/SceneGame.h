@@ -306,6 +306,9 @@ public:
     // is in the camp now): the holes, items, tables or people its text names. With
     // `ownBalloons`, the shown balloons of the holes among them are added there.
     [[nodiscard]] std::vector<QZ2::RectF> tutorialTargets(int step, std::vector<QZ2::RectF>* ownBalloons = nullptr);
+    // What the step's note may light up in place of an arrow that can find no clear
+    // place: the diggers whose band another digger wears too; none for other steps.
+    [[nodiscard]] std::vector<ClickObject*> tutorialMarkables(int step);
     // The shown dig meters on the screen, which a tutorial note keeps off.
     [[nodiscard]] std::vector<QZ2::RectF> meterBoxes();
     // The shown request balloons on the screen, which a tutorial arrow keeps off.

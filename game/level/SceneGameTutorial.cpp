@@ -360,15 +360,8 @@ std::vector<QZ2::RectF> SceneGame::tutorialTargets(int step, std::vector<QZ2::Re
         sprite(findComponent("TABLE_COOKIE"));
         break;
     case kBandPairStep: // the diggers whose band another digger wears too
-        for (KavrinWorker* worker : workers) {
-            auto* digger = dynamic_cast<KavrinDigger*>(worker);
-            const bool paired = digger && std::any_of(workers.begin(), workers.end(), [digger](KavrinWorker* other) {
-                                    auto* mate = dynamic_cast<KavrinDigger*>(other);
-                                    return mate && mate != digger && mate->colour == digger->colour;
-                                });
-            if (paired)
-                sprite(digger);
-        }
+        for (ClickObject* digger : tutorialMarkables(step))
+            sprite(digger);
         break;
     case kRockStep:
         holes([](KavrinHole& h) { return h.holeState != KavrinHole::Finished && hasRockAhead(h); });
@@ -377,6 +370,22 @@ std::vector<QZ2::RectF> SceneGame::tutorialTargets(int step, std::vector<QZ2::Re
         break;
     }
     return targets;
+}
+
+std::vector<ClickObject*> SceneGame::tutorialMarkables(int step)
+{
+    std::vector<ClickObject*> paired;
+    if (step != kBandPairStep)
+        return paired;
+    for (KavrinWorker* worker : workers) {
+        auto* digger = dynamic_cast<KavrinDigger*>(worker);
+        if (digger && std::any_of(workers.begin(), workers.end(), [digger](KavrinWorker* other) {
+                auto* mate = dynamic_cast<KavrinDigger*>(other);
+                return mate && mate != digger && mate->colour == digger->colour;
+            }))
+            paired.push_back(digger);
+    }
+    return paired;
 }
 
 std::vector<QZ2::RectF> SceneGame::meterBoxes() { return holePartBoxes(&KavrinHole::meter); }

@@ -115,6 +115,7 @@ Tutorial::Tutorial(SceneGame* owner) : ClickObject(kHomeX, kHomeY, siteImage("TU
 
 Tutorial::~Tutorial()
 {
+    unmark();
     if (fadeContainer)
         fadeContainer->setRemoved(true);
     fadeContainer = nullptr;
@@ -154,6 +155,7 @@ bool Tutorial::show(Step s)
 
 void Tutorial::prepareStep(Step s)
 {
+    unmark();
     step = s;
     expectedAction = initialAction(s);
     KavrinPlayer* player = KavrinPlayer::current();
@@ -323,7 +325,7 @@ void Tutorial::aimArrow(Step s)
         if (arrowDirection != other)
             ways.emplace_back(other);
     std::optional<std::pair<QZ2::PointF, std::string>> best;
-    int hiddenThere = hiddenHere;
+    int hiddenThere = tipOnTarget ? hiddenHere : kTargetHidden * int(targets.size() + 1);
     for (const auto& [distance, aim] : aims) {
         for (const std::string& way : ways) {
             const QZ2::PointF share = *arrowTipShare(way);
@@ -346,6 +348,32 @@ void Tutorial::aimArrow(Step s)
         setPosition(getX() + best->first.x - corner.x, getY() + best->first.y - corner.y);
         setArrowDirection(best->second);
     }
+    // Every way of pointing hides something (a row of figures packed under dig
+    // meters at the screen's foot): what the note talks about glows instead.
+    if (hiddenThere > 0)
+        markInsteadOfArrow(s, [&](float left, float top) { return hidden(left, top, "X"); });
+}
+
+bool Tutorial::markInsteadOfArrow(Step s, const std::function<int(float, float)>& hidden)
+{
+    const std::vector<ClickObject*> marks = level ? level->tutorialMarkables(s) : std::vector<ClickObject*>{};
+    if (marks.empty())
+        return false;
+    for (ClickObject* mark : marks) {
+        mark->marked = true;
+        markedTargets.emplace_back(mark);
+    }
+    arrow->setVisible(false);
+    arrowShown = false;
+    keepOff(localToGlobal(0, 0), hidden);
+    return true;
+}
+
+void Tutorial::unmark()
+{
+    for (const QZ2::SmartPtr<ClickObject>& mark : markedTargets)
+        mark->marked = false;
+    markedTargets.clear();
 }
 
 void Tutorial::keepOff(QZ2::PointF corner, const std::function<int(float, float)>& hidden)
@@ -507,6 +535,7 @@ void Tutorial::onFadeDone()
     if (popupStatus != FadingOut)
         return;
     popupStatus = Hidden;
+    unmark();
     switch (step) {
     case 0:
     case 1:

@@ -76,6 +76,8 @@ public:
     int expectedAction = 0;
     bool gating = false;
     bool arrowShown = false;
+    // What the shown note lights up in place of its arrow.
+    std::vector<QZ2::SmartPtr<ClickObject>> markedTargets;
     // The way the shown step's arrow points ("X" for none): the data's, or another
     // one where the data's would take the note off the screen to reach its target.
     std::string arrowDirection = "X";
@@ -93,6 +95,11 @@ private:
     // Moves a note without an arrow from its corner on the screen to the nearest place
     // where `hidden` (of a corner there: 0 nothing, more the worse) is least.
     void keepOff(QZ2::PointF corner, const std::function<int(float, float)>& hidden);
+    // Lights up what the step talks about and takes the note's arrow away (the note
+    // then stands clear by `hidden`); false when the step has nothing to light up.
+    bool markInsteadOfArrow(Step s, const std::function<int(float, float)>& hidden);
+    // Puts out what the shown note lit up.
+    void unmark();
     // What the note with its corner there covers on the screen (its paper and its
     // arrow's square when the arrow points `way`), as one box.
     [[nodiscard]] QZ2::RectF coveredBox(float left, float top, const std::string& way);

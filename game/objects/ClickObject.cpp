@@ -88,12 +88,13 @@ void ClickObject::render(QZ2::Graphics& graphics)
 
 bool ClickObject::wantsGlow()
 {
-    if (!glowsOnHover() || !isUnderMouse())
+    if (!glowsOnHover() || !(marked || isUnderMouse()))
         return false;
     if (currentSceneName.rfind("LEVEL", 0) != 0 || !QZ2::SceneManager::instance)
         return false;
     LevelSite* level = levelOf(QZ2::SceneManager::instance->getScene(currentSceneName));
-    return level && !level->paused && level->state == LevelSite::StatePlaying && level->tutorialAllowsTarget(this);
+    return level && !level->paused && level->state == LevelSite::StatePlaying &&
+           (marked || level->tutorialAllowsTarget(this));
 }
 
 bool ClickObject::isUnderMouse()

@@ -128,6 +128,8 @@ public:
     [[nodiscard]] bool isUnderMouse();
 
     int state = 0;
+    // Glows as under the pointer while a note talks about it.
+    bool marked = false;
     // Held, so that a container the scene has already purged is never touched.
     QZ2::SmartPtr<QZ2::Modifier> idleModifier;
 

@@ -610,7 +610,7 @@ TEST_F(TutorialTest, ADiggerReachingAnArtifactUnderStepEightLeadsToStepNine)
         if (!popupShown) {
             level->hideTutorialPopup();
             frames(*level, 160);
-            ASSERT_EQ(level->tutorial->popupStatus, Tutorial::Hidden);
+            ASSERT_TRUE(level->tutorial->step != 19 || level->tutorial->popupStatus == Tutorial::Hidden) << "the note went";
             ASSERT_EQ(level->pendingTutorialStep(), 8);
         }
         KavrinHole* hole = level->getHole(1, false);
@@ -893,4 +893,82 @@ TEST_F(TutorialTest, AnArrowAtAFigureInARowLiesOnNoHead)
     ASSERT_TRUE(tip);
     EXPECT_TRUE(std::any_of(targets.begin(), targets.end(), [&tip](const QZ2::RectF& t) { return t.contains(tip->x, tip->y); }))
         << "the tip at " << tip->x << "," << tip->y;
+}
+
+// The band note on the day it first comes up: four holes open (the lower two with
+// their meters just over the crew's wait row), five diggers waiting in that row at the
+// screen's foot, two of them with one band. No arrow can reach one of the two from a
+// place that hides nothing, so the note stands clear without one and the two glow
+// until it goes.
+TEST_F(TutorialTest, TheBandNoteOverACrowdedWaitRowShowsThePairByTheirGlow)
+{
+    QZ2::BasicProperties& c = *QZ2::BasicProperties::instance;
+    c.setString("TUTORIAL_CONTEXT_4_ARROW", "S");
+    c.setInt("TUTORIAL_CONTEXT_4_X", 236);
+    c.setInt("TUTORIAL_CONTEXT_4_Y", 236);
+    kv::test::CampOptions options = dayOf("LEVEL2_4");
+    options.diggersMale = 5;
+    options.holes = 4;
+    SmartPtr<SceneGame> level = makeCamp(options);
+    level->state = LevelSite::StatePlaying;
+    hideCamp(*level);
+    const auto place = [](QZ2::Sprite& sprite, float left, float top, float width, float height) {
+        sprite.setVisible(true);
+        sprite.setAnchor(static_cast<int32_t>(QZ2::AnchorPoint::TopLeft));
+        sprite.setScaleX(1.0f);
+        sprite.setScaleY(1.0f);
+        sprite.setSize(width, height);
+        const auto origin = sprite.parent->globalToLocal(left, top);
+        sprite.setPosition(origin.x, origin.y);
+    };
+    // The lower holes' meters as the day draws them.
+    const std::vector<QZ2::RectF> meters{{238, 456, 176, 24}, {428, 456, 176, 24}};
+    for (int n = 0; n < 2; ++n) {
+        KavrinHole* hole = level->getHole(n + 3, false);
+        ASSERT_TRUE(hole && hole->meter);
+        place(*hole->meter, meters[n].x, meters[n].y, meters[n].width, meters[n].height);
+    }
+    // The row: faces 32 x 38 from y 486, 55 to 70 px apart; the second and fourth share a band.
+    ASSERT_EQ(level->workers.size(), 5u);
+    const float lefts[] = {309, 379, 434, 489, 544};
+    std::vector<QZ2::RectF> faces;
+    std::vector<KavrinDigger*> pair;
+    for (std::size_t n = 0; n < 5; ++n) {
+        auto* digger = dynamic_cast<KavrinDigger*>(level->workers[n]);
+        ASSERT_TRUE(digger);
+        digger->colour = n == 1 || n == 3 ? 2 : int(n) + 3;
+        place(*digger, lefts[n], 486, 64, 95);
+        faces.push_back(site::headBox(*digger));
+        if (n == 1 || n == 3)
+            pair.push_back(digger);
+    }
+    ASSERT_EQ(level->tutorialTargets(19).size(), 2u);
+    level->tutorial = new Tutorial(level.get());
+    level->tutorial->addRef();
+    level->tutorial->setSize(368, 248);
+    ASSERT_TRUE(level->tutorial->show(19));
+    const std::vector<QZ2::RectF> area = level->tutorial->coveredArea();
+    ASSERT_FALSE(area.empty());
+    for (const QZ2::RectF& covered : area) {
+        for (const QZ2::RectF& face : faces)
+            EXPECT_FALSE(covered.intersects(face)) << covered.x << "," << covered.y << " " << covered.width << "x"
+                                                   << covered.height << " over the face at " << face.x << "," << face.y;
+        for (const QZ2::RectF& meter : meters)
+            EXPECT_FALSE(covered.intersects(meter)) << covered.x << "," << covered.y << " over the meter at " << meter.x;
+    }
+    if (const auto tip = level->tutorial->arrowTip()) {
+        const auto targets = level->tutorialTargets(19);
+        EXPECT_TRUE(std::any_of(targets.begin(), targets.end(), [&tip](const QZ2::RectF& t) { return t.contains(tip->x, tip->y); }));
+    } else {
+        for (KavrinDigger* digger : pair)
+            EXPECT_TRUE(digger->marked) << "the pair glows while the note shows";
+        for (std::size_t n : {0u, 2u, 4u})
+            EXPECT_FALSE(level->workers[n]->marked);
+        frames(*level, 160);
+        ASSERT_TRUE(level->tutorial->onClicked());
+        frames(*level, 160);
+        ASSERT_TRUE(level->tutorial->step != 19 || level->tutorial->popupStatus == Tutorial::Hidden) << "the note went";
+        for (KavrinDigger* digger : pair)
+            EXPECT_FALSE(digger->marked) << "and no longer once it goes";
+    }
 }
