@@ -110,6 +110,25 @@ protected:
         ASSERT_NE(lucy, nullptr);
     }
 
+    // The find's name on the screen, as the frame draws it, once Lucy uncovers the
+    // find with the camp arranged by `arrange`.
+    QZ2::RectF showName(const std::function<void()>& arrange)
+    {
+        build();
+        uncover('B');
+        waitingFor(0, 0);
+        arrange();
+        lucy->activity = Lucy::ActivityUsingTool;
+        lucy->onArrival();
+        EXPECT_GE(runUntil([&] { return lucy->artifactText != nullptr; }), 0);
+        QZ2::Label& text = *lucy->artifactText;
+        text.updateLayout();
+        const float width = text.measureText(QZ2::UTF8String(text.getText()), -1);
+        const auto a = text.localToGlobal(0, 0);
+        const auto b = text.localToGlobal(text.getWidth(), text.getHeight());
+        return QZ2::RectF{(a.x + b.x - width) / 2, std::min(a.y, b.y), width, std::abs(b.y - a.y)};
+    }
+
     // The finds' names in a face of 10 px a character.
     void useMonospaceNames()
     {
@@ -427,22 +446,6 @@ TEST_F(LucyAtHole, TheFindsNameStepsAsideByItsWordsNotItsArea)
 {
     QZ2::BasicProperties::instance->setString("TEXT_ARTIFACT_EGYPT_02", "A scarab from the temple");
     useMonospaceNames();
-    // The name's words on the screen, as the frame draws them, once it shows.
-    const auto showName = [&](const std::function<void()>& arrange) {
-        build();
-        uncover('B');
-        waitingFor(0, 0);
-        arrange();
-        lucy->activity = Lucy::ActivityUsingTool;
-        lucy->onArrival();
-        EXPECT_GE(runUntil([&] { return lucy->artifactText != nullptr; }), 0);
-        QZ2::Label& text = *lucy->artifactText;
-        text.updateLayout();
-        const float width = text.measureText(QZ2::UTF8String(text.getText()), -1);
-        const auto a = text.localToGlobal(0, 0);
-        const auto b = text.localToGlobal(text.getWidth(), text.getHeight());
-        return QZ2::RectF{(a.x + b.x - width) / 2, std::min(a.y, b.y), width, std::abs(b.y - a.y)};
-    };
     // Where the name stands with nobody near: Lucy well off. (The first name shown
     // stands a little higher, while the test's font is new; from then on the same.)
     const auto nobodyNear = [&] { lucy->setPosition(lucy->getX() + 400, lucy->getY()); };
@@ -472,21 +475,6 @@ TEST_F(LucyAtHole, TheFindsNameLeavesItsLineWhenNoSidewaysPlaceIsClear)
 {
     QZ2::BasicProperties::instance->setString("TEXT_ARTIFACT_EGYPT_02", "A scarab from the temple");
     useMonospaceNames();
-    const auto showName = [&](const std::function<void()>& arrange) {
-        build();
-        uncover('B');
-        waitingFor(0, 0);
-        arrange();
-        lucy->activity = Lucy::ActivityUsingTool;
-        lucy->onArrival();
-        EXPECT_GE(runUntil([&] { return lucy->artifactText != nullptr; }), 0);
-        QZ2::Label& text = *lucy->artifactText;
-        text.updateLayout();
-        const float width = text.measureText(QZ2::UTF8String(text.getText()), -1);
-        const auto a = text.localToGlobal(0, 0);
-        const auto b = text.localToGlobal(text.getWidth(), text.getHeight());
-        return QZ2::RectF{(a.x + b.x - width) / 2, std::min(a.y, b.y), width, std::abs(b.y - a.y)};
-    };
     const auto nobodyNear = [&] { lucy->setPosition(lucy->getX() + 400, lucy->getY()); };
     showName(nobodyNear);
     const QZ2::RectF alone = showName(nobodyNear);
