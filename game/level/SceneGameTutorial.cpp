@@ -392,6 +392,17 @@ std::vector<QZ2::RectF> SceneGame::meterBoxes() { return holePartBoxes(&KavrinHo
 
 std::vector<QZ2::RectF> SceneGame::balloonBoxes() { return holePartBoxes(&KavrinHole::balloon); }
 
+std::vector<QZ2::RectF> SceneGame::groundBoxes()
+{
+    std::vector<QZ2::RectF> boxes;
+    for (int n = 1; n <= kHoleCount; ++n)
+        if (KavrinHole* hole = getHole(n, false); shows(hole))
+            boxes.push_back(holeBox(*hole));
+    if (QZ2::Sprite* bin = findComponent("ITEM_BIN_COOKIE"); shows(bin))
+        boxes.push_back(screenBox(*bin));
+    return boxes;
+}
+
 template <class Part>
 std::vector<QZ2::RectF> SceneGame::holePartBoxes(QZ2::SmartPtr<Part> KavrinHole::*part)
 {

@@ -238,11 +238,12 @@ void Tutorial::aimArrow(Step s)
     // The note is read first, but what lies under it stays hidden while it shows, so
     // it goes where it hides least: never what it points at if it can help it, nor a
     // head under its arrow; then neither the HUD, a dig meter nor a balloon under its
-    // paper or arrow; then the fewest faces under its paper. The camp is held still
-    // under it, so a walker's face counts as a standing one's.
+    // paper or arrow; then the fewest holes or the bin, then faces, under its paper.
+    // The camp is held still under it, so a walker's face counts as a standing one's.
     const std::vector<QZ2::RectF> meters = level->meterBoxes();
     const std::vector<QZ2::RectF> balloons = level->balloonBoxes();
     const std::vector<QZ2::RectF> hud = level->hudSignBoxes();
+    const std::vector<QZ2::RectF> ground = level->groundBoxes();
     // What the arrow may lie on: what it points at (a meter, a figure's body), and a
     // little of the balloon of a hole it points at, which says the same.
     const auto among = [](const QZ2::RectF& box, const std::vector<QZ2::RectF>& boxes) {
@@ -263,13 +264,14 @@ void Tutorial::aimArrow(Step s)
     constexpr int kHeadUnderArrow = 300;
     constexpr int kSignHidden = 100;
     constexpr int kFaceHidden = 10;
+    constexpr int kGroundHidden = 20;
     // How much a place hides: 0 nothing, more the worse.
     const auto hidden = [&](float left, float top, const std::string& way) {
         const QZ2::RectF paper{left + kPaperMargin, top + kPaperMargin, getWidth() - 2 * kPaperMargin,
                                getHeight() - 2 * kPaperMargin};
         int cost = kTargetHidden * meets(paper, targets) +
                    kSignHidden * (meets(paper, hud) + meets(paper, meters) + meets(paper, balloons)) +
-                   kFaceHidden * meets(paper, faces);
+                   kFaceHidden * meets(paper, faces) + kGroundHidden * meets(paper, ground);
         if (const auto share = arrowTipShare(way); share && pointing) {
             const QZ2::RectF arrowSquare{left + (getWidth() - kPaperMargin) * share->x,
                                          top + (getHeight() - kPaperMargin) * share->y, kPaperMargin, kPaperMargin};

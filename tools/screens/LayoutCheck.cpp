@@ -150,11 +150,6 @@ std::vector<std::string> noteFindings(const std::string& step, const ScreenBox& 
     const auto add = [&findings](std::vector<std::string> found) {
         findings.insert(findings.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
     };
-    for (const std::vector<Piece>* kept : {&around.faces, &around.hud, &around.balloons, &around.meters})
-        add(hidesFindings("the note of " + step, paper, *kept));
-    if (!arrow)
-        return findings;
-    add(hidesFindings("the note of " + step, paper, around.targets));
     // The same piece, as two ways of measuring it find it (within a pixel).
     const auto among = [](const Piece& piece, const std::vector<Piece>& pieces) {
         return std::any_of(pieces.begin(), pieces.end(), [&piece](const Piece& other) {
@@ -162,6 +157,17 @@ std::vector<std::string> noteFindings(const std::string& step, const ScreenBox& 
                    std::abs(piece.box.right - other.box.right) < 1 && std::abs(piece.box.bottom - other.box.bottom) < 1;
         });
     };
+    const std::vector<Piece> ground = [&] {
+        std::vector<Piece> kept;
+        std::copy_if(around.ground.begin(), around.ground.end(), std::back_inserter(kept),
+                     [&](const Piece& piece) { return !among(piece, around.targets); });
+        return kept;
+    }();
+    for (const std::vector<Piece>* kept : {&around.faces, &around.hud, &around.balloons, &around.meters, &ground})
+        add(hidesFindings("the note of " + step, paper, *kept));
+    if (!arrow)
+        return findings;
+    add(hidesFindings("the note of " + step, paper, around.targets));
     const auto hidesMuch = [&arrow](const ScreenBox& piece) {
         const float across = std::min(arrow->right, piece.right) - std::max(arrow->left, piece.left);
         const float down = std::min(arrow->bottom, piece.bottom) - std::max(arrow->top, piece.top);

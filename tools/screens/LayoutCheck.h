@@ -113,11 +113,13 @@ struct NoteSurroundings {
     std::vector<Piece> hud;      // the HUD's plates and signs
     std::vector<Piece> balloons; // the holes' request balloons
     std::vector<Piece> meters;   // the holes' dig meters
+    std::vector<Piece> ground;   // the holes and the bin, which the paper keeps off too
     std::vector<Piece> targets;  // what its arrow points at
     std::vector<Piece> ownBalloons; // of `balloons`, those of the holes it points at
 };
 // One finding for each of `around` that the note's paper or its arrow's square
-// (none without an arrow) covers: the paper off all of them, the arrow off all but
+// (none without an arrow) covers: the paper off all of them (the ground but for what
+// it points at, which is its own finding), the arrow off all but the ground and
 // its targets, where it ends (never on a head); it may lie on a quarter at most of
 // the balloon of a hole it points at, which says the same.
 std::vector<std::string> noteFindings(const std::string& step, const ScreenBox& paper,

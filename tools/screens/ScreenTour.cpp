@@ -384,6 +384,8 @@ std::vector<std::string> tutorialFindings(SceneGame& level)
         if (hole && shows(hole->meter.get()))
             around.meters.push_back({screenBox(*hole->meter), "the dig meter of " + hole->name});
     }
+    for (const RectF& r : level.groundBoxes())
+        around.ground.push_back({{r.x, r.y, r.x + r.width, r.y + r.height}, "a hole or the bin"});
     if (pointing) {
         around.targets = arrowTargets(level, note->step);
         std::vector<RectF> own;

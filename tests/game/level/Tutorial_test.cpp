@@ -81,6 +81,31 @@ protected:
                     hole->balloon->setVisible(false);
             }
     }
+    // A camp of Egypt's fourth day, where the band note first comes up, with its data
+    // placing the note over the wait row and every figure hidden for the test to
+    // show its own.
+    SmartPtr<SceneGame> bandCamp(int diggers, int holes)
+    {
+        QZ2::BasicProperties& c = *QZ2::BasicProperties::instance;
+        c.setString("TUTORIAL_CONTEXT_4_ARROW", "S");
+        c.setInt("TUTORIAL_CONTEXT_4_X", 236);
+        c.setInt("TUTORIAL_CONTEXT_4_Y", 236);
+        kv::test::CampOptions options = dayOf("LEVEL2_4");
+        options.diggersMale = diggers;
+        options.holes = holes;
+        SmartPtr<SceneGame> level = makeCamp(options);
+        level->state = LevelSite::StatePlaying;
+        hideCamp(*level);
+        return level;
+    }
+    // Shows the band note at the game's size of its paper.
+    static bool showBandNote(SceneGame& level)
+    {
+        level.tutorial = new Tutorial(&level);
+        level.tutorial->addRef();
+        level.tutorial->setSize(368, 248);
+        return level.tutorial->show(19);
+    }
     static QZ2::RectF surveyPaper(SceneGame& level, KavrinHole& survey)
     {
         Tutorial* note = surveyNote(level, survey);
@@ -189,17 +214,24 @@ TEST_F(TutorialTest, ScorePopupsKeepClearOfANoteAndGoUnderIt)
     SmartPtr<SceneGame> level = campShowing(0);
     Tutorial* note = level->tutorial;
     ASSERT_TRUE(note);
-    // The note's cell as the game draws it, its paper (280,184)-(520,304).
+    // The note's cell as the game draws it.
     note->setSize(368, 248);
-    const auto paperMet = [&level](int n) {
+    const auto paperMet = [&level, note](int n) {
+        const std::vector<QZ2::RectF> covered = note->coveredArea();
+        if (covered.empty())
+            return false;
+        const QZ2::RectF& paper = covered.front();
         QZ2::Label& label = *level->scorePopupLabels[n];
         const float width = std::max(label.getWidth(), label.measureText(QZ2::UTF8String(label.getText()), -1));
         const auto at = label.parent->localToGlobal(label.getX(), label.getY());
-        return at.x - width / 2 < 520 && 280 < at.x + width / 2 && at.y - 100 < 304 && 184 < at.y + label.getHeight();
+        return at.x - width / 2 < paper.x + paper.width && paper.x < at.x + width / 2 && at.y - 100 < paper.y + paper.height &&
+               paper.y < at.y + label.getHeight();
     };
-    // Before the next note: a pop-up meant to start at the paper's foot.
+    // Before the next note: a pop-up meant to start at the paper's foot, with nothing of
+    // the camp under the note's place to move it.
     for (int n = 1; n <= 8; ++n)
         if (KavrinHole* hole = level->getHole(n, true)) {
+            hole->setVisible(false);
             if (hole->balloon)
                 hole->balloon->setVisible(false);
             if (hole->meter)
@@ -761,18 +793,19 @@ TEST_F(TutorialTest, ANoteWithoutAnArrowKeepsOffFacesAndMetersToo)
 }
 
 // What a note hides stays hidden while the player reads it: laid by its data over the
-// HUD's day plate or a hole's balloon, with or without an arrow, or with its arrow on
-// a figure's head or another hole's meter, it moves to another place that leaves them in sight; an arrow
-// still ends on what it names.
+// HUD's day plate, a hole's balloon, another hole or the bin, with or without an arrow,
+// or with its arrow on a figure's head or another hole's meter, it moves to another
+// place that leaves them in sight; an arrow still ends on what it names.
 TEST_F(TutorialTest, ANoteLeavesTheHudBalloonsMetersAndHeadsInSightWhereItCan)
 {
-    enum class Under { Hud, Balloon, HeadUnderArrow, MeterUnderArrow };
+    enum class Under { Hud, Balloon, HeadUnderArrow, MeterUnderArrow, Hole, Bin };
     const struct {
         const char* arrow;
         int x, y;
         Under under;
     } cases[] = {{"X", 200, 150, Under::Hud},     {"X", 200, 150, Under::Balloon}, {"S", 0, 0, Under::Hud},
-                 {"S", 0, 0, Under::Balloon},     {"S", 0, 0, Under::HeadUnderArrow}, {"S", 0, 0, Under::MeterUnderArrow}};
+                 {"S", 0, 0, Under::Balloon},     {"S", 0, 0, Under::HeadUnderArrow}, {"S", 0, 0, Under::MeterUnderArrow},
+                 {"X", 200, 150, Under::Hole},    {"S", 0, 0, Under::Hole},        {"S", 0, 0, Under::Bin}};
     // The note's paper and its arrow's square (empty without an arrow).
     const auto shown = [](SceneGame& level) {
         Tutorial* note = surveyNote(level, *level.getHole(2, false));
@@ -784,8 +817,10 @@ TEST_F(TutorialTest, ANoteLeavesTheHudBalloonsMetersAndHeadsInSightWhereItCan)
     for (const auto& k : cases) {
         const char* what = k.under == Under::Hud       ? "the HUD"
                            : k.under == Under::Balloon ? "a balloon"
-                           : k.under == Under::HeadUnderArrow ? "a head"
-                                                              : "another hole's meter";
+                           : k.under == Under::HeadUnderArrow  ? "a head"
+                           : k.under == Under::MeterUnderArrow ? "another hole's meter"
+                           : k.under == Under::Hole            ? "another hole"
+                                                               : "the bin";
         SCOPED_TRACE(std::string(k.arrow) + " over " + what);
         QZ2::BasicProperties& c = *QZ2::BasicProperties::instance;
         c.setString("TUTORIAL_CONTEXT_6_ARROW", k.arrow);
@@ -825,6 +860,15 @@ TEST_F(TutorialTest, ANoteLeavesTheHudBalloonsMetersAndHeadsInSightWhereItCan)
             kept = balloons.front();
         } else if (k.under == Under::HeadUnderArrow) {
             kept = showFigure(*level, free.second.x + free.second.width / 2, free.second.y + 10);
+        } else if (k.under == Under::Hole || k.under == Under::Bin) {
+            QZ2::Sprite& ground = k.under == Under::Hole ? *level->getHole(1, false) : *level->findComponent("ITEM_BIN_COOKIE");
+            const auto at = ground.parent->globalToLocal(free.first.x + 40, free.first.y + 30);
+            ground.setPosition(at.x, at.y);
+            const std::vector<QZ2::RectF> grounds = level->groundBoxes();
+            const auto found = std::find_if(grounds.begin(), grounds.end(),
+                                            [&](const QZ2::RectF& r) { return r.intersects(free.first); });
+            ASSERT_NE(found, grounds.end());
+            kept = *found;
         } else {
             QZ2::Sprite& meter = *level->getHole(1, false)->meter;
             meter.setVisible(true);
@@ -851,15 +895,7 @@ TEST_F(TutorialTest, ANoteLeavesTheHudBalloonsMetersAndHeadsInSightWhereItCan)
 // sight), and its paper covers no face.
 TEST_F(TutorialTest, AnArrowAtAFigureInARowLiesOnNoHead)
 {
-    QZ2::BasicProperties& c = *QZ2::BasicProperties::instance;
-    c.setString("TUTORIAL_CONTEXT_4_ARROW", "S");
-    c.setInt("TUTORIAL_CONTEXT_4_X", 236);
-    c.setInt("TUTORIAL_CONTEXT_4_Y", 236);
-    kv::test::CampOptions options = dayOf("LEVEL2_4");
-    options.diggersMale = 4;
-    SmartPtr<SceneGame> level = makeCamp(options);
-    level->state = LevelSite::StatePlaying;
-    hideCamp(*level);
+    SmartPtr<SceneGame> level = bandCamp(4, 2);
     std::vector<QZ2::RectF> faces;
     float middle = 340;
     for (KavrinWorker* worker : level->workers) {
@@ -878,10 +914,7 @@ TEST_F(TutorialTest, AnArrowAtAFigureInARowLiesOnNoHead)
     }
     const std::vector<QZ2::RectF> targets = level->tutorialTargets(19);
     ASSERT_EQ(targets.size(), 4u);
-    level->tutorial = new Tutorial(level.get());
-    level->tutorial->addRef();
-    level->tutorial->setSize(368, 248);
-    ASSERT_TRUE(level->tutorial->show(19));
+    ASSERT_TRUE(showBandNote(*level));
     const std::vector<QZ2::RectF> area = level->tutorial->coveredArea();
     ASSERT_EQ(area.size(), 2u);
     for (const QZ2::RectF& face : faces) {
@@ -902,16 +935,7 @@ TEST_F(TutorialTest, AnArrowAtAFigureInARowLiesOnNoHead)
 // until it goes.
 TEST_F(TutorialTest, TheBandNoteOverACrowdedWaitRowShowsThePairByTheirGlow)
 {
-    QZ2::BasicProperties& c = *QZ2::BasicProperties::instance;
-    c.setString("TUTORIAL_CONTEXT_4_ARROW", "S");
-    c.setInt("TUTORIAL_CONTEXT_4_X", 236);
-    c.setInt("TUTORIAL_CONTEXT_4_Y", 236);
-    kv::test::CampOptions options = dayOf("LEVEL2_4");
-    options.diggersMale = 5;
-    options.holes = 4;
-    SmartPtr<SceneGame> level = makeCamp(options);
-    level->state = LevelSite::StatePlaying;
-    hideCamp(*level);
+    SmartPtr<SceneGame> level = bandCamp(5, 4);
     const auto place = [](QZ2::Sprite& sprite, float left, float top, float width, float height) {
         sprite.setVisible(true);
         sprite.setAnchor(static_cast<int32_t>(QZ2::AnchorPoint::TopLeft));
@@ -943,10 +967,7 @@ TEST_F(TutorialTest, TheBandNoteOverACrowdedWaitRowShowsThePairByTheirGlow)
             pair.push_back(digger);
     }
     ASSERT_EQ(level->tutorialTargets(19).size(), 2u);
-    level->tutorial = new Tutorial(level.get());
-    level->tutorial->addRef();
-    level->tutorial->setSize(368, 248);
-    ASSERT_TRUE(level->tutorial->show(19));
+    ASSERT_TRUE(showBandNote(*level));
     const std::vector<QZ2::RectF> area = level->tutorial->coveredArea();
     ASSERT_FALSE(area.empty());
     for (const QZ2::RectF& covered : area) {

@@ -325,6 +325,19 @@ TEST(LayoutCheck, ANoteOverTheHudABalloonOrAFaceAndAnArrowOnAHeadAreFound)
     EXPECT_TRUE(kvtools::noteFindings("tutorial step 9", {498, 255, 738, 375}, kvtools::ScreenBox{434, 375, 498, 439},
                                       meterStep)
                     .empty());
+    // Egypt's band note on the bottom-left hole's rim and Greece's tool note on the bin;
+    // a hole the arrow points at is its target's own finding.
+    kvtools::NoteSurroundings ground;
+    ground.ground = {{{262, 398, 382, 470}, "a hole or the bin"}, {{536, 168, 566, 200}, "a hole or the bin"}};
+    const std::vector<std::string> onGround =
+        kvtools::noteFindings("tutorial step 20", {92, 335, 325, 450}, std::nullopt, ground);
+    ASSERT_EQ(onGround.size(), 1u);
+    EXPECT_EQ(onGround[0], "the note of tutorial step 20 (92,335)-(325,450) covers a hole or the bin (262,398)-(382,470)");
+    EXPECT_EQ(kvtools::noteFindings("tutorial step 12", {550, 180, 785, 295}, std::nullopt, ground).size(), 1u);
+    ground.targets = {{{262.2f, 398, 382, 470}, "what step 20 names"}};
+    EXPECT_EQ(kvtools::noteFindings("tutorial step 20", {92, 335, 325, 450}, kvtools::ScreenBox{200, 450, 264, 514}, ground)
+                  .size(),
+              1u);
     // A note over a meter is found too; beside the digger's legs, from the side, nothing.
     EXPECT_EQ(kvtools::noteFindings("tutorial step 20", {200, 400, 430, 512}, std::nullopt, egypt).size(), 2u);
     EXPECT_TRUE(kvtools::noteFindings("tutorial step 20", {96, 462, 328, 574}, kvtools::ScreenBox{328, 486, 392, 550},
