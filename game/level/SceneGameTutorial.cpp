@@ -364,7 +364,10 @@ std::vector<QZ2::RectF> SceneGame::tutorialTargets(int step, std::vector<QZ2::Re
             sprite(digger);
         break;
     case kRockStep:
-        holes([](KavrinHole& h) { return h.holeState != KavrinHole::Finished && hasRockAhead(h); });
+        // A rock shows on the dig meter, which a hole waiting for its survey has not yet.
+        holes([](KavrinHole& h) {
+            return (h.holeState == KavrinHole::Active || h.holeState == KavrinHole::Worked) && hasRockAhead(h);
+        });
         break;
     default:
         break;

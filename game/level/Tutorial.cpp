@@ -71,12 +71,12 @@ KavrinWorker* singleWorker(KavrinHole* hole)
 
 bool atUncoveredArtifact(KavrinHole* hole) { return hole && hole->isAtArtifact(); }
 
-// Whether `cover` lies over more than a quarter of `piece`.
-bool hidesMuchOf(const QZ2::RectF& cover, const QZ2::RectF& piece)
+// Whether `cover` lies over more than one of `parts` equal parts of `piece`.
+bool hidesMuchOf(const QZ2::RectF& cover, const QZ2::RectF& piece, int parts = 4)
 {
     const float across = std::min(cover.x + cover.width, piece.x + piece.width) - std::max(cover.x, piece.x);
     const float down = std::min(cover.y + cover.height, piece.y + piece.height) - std::max(cover.y, piece.y);
-    return across > 0 && down > 0 && across * down * 4 > piece.width * piece.height;
+    return across > 0 && down > 0 && across * down * float(parts) > piece.width * piece.height;
 }
 
 } // namespace
@@ -238,7 +238,7 @@ void Tutorial::aimArrow(Step s)
     // The note is read first, but what lies under it stays hidden while it shows, so
     // it goes where it hides least: never what it points at if it can help it, nor a
     // head under its arrow; then neither the HUD, a dig meter nor a balloon under its
-    // paper or arrow; then the fewest holes or the bin, then faces, under its paper.
+    // paper or arrow; then the fewest faces, then holes or the bin, under its paper.
     // The camp is held still under it, so a walker's face counts as a standing one's.
     const std::vector<QZ2::RectF> meters = level->meterBoxes();
     const std::vector<QZ2::RectF> balloons = level->balloonBoxes();
@@ -264,14 +264,18 @@ void Tutorial::aimArrow(Step s)
     constexpr int kHeadUnderArrow = 300;
     constexpr int kSignHidden = 100;
     constexpr int kFaceHidden = 10;
-    constexpr int kGroundHidden = 20;
+    constexpr int kGroundHidden = 5;
     // How much a place hides: 0 nothing, more the worse.
     const auto hidden = [&](float left, float top, const std::string& way) {
         const QZ2::RectF paper{left + kPaperMargin, top + kPaperMargin, getWidth() - 2 * kPaperMargin,
                                getHeight() - 2 * kPaperMargin};
         int cost = kTargetHidden * meets(paper, targets) +
                    kSignHidden * (meets(paper, hud) + meets(paper, meters) + meets(paper, balloons)) +
-                   kFaceHidden * meets(paper, faces) + kGroundHidden * meets(paper, ground);
+                   kFaceHidden * meets(paper, faces);
+        // A sliver of a hole's ground under the paper's edge hides nothing of it.
+        for (const QZ2::RectF& piece : ground)
+            if (hidesMuchOf(paper, piece, 10))
+                cost += kGroundHidden;
         if (const auto share = arrowTipShare(way); share && pointing) {
             const QZ2::RectF arrowSquare{left + (getWidth() - kPaperMargin) * share->x,
                                          top + (getHeight() - kPaperMargin) * share->y, kPaperMargin, kPaperMargin};

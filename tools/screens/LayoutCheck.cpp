@@ -159,8 +159,14 @@ std::vector<std::string> noteFindings(const std::string& step, const ScreenBox& 
     };
     const std::vector<Piece> ground = [&] {
         std::vector<Piece> kept;
+        // A sliver of a hole's ground under the paper's edge hides nothing of it.
+        const auto coversMuch = [&paper](const ScreenBox& piece) {
+            const float across = std::min(paper.right, piece.right) - std::max(paper.left, piece.left);
+            const float down = std::min(paper.bottom, piece.bottom) - std::max(paper.top, piece.top);
+            return across > 0 && down > 0 && across * down * 10 > (piece.right - piece.left) * (piece.bottom - piece.top);
+        };
         std::copy_if(around.ground.begin(), around.ground.end(), std::back_inserter(kept),
-                     [&](const Piece& piece) { return !among(piece, around.targets); });
+                     [&](const Piece& piece) { return !among(piece, around.targets) && coversMuch(piece.box); });
         return kept;
     }();
     for (const std::vector<Piece>* kept : {&around.faces, &around.hud, &around.balloons, &around.meters, &ground})

@@ -113,7 +113,7 @@ struct NoteSurroundings {
     std::vector<Piece> hud;      // the HUD's plates and signs
     std::vector<Piece> balloons; // the holes' request balloons
     std::vector<Piece> meters;   // the holes' dig meters
-    std::vector<Piece> ground;   // the holes and the bin, which the paper keeps off too
+    std::vector<Piece> ground;   // the holes' ground: the paper keeps off more than a tenth of one
     std::vector<Piece> targets;  // what its arrow points at
     std::vector<Piece> ownBalloons; // of `balloons`, those of the holes it points at
 };

@@ -384,8 +384,14 @@ std::vector<std::string> tutorialFindings(SceneGame& level)
         if (hole && shows(hole->meter.get()))
             around.meters.push_back({screenBox(*hole->meter), "the dig meter of " + hole->name});
     }
-    for (const RectF& r : level.groundBoxes())
-        around.ground.push_back({{r.x, r.y, r.x + r.width, r.y + r.height}, "a hole or the bin"});
+    // The holes' ground; the bin under the tool table is left to the note's cost, as a
+    // note pointing at that table has no other place.
+    for (int n = 1; n <= 8; ++n)
+        if (KavrinHole* hole = level.getHole(n, false); shows(hole) && hole->parent) {
+            const RectF r = hole->hitRect();
+            const auto corner = hole->parent->localToGlobal(r.x, r.y);
+            around.ground.push_back({{corner.x, corner.y, corner.x + r.width, corner.y + r.height}, "the ground of " + hole->name});
+        }
     if (pointing) {
         around.targets = arrowTargets(level, note->step);
         std::vector<RectF> own;

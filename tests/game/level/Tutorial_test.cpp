@@ -514,6 +514,29 @@ TEST_F(TutorialTest, ADayStartNoteWaitsForADayThatMakesItTrue)
     EXPECT_EQ(level->dayStartTutorialNote(), -1);
 }
 
+// The rock note points only at holes whose rock the player can see: a hole still
+// waiting for its survey shows no meter, so its rock is no target.
+TEST_F(TutorialTest, TheRockNotePointsOnlyAtASurveyedHoleWithARock)
+{
+    SmartPtr<SceneGame> level = makeCamp(dayOf("LEVEL2_1"));
+    level->state = LevelSite::StatePlaying;
+    KavrinHole* unsurveyed = level->getHole(1, false);
+    KavrinHole* surveyed = level->getHole(2, false);
+    ASSERT_TRUE(unsurveyed && surveyed);
+    kv::test::setHoleSequence(*unsurveyed, "DRDB");
+    kv::test::setHoleSequence(*surveyed, "DDRB");
+    unsurveyed->holeState = KavrinHole::Survey;
+    const std::vector<QZ2::RectF> targets = level->tutorialTargets(20);
+    ASSERT_EQ(targets.size(), 1u);
+    const QZ2::RectF ground = surveyed->hitRect();
+    const auto corner = surveyed->parent->localToGlobal(ground.x, ground.y);
+    EXPECT_FLOAT_EQ(targets[0].x, corner.x);
+    EXPECT_FLOAT_EQ(targets[0].y, corner.y);
+    // Once surveyed, the other hole's rock counts too.
+    unsurveyed->holeState = KavrinHole::Active;
+    EXPECT_EQ(level->tutorialTargets(20).size(), 2u);
+}
+
 // The note about Hannah's second job comes while she holds one thing and has no
 // second one to fetch; not when her second errand is already on its way.
 TEST_F(TutorialTest, TheSecondJobNoteNeedsAFreeHandWithNothingQueued)
@@ -881,8 +904,16 @@ TEST_F(TutorialTest, ANoteLeavesTheHudBalloonsMetersAndHeadsInSightWhereItCan)
         const bool underArrow = k.under == Under::HeadUnderArrow || k.under == Under::MeterUnderArrow;
         ASSERT_TRUE((underArrow ? free.second : free.first).intersects(kept));
         const auto [paper, arrowSquare] = shown(*level);
-        EXPECT_FALSE(paper.intersects(kept)) << "the note's paper " << paper.x << "," << paper.y;
-        EXPECT_FALSE(arrowSquare.intersects(kept)) << "the arrow " << arrowSquare.x << "," << arrowSquare.y;
+        if (k.under == Under::Hole || k.under == Under::Bin) {
+            // The ground may show a sliver under the paper's edge; the arrow may cross it.
+            const float across = std::min(paper.x + paper.width, kept.x + kept.width) - std::max(paper.x, kept.x);
+            const float down = std::min(paper.y + paper.height, kept.y + kept.height) - std::max(paper.y, kept.y);
+            EXPECT_TRUE(across <= 0 || down <= 0 || across * down * 10 <= kept.width * kept.height)
+                << "the note's paper " << paper.x << "," << paper.y;
+        } else {
+            EXPECT_FALSE(paper.intersects(kept)) << "the note's paper " << paper.x << "," << paper.y;
+            EXPECT_FALSE(arrowSquare.intersects(kept)) << "the arrow " << arrowSquare.x << "," << arrowSquare.y;
+        }
         if (std::string(k.arrow) != "X") {
             const auto tip = level->tutorial->arrowTip();
             EXPECT_TRUE(tip && survey->hitRect().contains(tip->x, tip->y));

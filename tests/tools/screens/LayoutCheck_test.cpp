@@ -325,15 +325,17 @@ TEST(LayoutCheck, ANoteOverTheHudABalloonOrAFaceAndAnArrowOnAHeadAreFound)
     EXPECT_TRUE(kvtools::noteFindings("tutorial step 9", {498, 255, 738, 375}, kvtools::ScreenBox{434, 375, 498, 439},
                                       meterStep)
                     .empty());
-    // Egypt's band note on the bottom-left hole's rim and Greece's tool note on the bin;
-    // a hole the arrow points at is its target's own finding.
+    // Egypt's band note on the bottom-left hole's rim is found; Greece's step 9 note
+    // with its paper's foot on a sliver of a hole's ground is not; a hole the arrow
+    // points at is its target's own finding.
     kvtools::NoteSurroundings ground;
-    ground.ground = {{{262, 398, 382, 470}, "a hole or the bin"}, {{536, 168, 566, 200}, "a hole or the bin"}};
+    ground.ground = {{{262, 398, 382, 470}, "the ground of HOLE3"}, {{446, 390, 576, 460}, "the ground of HOLE4"}};
     const std::vector<std::string> onGround =
         kvtools::noteFindings("tutorial step 20", {92, 335, 325, 450}, std::nullopt, ground);
     ASSERT_EQ(onGround.size(), 1u);
-    EXPECT_EQ(onGround[0], "the note of tutorial step 20 (92,335)-(325,450) covers a hole or the bin (262,398)-(382,470)");
-    EXPECT_EQ(kvtools::noteFindings("tutorial step 12", {550, 180, 785, 295}, std::nullopt, ground).size(), 1u);
+    EXPECT_EQ(onGround[0], "the note of tutorial step 20 (92,335)-(325,450) covers the ground of HOLE3 (262,398)-(382,470)");
+    EXPECT_TRUE(kvtools::noteFindings("tutorial step 9", {498, 278, 738, 398}, std::nullopt, ground).empty());
+    EXPECT_EQ(kvtools::noteFindings("tutorial step 9", {498, 278, 738, 420}, std::nullopt, ground).size(), 1u);
     ground.targets = {{{262.2f, 398, 382, 470}, "what step 20 names"}};
     EXPECT_EQ(kvtools::noteFindings("tutorial step 20", {92, 335, 325, 450}, kvtools::ScreenBox{200, 450, 264, 514}, ground)
                   .size(),
