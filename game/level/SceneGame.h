@@ -307,7 +307,8 @@ public:
     // `ownBalloons`, the shown balloons of the holes among them are added there.
     [[nodiscard]] std::vector<QZ2::RectF> tutorialTargets(int step, std::vector<QZ2::RectF>* ownBalloons = nullptr);
     // What the step's note may light up in place of an arrow that can find no clear
-    // place: the diggers whose band another digger wears too; none for other steps.
+    // place: the diggers whose band another digger wears too, or Hannah for the
+    // two-items note; none for other steps.
     [[nodiscard]] std::vector<ClickObject*> tutorialMarkables(int step);
     // The shown dig meters on the screen, which a tutorial note keeps off.
     [[nodiscard]] std::vector<QZ2::RectF> meterBoxes();

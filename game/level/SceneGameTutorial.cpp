@@ -378,6 +378,8 @@ std::vector<QZ2::RectF> SceneGame::tutorialTargets(int step, std::vector<QZ2::Re
 std::vector<ClickObject*> SceneGame::tutorialMarkables(int step)
 {
     std::vector<ClickObject*> paired;
+    if (step == kTwoItemsStep && hannah)
+        return {hannah};
     if (step != kBandPairStep)
         return paired;
     for (KavrinWorker* worker : workers) {

@@ -185,6 +185,8 @@ void Hannah::clearPopupPlaces()
         taken = false;
 }
 
+bool Hannah::glowsOnHover() { return marked; }
+
 void Hannah::takePopupPlace(float& x, float& y)
 {
     // A fourth pop-up in one hand-over shares the last place.

@@ -35,6 +35,8 @@ public:
     int getMode() override;
     void setMode(int newMode) override;
     void clearPopupPlaces() override;
+    // She is never clicked, so she glows only when a tutorial note lights her up.
+    bool glowsOnHover() override;
 
     // Look, home point, speeds and the tent place from the constants.
     void loadSettings();

@@ -98,6 +98,31 @@ protected:
         hideCamp(*level);
         return level;
     }
+    // Shows the sprite with its top left corner at (left, top) on the screen, unscaled.
+    static void placeAt(QZ2::Sprite& sprite, float left, float top, float width, float height)
+    {
+        sprite.setVisible(true);
+        sprite.setAnchor(static_cast<int32_t>(QZ2::AnchorPoint::TopLeft));
+        sprite.setScaleX(1.0f);
+        sprite.setScaleY(1.0f);
+        sprite.setSize(width, height);
+        const auto origin = sprite.parent->globalToLocal(left, top);
+        sprite.setPosition(origin.x, origin.y);
+    }
+    // The meters of HOLE3 and HOLE4, shown where the day draws the lower holes' meters,
+    // just over the crew's wait row.
+    static std::vector<QZ2::RectF> showLowerMeters(SceneGame& level)
+    {
+        const std::vector<QZ2::RectF> meters{{238, 456, 176, 24}, {428, 456, 176, 24}};
+        std::vector<QZ2::RectF> shown;
+        for (int n = 0; n < 2; ++n)
+            if (KavrinHole* hole = level.getHole(n + 3, false); hole && hole->meter) {
+                placeAt(*hole->meter, meters[size_t(n)].x, meters[size_t(n)].y, meters[size_t(n)].width,
+                        meters[size_t(n)].height);
+                shown.push_back(meters[size_t(n)]);
+            }
+        return shown;
+    }
     // Shows the band note at the game's size of its paper.
     static bool showBandNote(SceneGame& level)
     {
@@ -512,6 +537,52 @@ TEST_F(TutorialTest, ADayStartNoteWaitsForADayThatMakesItTrue)
     EXPECT_EQ(level->tutorial->popupStatus, Tutorial::Hidden);
     EXPECT_FALSE(player->tutorialSeen[20]);
     EXPECT_EQ(level->dayStartTutorialNote(), -1);
+}
+
+// The two-items note at Hannah standing in the crowd at the camp's foot: no arrow
+// reaches her from a place that hides nothing, so the note stands clear without one
+// and she glows until it goes.
+TEST_F(TutorialTest, TheTwoItemsNoteWithNoClearPlaceLightsHannahUp)
+{
+    QZ2::BasicProperties& c = *QZ2::BasicProperties::instance;
+    c.setString("TUTORIAL_CONTEXT_2_ARROW", "N");
+    c.setInt("TUTORIAL_CONTEXT_2_X", 236);
+    c.setInt("TUTORIAL_CONTEXT_2_Y", 236);
+    kv::test::CampOptions options = dayOf("LEVEL2_4");
+    options.diggersMale = 4;
+    options.holes = 4;
+    SmartPtr<SceneGame> level = makeCamp(options);
+    level->state = LevelSite::StatePlaying;
+    hideCamp(*level);
+    ASSERT_TRUE(level->hannah);
+    const std::vector<QZ2::RectF> meters = showLowerMeters(*level);
+    ASSERT_EQ(meters.size(), 2u);
+    std::vector<QZ2::RectF> faces;
+    placeAt(*level->hannah, 379, 486, 64, 95);
+    faces.push_back(site::headBox(*level->hannah));
+    const float lefts[] = {309, 434, 489, 544};
+    for (std::size_t n = 0; n < 4; ++n) {
+        placeAt(*level->workers[n], lefts[n], 486, 64, 95);
+        faces.push_back(site::headBox(*level->workers[n]));
+    }
+    ASSERT_EQ(level->tutorialTargets(17).size(), 1u);
+    level->tutorial = new Tutorial(level.get());
+    level->tutorial->addRef();
+    level->tutorial->setSize(368, 248);
+    ASSERT_TRUE(level->tutorial->show(17));
+    for (const QZ2::RectF& covered : level->tutorial->coveredArea()) {
+        for (const QZ2::RectF& face : faces)
+            EXPECT_FALSE(covered.intersects(face)) << covered.x << "," << covered.y << " over the face at " << face.x;
+        for (const QZ2::RectF& meter : meters)
+            EXPECT_FALSE(covered.intersects(meter)) << covered.x << "," << covered.y << " over the meter at " << meter.x;
+    }
+    if (!level->tutorial->arrowTip()) {
+        EXPECT_TRUE(level->hannah->marked) << "she glows while the note shows";
+        frames(*level, 160);
+        ASSERT_TRUE(level->tutorial->onClicked());
+        frames(*level, 160);
+        EXPECT_FALSE(level->hannah->marked) << "and no longer once it goes";
+    }
 }
 
 // The rock note points only at holes whose rock the player can see: a hole still
@@ -967,22 +1038,8 @@ TEST_F(TutorialTest, AnArrowAtAFigureInARowLiesOnNoHead)
 TEST_F(TutorialTest, TheBandNoteOverACrowdedWaitRowShowsThePairByTheirGlow)
 {
     SmartPtr<SceneGame> level = bandCamp(5, 4);
-    const auto place = [](QZ2::Sprite& sprite, float left, float top, float width, float height) {
-        sprite.setVisible(true);
-        sprite.setAnchor(static_cast<int32_t>(QZ2::AnchorPoint::TopLeft));
-        sprite.setScaleX(1.0f);
-        sprite.setScaleY(1.0f);
-        sprite.setSize(width, height);
-        const auto origin = sprite.parent->globalToLocal(left, top);
-        sprite.setPosition(origin.x, origin.y);
-    };
-    // The lower holes' meters as the day draws them.
-    const std::vector<QZ2::RectF> meters{{238, 456, 176, 24}, {428, 456, 176, 24}};
-    for (int n = 0; n < 2; ++n) {
-        KavrinHole* hole = level->getHole(n + 3, false);
-        ASSERT_TRUE(hole && hole->meter);
-        place(*hole->meter, meters[n].x, meters[n].y, meters[n].width, meters[n].height);
-    }
+    const std::vector<QZ2::RectF> meters = showLowerMeters(*level);
+    ASSERT_EQ(meters.size(), 2u);
     // The row: faces 32 x 38 from y 486, 55 to 70 px apart; the second and fourth share a band.
     ASSERT_EQ(level->workers.size(), 5u);
     const float lefts[] = {309, 379, 434, 489, 544};
@@ -992,7 +1049,7 @@ TEST_F(TutorialTest, TheBandNoteOverACrowdedWaitRowShowsThePairByTheirGlow)
         auto* digger = dynamic_cast<KavrinDigger*>(level->workers[n]);
         ASSERT_TRUE(digger);
         digger->colour = n == 1 || n == 3 ? 2 : int(n) + 3;
-        place(*digger, lefts[n], 486, 64, 95);
+        placeAt(*digger, lefts[n], 486, 64, 95);
         faces.push_back(site::headBox(*digger));
         if (n == 1 || n == 3)
             pair.push_back(digger);
