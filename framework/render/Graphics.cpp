@@ -426,6 +426,8 @@ inline Graphics::TextureMapping Graphics::textureMapping(const GraphicsSettings&
         return (data && data->useAlpha) || s.alpha < 255;
     if (s.blendMode == 4)
         return s.alpha < 255;
+    if (s.blendMode == Renderer::kBlendSilhouette)
+        return true;
     return s.useAlphaChannel || s.alpha < 255;
 }
 

@@ -68,7 +68,10 @@ public:
     virtual bool checkDeviceLost() = 0;
     virtual void setDeviceLost() = 0;
     virtual void createScreenTarget() = 0;
-    // 0 blend, 1 additive, 2 multiply, 3 copy, 4 copy_color, 5 buffer.
+    // 0 blend, 1 additive, 2 multiply, 3 copy, 4 copy_color, 5 buffer, 6 silhouette
+    // (kBlendSilhouette: blended as 0, in the drawing colour alone, the picture giving
+    // only its alpha; a figure's outline for a rim round it).
+    static constexpr int kBlendSilhouette = 6;
     virtual void setBlendMode(int mode) = 0;
     virtual void setAlphaBlending(bool on) = 0;
     virtual void setRenderTarget(iRenderTarget* target);

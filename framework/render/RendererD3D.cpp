@@ -256,7 +256,8 @@ void RendererD3D::setBlendMode(int mode)
     int src = srcBlend, dst = destBlend;
     bool separate = false;
     switch (mode) {
-    case 0: src = BlendSrcAlpha; dst = BlendInvSrcAlpha; break;
+    case 0:
+    case kBlendSilhouette: src = BlendSrcAlpha; dst = BlendInvSrcAlpha; break;
     case 1: src = BlendSrcAlpha; dst = BlendOne; break;
     case 2: src = BlendDestColor; dst = BlendZero; break;
     case 3:
@@ -371,7 +372,7 @@ void RendererD3D::drawSlice(const VertexBufferSlice& slice)
     }
     setBlendMode(slice.blendMode);
     setAlphaBlending(slice.alphaBlend);
-    setStageMode(stageModeFor(slice.texture));
+    setStageMode(slice.blendMode == kBlendSilhouette && slice.texture ? StageAlphaMask : stageModeFor(slice.texture));
     const int first = int(slice.firstVertex);
     const int count = int(slice.vertexCount);
     if (slice.kind == VertexBufferSlice::Triangles) {

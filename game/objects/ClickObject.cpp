@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <utility>
 
 #include "framework/core/ObjectFactory.h"
 #include "framework/core/PolygonF.h"
 #include "framework/core/PropertyNode.h"
+#include "framework/render/Graphics.h"
 #include "framework/render/Image.h"
+#include "framework/render/Renderer.h"
 #include "framework/resources/Mask.h"
 #include "framework/scene/Modifier.h"
 #include "framework/scenes/Scene.h"
@@ -74,11 +77,27 @@ void ClickObject::setImage(QZ2::Image* newImage)
 
 void ClickObject::render(QZ2::Graphics& graphics)
 {
-    Sprite::render(graphics);
-    if (!wantsGlow())
-        return;
+    const bool glow = wantsGlow();
     const uint32_t formerColor = colour;
     const int32_t formerBlend = blendMode;
+    if (glow && glowsWithRim()) {
+        // The outline drawn round him twice before the figure: ink, then a light rim
+        // inside it, so the rim reads on pale ground and dark alike.
+        const float ownerX = getOwnerX(), ownerY = getOwnerY();
+        setBlendMode(QZ2::Renderer::kBlendSilhouette);
+        for (const auto& [reach, rimColor] : {std::pair{kRimWidth + 1.0f, kRimInk}, std::pair{kRimWidth, kRimLight}}) {
+            setColor(rimColor);
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (dx != 0 || dy != 0)
+                        graphics.drawImageOf(*this, ownerX + reach * float(dx), ownerY + reach * float(dy));
+        }
+        setColor(formerColor);
+        setBlendMode(formerBlend);
+    }
+    Sprite::render(graphics);
+    if (!glow)
+        return;
     setColor(kGlowColor);
     setBlendMode(kGlowBlendMode);
     Sprite::render(graphics);
@@ -179,6 +198,8 @@ bool ClickObject::isReady() { return false; }
 void ClickObject::setHighlighted(bool) {}
 bool ClickObject::isHoverable() { return false; }
 bool ClickObject::glowsOnHover() { return false; }
+
+bool ClickObject::glowsWithRim() { return false; }
 bool ClickObject::isCarrying(ClickObject*) { return false; }
 bool ClickObject::matchesItemKind(int, int) { return false; }
 bool ClickObject::isBinItem() { return false; }

@@ -37,6 +37,11 @@ public:
     // The hover glow: colour and blend mode of the second pass.
     static constexpr uint32_t kGlowColor = 0x664000;
     static constexpr int kGlowBlendMode = 1;
+    // The rim of a glowing figure: its width and its two colours (the camp's ink and
+    // the brass light of the held worker's ring).
+    static constexpr float kRimWidth = 2.0f;
+    static constexpr uint32_t kRimInk = 0x3A2410;
+    static constexpr uint32_t kRimLight = 0xFFD36B;
 
     // The sprite and the hit mask read the node; the threshold is then 250 whatever
     // the node said.
@@ -79,6 +84,8 @@ public:
     virtual void setHighlighted(bool on);
     virtual bool isHoverable();
     virtual bool glowsOnHover();
+    // Figures glow as a rim round their outline: a tint hardly shows on a bright shirt.
+    virtual bool glowsWithRim();
     virtual bool isCarrying(ClickObject* object);
     // Whether the object answers that request code.
     virtual bool matchesItemKind(int request, int detail);

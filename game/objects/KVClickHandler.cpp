@@ -4,6 +4,7 @@
 #include "game/objects/ClickObject.h"
 #include "game/objects/KavrinBoss.h"
 #include "game/objects/KavrinCharacter.h"
+#include "game/objects/KavrinHole.h"
 #include "game/objects/LevelSite.h"
 #include "game/objects/SiteSupport.h"
 
@@ -189,8 +190,13 @@ void KVClickHandler::addHoleCheckmark(ClickObject* object, bool forLucy)
     QZ2::Image* picture = site::image(forLucy ? "OBJ_CHECKMARK_LUCY" : "OBJ_CHECKMARK_HANNAH");
     if (!picture)
         return;
-    const float x = static_cast<float>(site::constant(forLucy ? "CHECKMARK_LUCY_HOLE_X" : "CHECKMARK_HANNAH_HOLE_X"));
-    const float y = static_cast<float>(site::constant(forLucy ? "CHECKMARK_LUCY_HOLE_Y" : "CHECKMARK_HANNAH_HOLE_Y"));
+    // Beside a find Hannah brings Lucy's tools: her badge joins Lucy's right of the
+    // find as one pair. Without a find she feeds a worker, whose places flank the pit.
+    auto* hole = dynamic_cast<KavrinHole*>(object);
+    const bool find = hole && hole->artifactSprite && hole->artifactSprite->visible && !hole->artifactSprite->obsolete;
+    const std::string key = forLucy ? "CHECKMARK_LUCY_HOLE_" : find ? "CHECKMARK_HANNAH_FIND_" : "CHECKMARK_HANNAH_HOLE_";
+    const float x = static_cast<float>(site::constant(key + "X"));
+    const float y = static_cast<float>(site::constant(key + "Y"));
     QZ2::SmartPtr<QZ2::Sprite> marker(new QZ2::Sprite(x, y, picture));
     marker->setVisible(true);
     QZ2::GameNode::addChild(marker.get(), object);

@@ -401,6 +401,8 @@ int KavrinCharacter::getFreeHandCount() { return 0; }
 int KavrinCharacter::getUpgradeBonus() { return 0; }
 void KavrinCharacter::pickUpItems() {}
 void KavrinCharacter::showStandLook() { setLook(LookStand); }
+
+bool KavrinCharacter::glowsWithRim() { return true; }
 int KavrinCharacter::getActivity() { return -1; }
 void KavrinCharacter::setActivity(int) {}
 bool KavrinCharacter::skipsItemUse() { return false; }

@@ -52,6 +52,7 @@ public:
     void setX(float value) override;
     void setY(float value) override;
     void setPosition(float px, float py) override;
+    bool glowsWithRim() override;
     void goTo(QZ2::SmartPtr<KVNode> path, ClickObject* target) override;
     void playWinLoseAnimation(QZ2::ModifierContainer* container, bool won) override;
     void endWinLoseAnimation() override;

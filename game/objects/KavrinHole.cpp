@@ -17,6 +17,7 @@
 #include "game/common/KavrinGlobals.h"
 #include "game/common/WorldTables.h"
 #include "game/objects/Gneaugood.h"
+#include "game/objects/KVClickHandler.h"
 #include "game/objects/KavrinMeter.h"
 #include "game/objects/KavrinReqBalloon.h"
 #include "game/objects/KavrinWorker.h"
@@ -926,6 +927,9 @@ void KavrinHole::revealArtifact()
     artifactDirtSprite->setAnchor(kAnchorCentre);
     artifactDirtSprite->setVisible(true);
     startSparkles(true);
+    // A badge already on the hole makes room for the find.
+    if (LevelSite* level = activeLevel(); level && level->clickHandler)
+        level->clickHandler->refreshCheckmarks();
 }
 
 void KavrinHole::pickDirtImage(std::string& out) { out = "ARTIFACT_DIRTY" + std::to_string(siteRandomInt(1, 4)); }

@@ -122,7 +122,17 @@ struct HoleLayout {
     Box carrier;              // Hannah handing over her items
     std::vector<Box> badges;  // Hannah's and Lucy's checks on a hole they are sent to
     std::vector<Box> bodies;  // the workers' bodies, head to feet, without the shovel
+    Box find;                 // where a find shows, as wide and tall as the widest find
+    Box feedBadge;            // Hannah's check where no find shows
 };
+
+// Finds fill their cell (64 px square) up to its edges; a badge keeps this much air
+// from that cell, so it never reads as part of the find's picture.
+constexpr float kFindCell = 64.0f;
+constexpr float kBadgeAir = 3.0f;
+// Two badges on one hole stand this near each other at most: one pair, not two
+// marks scattered round the find.
+constexpr float kPairGap = 4.0f;
 
 // The most artifacts one hole of the day holds: at most that many extra stars.
 int mostArtifactsInAHole(SceneGame& level)
@@ -187,12 +197,20 @@ HoleLayout measureHole(KavrinHole& hole, const std::string& name, int extraStars
     const Frame hannah = frameOf("HANNAH_DEFAULT", problems);
     const Point_t<float> feet = hole.getStandPoint(2);
     out.carrier = {feet.x, feet.y - hannah.height, feet.x + hannah.width, feet.y, name + ": Hannah delivering"};
-    for (const char* who : {"HANNAH", "LUCY"}) {
-        const std::string id = std::string("CHECKMARK_") + who + "_HOLE_";
-        const Frame badge = frameOf(std::string("OBJ_CHECKMARK_") + who, problems);
-        out.badges.push_back(boxIn(&hole, float(k.getInt(id + "X")), float(k.getInt(id + "Y")), badge.width,
-                                   badge.height, name + ": the check of an order for " + (who[0] == 'H' ? "Hannah" : "Lucy")));
-    }
+    const float findSide = kFindCell * k.getFloat("HOLE_ARTIFACT_SCALE");
+    out.find = boxIn(&hole, float(k.getInt("HOLE_ARTIFACT_X")) - findSide / 2,
+                     float(k.getInt("HOLE_ARTIFACT_Y")) - findSide / 2, findSide, findSide, name + ": the find");
+    // Beside a find: Lucy's and Hannah's (bringing Lucy's tools). Without one:
+    // Hannah's, bringing a worker at either place his need.
+    const auto badge = [&](const std::string& who, const std::string& where, const std::string& what) {
+        const std::string id = "CHECKMARK_" + who + "_" + where + "_";
+        const Frame picture = frameOf("OBJ_CHECKMARK_" + who, problems);
+        return boxIn(&hole, float(k.getInt(id + "X")), float(k.getInt(id + "Y")), picture.width, picture.height,
+                     name + ": " + what);
+    };
+    out.badges.push_back(badge("LUCY", "HOLE", "Lucy's check beside a find"));
+    out.badges.push_back(badge("HANNAH", "FIND", "Hannah's check beside a find"));
+    out.feedBadge = badge("HANNAH", "HOLE", "Hannah's check for a worker's need");
     return out;
 }
 
@@ -379,16 +397,32 @@ void checkLevel(const std::string& name, PropertyNode& blueprint, SceneGame& lev
                 if (b.overlaps(piece))
                     fail(b, "covers", piece);
         }
-        // A check on a hole marks the hole, not a figure: it covers no one standing
-        // at its left place (a worker or Lucy), no meter and not the other check.
+        // A check on a hole marks the hole, not a figure. Beside a find, Hannah's and
+        // Lucy's cover neither Lucy at the left place, nor a meter, nor each other;
+        // they keep clear of the find and stand together as a pair. Hannah's check
+        // for a worker's need covers neither place's worker nor a meter.
         for (size_t b = 0; b < h.badges.size(); ++b) {
             for (const Box& figure : {h.bodies.at(0), h.plate})
                 if (h.badges[b].overlaps(figure))
                     fail(h.badges[b], "covers", figure);
-            for (size_t other = b + 1; other < h.badges.size(); ++other)
-                if (h.badges[b].overlaps(h.badges[other]))
-                    fail(h.badges[b], "covers", h.badges[other]);
+            for (size_t other = b + 1; other < h.badges.size(); ++other) {
+                const Box& o = h.badges[other];
+                if (h.badges[b].overlaps(o))
+                    fail(h.badges[b], "covers", o);
+                const float gap = std::max({o.left - h.badges[b].right, h.badges[b].left - o.right,
+                                            o.top - h.badges[b].bottom, h.badges[b].top - o.bottom});
+                if (gap > kPairGap)
+                    fail(h.badges[b], "stands apart, not as a pair, from", o);
+            }
+            const Box& badge = h.badges[b];
+            const Box aired{badge.left - kBadgeAir, badge.top - kBadgeAir, badge.right + kBadgeAir,
+                            badge.bottom + kBadgeAir, badge.what};
+            if (aired.overlaps(h.find))
+                fail(badge, "leaves no air from", h.find);
         }
+        for (const Box& figure : {h.bodies.at(0), h.bodies.at(1), h.plate})
+            if (h.feedBadge.overlaps(figure))
+                fail(h.feedBadge, "covers", figure);
         // A worker's own one-item balloon leaves his face clear.
         for (int place = 0; place < 2 && h.faces.size() == 2 && h.balloons.size() >= 4; ++place)
             if (h.balloons[size_t(2 + place)].overlaps(h.faces[size_t(place)]))

@@ -957,15 +957,17 @@ TEST(DataSetPictures, EveryWorkersFrameKeepsItsToolInsideItsCell)
     }
 }
 
-// The hole workers carry their tool as they wait and walk to and from a hole: the
-// diggers a shovel, the pickers a pickaxe, both steel-headed. Every frame of those
-// sheets shows a steel head in the fist.
+// The hole workers carry their tool as they wait and walk to and from a hole, and
+// while they stand in the wait row asking for work or growing impatient (the looks a
+// worker shows as the player picks him): the diggers a shovel, the pickers a
+// pickaxe, both steel-headed. Every frame of those sheets shows a steel head.
 TEST(DataSetPictures, EveryHoleWorkerCarriesItsToolAsItWaitsAndWalks)
 {
     constexpr uint32_t kSteel = 0x9AA3A8; // the tools' heads
     constexpr int kLeastSteel = 20;       // px of steel in a frame: a head, not a glint
     std::map<std::string, int> sheets;
-    for (const CharacterSheet& found : characterSheets("(?:digger|picker)[a-z0-9_]*_(?:wait|walk_front|walk_back)")) {
+    for (const CharacterSheet& found :
+         characterSheets("(?:digger|picker)[a-z0-9_]*_(?:wait|walk_front|walk_back|ask|impatient)")) {
         const kv::test::Picture& sheet = found.picture;
         ++sheets[found.id.starts_with("DIGGER") ? "digger" : "picker"];
         const int columns = found.columns;
@@ -980,8 +982,8 @@ TEST(DataSetPictures, EveryHoleWorkerCarriesItsToolAsItWaitsAndWalks)
             EXPECT_GE(steel, kLeastSteel) << found.id << " frame " << cell << " carries no tool";
         }
     }
-    EXPECT_GE(sheets["digger"], 18) << "the diggers' sheets in the resource index";
-    EXPECT_GE(sheets["picker"], 9) << "the pickers' sheets in the resource index";
+    EXPECT_GE(sheets["digger"], 30) << "the diggers' sheets in the resource index";
+    EXPECT_GE(sheets["picker"], 15) << "the pickers' sheets in the resource index";
 }
 
 } // namespace

@@ -284,6 +284,67 @@ TEST(SiteLook, TheCanteenShowsItsWater)
     }
 }
 
+// How many pixels of `icon` are opaque and within 24 of `rgb` (0xRRGGBB) in every channel.
+int pixelsNear(const Picture& icon, uint32_t rgb)
+{
+    const Rgb want{int(rgb >> 16 & 0xFF), int(rgb >> 8 & 0xFF), int(rgb & 0xFF)};
+    int count = 0;
+    for (int y = 0; y < icon.height; ++y)
+        for (int x = 0; x < icon.width; ++x) {
+            const Rgb c = at(icon, x, y);
+            if ((icon.pixels[static_cast<size_t>(y) * icon.width + x] >> 24) > 200 && std::abs(c.r - want.r) < 24 &&
+                std::abs(c.g - want.g) < 24 && std::abs(c.b - want.b) < 24)
+                ++count;
+        }
+    return count;
+}
+
+// The sifter reads as a sieve, not a grey plate: a wooden rim (warm brown, no steel
+// grey) round a wire mesh, whose pale gaps and dark wires alternate at least four
+// times along one row at the icon's own size.
+TEST(SiteLook, TheSifterShowsItsRimAndMesh)
+{
+    const auto brightness = [](const Rgb& c) { return c.r + c.g + c.b; };
+    for (const char* file : {"camp/req_sifter.png", "camp/obj_sifter.png", "camp/req_sifter_up2.png"}) {
+        const Picture icon = load(file);
+        ASSERT_EQ(icon.width, 40) << file;
+        int wood = 0;
+        int mostWires = 0;
+        for (int y = 0; y < icon.height; ++y) {
+            int wires = 0;
+            for (int x = 0; x < icon.width; ++x) {
+                const Rgb c = at(icon, x, y);
+                if ((icon.pixels[static_cast<size_t>(y) * icon.width + x] >> 24) > 200 && c.r > c.g && c.g > c.b &&
+                    c.r - c.b >= 60 && c.r >= 0x80 && c.r <= 0xD0)
+                    ++wood;
+                if (x > 0) {
+                    const Rgb before = at(icon, x - 1, y);
+                    if (brightness(before) >= 420 && brightness(c) < brightness(before) - 90)
+                        ++wires;
+                }
+            }
+            mostWires = std::max(mostWires, wires);
+        }
+        EXPECT_GE(wood, 12) << file << ": its wooden rim";
+        EXPECT_GE(mostWires, 4) << file << ": wires between the mesh's gaps along its best row";
+    }
+}
+
+// The sandwich reads as a sandwich, not a burger: a slice of toast with its pale face
+// (#FFF1D2) and brown crust (#C98E4A), and lettuce, tomato and cheese along the cut.
+TEST(SiteLook, TheSandwichShowsItsToastAndFilling)
+{
+    for (const char* file : {"camp/req_sandwich.png", "camp/obj_sandwich.png", "camp/req_sandwich_up2.png"}) {
+        const Picture icon = load(file);
+        ASSERT_EQ(icon.width, 40) << file;
+        EXPECT_GE(pixelsNear(icon, 0xFFF1D2), 25) << file << ": the toast's face";
+        EXPECT_GE(pixelsNear(icon, 0xC98E4A), 20) << file << ": its crust";
+        EXPECT_GE(pixelsNear(icon, 0x5BAA4A), 12) << file << ": lettuce";
+        EXPECT_GE(pixelsNear(icon, 0xE0492E), 8) << file << ": tomato";
+        EXPECT_GE(pixelsNear(icon, 0xFFD36B), 8) << file << ": cheese";
+    }
+}
+
 // The map's pinned photo of a country shows its landmark closer: the landmark's top
 // stands in the middle third of the print, not cut off at one edge with empty sky
 // beside it (Greece's temple showed its right half only). Landmark pixels are those

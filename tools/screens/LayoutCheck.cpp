@@ -351,6 +351,16 @@ std::optional<std::string> onHoleFinding(const ShownPiece& mark, const ShownPiec
     return mark.what + " " + mark.box.text() + " is off " + hole.what + " " + hole.box.text();
 }
 
+std::optional<std::string> badgeAirFinding(const ShownPiece& mark, const ShownPiece& find)
+{
+    const ScreenBox& m = mark.box;
+    const ScreenBox& f = find.box;
+    if (m.left - kBadgeAir >= f.right || f.left >= m.right + kBadgeAir || m.top - kBadgeAir >= f.bottom ||
+        f.top >= m.bottom + kBadgeAir)
+        return std::nullopt;
+    return mark.what + " " + m.text() + " touches " + find.what + " " + find.box.text();
+}
+
 ScreenPoint feetOf(const ScreenBox& figure) { return {(figure.left + figure.right) / 2, figure.bottom}; }
 
 ScreenBox figureOf(const ScreenBox& picture, bool frontAtLeft)

@@ -170,6 +170,11 @@ std::vector<std::string> crowdFindings(const std::vector<ShownPiece>& placed, co
 // A mark that stands for a hole (who is sent there): a finding unless its middle lies
 // on the hole's own picture.
 std::optional<std::string> onHoleFinding(const ShownPiece& mark, const ShownPiece& hole);
+// How far a mark on a hole keeps off the hole's find, so it never reads as part of it.
+inline constexpr float kBadgeAir = 3.0f;
+// A finding when the mark comes within kBadgeAir of the find's picture (its box as
+// drawn: finds fill their picture to its edges) or lies on it.
+std::optional<std::string> badgeAirFinding(const ShownPiece& mark, const ShownPiece& find);
 
 // Figures' feet: the middle of a figure's box's foot.
 ScreenPoint feetOf(const ScreenBox& figure);

@@ -838,9 +838,15 @@ std::vector<std::string> siteFindings(SceneGame* level)
             Sprite* mark = level->clickHandler->checkmarks[i].get();
             auto* hole = mark ? dynamic_cast<KavrinHole*>(mark->parent) : nullptr;
             if (shows(mark) && hole && shows(hole->holeSprite.get()))
+            {
                 if (auto found = kvtools::onHoleFinding({"a mark of who is sent", screenBox(*mark)},
                                                         {hole->name + "'s pit", screenBox(*hole->holeSprite)}))
                     problems.push_back(*found);
+                if (Sprite* find = hole->artifactSprite.get(); shows(find))
+                    if (auto found = kvtools::badgeAirFinding({"a mark of who is sent", screenBox(*mark)},
+                                                              {hole->name + "'s find", screenBox(*find)}))
+                        problems.push_back(*found);
+            }
         }
     return problems;
 }

@@ -119,6 +119,26 @@ const Case cases[] = {
          EXPECT_TRUE(t.walksTo(t.hannah, t.h1));
          EXPECT_EQ(CampClicks::markers(t.h1, "OBJ_CHECKMARK_HANNAH"), 1);
      }},
+    {"HannahsCheckJoinsLucysOnceAFindShows",
+     [](CampClicks& t) {
+         QZ2::BasicProperties& k = *QZ2::BasicProperties::instance;
+         k.setInt("CHECKMARK_HANNAH_HOLE_X", 17);
+         k.setInt("CHECKMARK_HANNAH_HOLE_Y", 12);
+         k.setInt("CHECKMARK_HANNAH_FIND_X", 95);
+         k.setInt("CHECKMARK_HANNAH_FIND_Y", 28);
+         const auto where = [&t]() -> std::pair<float, float> {
+             for (QZ2::GameNode* n = t.h1->firstChild; n; n = n->nextSibling)
+                 if (auto* sprite = dynamic_cast<QZ2::Sprite*>(n);
+                     sprite && !n->obsolete && sprite->getImage() == siteImage("OBJ_CHECKMARK_HANNAH"))
+                     return {sprite->getX(), sprite->getY()};
+             return {-1.0f, -1.0f};
+         };
+         t.h().selectedCharacter = t.hannah;
+         EXPECT_TRUE(t.h().handleClick(t.h1));
+         EXPECT_EQ(where(), std::make_pair(17.0f, 12.0f)) << "a worker's need: on the rim between the places";
+         t.h1->revealArtifact();
+         EXPECT_EQ(where(), std::make_pair(95.0f, 28.0f)) << "beside the find, under Lucy's";
+     }},
     {"ABalloonStandsForItsHole",
      [](CampClicks& t) {
          EXPECT_TRUE(t.h().handleClick(t.h2->balloon.get()));

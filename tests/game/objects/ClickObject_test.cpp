@@ -4,6 +4,8 @@
 // cycle's draws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <set>
 #include <vector>
@@ -288,6 +290,37 @@ protected:
         return image;
     }
 
+    // A figure on the ground: a 16 x 16 picture, clear but for a shirt of `shirt`
+    // (0xRRGGBB) from 4 to 12 across and down, and a 40 x 40 ground of `ground` under it.
+    SmartPtr<QZ2::Image> filledPicture(int w, int h, uint32_t argb)
+    {
+        SmartPtr<QZ2::Image> image(services->renderer->createImage(w, h));
+        QZ2::ImageData* data = image->getFirstFrame()->imageData.get();
+        if (data->lock(false)) {
+            auto* bytes = static_cast<unsigned char*>(data->getBits());
+            for (int y = 0; y < h; ++y) {
+                auto* row = reinterpret_cast<uint32_t*>(bytes + y * data->pitch);
+                for (int x = 0; x < w; ++x)
+                    row[x] = argb;
+            }
+            data->unlock();
+        }
+        return image;
+    }
+    SmartPtr<QZ2::Image> figurePicture(uint32_t shirt)
+    {
+        SmartPtr<QZ2::Image> image = filledPicture(16, 16, 0);
+        QZ2::ImageData* data = image->getFirstFrame()->imageData.get();
+        if (data->lock(false)) {
+            auto* bytes = static_cast<unsigned char*>(data->getBits());
+            for (int y = 4; y < 12; ++y)
+                for (int x = 4; x < 12; ++x)
+                    reinterpret_cast<uint32_t*>(bytes + y * data->pitch)[x] = 0xFF000000u | shirt;
+            data->unlock();
+        }
+        return image;
+    }
+
     std::unique_ptr<kv::test::RenderServices> services;
     SmartPtr<QZ2::GameNode> root{new QZ2::GameNode("root")};
     SmartPtr<QZ2::InputHandler> input;
@@ -327,6 +360,48 @@ TEST_F(HoverGlow, TheGlowShowsOnlyWhilePlayingUnderTheMouse)
         thing->glows = true;
     }
     EXPECT_EQ(drawnAt(28, 28, 25, 25), lit) << "the former colour and blend mode are restored";
+}
+
+// A figure's glow is a rim round his outline, light inside and ink outside, so it reads
+// whatever his shirt (a tint alone hardly changes a bright yellow one) and on pale and
+// dark ground alike.
+TEST_F(HoverGlow, AFiguresGlowIsARimThatReadsOnEveryShirtAndGround)
+{
+    const auto lum = [](uint32_t rgb) {
+        const auto channel = [](uint32_t v) {
+            const double c = double(v & 0xFF) / 255.0;
+            return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(rgb >> 16) + 0.7152 * channel(rgb >> 8) + 0.0722 * channel(rgb);
+    };
+    const auto contrast = [&lum](uint32_t a, uint32_t b) {
+        const double la = lum(a), lb = lum(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    // The shirts of the diggers, pickers, cook and bosses; the grounds of Greece, Egypt,
+    // Atlantis and a dark one.
+    const uint32_t shirts[] = {0xD9A441, 0x5BAA4A, 0xE0492E, 0x5C7C99, 0xFFF6E4};
+    const uint32_t grounds[] = {0xE8E4DC, 0xE3C58F, 0xB9CBD3, 0x4A3A2A};
+    for (uint32_t ground : grounds) {
+        const SmartPtr<QZ2::Image> floor = filledPicture(40, 40, 0xFF000000u | ground);
+        for (uint32_t shirt : shirts) {
+            SCOPED_TRACE(::testing::Message() << std::hex << "shirt " << shirt << " on " << ground);
+            root = new QZ2::GameNode("root");
+            QZ2::GameNode::addChild(new QZ2::Sprite(8, 8, floor.get()), root.get());
+            const SmartPtr<QZ2::Image> figure = figurePicture(shirt);
+            auto* thing = new Prop(20, 20, figure.get());
+            QZ2::GameNode::addChild(thing, root.get());
+            thing->glows = thing->rim = true;
+            // The shirt spans 24-31; the ground right beside it, then 3 px out.
+            EXPECT_EQ(drawnAt(33, 28, 500, 500), ground) << "no rim without the glow";
+            const uint32_t inner = drawnAt(33, 28, 25, 25);
+            const uint32_t outer = drawnAt(34, 28, 25, 25);
+            EXPECT_GE(contrast(inner, outer), 4.5) << std::hex << inner << " beside " << outer;
+            EXPECT_GE(std::max(contrast(inner, ground), contrast(outer, ground)), 3.0)
+                << std::hex << inner << ", " << outer << " on " << ground;
+            EXPECT_EQ(drawnAt(37, 28, 25, 25), ground) << "the rim is narrow";
+        }
+    }
 }
 
 // --- idle ---------------------------------------------------------------------------------------

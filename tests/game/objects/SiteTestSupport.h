@@ -267,6 +267,7 @@ public:
     bool isRequestBalloon() override { return balloon; }
     bool isHoverable() override { return hoverable; }
     bool glowsOnHover() override { return glows; }
+    bool glowsWithRim() override { return rim; }
     bool isStunnable() override { return stunnable; }
     void stun() override { ++stuns; }
     bool needsSurveyor() override { return surveyor; }
@@ -294,6 +295,7 @@ public:
     bool balloon = false;
     bool hoverable = true;
     bool glows = false;
+    bool rim = false;
     bool stunnable = false;
     bool surveyor = false;
     int category = -1;

@@ -565,6 +565,29 @@ TEST(LayoutCheck, AHolesMarkIsFoundWhenItsMiddleIsOffTheHole)
         EXPECT_EQ(kvtools::onHoleFinding({"Lucy's mark", c.mark}, hole).has_value(), c.off) << c.mark.text();
 }
 
+// A mark on a hole keeps air from the find: today's red check at HOLE2 of Egypt's
+// fourth day (475-499 x 410-434) sat on the sphinx's picture (493-547 x 398-452).
+TEST(LayoutCheck, AMarkTouchingTheHolesFindIsFound)
+{
+    const kvtools::ShownPiece find{"HOLE2's find", {493, 398, 547, 452}};
+    struct Case {
+        const char* what;
+        ScreenBox mark;
+        bool found;
+    };
+    const Case cases[] = {
+        {"on the find's left edge", {475, 410, 499, 434}, true},
+        {"flush against its right edge", {547, 400, 571, 424}, true},
+        {"two pixels off its right edge", {549, 400, 573, 424}, true},
+        {"right of it with air", {551, 400, 575, 424}, false},
+        {"stacked under that one, still right of it", {551, 426, 575, 450}, false},
+        {"left of it with air", {460, 410, 484, 434}, false},
+        {"above it", {505, 370, 529, 394}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kvtools::badgeAirFinding({"Hannah's mark", c.mark}, find).has_value(), c.found) << c.what;
+}
+
 // A parchment page (100,100)-(700,500) on a dark desk, ruled with thin ink lines every
 // 40 px; the button itself is dark wood, which the check leaves out.
 TEST(LayoutCheck, AButtonIsOnItsPageOnlyWhenPaperSurroundsIt)
