@@ -245,4 +245,24 @@ TEST(DataSetTexts, TheCardGamesBonusPopupDoesNotRepeatItsEndBoard)
             << "the pop-up \"" << popup << "\" repeats \"" << w << "\" of the board's \"" << board << "\"";
 }
 
+// The story counts no finds: the player's own count ("Artifacts in all" on the
+// day-end dialog just read) differs from run to run, with lost days and the thief's
+// takings, so any number the story names can be contradicted on screen.
+TEST(DataSetTexts, NoStoryCountsTheFindsThePlayersOwnTallyCounts)
+{
+    static const std::regex claim(
+        R"re(\b(\d+|a dozen|dozens|a hundred|hundreds|a thousand|thousands|a million|millions) (of )?(finds|artifacts|treasures)\b)re",
+        std::regex::icase);
+    int read = 0;
+    for (const auto& [id, line] : texts()) {
+        if (id.rfind("TEXT_STORY", 0) != 0)
+            continue;
+        ++read;
+        std::smatch found;
+        EXPECT_FALSE(std::regex_search(line, found, claim))
+            << id << ": \"" << line << "\" counts \"" << found.str() << "\"";
+    }
+    EXPECT_GT(read, 0) << "no story text read";
+}
+
 } // namespace
