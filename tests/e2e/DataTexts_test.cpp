@@ -265,4 +265,20 @@ TEST(DataSetTexts, NoStoryCountsTheFindsThePlayersOwnTallyCounts)
     EXPECT_GT(read, 0) << "no story text read";
 }
 
+// The day end's total of finds is the player's kept collection: a won day's best
+// count, none from lost days, a replay's lower count changing nothing. Read as a
+// sum ("in all") it contradicts the day's "Artifacts found" just above it on a
+// replay or after a lost day.
+TEST(DataSetTexts, TheDayEndsTotalOfFindsSaysItIsTheKeptCollection)
+{
+    auto words = texts();
+    std::string total = words["TEXT_TOTAL_ARTIFACTS_FOUND"];
+    ASSERT_FALSE(total.empty());
+    for (char& c : total)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_EQ(total.find("in all"), std::string::npos) << total;
+    EXPECT_EQ(total.find("total"), std::string::npos) << total;
+    EXPECT_NE(total.find("collection"), std::string::npos) << total;
+}
+
 } // namespace
