@@ -111,7 +111,7 @@ constexpr const char* kTrophySection = "trophy_ingame";
 // The new trophy's caption panel: its name and the room round the words.
 constexpr const char* kTrophyPanelName = "TROPHY_CAPTION_PANEL";
 constexpr float kTrophyPanelPadX = 18.0f;
-constexpr float kTrophyPanelPadY = 4.0f;
+constexpr float kTrophyPanelPadY = 2.0f;
 // The ribbon's top above the top of the new-trophy words it carries.
 constexpr float kBannerAboveWords = -12.0f;
 constexpr const char* kHighScoreTable = "default";
@@ -550,7 +550,7 @@ void SceneGame::showFoundArtifacts()
             const float width = std::min(std::max(deltaX, (titleWidth + 2 * kFoundBoardMargin) / float(c)), widest / float(c));
             const float height = std::min(deltaY, tallest / float(r));
             const float inner = width - kFoundTrayGap;
-            const float text = std::min(kFoundNameWidth, inner - kFoundTightPad);
+            const float text = std::min(kFoundNameWidth, inner);
             const float scale =
                 std::min({SceneGame::kFoundArtifactScale, (inner - 2 * kFoundTightPad) / findWidth,
                           (height - kFoundTrayGap - 2 * kFoundTightPad - linesHeight(text)) / findHeight});
