@@ -33,11 +33,11 @@ constexpr float kFindStep = 62.0f;
 constexpr float kTrayMargin = 12.0f;
 constexpr float kTrayStandY = 56.0f;
 // A kind's count under its picture, below the tray's lip in the dialog's body face:
-// on the 12 px lip it read as a speck.
+// on the 12 px lip it read as a speck. From the picture's foot, clear of the lip's dark edge.
 constexpr const char* kCountFont = "FONT_TEXT";
 constexpr float kCountHeight = 22.0f;
 constexpr float kTrayLipY = 50.0f;
-constexpr float kTrayFootY = 66.0f;
+constexpr float kTrayFootY = 72.0f;
 constexpr float kTrayBackY = 12.0f;
 constexpr const char* kEmptyShelfFont = "FONT_TEXT";
 
