@@ -357,8 +357,12 @@ public:
     std::vector<int> foundArtifactNumbers;
     // The day's finds are shown larger than in the holes, so that they read as a reward.
     static constexpr float kFoundArtifactScale = 1.5f;
+    // The scale they land at today: smaller on a long day, whose rows all stay in view.
+    float foundArtifactScale = kFoundArtifactScale;
     // What the last artifact put into a crate earned, shown with it among the day's finds.
     int lastCrateAmount = 0;
+    // Its grade ("BRONZE", "SILVER", "GOLD"), which set that amount; null when none.
+    const char* lastCrateGrade = nullptr;
     int artifactsAtDayStart = 0;
     int newTrophy = 0;
     bool diggerWorkKnown = false;
@@ -391,7 +395,10 @@ public:
     // that and the shade over the camp behind them all.
     static constexpr int kTrophyBanner = 4;
     static constexpr int kTrophyShade = 5;
-    QZ2::SmartPtr<QZ2::Sprite> trophySprites[6];
+    // The caption's panel: its rim and its wood.
+    static constexpr int kTrophyPanelRim = 6;
+    static constexpr int kTrophyPanel = 7;
+    QZ2::SmartPtr<QZ2::Sprite> trophySprites[8];
     QZ2::SmartPtr<QZ2::Modifier> godRays;
     QZ2::SmartPtr<QZ2::Sprite> resultBling;
     QZ2::SmartPtr<QZ2::Sprite> hourglassSprite;

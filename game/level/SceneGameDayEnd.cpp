@@ -87,6 +87,18 @@ constexpr int kFoundTrayColour = 0x6E2A26;
 constexpr int kFoundTrayShadowColour = 0x2E120E;
 // Between a compartment's top and the find standing in it.
 constexpr float kFoundTrayPad = 8.0f;
+// A long day's board keeps all its rows in view: its compartments shrink (never
+// narrower than a find's name reads in, the finds never smaller than this scale) and
+// the board may spread from one screen edge to the other, but stays under the clock.
+constexpr float kFoundScreenEdge = 8.0f;
+constexpr float kFoundMinCellWidth = 92.0f;
+constexpr float kFoundMinScale = 0.5f;
+constexpr float kFoundTightPad = 4.0f;
+// The line under the compartments that tells what a find's price follows.
+constexpr float kFoundCaptionHeight = 24.0f;
+// A find's grade: the dig meter's star before its price.
+constexpr const char* kFoundGradeName = "FOUND_GRADE";
+constexpr float kFoundStarGap = 3.0f;
 constexpr int kFoundLinesFadeMs = 200;
 // Between a new trophy's foot and its caption.
 constexpr float kTrophyCaptionGap = 4.0f;
@@ -96,6 +108,10 @@ constexpr int kLastDay = 10;
 // The high-score text's buffer.
 constexpr std::size_t kScoreTextBytes = 150;
 constexpr const char* kTrophySection = "trophy_ingame";
+// The new trophy's caption panel: its name and the room round the words.
+constexpr const char* kTrophyPanelName = "TROPHY_CAPTION_PANEL";
+constexpr float kTrophyPanelPadX = 18.0f;
+constexpr float kTrophyPanelPadY = 2.0f;
 // The ribbon's top above the top of the new-trophy words it carries.
 constexpr float kBannerAboveWords = -12.0f;
 constexpr const char* kHighScoreTable = "default";
@@ -180,6 +196,46 @@ QZ2::HighScoreTable* highScoreTable()
     return fresh.get();
 }
 
+// Lays a find's lines (its name, what it earned) under its picture, centred, `width`
+// wide and at their own size on the screen whatever scale the picture is shown at;
+// answers the height they take on the screen. With `apply` false only measures.
+float layFoundLines(Sprite& artifact, float scale, float width, bool apply)
+{
+    float height = kFoundNameGap;
+    for (QZ2::GameNode* node = artifact.firstChild; node; node = node->nextSibling) {
+        auto* line = dynamic_cast<QZ2::Label*>(node);
+        if (!line)
+            continue;
+        // The grade's star follows the line it stands before.
+        QZ2::GameNode* next = line->nextSibling;
+        auto* star = next && next->name == kFoundGradeName ? static_cast<Sprite*>(next) : nullptr;
+        const float textWidth = line->measureText(QZ2::UTF8String(line->getText()), -1);
+        const float spacing = line->getLineSpacing(); // none without a font
+        // The lines the text wraps to at this width (a long name takes two, a name
+        // with a word wider than the width three).
+        line->setAreaWidth(width);
+        line->layoutLines();
+        const int lines = std::max(1, int(line->textBlock.lines.count));
+        const float lineHeight = spacing > 0 ? float(lines) * spacing : line->getAreaHeight();
+        if (apply) {
+            // The star and the line side by side, centred together.
+            const float beside = star ? star->getWidth() + kFoundStarGap : 0.0f;
+            line->setAreaHeight(std::max(line->getAreaHeight(), lineHeight));
+            line->setScaleX(1.0f / scale);
+            line->setScaleY(1.0f / scale);
+            line->setPosition(artifact.getWidth() / 2 + beside / 2 / scale, artifact.getHeight() + height / scale);
+            if (star) {
+                star->setScaleX(1.0f / scale);
+                star->setScaleY(1.0f / scale);
+                star->setPosition(artifact.getWidth() / 2 - (beside + std::min(textWidth, width)) / 2 / scale,
+                                  artifact.getHeight() + (height + (lineHeight / float(lines) - star->getHeight()) / 2) / scale);
+            }
+        }
+        height += lineHeight;
+    }
+    return height;
+}
+
 } // namespace
 
 // ---- found artifacts ----------------------------------------------------------
@@ -195,9 +251,7 @@ void SceneGame::addFoundArtifact(int artifactNumber)
     SmartPtr<Sprite> artifact = newPicture(name, float(siteInt("ANIMATION_END_DEST_X")),
                                            float(siteInt("ANIMATION_END_DEST_Y")), section);
     artifact->setVisible(false);
-    // Its name and what it earned under it: the day's finds read as a list. The lines
-    // keep their size on the screen while the picture is shown larger.
-    float lineTop = artifact->getHeight() + kFoundNameGap / SceneGame::kFoundArtifactScale;
+    // Its name and what it earned under it: the day's finds read as a list.
     const auto addLine = [&](const char* font, float height, const std::string& text) {
         SmartPtr<QZ2::Label> line(new QZ2::Label(QZ2::findFontResource(font, kKavrinSection), 0.0f, 0.0f,
                                                  kFoundNameWidth, height, QZ2::Label::WordWrap));
@@ -205,22 +259,26 @@ void SceneGame::addFoundArtifact(int artifactNumber)
         line->setAnchor(static_cast<int32_t>(QZ2::AnchorPoint::Top));
         line->setAlignH(QZ2::Label::AlignCenter);
         line->setText(text);
-        line->setScaleX(1.0f / SceneGame::kFoundArtifactScale);
-        line->setScaleY(1.0f / SceneGame::kFoundArtifactScale);
-        line->setPosition(artifact->getWidth() / 2, lineTop);
-        // The next line under the lines this one takes (a long name wraps to two).
-        const int lines = line->measureText(QZ2::UTF8String(text), -1) > kFoundNameWidth ? 2 : 1;
-        const float spacing = line->getLineSpacing(); // none without a font
-        lineTop += (spacing > 0 ? std::min(height, float(lines) * spacing) : height) / SceneGame::kFoundArtifactScale;
         QZ2::GameNode::addChild(line.get(), artifact.get());
     };
     char key[96];
     std::snprintf(key, sizeof key, "TEXT_ARTIFACT_%s_%02d", worldName.c_str(), artifactNumber);
     if (QZ2::BasicProperties* texts = QZ2::BasicProperties::instance; texts && texts->hasString(key))
         addLine("FONT_Artifacts", kFoundNameHeight, texts->getString(key));
-    if (lastCrateAmount > 0)
+    if (lastCrateAmount > 0) {
+        // The same find pays differently by its grade: the star it had on the dig meter
+        // stands before its price, so that one kind at three prices reads as three
+        // grades, not as chance.
         addLine("Font_UI_2", kFoundValueHeight, "$" + std::to_string(lastCrateAmount));
+        if (lastCrateGrade) {
+            SmartPtr<Sprite> star = newPicture(std::string("METER_ARTIFACT_") + lastCrateGrade, 0.0f, 0.0f);
+            star->name = kFoundGradeName;
+            QZ2::GameNode::addChild(star.get(), artifact.get());
+        }
+    }
+    layFoundLines(*artifact, SceneGame::kFoundArtifactScale, kFoundNameWidth, true);
     lastCrateAmount = 0;
+    lastCrateGrade = nullptr;
     QZ2::GameNode::addChild(artifact.get(), this);
     foundArtifacts.pushBack(artifact);
     foundArtifactNumbers.push_back(artifactNumber);
@@ -431,10 +489,8 @@ void SceneGame::showFoundArtifacts()
     // compartment, not a large empty board.
     const int count = int(foundArtifacts.size());
     const int perRow = std::max(1, int((kGridRight - firstX) / deltaX) + 1);
-    const int rowsShown = std::max(1, int((kScreenHeight - firstY) / deltaY));
+    int rowsShown = std::max(1, int((kScreenHeight - firstY) / deltaY));
     const int rowsNeeded = (count + perRow - 1) / perRow;
-    const int rows = std::min(rowsNeeded, rowsShown);
-    const int columns = std::min(perRow, (count + rowsNeeded - 1) / rowsNeeded);
     SmartPtr<QZ2::Label> title;
     float titleWidth = 0.0f;
     if (const std::string words = localText("TEXT_FOUND_ARTIFACTS"); !words.empty()) {
@@ -446,11 +502,80 @@ void SceneGame::showFoundArtifacts()
         title->setText(words);
         titleWidth = title->measureText(QZ2::UTF8String(words), -1);
     }
+    // What a find's price follows, under the compartments.
+    SmartPtr<QZ2::Label> caption;
+    if (const std::string words = localText("TEXT_FOUND_PRICES"); !words.empty()) {
+        caption = new QZ2::Label(QZ2::findFontResource("FONT_Artifacts", kKavrinSection), 0.0f, 0.0f,
+                                 kScreenWidth - 2 * kFoundScreenEdge, kFoundCaptionHeight, QZ2::Label::AutoWidth);
+        caption->name = kFoundBoardName;
+        caption->setAnchor(static_cast<int32_t>(QZ2::AnchorPoint::Top));
+        caption->setAlignH(QZ2::Label::AlignCenter);
+        caption->setText(words);
+        titleWidth = std::max(titleWidth, caption->measureText(QZ2::UTF8String(words), -1));
+    }
+    const float captionHeight = caption ? kFoundCaptionHeight : 0.0f;
+    // The largest find picture of the day and the lines under the finds, as the
+    // compartments must hold them.
+    float findWidth = 1.0f;
+    float findHeight = 1.0f;
+    for (const SmartPtr<Sprite>& artifact : foundArtifacts) {
+        findWidth = std::max(findWidth, artifact->getWidth());
+        findHeight = std::max(findHeight, artifact->getHeight());
+    }
+    const auto linesHeight = [&](float width) {
+        float most = 0.0f;
+        for (const SmartPtr<Sprite>& artifact : foundArtifacts)
+            most = std::max(most, layFoundLines(*artifact, 1.0f, width, false));
+        return most;
+    };
+    int rows = std::min(rowsNeeded, rowsShown);
+    int columns = std::min(perRow, (count + rowsNeeded - 1) / rowsNeeded);
     // A narrow board's compartments widen to hold its title over them.
-    const float cellWidth = std::max(deltaX, (titleWidth + 2 * kFoundBoardMargin) / float(columns));
+    float cellWidth = std::max(deltaX, (titleWidth + 2 * kFoundBoardMargin) / float(columns));
+    float rowStep = deltaY;
+    float findScale = SceneGame::kFoundArtifactScale;
+    float lineWidth = kFoundNameWidth;
+    float trayPad = kFoundTrayPad;
+    if (rowsNeeded > rowsShown) {
+        // More rows than the grid shows: rather than scroll the first finds away, the
+        // compartments shrink so that every row stays in view, in the column count
+        // that shows the finds largest (then the least squeezed rows, then the fewest
+        // columns).
+        const float widest = kScreenWidth - 2 * (kFoundScreenEdge + kFoundBoardRim + kFoundBoardMargin);
+        const float tallest =
+            kScreenHeight - firstY - kFoundScreenEdge - kFoundBoardRim - kFoundBoardMargin - captionHeight;
+        float best = 0.0f;
+        for (int c = 1; c <= count && float(c) * kFoundMinCellWidth <= widest; ++c) {
+            const int r = (count + c - 1) / c;
+            const float width = std::min(std::max(deltaX, (titleWidth + 2 * kFoundBoardMargin) / float(c)), widest / float(c));
+            const float height = std::min(deltaY, tallest / float(r));
+            const float inner = width - kFoundTrayGap;
+            const float text = std::min(kFoundNameWidth, inner);
+            const float scale =
+                std::min({SceneGame::kFoundArtifactScale, (inner - 2 * kFoundTightPad) / findWidth,
+                          (height - kFoundTrayGap - 2 * kFoundTightPad - linesHeight(text)) / findHeight});
+            const bool better = scale > best + 0.01f || (scale > best - 0.01f && height > rowStep + 0.5f);
+            if (scale >= kFoundMinScale && better) {
+                best = scale;
+                columns = std::min(c, count);
+                rows = r;
+                cellWidth = width;
+                rowStep = height;
+                findScale = scale;
+                lineWidth = text;
+            }
+        }
+        if (best > 0.0f) {
+            rowsShown = rows;
+            trayPad = kFoundTightPad;
+        }
+    }
+    for (const SmartPtr<Sprite>& artifact : foundArtifacts)
+        layFoundLines(*artifact, findScale, lineWidth, true);
+    foundArtifactScale = findScale;
     const float gridWidth = float(columns) * cellWidth;
-    const float gridX = firstX + (float(perRow) * deltaX - gridWidth) / 2;
-    const float gridY = firstY + float(rowsShown - rows) * deltaY / 2;
+    const float gridX = firstX + float(perRow) * deltaX / 2 - gridWidth / 2;
+    const float gridY = firstY + float(rowsShown - rows) * rowStep / 2;
     // Where the k-th find's compartment starts; a short last row is centred.
     const auto cellX = [&](int k) {
         const int inRow = std::min(columns, count - k / columns * columns);
@@ -469,7 +594,7 @@ void SceneGame::showFoundArtifacts()
     const float boardX = gridX - kFoundBoardMargin;
     const float boardY = gridY - kFoundBoardMargin - kFoundTitleHeight;
     const float boardWidth = gridWidth + 2 * kFoundBoardMargin;
-    const float boardHeight = float(rows) * deltaY + 2 * kFoundBoardMargin + kFoundTitleHeight;
+    const float boardHeight = float(rows) * rowStep + 2 * kFoundBoardMargin + kFoundTitleHeight + captionHeight;
     addPart(kFoundBoardName, boardX - kFoundBoardRim, boardY - kFoundBoardRim, boardWidth + 2 * kFoundBoardRim,
             boardHeight + 2 * kFoundBoardRim, kFoundBoardRimColour);
     addPart(kFoundBoardName, boardX, boardY, boardWidth, boardHeight, kFoundBoardColour);
@@ -479,9 +604,9 @@ void SceneGame::showFoundArtifacts()
     std::vector<std::array<Sprite*, 2>> trays;
     for (int k = 0; k < count; ++k) {
         const float x = cellX(k) + kFoundTrayGap / 2;
-        const float y = gridY + float(std::min(k / columns, rows - 1)) * deltaY + kFoundTrayGap / 2;
+        const float y = gridY + float(std::min(k / columns, rows - 1)) * rowStep + kFoundTrayGap / 2;
         const float width = cellWidth - kFoundTrayGap;
-        const float height = deltaY - kFoundTrayGap;
+        const float height = rowStep - kFoundTrayGap;
         addPart(kFoundTrayName, x, y, width, height, kFoundTrayShadowColour);
         addPart(kFoundTrayName, x + kFoundTrayShadow, y + kFoundTrayShadow, width - kFoundTrayShadow,
                 height - kFoundTrayShadow, kFoundTrayColour);
@@ -493,6 +618,10 @@ void SceneGame::showFoundArtifacts()
         title->setPosition(boardX + boardWidth / 2, boardY + kFoundBoardMargin / 2);
         QZ2::GameNode::addChild(title.get(), this);
     }
+    if (caption) {
+        caption->setPosition(boardX + boardWidth / 2, gridY + float(rows) * rowStep + kFoundBoardMargin / 2);
+        QZ2::GameNode::addChild(caption.get(), this);
+    }
 
     auto* show = new QZ2::ModifierContainer(true, "FoundArtifacts");
     Modifier::addChild(show, root);
@@ -501,24 +630,24 @@ void SceneGame::showFoundArtifacts()
     int placed = 0; // the compartment the next find lands in
     std::vector<int> traysRisen(size_t(count), 0); // rows each compartment has scrolled up
     float cy = gridY;
-    const float bottom = gridY + float(rows) * deltaY;
+    const float bottom = gridY + float(rows) * rowStep;
     // Where each placed artifact ends, as the scrolls move it.
     QZ2::QZVector<float> placedX;
     QZ2::QZVector<float> placedY;
     for (int i = 0; i < foundArtifacts.size(); ++i) {
-        if (cy + deltaY > bottom) {
+        if (cy + rowStep > bottom) {
             Modifier* lastMove = nullptr;
             for (int j = 0; j < i; ++j) {
                 if (placedY[j] < gridY)
                     continue;
-                lastMove = move(scrollMs, placedX[j], placedY[j], placedX[j], placedY[j] - deltaY,
+                lastMove = move(scrollMs, placedX[j], placedY[j], placedX[j], placedY[j] - rowStep,
                                 foundArtifacts[j].get(), step);
                 int& risen = traysRisen[size_t(j)];
                 for (Sprite* part : trays[size_t(j)])
-                    move(scrollMs, part->getX(), part->getY() - float(risen) * deltaY, part->getX(),
-                         part->getY() - float(risen + 1) * deltaY, part, step);
+                    move(scrollMs, part->getX(), part->getY() - float(risen) * rowStep, part->getX(),
+                         part->getY() - float(risen + 1) * rowStep, part, step);
                 ++risen;
-                placedY[j] -= deltaY;
+                placedY[j] -= rowStep;
             }
             if (lastMove)
                 step = attach(new QZ2::ModifierMethod<SceneGame>(this, &SceneGame::hideRisenArtifacts), lastMove);
@@ -526,23 +655,24 @@ void SceneGame::showFoundArtifacts()
             for (int k = i; k < std::min(count, i + columns); ++k)
                 for (Sprite* part : trays[size_t(k)])
                     attach(new QZ2::ModifierVisible(true), step, part);
-            cy -= deltaY;
+            cy -= rowStep;
         }
         Sprite* artifact = foundArtifacts[i].get();
         const float fromX = artifact->getX();
         const float fromY = artifact->getY();
         // Standing in the middle of its compartment, its lines under it.
-        const float toX = cellX(placed) + (cellWidth - artifact->getWidth() * SceneGame::kFoundArtifactScale) / 2;
-        const float toY = cy + kFoundTrayGap / 2 + kFoundTrayPad;
+        const float toX = cellX(placed) + (cellWidth - artifact->getWidth() * findScale) / 2;
+        const float toY = cy + kFoundTrayGap / 2 + trayPad;
         artifact->setVisible(true);
         artifact->setY(kParkedY);
         QZ2::GameNode::addChild(artifact, this);
         attach(new QZ2::ModifierSound("SOUND_LEVEL_DONE_SHOW_ARTIFACTS", kKavrinSection, true), step);
         Modifier* flight = move(flightMs, fromX, fromY, toX, toY, artifact, step);
-        attach(new QZ2::ModifierScale(flightMs, startScale, SceneGame::kFoundArtifactScale, false), step, artifact);
-        // Its lines shrink with it in flight, too small to read: they show once it lands.
+        attach(new QZ2::ModifierScale(flightMs, startScale, findScale, false), step, artifact);
+        // Its lines (and the grade's star) shrink with it in flight, too small to read:
+        // they show once it lands.
         for (QZ2::GameNode* line = artifact->firstChild; line; line = line->nextSibling)
-            if (auto* caption = dynamic_cast<QZ2::Label*>(line)) {
+            if (auto* caption = dynamic_cast<Sprite*>(line)) {
                 caption->setAlpha(0);
                 fade(kFoundLinesFadeMs, 0, 255, caption, flight);
             }
@@ -552,19 +682,20 @@ void SceneGame::showFoundArtifacts()
         ++placed;
         if (++column == columns) {
             column = 0;
-            cy += deltaY;
+            cy += rowStep;
         }
     }
     Modifier* out = nullptr;
     Modifier* shown = delayed(siteInt("ANIMATION_END_DELAY"), step);
     for (const SmartPtr<Sprite>& part : board)
         fade(flightMs, kFoundBoardAlpha, 0, part.get(), shown);
-    if (title)
-        fade(flightMs, 255, 0, title.get(), shown);
+    for (const SmartPtr<QZ2::Label>& words : {title, caption})
+        if (words)
+            fade(flightMs, 255, 0, words.get(), shown);
     for (const SmartPtr<Sprite>& artifact : foundArtifacts) {
         out = fade(flightMs, 255, 0, artifact.get(), shown);
         for (QZ2::GameNode* line = artifact->firstChild; line; line = line->nextSibling)
-            if (auto* caption = dynamic_cast<QZ2::Label*>(line))
+            if (auto* caption = dynamic_cast<Sprite*>(line))
                 fade(flightMs, 255, 0, caption, shown);
     }
     attach(new QZ2::ModifierMethod<SceneGame>(this, &SceneGame::onFoundArtifactsShown), out);
@@ -731,6 +862,26 @@ void SceneGame::showTrophy()
     for (int k = 3; k >= 1; --k)
         if (trophySprites[k])
             QZ2::GameNode::insertAfter(trophySprites[k].get(), trophy.get());
+    // The caption reads on a panel of the finds board's wood and rim, not bare over
+    // the dimmed camp; the panel travels and fades with it.
+    if (auto* words = dynamic_cast<QZ2::Label*>(trophySprites[2].get())) {
+        const float textWidth = words->measureText(QZ2::UTF8String(words->getText()), -1);
+        const float spacing = words->getLineSpacing();
+        const float width = std::max(textWidth, 1.0f) + 2 * kTrophyPanelPadX;
+        const float height = (spacing > 0 ? spacing : words->getAreaHeight()) + 2 * kTrophyPanelPadY;
+        const float top = words->getY() - kTrophyPanelPadY;
+        const auto part = [&](int slot, float grow, int colour) {
+            SmartPtr<Sprite>& sprite = trophySprites[slot];
+            sprite = new Sprite(400 - width / 2 - grow, top - grow, width + 2 * grow, height + 2 * grow);
+            sprite->name = kTrophyPanelName;
+            sprite->setColor(colour);
+            sprite->setSolidFill(true);
+            sprite->setAlpha(0);
+            QZ2::GameNode::insertBefore(sprite.get(), words);
+        };
+        part(kTrophyPanelRim, kFoundBoardRim, kFoundBoardRimColour);
+        part(kTrophyPanel, 0.0f, kFoundBoardColour);
+    }
     // The ribbon lies under the earned words and travels with them.
     if (trophySprites[3]) {
         SmartPtr<Sprite>& banner = trophySprites[kTrophyBanner];
@@ -765,10 +916,11 @@ void SceneGame::showTrophy()
         move(up, count->getX(), count->getY(), count->getX(), count->getY() - 50, count, labels);
         fade(up, 0, 255, count, labels);
     }
-    if (Sprite* text = trophySprites[2].get()) {
-        move(up, text->getX(), text->getY() + 40, text->getX(), text->getY() - 50, text, labels);
-        fade(up, 0, 255, text, labels);
-    }
+    for (const int k : {2, kTrophyPanelRim, kTrophyPanel})
+        if (Sprite* text = trophySprites[k].get()) {
+            move(up, text->getX(), text->getY() + 40, text->getX(), text->getY() - 50, text, labels);
+            fade(up, 0, 255, text, labels);
+        }
     // The ribbon comes to rest with its foot on the trophy's top, so a tall trophy
     // is not cut off under it; the words keep their place on the ribbon.
     const float ribbonH = trophySprites[kTrophyBanner] ? trophySprites[kTrophyBanner]->getHeight() : 0.0f;

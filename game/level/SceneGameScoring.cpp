@@ -508,8 +508,10 @@ int SceneGame::addScore(int kind, bool penalty, ClickObject* object, int crateIn
 int SceneGame::addSpriteScore(int kind, bool penalty, QZ2::Sprite* object, int crateIndex)
 {
     const int amount = scoreAmount(kind, penalty);
-    if (isCrateKind(kind))
+    if (isCrateKind(kind)) {
         lastCrateAmount = amount;
+        lastCrateGrade = cratePair(kind);
+    }
     const bool twoItems =
         (kind == HANNAH_GIVES_TOOL || kind == COOKIE_GIVES_FOOD) && hannah && hannah->tripDeliveries == 1;
     const int bonusKind = kind == HANNAH_GIVES_TOOL ? HANNAH_GIVES_TWO_TOOLS : COOKIE_GIVES_TWO_MEALS;

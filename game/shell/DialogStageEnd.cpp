@@ -32,11 +32,12 @@ constexpr float kFindScale = 1.0f;
 constexpr float kFindStep = 62.0f;
 constexpr float kTrayMargin = 12.0f;
 constexpr float kTrayStandY = 56.0f;
-// A kind's count under its picture, on the tray's lip like a museum's label: the
-// pictures then stand on the lip's top edge.
-constexpr const char* kCountFont = "FONT_SCORELABEL";
+// A kind's count under its picture, below the tray's lip in the dialog's body face:
+// on the 12 px lip it read as a speck. From the picture's foot, clear of the lip's dark edge.
+constexpr const char* kCountFont = "FONT_TEXT";
 constexpr float kCountHeight = 22.0f;
 constexpr float kTrayLipY = 50.0f;
+constexpr float kTrayFootY = 72.0f;
 constexpr float kTrayBackY = 12.0f;
 constexpr const char* kEmptyShelfFont = "FONT_TEXT";
 
@@ -146,7 +147,7 @@ void DialogStageEnd::layFinds(const SceneGame& scene)
     const float width = tray->getWidth() - 2 * kTrayMargin;
     const float step = std::min(kFindStep, width / std::max(count, 1.0f));
     const float scale = std::min(kFindScale, step * 0.95f / kFindSize);
-    const float standY = counted ? kTrayLipY : kTrayStandY;
+    const float standY = kTrayStandY;
     float x = (tray->getWidth() - step * (count - 1)) / 2;
     for (const auto& [number, times] : kinds) {
         char name[64];
@@ -159,9 +160,8 @@ void DialogStageEnd::layFinds(const SceneGame& scene)
             QZ2::GameNode::addChild(picture.get(), tray);
             findPictures.push_back(picture);
             if (times > 1 && counted) {
-                // The outlined face reads on the lip's dark wood.
                 QZ2::SmartPtr<QZ2::Label> label(new QZ2::Label(QZ2::findFontResource(kCountFont, "default"), x,
-                                                               standY, step - 2, kCountHeight,
+                                                               kTrayFootY, step - 2, kCountHeight,
                                                                QZ2::Label::AutoWidth));
                 label->setAnchor(static_cast<int32_t>(QZ2::AnchorPoint::Top));
                 label->setAlignH(1);

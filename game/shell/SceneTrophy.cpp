@@ -145,8 +145,11 @@ void SceneTrophy::showTrophy12Text(bool shown)
     if (!trophy12Text)
         return;
     trophy12Text->setVisible(shown);
-    if (shown)
-        trophy12Text->setText(std::to_string(totalArtifactsShown));
+    // The total in words: a bare number at the room's foot read as nothing.
+    if (shown) {
+        const std::string words = formatConstant("TEXT_TROPHY_FINAL_COUNT", totalArtifactsShown);
+        trophy12Text->setText(words.empty() ? std::to_string(totalArtifactsShown) : words);
+    }
 }
 
 void SceneTrophy::playAppear(int from, int to, bool withFinal)

@@ -8,6 +8,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <functional>
 #include <string>
 #include <utility>
@@ -148,9 +151,12 @@ public:
             clock->elapsedTime >= clock->timeLimit - 200)
             return false;
         // The day's finds as Lucy crates them, each with what it earned.
+        // Ten kinds a country: a longer day finds some of them again. The grades take turns.
+        static const char* const grades[] = {"BRONZE", "SILVER", "GOLD"};
         for (int n = 1; n <= finds; ++n) {
             level->lastCrateAmount = 30 + 7 * n;
-            level->addFoundArtifact(n);
+            level->lastCrateGrade = grades[n % 3];
+            level->addFoundArtifact((n - 1) % 10 + 1);
         }
         level->funds = level->goal + 10;
         level->refreshFundsLabels();
@@ -231,7 +237,7 @@ void lookAtTheFindsBoard(int finds)
                 return false;
             Sprite* last = level.foundArtifacts.back().get();
             auto* lastName = dynamic_cast<Label*>(last->firstChild);
-            if (!last->visible || last->scaleX < SceneGame::kFoundArtifactScale || !lastName || lastName->alpha < 255)
+            if (!last->visible || last->scaleX < level.foundArtifactScale || !lastName || lastName->alpha < 255)
                 return false;
             kvtools::Picture shot;
             if (!kvtools::grabScreen(g_driver->inner.get(), shot))
@@ -263,6 +269,9 @@ void lookAtTheFindsBoard(int finds)
                         bottom = std::max(bottom, y);
                     }
             EXPECT_NEAR((left + right) / 2.0, 400, 3) << "centred";
+            EXPECT_GT(left, 0) << "the board whole on the screen";
+            EXPECT_LT(right, shot.width - 1);
+            EXPECT_LT(bottom, shot.height - 1);
             if (level.clock) {
                 EXPECT_GE(top, level.clock->localToGlobal(0, level.clock->getHeight()).y) << "under the clock";
             }
@@ -272,28 +281,38 @@ void lookAtTheFindsBoard(int finds)
                 if (node->name == "FOUND_ARTIFACTS_TRAY" && node->visible)
                     trays.push_back(static_cast<Sprite*>(node));
             EXPECT_EQ(int(trays.size()), 2 * finds) << "a compartment (its shadow and velvet) for each find";
+            EXPECT_EQ(size_t(level.foundArtifacts.size()), trays.size() / 2);
+            if (size_t(level.foundArtifacts.size()) != trays.size() / 2)
+                return true;
             int gridTop = bottom;
             for (size_t t = 1; t < trays.size(); t += 2) {
                 const Sprite& tray = *trays[t];
                 const int x0 = int(tray.getX()), y0 = int(tray.getY());
                 const int x1 = int(tray.getX() + tray.getWidth()), y1 = int(tray.getY() + tray.getHeight());
                 gridTop = std::min(gridTop, y0);
+                // Its find (the finds land in the compartments' order) and where its lines start.
+                Sprite* shown = level.foundArtifacts[int(t / 2)].get();
+                const int feet = int(shown->localToGlobal(0, shown->getHeight()).y);
+                EXPECT_TRUE(shown->visible);
+                EXPECT_GE(shown->localToGlobal(0, 0).y, y0) << "the find inside its compartment";
+                EXPECT_LE(feet, y1);
                 int velvet = 0, find = 0, words = 0;
                 for (int y = y0; y < y1; ++y)
                     for (int x = x0; x < x1; ++x) {
                         const uint32_t c = rgb(x, y);
                         const bool ground = near(c, kVelvet) || near(c, kShadow);
                         velvet += ground ? 1 : 0;
-                        if (!ground && y < y0 + 100)
+                        if (!ground && y < feet)
                             ++find;
                         // The name's light letters under the find.
-                        if (y >= y0 + 100 && (c >> 16) > 0xE0 && ((c >> 8) & 0xFF) > 0xD0 && (c & 0xFF) > 0xB0)
+                        if (y >= feet && (c >> 16) > 0xE0 && ((c >> 8) & 0xFF) > 0xD0 && (c & 0xFF) > 0xB0)
                             ++words;
                     }
                 const int area = (x1 - x0) * (y1 - y0);
                 SCOPED_TRACE("compartment at " + std::to_string(x0) + "," + std::to_string(y0));
                 EXPECT_GT(velvet, area / 3) << "its velvet shows";
-                EXPECT_GT(find, area / 16) << "a find stands in it";
+                const float shownWidth = shown->localToGlobal(shown->getWidth(), 0).x - shown->localToGlobal(0, 0).x;
+                EXPECT_GT(float(find), shownWidth * shownWidth / 6) << "a find stands in it";
                 EXPECT_GT(words, 40) << "its name under it";
             }
             // Bare wood between the rim and the compartments (and beside a short last
@@ -323,6 +342,45 @@ void lookAtTheFindsBoard(int finds)
 TEST(CardTable, TheDaysFindsStandInACompartmentEachOnABoardSizedToThem)
 {
     for (const int finds : {1, 3, 5})
+        lookAtTheFindsBoard(finds);
+}
+
+// The most finds one day of the data set can bring: its holes' artifact counts (a day
+// that counts none gives each open hole three).
+int mostFindsOfADay()
+{
+    std::ifstream in(kvtools::builtDataFolder() / "properties" / "levels.xml");
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    static const std::regex start(R"re(<SceneGame id="LEVEL\d+_\d+")re");
+    static const std::regex hole(R"re(<KavrinHole [^>]*startstate="(active|survey)")re");
+    std::vector<size_t> starts;
+    for (std::sregex_iterator it(file.begin(), file.end(), start), end; it != end; ++it)
+        starts.push_back(size_t(it->position()));
+    int most = 0;
+    for (size_t i = 0; i < starts.size(); ++i) {
+        const size_t to = i + 1 < starts.size() ? starts[i + 1] : file.size();
+        const std::string day = file.substr(starts[i], to - starts[i]);
+        int finds = 0;
+        for (int k = 1; k <= 8; ++k) {
+            const std::regex count("id=\"num_holes_with_" + std::to_string(k) + "_artifacts\" value=\"(\\d+)\"");
+            std::smatch found;
+            if (std::regex_search(day, found, count))
+                finds += k * std::stoi(found[1]);
+        }
+        if (finds == 0)
+            finds = 3 * int(std::distance(std::sregex_iterator(day.begin(), day.end(), hole), std::sregex_iterator()));
+        most = std::max(most, finds);
+    }
+    return most;
+}
+
+// A long day's finds all stay on the board, none scrolled away, up to the most a day
+// of the game can bring.
+TEST(CardTable, EveryFindOfALongDayStaysOnTheBoard)
+{
+    const int most = mostFindsOfADay();
+    ASSERT_GE(most, 11) << "the data set's longest day";
+    for (const int finds : {11, 15, most})
         lookAtTheFindsBoard(finds);
 }
 

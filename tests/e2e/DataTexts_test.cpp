@@ -245,4 +245,40 @@ TEST(DataSetTexts, TheCardGamesBonusPopupDoesNotRepeatItsEndBoard)
             << "the pop-up \"" << popup << "\" repeats \"" << w << "\" of the board's \"" << board << "\"";
 }
 
+// The story counts no finds: the player's own count ("Artifacts in all" on the
+// day-end dialog just read) differs from run to run, with lost days and the thief's
+// takings, so any number the story names can be contradicted on screen.
+TEST(DataSetTexts, NoStoryCountsTheFindsThePlayersOwnTallyCounts)
+{
+    static const std::regex claim(
+        R"re(\b(\d+|a dozen|dozens|a hundred|hundreds|a thousand|thousands|a million|millions) (of )?(finds|artifacts|treasures)\b)re",
+        std::regex::icase);
+    int read = 0;
+    for (const auto& [id, line] : texts()) {
+        if (id.rfind("TEXT_STORY", 0) != 0)
+            continue;
+        ++read;
+        std::smatch found;
+        EXPECT_FALSE(std::regex_search(line, found, claim))
+            << id << ": \"" << line << "\" counts \"" << found.str() << "\"";
+    }
+    EXPECT_GT(read, 0) << "no story text read";
+}
+
+// The day end's total of finds is the player's kept collection: a won day's best
+// count, none from lost days, a replay's lower count changing nothing. Read as a
+// sum ("in all") it contradicts the day's "Artifacts found" just above it on a
+// replay or after a lost day.
+TEST(DataSetTexts, TheDayEndsTotalOfFindsSaysItIsTheKeptCollection)
+{
+    auto words = texts();
+    std::string total = words["TEXT_TOTAL_ARTIFACTS_FOUND"];
+    ASSERT_FALSE(total.empty());
+    for (char& c : total)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_EQ(total.find("in all"), std::string::npos) << total;
+    EXPECT_EQ(total.find("total"), std::string::npos) << total;
+    EXPECT_NE(total.find("collection"), std::string::npos) << total;
+}
+
 } // namespace

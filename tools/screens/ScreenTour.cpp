@@ -1387,7 +1387,7 @@ public:
         if (endState == LevelSite::StateFoundArtifacts && !level->foundArtifacts.empty()) {
             const Sprite* last = level->foundArtifacts.back().get();
             const auto* name = dynamic_cast<const QZ2::Label*>(last->firstChild);
-            if (last->visible && last->alpha >= 255 && last->scaleX >= SceneGame::kFoundArtifactScale &&
+            if (last->visible && last->alpha >= 255 && last->scaleX >= level->foundArtifactScale &&
                 (!name || name->alpha >= 255))
                 once("found_artifacts");
         }

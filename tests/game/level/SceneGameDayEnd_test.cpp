@@ -244,7 +244,11 @@ TEST_F(DayEnd, TheWhistleEndsInStateNineWithTheBubbleBeforeTheFirstHole)
     EXPECT_EQ(level->whistleSprites[3]->parent, level->whistleSprites[2].get());
 }
 
-TEST_F(DayEnd, TheArtifactGridScrollsBeforeTheThirdRow)
+// Five finds in a grid of two 300 px columns whose third row would reach below the
+// screen: rather than scroll the first row away, the grid keeps every row in view
+// (three columns in two rows here), each find standing in its cell under the first
+// cell's top, landing one after another.
+TEST_F(DayEnd, TheArtifactGridKeepsEveryRowInViewInsteadOfScrollingAway)
 {
     SmartPtr<RecordingLevel> level = makeCamp<RecordingLevel>();
     for (int n = 1; n <= 5; ++n)
@@ -258,32 +262,33 @@ TEST_F(DayEnd, TheArtifactGridScrollsBeforeTheThirdRow)
     level->setState(LevelSite::StateFoundArtifacts);
     EXPECT_TRUE(level->dialogShade->visible);
     EXPECT_EQ(level->dialogShade->alpha, 128);
-    frames(*level, 2000);
-    // Two per row (cells from x 100, 400). Rows 1 and 2 filled without scrolling;
-    // before the first artifact of the third row everything moved up 200 once, the
-    // first row left the screen and was hidden, and the third row took the cells at
-    // y 300, its one find centred under the two. Each stands centred in its cell, a
-    // little under the cell's top.
-    const float expected[5][2] = {{100, -100}, {400, -100}, {100, 100}, {400, 100}, {250, 300}};
+    // One after another: after the first flight only the first has left its place.
+    frames(*level, 120);
+    EXPECT_LT(shown[1]->getY(), 900.0f);
+    EXPECT_FLOAT_EQ(shown[2]->getY(), 900.0f) << "the third waits below the screen for its turn";
+    frames(*level, 450); // all landed, before the fade
+    std::set<std::pair<int, int>> places;
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
-        const float width = shown[i]->getWidth() * SceneGame::kFoundArtifactScale;
-        EXPECT_FLOAT_EQ(shown[i]->getX() + width / 2, expected[i][0] + 150);
-        EXPECT_GT(shown[i]->getY(), expected[i][1]);
-        EXPECT_LT(shown[i]->getY(), expected[i][1] + 20);
-        EXPECT_FLOAT_EQ(shown[i]->getY() - shown[0]->getY(), expected[i][1] - expected[0][1]);
-        EXPECT_EQ(shown[i]->visible, i >= 2);
-        EXPECT_FLOAT_EQ(shown[i]->scaleX, SceneGame::kFoundArtifactScale);
+        EXPECT_TRUE(shown[i]->visible) << "no find scrolled away";
+        EXPECT_GE(shown[i]->getY(), 100.0f) << "under the first cell's top";
+        EXPECT_LE(shown[i]->localToGlobal(0, shown[i]->getHeight()).y, 600.0f);
+        EXPECT_GE(shown[i]->getX(), 0.0f);
+        EXPECT_LE(shown[i]->localToGlobal(shown[i]->getWidth(), 0).x, 800.0f);
+        EXPECT_FLOAT_EQ(shown[i]->scaleX, shown[0]->scaleX);
+        EXPECT_TRUE(places.insert({int(shown[i]->getX()), int(shown[i]->getY())}).second) << "two finds in one place";
     }
+    frames(*level, 1500);
     EXPECT_EQ(level->state, LevelSite::StateMiniGame);
     EXPECT_TRUE(level->foundArtifacts.empty());
     EXPECT_TRUE(shown[4]->obsolete);
     EXPECT_EQ(level->dialogShade->parent, nullptr);
 }
 
-// The board takes a compartment for each find, in rows as even as they go (at most
-// four a row as the grid holds them, two rows at once), centred where the full grid
-// stands; each find lands in its own compartment, the title over them.
+// The board takes a compartment for each find, in rows as even as they go (four a
+// row as the grid holds them, more and narrower when two rows would not hold them),
+// centred where the full grid stands; each find lands in its own compartment, the
+// title over them.
 TEST_F(DayEnd, TheFindsBoardHasACompartmentForEachFindCentredOnTheGrid)
 {
     // The game's grid; the finds stay on the board long after the last lands.
@@ -293,11 +298,15 @@ TEST_F(DayEnd, TheFindsBoardHasACompartmentForEachFindCentredOnTheGrid)
                                      std::pair{"ANIMATION_END_DELAY", 5000}})
         c.setInt(key, value);
     c.setString("TEXT_FOUND_ARTIFACTS", "Finds");
+    // Eleven finds would need a third row of four: six narrower compartments a row
+    // keep both rows in view, the board spread to 8 px of the screen's edges.
     const struct {
         int finds;
         int columns;
         int rows;
-    } cases[] = {{1, 1, 1}, {2, 2, 1}, {3, 3, 1}, {4, 4, 1}, {5, 3, 2}, {6, 3, 2}, {7, 4, 2}, {8, 4, 2}, {11, 4, 2}};
+        float cell;
+    } cases[] = {{1, 1, 1, 130},     {2, 2, 1, 130}, {3, 3, 1, 130}, {4, 4, 1, 130}, {5, 3, 2, 130},
+                 {6, 3, 2, 130},     {7, 4, 2, 130}, {8, 4, 2, 130}, {11, 6, 2, (800 - 2 * (8 + 16)) / 6.0f}};
     for (const auto& e : cases) {
         SCOPED_TRACE(e.finds);
         SmartPtr<RecordingLevel> level = makeCamp<RecordingLevel>();
@@ -323,13 +332,13 @@ TEST_F(DayEnd, TheFindsBoardHasACompartmentForEachFindCentredOnTheGrid)
         ASSERT_NE(title, nullptr);
         EXPECT_EQ(title->getText(), "Finds");
         // Sized to them: the compartments and the rim round them, centred on the screen.
-        EXPECT_NEAR(board->getWidth(), e.columns * 130 + 2 * 16, 1.0f);
+        EXPECT_NEAR(board->getWidth(), e.columns * e.cell + 2 * 16, 1.0f);
         EXPECT_NEAR(board->getX() + board->getWidth() / 2, 400, 1.0f);
         EXPECT_NEAR(board->getY() + board->getHeight() / 2, 150 + 180 - 40 / 2, 1.0f);
         EXPECT_GE(board->getY(), 90) << "under the clock and the funds";
         EXPECT_LE(board->getY() + board->getHeight(), 600);
         // Every find shown lands inside its own compartment, and every compartment
-        // shown holds one: a longer day's compartments scroll with their finds.
+        // shown holds one.
         frames(*level, e.finds * 150 + 300); // the last landed, long before the fade
         trays.clear();
         for (QZ2::GameNode* node = level->firstChild; node; node = node->nextSibling)
@@ -351,9 +360,8 @@ TEST_F(DayEnd, TheFindsBoardHasACompartmentForEachFindCentredOnTheGrid)
             ASSERT_NE(home, nullptr) << "a find outside every compartment at " << topLeft.x << "," << topLeft.y;
             EXPECT_TRUE(used.insert(home).second) << "two finds in one compartment";
         }
-        // A longer day's first rows scrolled away above the board: its last two rows show.
-        const int scrolledRows = (e.finds + e.columns - 1) / e.columns - e.rows;
-        EXPECT_EQ(int(used.size()), e.finds - scrolledRows * e.columns);
+        // Every find in view, none scrolled away.
+        EXPECT_EQ(int(used.size()), e.finds);
         EXPECT_EQ(used.size(), trays.size() / 2) << "an empty compartment";
         // A short last row stands centred under the others.
         float left = 800, right = 0;
@@ -424,8 +432,21 @@ TEST_F(DayEnd, EachFoundArtifactIsShownLargeWithWhatItEarned)
     // The lines keep their own size on the screen.
     EXPECT_NEAR(screenBottom(value) - screenTop(value), value->getHeight(), 0.5f);
     EXPECT_NEAR(value->localToGlobal(value->getWidth(), 0).x - value->localToGlobal(0, 0).x, value->getWidth(), 0.5f);
+    // The grade's star (the dig meter's, gold here) stands before the price, on its
+    // line at its own size, the two centred together under the picture.
+    auto* star = dynamic_cast<QZ2::Sprite*>(value->nextSibling);
+    ASSERT_NE(star, nullptr) << "the grade's star";
+    EXPECT_EQ(star->name, "FOUND_GRADE");
+    EXPECT_NEAR(star->getWidth(), 12.0f, 0.5f) << "the gold star of the fixture's meter";
+    const float starLeft = star->localToGlobal(0, 0).x;
+    const float starRight = star->localToGlobal(star->getWidth(), 0).x;
+    EXPECT_NEAR(starRight - starLeft, star->getWidth(), 0.5f);
     const float valueMiddle = (value->localToGlobal(0, 0).x + value->localToGlobal(value->getWidth(), 0).x) / 2;
-    EXPECT_NEAR(valueMiddle, found->localToGlobal(found->getWidth() / 2, 0).x, 0.5f) << "centred under the picture";
+    const float textRight = valueMiddle + value->measureText(QZ2::UTF8String(value->getText()), -1) / 2;
+    EXPECT_LT(starRight, textRight);
+    EXPECT_GE(star->localToGlobal(0, 0).y, screenTop(value) - 0.5f);
+    EXPECT_NEAR((starLeft + textRight) / 2, found->localToGlobal(found->getWidth() / 2, 0).x, 0.5f)
+        << "star and price centred under the picture";
 }
 
 struct BlingCase {
@@ -661,6 +682,45 @@ TEST_F(DayEnd, TheNewTrophyRibbonSettlesAboveTheTrophy)
         EXPECT_GE(words->getY(), banner->getY());
         EXPECT_LE(words->getY(), banner->getY() + banner->getHeight());
     }
+}
+
+// The trophy's caption stands on a wooden panel of its own (the finds board's wood
+// and rim), not bare on the dimmed camp; the panel comes and goes with the words.
+TEST_F(DayEnd, TheNewTrophysCaptionStandsOnAPanel)
+{
+    makePlayer(2, 1);
+    QZ2::BasicProperties::instance->setString("TEXT_TROPHY_ARTIFACTS", "Artifacts found");
+    SmartPtr<RecordingLevel> level = makeCamp<RecordingLevel>();
+    level->state = LevelSite::StateNewTrophy;
+    level->newTrophy = 1;
+    level->showTrophy();
+    frames(*level, 400); // arrived, before the fade
+    const QZ2::Sprite* words = level->trophySprites[2].get();
+    ASSERT_NE(words, nullptr);
+    std::vector<const QZ2::Sprite*> panel;
+    for (QZ2::GameNode* node = level->firstChild; node; node = node->nextSibling)
+        if (node->name == "TROPHY_CAPTION_PANEL" && node->visible)
+            panel.push_back(static_cast<const QZ2::Sprite*>(node));
+    ASSERT_EQ(panel.size(), 2u) << "a rim and its wood";
+    const QZ2::Sprite& wood = *panel[1];
+    EXPECT_EQ(wood.colour, 0x4A2E14u);
+    EXPECT_EQ(panel[0]->colour, 0xC08A3Eu);
+    // Round the words' line, drawn under them.
+    const float wordsTop = words->getY();
+    const float wordsBottom = wordsTop + words->getHeight();
+    EXPECT_LT(wood.getY(), wordsTop);
+    EXPECT_GT(wood.getY() + wood.getHeight(), wordsBottom - 1);
+    const float half = static_cast<const QZ2::Label*>(words)->measureText(QZ2::UTF8String("Artifacts found"), -1) / 2;
+    EXPECT_LT(wood.getX(), 400.0f - half - 8.0f);
+    EXPECT_GT(wood.getX() + wood.getWidth(), 400.0f + half + 8.0f);
+    EXPECT_NEAR(wood.getX() + wood.getWidth() / 2, 400.0f, 1.0f) << "centred under the trophy as the words are";
+    bool under = false;
+    for (const QZ2::GameNode* node = &wood; node; node = node->nextSibling)
+        under = under || node == words;
+    EXPECT_TRUE(under) << "the panel drawn before the words";
+    EXPECT_EQ(wood.alpha, words->alpha);
+    frames(*level, 600); // faded with the rest
+    EXPECT_TRUE(wood.alpha < 255 || wood.obsolete);
 }
 
 TEST_F(DayEnd, ASceneGoneMidSequenceLeavesNothingHeld)

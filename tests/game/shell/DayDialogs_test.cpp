@@ -274,7 +274,8 @@ TEST_F(DayEndTest, TheResultsLookAndTheDaysFindsAreShown)
     resources->registerSection(sections.back());
     for (const char* piece : {"DAY_END_RIBBON", "DAY_END_STARS", "DAY_END_STAMP"})
         addImage("kavrin", piece, 8, 4, 3);
-    addImage("kavrin", "DAY_END_TRAY", 200, 40);
+    // The game's tray: its lip's lower edge 8 px above its picture's foot (the shadow).
+    addImage("kavrin", "DAY_END_TRAY", 200, 72);
     addImage("level_egypt", "ARTIFACT_EGYPT1", 64, 64);
     addImage("level_egypt", "ARTIFACT_EGYPT3", 64, 64);
     dialogBlueprint(R"(<DialogStageEnd id="DIALOG_STAGEEND" x="10" y="10" width="400" height="300">
@@ -318,6 +319,8 @@ TEST_F(DayEndTest, TheResultsLookAndTheDaysFindsAreShown)
         EXPECT_GE(counted.getY(), first->getY()) << "under its kind's feet (the picture stands on its foot)";
         EXPECT_GE(counted.getY(), second->getY()) << "under the next kind's feet";
         EXPECT_LE(counted.getWidth(), second->getX() - first->getX()) << "within its kind's step";
+        // Set in the dialog's own body lines under the tray, not squeezed onto its lip.
+        EXPECT_GE(counted.getY(), tray->getHeight() - 8) << "under the tray's lip";
         float lastX = -1;
         for (size_t i = 0; i < 2; ++i) {
             QZ2::Sprite* find = end->findPictures[i].get();

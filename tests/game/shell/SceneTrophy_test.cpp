@@ -43,6 +43,7 @@ protected:
         setText("TEXT_TROPHY_ROLLOVER_EARNED", "Found %d");
         setText("TEXT_TROPHY_ROLLOVER_LAST", "Finish");
         setText("TEXT_TROPHY_ROLLOVER_LAST_EARNED", "Finished");
+        setText("TEXT_TROPHY_FINAL_COUNT", "Your collection: %d finds");
         std::string xml = "<SceneTrophy id=\"SCENE_TROPHY\"><Vector id=\"scenecomponents\">"
                           "<Button name=\"BUTTON_OK\" x=\"700\" y=\"540\" width=\"80\" height=\"40\"/>"
                           "<Label name=\"TROPHY12_TEXT\"/><Label name=\"ROLLOVER_TEXT\"/>";
@@ -212,7 +213,7 @@ TEST_F(SceneTrophyTest, FinishingTheGamePresentsTrophyTwelveWithTheArtifactTotal
     player->levels[6][9].total = 900;
     enter(room);
     EXPECT_TRUE(room->trophy12Text->visible);
-    EXPECT_EQ(room->trophy12Text->getText(), "7");
+    EXPECT_EQ(room->trophy12Text->getText(), "Your collection: 7 finds") << "the total in words, not a bare number";
     EXPECT_EQ(room->trophy12Text->alpha, 0);
     run(kDelay * 3);
     EXPECT_TRUE(room->interactive);
