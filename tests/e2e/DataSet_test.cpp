@@ -500,7 +500,7 @@ std::set<std::string> manifestSections(const PropertyNode& command, const char* 
 
 // Start-up: the first frame waits only for what the splash and the loading screen
 // draw; what the menu draws, and the section the splash waits for, load behind
-// the loading screen; what only the map and a day draw loads behind the menu.
+// the loading screen; what only a day draws loads behind the menu.
 void checkStartUpSections(Report& report)
 {
     SmartPtr<PropertyStore> manifest = new PropertyStore("properties/application.xml");
@@ -537,22 +537,13 @@ void checkStartUpSections(Report& report)
     for (const std::string& section : menu)
         if (!queued.count(section))
             report.problems.push_back("section " + section + " is not loaded behind the loading screen");
-    // What loads behind the menu is nothing the menu draws, nor waited for before. The
-    // map's Play waits for the map's pictures: those that load behind the menu come
-    // first there, so a player is rarely quicker than the loader.
+    // What loads behind the menu is nothing the menu or the map draws, nor waited for before.
     const std::set<std::string> later = manifestSections(*command, "latersections");
-    std::set<std::string> map;
-    collectSections(scenes->getProperty("SCENE_MAP"), map);
-    bool pastTheMap = false;
-    for (const auto& item : command->getVector("latersections")->items()) {
-        const std::string section = item->nodeOrEmpty()->getString("section");
-        if (menu.count(section) || queued.count(section) || preloaded.count(section))
+    std::set<std::string> menuAndMap = menu;
+    collectSections(scenes->getProperty("SCENE_MAP"), menuAndMap);
+    for (const std::string& section : later)
+        if (menuAndMap.count(section) || queued.count(section) || preloaded.count(section))
             report.problems.push_back("section " + section + " loads behind the menu but is drawn or waited for before");
-        if (!map.count(section))
-            pastTheMap = true;
-        else if (pastTheMap)
-            report.problems.push_back("section " + section + " of the map loads behind the menu after a day's");
-    }
     for (const std::set<std::string>* list : {&preloaded, &queued, &later})
         for (const std::string& section : *list)
             if (!ResourceManager::instance->sections.find(section))

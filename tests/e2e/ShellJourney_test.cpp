@@ -495,6 +495,7 @@ TEST(ShellJourney, TheMenuComesBeforeTheCampAndADayWaitsForIt)
     // Per step: which of the sections were loaded, and which were asked for at all.
     std::map<std::string, std::vector<bool>> loaded;
     std::map<std::string, std::vector<bool>> started;
+    std::map<std::string, std::vector<bool>> packedBehind;
     bool hourglassLoaded = false;
     int setAside = 0; // the camp's pictures the day set aside, none of them loaded
     // Pictures waiting for their first draw, and those not drawn for long, are packed
@@ -510,6 +511,7 @@ TEST(ShellJourney, TheMenuComesBeforeTheCampAndADayWaitsForIt)
             ResourceSection* section = ResourceManager::instance->getSection(name);
             loaded[step].push_back(section && section->isLoaded());
             started[step].push_back(section && section->started);
+            packedBehind[step].push_back(section && section->packBehind);
         }
     };
     const auto drop = [](const std::vector<std::string>& sections) {
@@ -590,6 +592,7 @@ TEST(ShellJourney, TheMenuComesBeforeTheCampAndADayWaitsForIt)
     EXPECT_EQ(started["hand-over"], (Flags{false, false, false})) << "nothing asked for the map or the camp before the menu";
     EXPECT_EQ(loaded["hand-over"], (Flags{false, false, false}));
     EXPECT_EQ(started["menu"], (Flags{true, true, true})) << "the shown menu queues the map and the camp behind it";
+    EXPECT_EQ(packedBehind["menu"], (Flags{false, true, true})) << "the map, shown next, is not packed";
     EXPECT_EQ(loaded["dropped"], (Flags{false, false, false}));
     EXPECT_EQ(loaded["introduction"], (Flags{true, false, true}))
         << "the menu's Play waits for the map; a story draws the camp's light rays";
