@@ -31,6 +31,9 @@ namespace {
 
 const QZ2::CreatorRegistration kCreator("SceneSelection", &QZ2::createFromNode<SceneSelection>);
 
+// What the map draws; Play leads there.
+constexpr const char* kMapSection = "scenemap";
+
 template <void (SceneSelection::*Member)()>
 void call(void* scene, void*)
 {
@@ -192,11 +195,13 @@ void SceneSelection::resume()
         kv::host::returnFreedMemory();
     }
     shell::discardScene("SCENE_TROPHY");
-    // The menu is up: what only a day draws loads while it idles (nothing once loaded),
-    // and waits packed.
+    // The menu is up: the map's pictures load while it idles, first and unpacked (Play
+    // leads there and waits for them), then what only a day draws, which waits packed.
     packPicturesWhileUndrawn(false);
-    if (QZ2::ResourceManager* resources = QZ2::ResourceManager::instance)
+    if (QZ2::ResourceManager* resources = QZ2::ResourceManager::instance) {
+        resources->queueSectionBehind(kMapSection);
         resources->queueLaterSections();
+    }
 }
 
 void SceneSelection::showDialogNamed(const std::string& name) { shell::showDialog(this, name); }
@@ -222,7 +227,7 @@ void SceneSelection::onPlay()
 {
     if (QZ2::ResourceManager* resources = QZ2::ResourceManager::instance) {
         resources->clearLoadQueue();
-        resources->queueSection("scenemap");
+        resources->queueSection(kMapSection);
         resources->waitForSections();
     }
     std::string next = "SCENE_MAP";

@@ -476,10 +476,11 @@ TEST(ShellJourney, FromTheSplashIntoTheFirstDayAndBackOut)
     EXPECT_EQ(cleanEnd->text(), "true");
 }
 
-// The camp's sections load behind the menu, not before it; a day asked for while they
-// are not in (dropped here, and taken off the loader's queue, as if the player had
-// been quicker than the loader) waits for them, through the first story and at the
-// map's Play, and its start looks as always.
+// The map's and the camp's sections load behind the menu, not before it; the map
+// or a day asked for while they are not in (dropped here, and taken off the loader's
+// queue, as if the player had been quicker than the loader) waits for them: the
+// menu's Play for the map's, the first story and the map's Play for the camp's; the
+// day's start looks as always.
 TEST(ShellJourney, TheMenuComesBeforeTheCampAndADayWaitsForIt)
 {
     const fs::path bin = buildRoot() / "bin";
@@ -489,10 +490,12 @@ TEST(ShellJourney, TheMenuComesBeforeTheCampAndADayWaitsForIt)
     g_driver = new Driver();
     Driver& d = *g_driver;
     const std::vector<std::string> camp = {"scenegame", "kavrin"};
+    const std::vector<std::string> behindMenu = {"scenemap", "scenegame", "kavrin"};
     const std::vector<std::string> day = {"scenegame", "kavrin", "level_greece"};
     // Per step: which of the sections were loaded, and which were asked for at all.
     std::map<std::string, std::vector<bool>> loaded;
     std::map<std::string, std::vector<bool>> started;
+    std::map<std::string, std::vector<bool>> packedBehind;
     bool hourglassLoaded = false;
     int setAside = 0; // the camp's pictures the day set aside, none of them loaded
     // Pictures waiting for their first draw, and those not drawn for long, are packed
@@ -508,15 +511,16 @@ TEST(ShellJourney, TheMenuComesBeforeTheCampAndADayWaitsForIt)
             ResourceSection* section = ResourceManager::instance->getSection(name);
             loaded[step].push_back(section && section->isLoaded());
             started[step].push_back(section && section->started);
+            packedBehind[step].push_back(section && section->packBehind);
         }
     };
-    const auto dropCamp = [&camp] {
+    const auto drop = [](const std::vector<std::string>& sections) {
         ResourceManager* resources = ResourceManager::instance;
         {
             MutexLock lock(resources->managerLock);
             resources->autoLoadQueue.clear();
         }
-        for (const std::string& name : camp)
+        for (const std::string& name : sections)
             resources->unloadUnheldResources(name);
     };
     d.steps = {
@@ -526,12 +530,12 @@ TEST(ShellJourney, TheMenuComesBeforeTheCampAndADayWaitsForIt)
              return load && load->loadDone;
          },
          [&] {
-             note("hand-over", camp);
+             note("hand-over", behindMenu);
              packingAtLoad = packing();
          }},
         {"new player asked", [] { return sceneIs("SCENE_SELECTION") && dialogReady("DIALOG_NEWPLAYER"); },
          [&] {
-             note("menu", camp);
+             note("menu", behindMenu);
              packingAtMenu = packing();
              typeText("Ada");
          }},
@@ -540,18 +544,18 @@ TEST(ShellJourney, TheMenuComesBeforeTheCampAndADayWaitsForIt)
          [] { return PlayerManager::instance && PlayerManager::instance->hasPlayer("Ada") &&
                      !liveScene()->isDialogShown("DIALOG_NEWPLAYER"); },
          [&] {
-             dropCamp();
-             note("dropped", camp);
+             drop(behindMenu);
+             note("dropped", behindMenu);
              clickComponent(liveScene(), "BUTTON_PLAY");
          }},
         {"introduction", [] { return sceneIs("STORY_INTRO"); },
          [&] {
-             note("introduction", camp);
+             note("introduction", behindMenu);
              clickComponent(liveScene(), "BUTTON_SKIP");
          }},
         {"map", [] { return sceneIs("SCENE_MAP") && liveScene()->isKindOf(kv::types::SceneMap); },
          [&] {
-             dropCamp();
+             drop(camp);
              clickComponent(liveScene(), "BUTTON_PLAY");
          },
          30},
@@ -585,11 +589,13 @@ TEST(ShellJourney, TheMenuComesBeforeTheCampAndADayWaitsForIt)
     EXPECT_EQ(missingNames, "");
     ASSERT_EQ(reached, titles) << "stuck in " << stuckIn;
     using Flags = std::vector<bool>;
-    EXPECT_EQ(started["hand-over"], (Flags{false, false})) << "nothing asked for the camp before the menu";
-    EXPECT_EQ(loaded["hand-over"], (Flags{false, false}));
-    EXPECT_EQ(started["menu"], (Flags{true, true})) << "the shown menu queues the camp behind it";
-    EXPECT_EQ(loaded["dropped"], (Flags{false, false}));
-    EXPECT_EQ(loaded["introduction"], (Flags{false, true})) << "a story draws the camp's light rays";
+    EXPECT_EQ(started["hand-over"], (Flags{false, false, false})) << "nothing asked for the map or the camp before the menu";
+    EXPECT_EQ(loaded["hand-over"], (Flags{false, false, false}));
+    EXPECT_EQ(started["menu"], (Flags{true, true, true})) << "the shown menu queues the map and the camp behind it";
+    EXPECT_EQ(packedBehind["menu"], (Flags{false, true, true})) << "the map, shown next, is not packed";
+    EXPECT_EQ(loaded["dropped"], (Flags{false, false, false}));
+    EXPECT_EQ(loaded["introduction"], (Flags{true, false, true}))
+        << "the menu's Play waits for the map; a story draws the camp's light rays";
     EXPECT_EQ(loaded["story 1"], (Flags{true, true, true})) << "the map's Play waits for the day's sections";
     // Once up, the day sets aside the camp's pictures that it does not show (other
     // crews' looks), so the camp counts as loaded without them; what it shows stays.
