@@ -243,6 +243,11 @@ public:
     void keepScorePopupsClear();
     // Whether a live pop-up stands on the face of a figure standing still.
     [[nodiscard]] bool scorePopupOnAFace();
+    // What the player watches besides the faces, which pop-ups keep off as they keep
+    // off faces, each named: the finds at the holes with the tools on them and the
+    // bosses' badges there, the tables' items (Lucy's crates too), the bin, what
+    // Hannah carries and the thief's cloud; on the screen.
+    [[nodiscard]] std::vector<std::pair<std::string, QZ2::RectF>> popupWatchedThings();
     void requestBalloonShown() override { keepScorePopupsClear(); }
     // The node a new pop-up label is linked right after (null: at the scene's end).
     QZ2::GameNode* popupLink(QZ2::GameNode* anchor);
