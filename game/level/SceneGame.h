@@ -63,6 +63,8 @@ public:
         MINIGAME_WIN = 18,
     };
     static constexpr int kScoreKinds = 19;
+    // How long a score pop-up rises and fades.
+    static constexpr int kScorePopupMs = 1500;
     // How far down from its picture's top edge every country's tool table has its
     // solid top board: the toolmaker behind it is cut there.
     static constexpr float kTableTopDepth = 21.0f;

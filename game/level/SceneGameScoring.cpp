@@ -54,7 +54,7 @@ constexpr float kScreenWidth = 800.0f;
 constexpr float kScreenHeight = 600.0f;
 constexpr float kPopupLineHeight = 25.0f;
 constexpr float kPopupCharWidth = 25.0f;
-constexpr int kPopupMs = 1500;
+constexpr int kPopupMs = SceneGame::kScorePopupMs;
 constexpr int kPopupHoldMs = 1000;
 constexpr float kPopupRise = 100.0f;
 // Where the full rise finds no room (between two rows of holes, a full rise runs into
