@@ -204,6 +204,20 @@ protected:
     {
         ASSERT_TRUE(runUntil([&] { return !game->animating || game->mode != DialogMiniGame::Playing; }));
     }
+    // Greece's table with its end board and faces, played from the start to a clear
+    // table; null when play never starts.
+    DialogMiniGame* openAndClearGreecesTable()
+    {
+        addImage("minigame", "MINIGAME_MESSAGE_PLATE", 1, 400, 112);
+        for (int n = 1; n <= 10; ++n)
+            addImage("minigame_greece", "MINIGAME_GREECE_FACE_" + std::to_string(n), 1, 60, 60);
+        level->minigamePreviewTime = 0;
+        DialogMiniGame* game = open();
+        if (!runUntil([&] { return game->mode == DialogMiniGame::Playing; }))
+            return nullptr;
+        clearTheTable(game);
+        return game;
+    }
     // Clears the table pair by pair, each pair once the dialog takes clicks again.
     void clearTheTable(DialogMiniGame* game)
     {
@@ -969,13 +983,8 @@ TEST_F(DialogMiniGameTest, TheEndBoardAddsUpWhatThePopupsPaid)
 // every pop-up, and fade in with the board.
 TEST_F(DialogMiniGameTest, AClearedTableShowsItsPairsFaceUpUnderTheEndBoard)
 {
-    addImage("minigame", "MINIGAME_MESSAGE_PLATE", 1, 400, 112);
-    for (int n = 1; n <= 10; ++n)
-        addImage("minigame_greece", "MINIGAME_GREECE_FACE_" + std::to_string(n), 1, 60, 60);
-    level->minigamePreviewTime = 0;
-    DialogMiniGame* game = open();
-    ASSERT_TRUE(runUntil([&] { return game->mode == DialogMiniGame::Playing; }));
-    clearTheTable(game);
+    DialogMiniGame* game = openAndClearGreecesTable();
+    ASSERT_NE(game, nullptr);
     ASSERT_TRUE(runUntil([&] { return game->messagePlate != nullptr; }));
     ASSERT_EQ(game->tableFaces.size(), 16u) << "a front and a face for each of the eight cards";
     const QZ2::Image* blankFront = QZ2::ResourceManager::instance->getImage("MINIGAME_GENERIC_FACE_BLANK", "minigame");
@@ -1026,13 +1035,8 @@ TEST_F(DialogMiniGameTest, NoPopupRisesOverTheClearedTablesPairs)
     setConstant("TIME_MINIGAME_END_GAME_FADE", 500);
     setConstant("TIME_MINIGAME_END_GAME_DELAY", 1500);
     addImage("minigame", "MINIGAME_GENERIC_FACE_BLANK", 1, 68, 68);
-    addImage("minigame", "MINIGAME_MESSAGE_PLATE", 1, 400, 112);
-    for (int n = 1; n <= 10; ++n)
-        addImage("minigame_greece", "MINIGAME_GREECE_FACE_" + std::to_string(n), 1, 60, 60);
-    level->minigamePreviewTime = 0;
-    DialogMiniGame* game = open();
-    ASSERT_TRUE(runUntil([&] { return game->mode == DialogMiniGame::Playing; }));
-    clearTheTable(game);
+    DialogMiniGame* game = openAndClearGreecesTable();
+    ASSERT_NE(game, nullptr);
     const auto screenBox = [](QZ2::Sprite& sprite, float width) {
         const auto a = sprite.localToGlobal(0, 0);
         const auto z = sprite.localToGlobal(width, sprite.getHeight());
