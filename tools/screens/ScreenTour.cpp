@@ -319,6 +319,18 @@ std::vector<kvtools::Piece> popupBoards(SceneGame& level)
     return boards;
 }
 
+// The pictures of the cleared pairs the shown card game lays under its end board.
+std::vector<kvtools::Piece> laidCards(SceneGame& level)
+{
+    std::vector<kvtools::Piece> cards;
+    for (const auto& [dialogName, dialog] : level.dialogCache)
+        if (auto* game = dynamic_cast<DialogMiniGame*>(dialog.get()); game && level.isDialogShown(dialogName))
+            for (size_t n = 0; n < game->tableFaces.size(); n += 2)
+                if (Sprite* front = game->tableFaces[n].get(); shows(front) && front->alpha > 0)
+                    cards.push_back({screenBox(*front), "a laid card's picture"});
+    return cards;
+}
+
 // The rims of the shown card game's table.
 std::vector<kvtools::Piece> cardTableRims(SceneGame& level)
 {
@@ -458,6 +470,13 @@ std::vector<std::string> layoutFindings(SceneGame* level)
         const std::vector<kvtools::Piece> standing = faces(*level);
         for (std::string& found : kvtools::coverFindings(words, standing))
             problems.push_back(std::move(found));
+        // Nor over what else the player watches: the finds and badges at the holes, the
+        // tables' items, the bin, what Hannah carries, the thief's cloud.
+        std::vector<kvtools::Piece> watched;
+        for (const auto& [what, r] : level->popupWatchedThings())
+            watched.push_back({{r.x, r.y, r.x + r.width, r.y + r.height}, what});
+        for (std::string& found : kvtools::coverFindings(words, watched))
+            problems.push_back(std::move(found));
         // The banner of a day's holes all done over a face reads as a sign dropped
         // on the crew, unless the camp is dimmed under it.
         if (Sprite* banner = level->finishText.get(); shows(banner) && banner->alpha > 0) {
@@ -490,6 +509,9 @@ std::vector<std::string> layoutFindings(SceneGame* level)
     for (std::string& found : kvtools::coverFindings(above, popupCovers(*level)))
         problems.push_back(std::move(found));
     for (std::string& found : kvtools::marginFindings(popups, popupBoards(*level), kvtools::kBoardMargin))
+        problems.push_back(std::move(found));
+    // Nor over the pictures of a cleared table's pairs laid under the end board.
+    for (std::string& found : kvtools::coverFindings(words, laidCards(*level)))
         problems.push_back(std::move(found));
     // The card table's words rise on its baize, not pressed against its wooden rim.
     for (std::string& found : kvtools::marginFindings(words, cardTableRims(*level), kvtools::kRimMargin))
