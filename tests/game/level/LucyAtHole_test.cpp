@@ -121,7 +121,12 @@ protected:
         lucy->activity = Lucy::ActivityUsingTool;
         lucy->onArrival();
         EXPECT_GE(runUntil([&] { return lucy->artifactText != nullptr; }), 0);
-        QZ2::Label& text = *lucy->artifactText;
+        return wordsOf(*lucy->artifactText);
+    }
+
+    // A label's words on the screen, as the next frame draws them.
+    static QZ2::RectF wordsOf(QZ2::Label& text)
+    {
         text.updateLayout();
         const float width = text.measureText(QZ2::UTF8String(text.getText()), -1);
         const auto a = text.localToGlobal(0, 0);
@@ -416,13 +421,7 @@ TEST_F(LucyAtHole, TheFindsNameKeepsOffLucysArmAndTheFind)
     lucy->onArrival();
     ASSERT_GE(runUntil([&] { return lucy->artifactText != nullptr; }), 0);
     const SmartPtr<QZ2::Label> text = lucy->artifactText;
-    const auto wordsNow = [&text] {
-        text->updateLayout();
-        const float width = text->measureText(QZ2::UTF8String(text->getText()), -1);
-        const auto a = text->localToGlobal(0, 0);
-        const auto b = text->localToGlobal(text->getWidth(), text->getHeight());
-        return QZ2::RectF{(a.x + b.x - width) / 2, std::min(a.y, b.y), width, std::abs(b.y - a.y)};
-    };
+    const auto wordsNow = [&text] { return wordsOf(*text); };
     const QZ2::RectF words = wordsNow();
     // Her face right over the words' left end, clear of them: her shoulders and arms
     // under it reach into the words.
@@ -453,13 +452,7 @@ TEST_F(LucyAtHole, TheFindsNameStepsOffAFaceThatArrivesUnderIt)
     lucy->onArrival();
     ASSERT_GE(runUntil([&] { return lucy->artifactText != nullptr; }), 0);
     const SmartPtr<QZ2::Label> text = lucy->artifactText;
-    const auto wordsNow = [&text] {
-        text->updateLayout();
-        const float width = text->measureText(QZ2::UTF8String(text->getText()), -1);
-        const auto a = text->localToGlobal(0, 0);
-        const auto b = text->localToGlobal(text->getWidth(), text->getHeight());
-        return QZ2::RectF{(a.x + b.x - width) / 2, std::min(a.y, b.y), width, std::abs(b.y - a.y)};
-    };
+    const auto wordsNow = [&text] { return wordsOf(*text); };
     const QZ2::RectF before = wordsNow();
     ASSERT_GT(before.width, 200.0f);
     // He walks in: his face under the words, towards their left end.
