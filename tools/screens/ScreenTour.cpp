@@ -251,7 +251,7 @@ std::vector<kvtools::Piece> faces(SceneGame& level, bool walkersToo = true)
 }
 
 // What a score pop-up must not print over. The banner of a day's holes all done
-// while it shows; with a dialog open, its text (the camp lies under its shade);
+// and the funds' pass while they show; with a dialog open, its text (the camp lies under its shade);
 // else the tutorial's note and arrow, the holes' balloons and meters (the ribbons
 // under them) and the HUD's signs.
 std::vector<kvtools::Piece> popupCovers(SceneGame& level)
@@ -262,6 +262,8 @@ std::vector<kvtools::Piece> popupCovers(SceneGame& level)
             pieces.push_back({screenBox(*banner), banner == level.finishText.get()
                                                       ? "the banner \"Every hole finished!\""
                                                       : "the banner's shimmer"});
+    if (Sprite* pass = level.thresholdBling.get(); shows(pass) && pass->alpha > 0)
+        pieces.push_back({screenBox(*pass), "the expert or goal pass"});
     bool dialogOpen = false;
     for (const auto& [dialogName, dialog] : level.dialogCache) {
         if (!level.isDialogShown(dialogName) || !dialog)
