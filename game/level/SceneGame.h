@@ -63,6 +63,8 @@ public:
         MINIGAME_WIN = 18,
     };
     static constexpr int kScoreKinds = 19;
+    // How long a score pop-up rises and fades.
+    static constexpr int kScorePopupMs = 1500;
     // How far down from its picture's top edge every country's tool table has its
     // solid top board: the toolmaker behind it is cut there.
     static constexpr float kTableTopDepth = 21.0f;
@@ -243,6 +245,11 @@ public:
     void keepScorePopupsClear();
     // Whether a live pop-up stands on the face of a figure standing still.
     [[nodiscard]] bool scorePopupOnAFace();
+    // What the player watches besides the faces, which pop-ups keep off as they keep
+    // off faces, each named: the finds at the holes with the tools on them and the
+    // bosses' badges there, the tables' items (Lucy's crates too), the bin, what
+    // Hannah carries and the thief's cloud; on the screen.
+    [[nodiscard]] std::vector<std::pair<std::string, QZ2::RectF>> popupWatchedThings();
     void requestBalloonShown() override { keepScorePopupsClear(); }
     // The node a new pop-up label is linked right after (null: at the scene's end).
     QZ2::GameNode* popupLink(QZ2::GameNode* anchor);

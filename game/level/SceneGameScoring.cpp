@@ -31,6 +31,8 @@
 #include "game/level/SceneGame.h"
 #include "game/objects/Gneaugood.h"
 #include "game/objects/Hannah.h"
+#include "game/objects/KVClickHandler.h"
+#include "game/objects/KavrinGenerator.h"
 #include "game/level/Tutorial.h"
 #include "game/objects/KavrinHole.h"
 #include "game/objects/KavrinMeter.h"
@@ -46,11 +48,13 @@ namespace {
 constexpr int kGuideUpgradeType = 14;
 constexpr int kHoleCount = 8;
 constexpr int kTwoItemTutorialStep = 17;
+// The level's shared effect sprite of the thief's cloud.
+constexpr int kThiefCloud = 2;
 constexpr float kScreenWidth = 800.0f;
 constexpr float kScreenHeight = 600.0f;
 constexpr float kPopupLineHeight = 25.0f;
 constexpr float kPopupCharWidth = 25.0f;
-constexpr int kPopupMs = 1500;
+constexpr int kPopupMs = SceneGame::kScorePopupMs;
 constexpr int kPopupHoldMs = 1000;
 constexpr float kPopupRise = 100.0f;
 // Where the full rise finds no room (between two rows of holes, a full rise runs into
@@ -316,7 +320,8 @@ std::vector<PopupBox> popupCovers(SceneGame& level)
         return false;
     };
     // The day's "every hole finished" banner and its shimmer, drawn over all.
-    for (const QZ2::SmartPtr<QZ2::Sprite>& banner : {level.finishText, level.finishShimmer})
+    // ... and the funds' pass ("Expert!") under the funds.
+    for (const QZ2::SmartPtr<QZ2::Sprite>& banner : {level.finishText, level.finishShimmer, level.thresholdBling})
         if (shows(banner.get()))
             covers.push_back(spriteBox(*banner));
     bool dialogOpen = false;
@@ -379,6 +384,10 @@ std::vector<PopupBox> popupFaces(SceneGame& level)
     constexpr float kAir = 4.0f;
     for (const auto& face : site::figureFaces(level)) {
         const PopupBox b = boxOf(face.second);
+        faces.push_back({b.left - kAir, b.top - kAir, b.right + kAir, b.bottom + kAir});
+    }
+    for (const auto& thing : level.popupWatchedThings()) {
+        const PopupBox b = boxOf(thing.second);
         faces.push_back({b.left - kAir, b.top - kAir, b.right + kAir, b.bottom + kAir});
     }
     return faces;
@@ -702,6 +711,40 @@ QZ2::GameNode* SceneGame::popupLink(QZ2::GameNode* anchor)
     return mark && !mark->obsolete ? mark : nullptr;
 }
 
+std::vector<std::pair<std::string, QZ2::RectF>> SceneGame::popupWatchedThings()
+{
+    std::vector<std::pair<std::string, QZ2::RectF>> things;
+    const auto add = [&things](QZ2::GameNode* node, const std::string& what) {
+        std::vector<PopupBox> boxes;
+        addShownBoxes(node, boxes);
+        for (const PopupBox& b : boxes)
+            if (b.right > b.left && b.bottom > b.top)
+                things.emplace_back(what, QZ2::RectF{b.left, b.top, b.right - b.left, b.bottom - b.top});
+    };
+    for (int n = 1; n <= kHoleCount; ++n)
+        if (KavrinHole* hole = getHole(n, false))
+            for (QZ2::Sprite* find : {hole->artifactSprite.get(), hole->artifactDirtSprite.get(), hole->toolSprite.get()})
+                add(find, "the find at " + hole->name);
+    if (clickHandler)
+        for (const QZ2::SmartPtr<QZ2::Sprite>& badge : clickHandler->checkmarks)
+            add(badge.get(), "a badge at a hole");
+    // The tables' items, not the tables: the strip over a table's front is the room
+    // a pop-up by the tables rises in. The toolmaker behind his has a face of his own.
+    for (const char* table : {"TABLE_LUCY", "TABLE_COOKIE", "TABLE_HANNAH"})
+        if (QZ2::Sprite* sprite = findComponent(table); shows(sprite))
+            for (QZ2::GameNode* item = sprite->firstChild; item; item = item->nextSibling)
+                if (item != static_cast<QZ2::GameNode*>(toolmaker))
+                    add(item, std::string("an item on ") + table);
+    add(findComponent("ITEM_BIN_COOKIE"), "the bin");
+    if (hannah && shows(hannah))
+        for (const QZ2::SmartPtr<ClickObject>& item : hannah->carriedItems)
+            add(item.get(), "what Hannah carries");
+    // The cloud is on show only once a poof has put it among the site's figures.
+    if (QZ2::Sprite* cloud = puffSprites[kThiefCloud].get(); cloud && cloud->parent)
+        add(cloud, "the thief's cloud");
+    return things;
+}
+
 bool SceneGame::scorePopupOnAFace()
 {
     const std::vector<PopupBox> faces = popupFaces(*this);
@@ -843,7 +886,10 @@ void SceneGame::onScoreThresholdPassed()
         const float middle = (words.left + words.right) / 2;
         const float width = bling->getWidth();
         const PopupBox box{middle - width / 2, words.bottom, middle + width / 2, words.bottom + bling->getHeight()};
-        const std::vector<PopupBox> covers = celebrationCovers(*this);
+        std::vector<PopupBox> covers = celebrationCovers(*this);
+        // Off the rest of the live pop-ups' ways too: the pass came with one of them.
+        for (const LivePopup& line : livePopups(*this))
+            covers.push_back(line.box.risen(line.left).spaced());
         const auto clear = [&covers](const PopupBox& b) {
             if (b.left < 0 || b.top < 0 || b.right > kScreenWidth || b.bottom > kScreenHeight)
                 return false;

@@ -46,6 +46,8 @@ constexpr int kTutorialStepToolGiven = 12;
 constexpr float kTextWidth = 250.0f;
 constexpr float kTextHeight = 50.0f;
 constexpr float kTextGap = 20.0f;
+// How far down her picture Lucy's arms reach as she holds a find up (part of her height).
+constexpr float kHeldUpReach = 0.6f;
 // The screen's width, which the find's name stays within.
 constexpr float kShownWidth = 800.0f;
 constexpr float kShownHeight = 600.0f;
@@ -781,6 +783,10 @@ void Lucy::keepArtifactTextOffFaces()
     for (int n = 1; n <= kHoleCount; ++n)
         if (KavrinHole* hole = level->getHole(n, false); hole && hole->meter && hole->meter->visible)
             kept.push_back(site::screenBox(*hole->meter));
+    // Her own arm and shoulder as she holds the find up beside it, and the find itself.
+    const QZ2::RectF figure = site::screenBox(*this);
+    kept.push_back({figure.x, figure.y, figure.width, figure.height * kHeldUpReach});
+    kept.push_back(site::screenBox(*collectedArtifact));
     // A little air between the words and a face, or the first letter touches a cheek.
     constexpr float kAir = 8.0f;
     const auto clear = [&kept](const QZ2::RectF& box) {

@@ -832,10 +832,13 @@ void DialogMiniGame::showWin()
     }
     const int fade = gameConstant("TIME_MINIGAME_END_GAME_FADE");
     at = chain(new QZ2::ModifierSound("SOUND_MINIGAME_BOARD_CLEARED", "minigame", true), at);
-    // The cleared table shows what it held: its pairs face up under the board.
-    layFoundPairs(fade, at);
+    // The cleared table shows what it held: its pairs face up under the board, once
+    // the last pairs' and the bonus's pop-ups have risen over the bare baize (laid at
+    // once, the cards' pictures lay under their words), and still while the board stays.
+    const int stay = gameConstant("TIME_MINIGAME_END_GAME_DELAY");
+    layFoundPairs(fade, chain(withClient(new QZ2::ModifierDelay(std::min(SceneGame::kScorePopupMs, stay)), this), at));
     at = fadeEndMessage(fade, 0, 255, at);
-    at = chain(withClient(new QZ2::ModifierDelay(gameConstant("TIME_MINIGAME_END_GAME_DELAY")), this), at);
+    at = chain(withClient(new QZ2::ModifierDelay(stay), this), at);
     at = fadeEndMessage(fade, 255, 0, at);
     addAdvance(at);
 }

@@ -1010,6 +1010,51 @@ TEST(DataSetPictures, TheAllHolesBannerIsDrawnWholeInTheScreensMiddle)
     EXPECT_NEAR(x + banner.width / 2, 400, 8) << "the banner's middle from the left";
 }
 
+// The banner's shimmer twinkles on its left end, off its words: a star on the "E"
+// reads as a smudge on the letter. Every frame keeps a few pixels of air.
+TEST(DataSetPictures, TheAllHolesBannersShimmerKeepsOffItsWords)
+{
+    const fs::path data = buildRoot() / "data";
+    kv::test::Picture banner;
+    ASSERT_TRUE(kv::test::readPng(data / "effects" / "finish_hole_text.png", banner));
+    std::ifstream tuning(data / "properties" / "tuning.xml");
+    const std::string text((std::istreambuf_iterator<char>(tuning)), std::istreambuf_iterator<char>());
+    const auto integer = [&text](const std::string& key) {
+        std::smatch m;
+        EXPECT_TRUE(std::regex_search(text, m, std::regex("id=\"" + key + "\" value=\"(-?\\d+)\""))) << key;
+        return m.empty() ? 0 : std::stoi(m[1]);
+    };
+    const int bannerX = integer("FINISH_HOLES_TEXT_X");
+    const int bannerY = integer("FINISH_HOLES_TEXT_Y");
+    const int shimmerX = integer("FINISH_HOLES_SHIMMER_OFFSET_X");
+    const int shimmerY = integer("FINISH_HOLES_SHIMMER_OFFSET_Y");
+    // The words' light fill, on the screen.
+    std::vector<std::pair<int, int>> letters;
+    for (int y = 0; y < banner.height; ++y)
+        for (int x = 0; x < banner.width; ++x) {
+            const uint32_t p = banner.pixels[size_t(y * banner.width + x)];
+            if ((p >> 24) > 200 && ((p >> 16) & 255) > 240 && ((p >> 8) & 255) > 230 && (p & 255) > 200)
+                letters.emplace_back(bannerX + x, bannerY + y);
+        }
+    ASSERT_GT(letters.size(), 500u) << "the words' fill is found";
+    constexpr int kAir = 4;
+    for (int frame = 1; frame <= 7; ++frame) {
+        kv::test::Picture shimmer;
+        ASSERT_TRUE(kv::test::readPng(data / "effects" / ("finish_hole_shimmer_" + std::to_string(frame) + ".png"),
+                                      shimmer));
+        int nearest = 1 << 20;
+        for (int y = 0; y < shimmer.height; ++y)
+            for (int x = 0; x < shimmer.width; ++x) {
+                if ((shimmer.pixels[size_t(y * shimmer.width + x)] >> 24) < 32)
+                    continue;
+                for (const auto& [lx, ly] : letters)
+                    nearest = std::min(nearest, std::max(std::abs(shimmerX + x - lx), std::abs(shimmerY + y - ly)));
+            }
+        EXPECT_GE(nearest, kAir) << "frame " << frame << " of the shimmer comes within " << nearest
+                                 << " px of the words";
+    }
+}
+
 } // namespace
 
 namespace {

@@ -158,17 +158,21 @@ TEST(DataSetTexts, AReducedRewardsCaptionSaysTheDeedCameLate)
     }
 }
 
-// A worker placed after he had waited so long that he grew impatient earns less:
-// "Placed late" left the player guessing what was late. The caption names what came
-// late (his start at the hole) and why (his long wait).
-TEST(DataSetTexts, ALateWorkersCaptionSaysHisStartCameLateAfterALongWait)
+// A worker placed after he had waited so long that he grew impatient still earns
+// money, less: "$5 Late start, long wait" read as a fine. The caption names the deed
+// the money is for, as the full reward's caption does, and then that it came late.
+TEST(DataSetTexts, ALateWorkersCaptionReadsAsThePlacingsRewardThatCameLate)
 {
     const auto words = texts();
-    const auto text = words.find("TEXT_SCORE_PENALTY_PLACE_DIGGER");
-    ASSERT_NE(text, words.end());
-    for (const char* says : {R"(\blate (start|to work)\b)", R"(\bwait)"})
-        EXPECT_TRUE(std::regex_search(text->second, std::regex(says, std::regex::icase)))
-            << "\"" << text->second << "\" lacks " << says;
+    const auto full = words.find("TEXT_SCORE_PLACE_DIGGER");
+    const auto reduced = words.find("TEXT_SCORE_PENALTY_PLACE_DIGGER");
+    ASSERT_NE(full, words.end());
+    ASSERT_NE(reduced, words.end());
+    EXPECT_EQ(reduced->second.rfind(full->second, 0), 0u)
+        << "\"" << reduced->second << "\" does not begin with the deed \"" << full->second << "\"";
+    EXPECT_TRUE(std::regex_search(reduced->second.substr(std::min(full->second.size(), reduced->second.size())),
+                                  std::regex(R"(\blate\b)", std::regex::icase)))
+        << "\"" << reduced->second << "\" does not say the placing came late";
 }
 
 TEST(DataSetTexts, NoTextNamesACharacterByTheCodesOwnName)

@@ -251,7 +251,7 @@ std::vector<kvtools::Piece> faces(SceneGame& level, bool walkersToo = true)
 }
 
 // What a score pop-up must not print over. The banner of a day's holes all done
-// while it shows; with a dialog open, its text (the camp lies under its shade);
+// and the funds' pass while they show; with a dialog open, its text (the camp lies under its shade);
 // else the tutorial's note and arrow, the holes' balloons and meters (the ribbons
 // under them) and the HUD's signs.
 std::vector<kvtools::Piece> popupCovers(SceneGame& level)
@@ -262,6 +262,8 @@ std::vector<kvtools::Piece> popupCovers(SceneGame& level)
             pieces.push_back({screenBox(*banner), banner == level.finishText.get()
                                                       ? "the banner \"Every hole finished!\""
                                                       : "the banner's shimmer"});
+    if (Sprite* pass = level.thresholdBling.get(); shows(pass) && pass->alpha > 0)
+        pieces.push_back({screenBox(*pass), "the expert or goal pass"});
     bool dialogOpen = false;
     for (const auto& [dialogName, dialog] : level.dialogCache) {
         if (!level.isDialogShown(dialogName) || !dialog)
@@ -317,6 +319,18 @@ std::vector<kvtools::Piece> popupBoards(SceneGame& level)
             if (Sprite* board = cards->messagePlate.get(); shows(board) && board->alpha > 0)
                 boards.push_back({screenBox(*board), "the card game's end board"});
     return boards;
+}
+
+// The pictures of the cleared pairs the shown card game lays under its end board.
+std::vector<kvtools::Piece> laidCards(SceneGame& level)
+{
+    std::vector<kvtools::Piece> cards;
+    for (const auto& [dialogName, dialog] : level.dialogCache)
+        if (auto* game = dynamic_cast<DialogMiniGame*>(dialog.get()); game && level.isDialogShown(dialogName))
+            for (size_t n = 0; n < game->tableFaces.size(); n += 2)
+                if (Sprite* front = game->tableFaces[n].get(); shows(front) && front->alpha > 0)
+                    cards.push_back({screenBox(*front), "a laid card's picture"});
+    return cards;
 }
 
 // The rims of the shown card game's table.
@@ -466,6 +480,13 @@ std::vector<std::string> layoutFindings(SceneGame* level)
         const std::vector<kvtools::Piece> standing = faces(*level);
         for (std::string& found : kvtools::coverFindings(words, standing))
             problems.push_back(std::move(found));
+        // Nor over what else the player watches: the finds and badges at the holes, the
+        // tables' items, the bin, what Hannah carries, the thief's cloud.
+        std::vector<kvtools::Piece> watched;
+        for (const auto& [what, r] : level->popupWatchedThings())
+            watched.push_back({{r.x, r.y, r.x + r.width, r.y + r.height}, what});
+        for (std::string& found : kvtools::coverFindings(words, watched))
+            problems.push_back(std::move(found));
         // The banner of a day's holes all done over a face reads as a sign dropped
         // on the crew, unless the camp is dimmed under it.
         if (Sprite* banner = level->finishText.get(); shows(banner) && banner->alpha > 0) {
@@ -498,6 +519,9 @@ std::vector<std::string> layoutFindings(SceneGame* level)
     for (std::string& found : kvtools::coverFindings(above, popupCovers(*level)))
         problems.push_back(std::move(found));
     for (std::string& found : kvtools::marginFindings(popups, popupBoards(*level), kvtools::kBoardMargin))
+        problems.push_back(std::move(found));
+    // Nor over the pictures of a cleared table's pairs laid under the end board.
+    for (std::string& found : kvtools::coverFindings(words, laidCards(*level)))
         problems.push_back(std::move(found));
     // The card table's words rise on its baize, not pressed against its wooden rim.
     for (std::string& found : kvtools::marginFindings(words, cardTableRims(*level), kvtools::kRimMargin))

@@ -121,7 +121,12 @@ protected:
         lucy->activity = Lucy::ActivityUsingTool;
         lucy->onArrival();
         EXPECT_GE(runUntil([&] { return lucy->artifactText != nullptr; }), 0);
-        QZ2::Label& text = *lucy->artifactText;
+        return wordsOf(*lucy->artifactText);
+    }
+
+    // A label's words on the screen, as the next frame draws them.
+    static QZ2::RectF wordsOf(QZ2::Label& text)
+    {
         text.updateLayout();
         const float width = text.measureText(QZ2::UTF8String(text.getText()), -1);
         const auto a = text.localToGlobal(0, 0);
@@ -401,6 +406,38 @@ TEST_F(LucyAtHole, TheFindsNameKeepsOffLucysFace)
     EXPECT_LT(std::abs(middle - find.x), width / 2) << "still over the find";
 }
 
+// Lucy beside the find holds it up: her face is clear of the name, her arm and
+// shoulder reach into its left end. The name keeps off her, arm too, and off the
+// find it names.
+TEST_F(LucyAtHole, TheFindsNameKeepsOffLucysArmAndTheFind)
+{
+    QZ2::BasicProperties::instance->setString("TEXT_ARTIFACT_EGYPT_02", "A scarab from the temple");
+    build();
+    useMonospaceNames();
+    uncover('B');
+    waitingFor(0, 0);
+    lucy->setPosition(lucy->getX() + 400, lucy->getY()); // well off the name at first
+    lucy->activity = Lucy::ActivityUsingTool;
+    lucy->onArrival();
+    ASSERT_GE(runUntil([&] { return lucy->artifactText != nullptr; }), 0);
+    const SmartPtr<QZ2::Label> text = lucy->artifactText;
+    const auto wordsNow = [&text] { return wordsOf(*text); };
+    const QZ2::RectF words = wordsNow();
+    // Her face right over the words' left end, clear of them: her shoulders and arms
+    // under it reach into the words.
+    const QZ2::RectF face = site::headBox(*lucy);
+    lucy->setPosition(lucy->getX() + words.x + 10 - face.x, lucy->getY() + words.y - 1 - (face.y + face.height));
+    const QZ2::RectF figure = site::screenBox(*lucy);
+    const QZ2::RectF upper{figure.x, figure.y, figure.width, figure.height * 0.6f};
+    ASSERT_TRUE(words.intersects(upper)) << "her arm reaches under the words";
+    frames(*level, 16);
+    const QZ2::RectF after = wordsNow();
+    EXPECT_FALSE(after.intersects(upper)) << after.x << "," << after.y << " over her at " << upper.x << "," << upper.y
+                                          << " " << upper.width << "x" << upper.height;
+    const QZ2::RectF find = site::screenBox(*lucy->collectedArtifact);
+    EXPECT_FALSE(after.intersects(find)) << "over the find";
+}
+
 // A digger who walks up under the find's name while it shows: the name steps off
 // his face, staying over the find, and stays put while nobody else comes.
 TEST_F(LucyAtHole, TheFindsNameStepsOffAFaceThatArrivesUnderIt)
@@ -415,13 +452,7 @@ TEST_F(LucyAtHole, TheFindsNameStepsOffAFaceThatArrivesUnderIt)
     lucy->onArrival();
     ASSERT_GE(runUntil([&] { return lucy->artifactText != nullptr; }), 0);
     const SmartPtr<QZ2::Label> text = lucy->artifactText;
-    const auto wordsNow = [&text] {
-        text->updateLayout();
-        const float width = text->measureText(QZ2::UTF8String(text->getText()), -1);
-        const auto a = text->localToGlobal(0, 0);
-        const auto b = text->localToGlobal(text->getWidth(), text->getHeight());
-        return QZ2::RectF{(a.x + b.x - width) / 2, std::min(a.y, b.y), width, std::abs(b.y - a.y)};
-    };
+    const auto wordsNow = [&text] { return wordsOf(*text); };
     const QZ2::RectF before = wordsNow();
     ASSERT_GT(before.width, 200.0f);
     // He walks in: his face under the words, towards their left end.

@@ -15,6 +15,8 @@
 #include "framework/resources/ResourceFont.h"
 #include "framework/gui/Label.h"
 #include "game/objects/Hannah.h"
+#include "game/objects/KVClickHandler.h"
+#include "game/objects/KavrinGenerator.h"
 #include "game/objects/KavrinHole.h"
 #include "game/objects/KavrinMeter.h"
 #include "game/objects/KavrinReqBalloon.h"
@@ -207,8 +209,20 @@ void payBronzeCrate100(const char* caption)
     c.setString("TEXT_SCORE_ARTIFACT_IN_CRATE_BRONZE", caption);
 }
 
-// Hides the holes' balloons and meters: pop-ups keep clear of them, and the
-// placement rules below are about an open stretch of ground.
+// Hides the tables' items and the bin.
+void clearTheTables(SceneGame& level)
+{
+    for (const char* table : {"TABLE_LUCY", "TABLE_COOKIE", "TABLE_HANNAH"})
+        if (QZ2::Sprite* sprite = level.findComponent(table))
+            for (QZ2::GameNode* item = sprite->firstChild; item; item = item->nextSibling)
+                if (item != static_cast<QZ2::GameNode*>(level.toolmaker))
+                    item->setVisible(false);
+    if (QZ2::Sprite* bin = level.findComponent("ITEM_BIN_COOKIE"))
+        bin->setVisible(false);
+}
+
+// Hides the holes' balloons and meters, the tables' items and the bin: pop-ups keep
+// clear of them, and the placement rules below are about an open stretch of ground.
 void clearTheGround(SceneGame& level)
 {
     for (int n = 1; n <= 8; ++n)
@@ -218,6 +232,16 @@ void clearTheGround(SceneGame& level)
             if (hole->meter)
                 hole->meter->setVisible(false);
         }
+    clearTheTables(level);
+}
+
+// A hidden sprite shown again, or null.
+QZ2::Sprite* shownAgain(QZ2::GameNode* node)
+{
+    if (!node)
+        return nullptr;
+    node->setVisible(true);
+    return static_cast<QZ2::Sprite*>(node);
 }
 
 // A pop-up label's box on the screen: as wide as its area or its text.
@@ -602,6 +626,77 @@ TEST_F(ScoringCamp, APopupKeepsOffTheFaceOfAFigureStandingOrWalking)
     EXPECT_FLOAT_EQ(level->scorePopupLabels[0]->getY(), face.y) << "she has walked off";
 }
 
+// What the player watches at a hole and by the tables: a pop-up asked for right on
+// it keeps off it as it keeps off a face, and stays by it.
+struct WatchedThing {
+    const char* what;
+    QZ2::Sprite* (*make)(SceneGame& level);
+};
+
+QZ2::Sprite* shownChild(QZ2::GameNode* parent, float x, float y, float width, float height)
+{
+    QZ2::Sprite* sprite = new QZ2::Sprite(x, y, width, height);
+    sprite->setVisible(true);
+    QZ2::GameNode::addChild(sprite, parent);
+    return sprite;
+}
+
+const WatchedThing kWatchedThings[] = {
+    {"a find at a hole",
+     [](SceneGame& level) -> QZ2::Sprite* {
+         KavrinHole* hole = level.getHole(1, true);
+         hole->artifactSprite = shownChild(hole, 20, -10, 40, 40);
+         return hole->artifactSprite.get();
+     }},
+    {"a badge at a hole",
+     [](SceneGame& level) -> QZ2::Sprite* {
+         KavrinHole* hole = level.getHole(1, true);
+         level.clickHandler->checkmarks.pushBack(SmartPtr<QZ2::Sprite>(shownChild(hole, 70, 10, 24, 24)));
+         return level.clickHandler->checkmarks[0].get();
+     }},
+    {"an item on the cook's table",
+     [](SceneGame& level) -> QZ2::Sprite* {
+         QZ2::Sprite* table = level.findComponent("TABLE_COOKIE");
+         return table ? shownAgain(table->firstChild) : nullptr;
+     }},
+    {"a crate on Lucy's table",
+     [](SceneGame& level) -> QZ2::Sprite* {
+         QZ2::Sprite* table = level.findComponent("TABLE_LUCY");
+         return table ? shownAgain(table->findChild("BG_ARTIFACT_CRATE", false)) : nullptr;
+     }},
+    {"the bin", [](SceneGame& level) { return shownAgain(level.findComponent("ITEM_BIN_COOKIE")); }},
+    {"the thief's cloud",
+     [](SceneGame& level) -> QZ2::Sprite* {
+         QZ2::Sprite* cloud = level.effectSprite(2);
+         cloud->setPosition(300, 300);
+         cloud->setVisible(true);
+         QZ2::GameNode::addChild(cloud, &level);
+         return cloud;
+     }},
+};
+
+TEST_F(ScoringCamp, APopupKeepsOffTheFindsTheBadgesTheTablesItemsAndTheThiefsCloud)
+{
+    payBronzeCrate100("Find packed");
+    for (const WatchedThing& thing : kWatchedThings) {
+        SmartPtr<SceneGame> level = makeCamp();
+        clearTheGround(*level);
+        QZ2::Sprite* sprite = thing.make(*level);
+        ASSERT_NE(sprite, nullptr) << thing.what;
+        const QZ2::RectF box = site::screenBox(*sprite);
+        ASSERT_GT(box.width * box.height, 0.0f) << thing.what;
+        level->cratePoints[0] = {box.x + box.width / 2, box.y + 4};
+        level->scorePopupLabels.clear();
+        level->addScore(SceneGame::ARTIFACT_IN_CRATE_BRONZE, false, nullptr, 0);
+        ASSERT_EQ(level->scorePopupLabels.size(), 2u) << thing.what;
+        for (int n = 0; n < 2; ++n)
+            EXPECT_TRUE(risesClearOf(*level->scorePopupLabels[n], *sprite))
+                << thing.what << ": " << level->scorePopupLabels[n]->getText() << " at "
+                << shownBox(*level->scorePopupLabels[n]).left << "," << shownBox(*level->scorePopupLabels[n]).top;
+        EXPECT_LT(std::abs(shownBox(*level->scorePopupLabels[0]).top - box.y), 200.0f) << thing.what << ": still by it";
+    }
+}
+
 // A find packed into a crate by the HUD: its pop-up starts low enough to rise and
 // fade without crossing the Day and Goal sign, the clock or the funds.
 TEST_F(ScoringCamp, APopupRisesClearOfTheHud)
@@ -864,9 +959,11 @@ TEST_F(ScoringCamp, APopupBetweenTwoRowsOfHolesRisesShorter)
     for (int n = 1; n <= 8; ++n)
         if (KavrinHole* hole = level->getHole(n, false); hole && hole->balloon && n != 1 && n != 5)
             hole->balloon->setVisible(false);
-    // Nobody stands by: the faces have placing rules of their own.
+    // Nobody stands by, nothing lies on the tables: the faces and the items have
+    // placing rules of their own.
     for (const auto& [who, figure] : site::shownFigures(*level, true))
         figure->setVisible(false);
+    clearTheTables(*level);
     level->cratePoints[0] = {(above.left + above.right) / 2 - 50, below.top - 60};
     level->scorePopupLabels.clear();
     level->addScore(SceneGame::ARTIFACT_IN_CRATE_BRONZE, false, nullptr, 0);

@@ -204,6 +204,20 @@ protected:
     {
         ASSERT_TRUE(runUntil([&] { return !game->animating || game->mode != DialogMiniGame::Playing; }));
     }
+    // Greece's table with its end board and faces, played from the start to a clear
+    // table; null when play never starts.
+    DialogMiniGame* openAndClearGreecesTable()
+    {
+        addImage("minigame", "MINIGAME_MESSAGE_PLATE", 1, 400, 112);
+        for (int n = 1; n <= 10; ++n)
+            addImage("minigame_greece", "MINIGAME_GREECE_FACE_" + std::to_string(n), 1, 60, 60);
+        level->minigamePreviewTime = 0;
+        DialogMiniGame* game = open();
+        if (!runUntil([&] { return game->mode == DialogMiniGame::Playing; }))
+            return nullptr;
+        clearTheTable(game);
+        return game;
+    }
     // Clears the table pair by pair, each pair once the dialog takes clicks again.
     void clearTheTable(DialogMiniGame* game)
     {
@@ -969,13 +983,8 @@ TEST_F(DialogMiniGameTest, TheEndBoardAddsUpWhatThePopupsPaid)
 // every pop-up, and fade in with the board.
 TEST_F(DialogMiniGameTest, AClearedTableShowsItsPairsFaceUpUnderTheEndBoard)
 {
-    addImage("minigame", "MINIGAME_MESSAGE_PLATE", 1, 400, 112);
-    for (int n = 1; n <= 10; ++n)
-        addImage("minigame_greece", "MINIGAME_GREECE_FACE_" + std::to_string(n), 1, 60, 60);
-    level->minigamePreviewTime = 0;
-    DialogMiniGame* game = open();
-    ASSERT_TRUE(runUntil([&] { return game->mode == DialogMiniGame::Playing; }));
-    clearTheTable(game);
+    DialogMiniGame* game = openAndClearGreecesTable();
+    ASSERT_NE(game, nullptr);
     ASSERT_TRUE(runUntil([&] { return game->messagePlate != nullptr; }));
     ASSERT_EQ(game->tableFaces.size(), 16u) << "a front and a face for each of the eight cards";
     const QZ2::Image* blankFront = QZ2::ResourceManager::instance->getImage("MINIGAME_GENERIC_FACE_BLANK", "minigame");
@@ -1014,6 +1023,50 @@ TEST_F(DialogMiniGameTest, AClearedTableShowsItsPairsFaceUpUnderTheEndBoard)
     ASSERT_TRUE(runUntil([&] { return game->tableFaces[0]->alpha == 255; }));
     EXPECT_EQ(game->tableFaces[1]->alpha, 255);
     ASSERT_TRUE(runUntil([&] { return game->closing; }));
+}
+
+// The cleared table's pairs come back face up under the end board, and the last
+// pair's and the bonus's pop-ups rise at that moment: never over a card's picture.
+TEST_F(DialogMiniGameTest, NoPopupRisesOverTheClearedTablesPairs)
+{
+    // Three rows, as the camps' tables have: the pop-ups' lane under the board crosses
+    // the last; the board stays as long as the game's data keeps it.
+    setConstant("MINIGAME_GREECE_NUM_CARDS_Y", 3);
+    setConstant("TIME_MINIGAME_END_GAME_FADE", 500);
+    setConstant("TIME_MINIGAME_END_GAME_DELAY", 1500);
+    addImage("minigame", "MINIGAME_GENERIC_FACE_BLANK", 1, 68, 68);
+    DialogMiniGame* game = openAndClearGreecesTable();
+    ASSERT_NE(game, nullptr);
+    const auto screenBox = [](QZ2::Sprite& sprite, float width) {
+        const auto a = sprite.localToGlobal(0, 0);
+        const auto z = sprite.localToGlobal(width, sprite.getHeight());
+        return std::array<float, 4>{std::min(a.x, z.x), std::min(a.y, z.y), std::max(a.x, z.x), std::max(a.y, z.y)};
+    };
+    int over = 0;
+    int laidSeen = 0;
+    ASSERT_TRUE(runUntil([&] {
+        for (size_t n = 0; n < game->tableFaces.size(); n += 2) {
+            QZ2::Sprite& front = *game->tableFaces[n];
+            if (!front.visible || front.alpha == 0)
+                continue;
+            ++laidSeen;
+            const auto card = screenBox(front, front.getWidth());
+            for (const auto& popup : level->scorePopupLabels) {
+                if (!popup->visible || popup->obsolete || popup->alpha == 0 || popup->getText().empty())
+                    continue;
+                popup->updateLayout();
+                const auto words = screenBox(*popup, popup->getWidth());
+                if (words[0] < card[2] && card[0] < words[2] && words[1] < card[3] && card[1] < words[3]) {
+                    ++over;
+                    ADD_FAILURE() << "\"" << popup->getText() << "\" over the laid card at " << card[0] << ","
+                                  << card[1];
+                }
+            }
+        }
+        return game->closing;
+    }));
+    EXPECT_GT(laidSeen, 0) << "the pairs were laid";
+    EXPECT_EQ(over, 0);
 }
 
 // The amounts are data: the money text of a board's pairs and bonus stays in the

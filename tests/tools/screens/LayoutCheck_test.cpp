@@ -138,6 +138,34 @@ TEST(LayoutCheck, APopupOverTheEveryHoleFinishedBannerIsFound)
     EXPECT_TRUE(kvtools::coverFindings(above, {banner}).empty());
 }
 
+// Today's faults: "Tool delivered" over a find and its badge at a hole (Peru), "$20"
+// over a laid card's picture under the card game's end board (Greece), "$5" under
+// the thief's cloud (Tahiti). Each piece met is found; the same words beside them
+// are not.
+TEST(LayoutCheck, APopupOverAFindABadgeALaidCardOrTheThiefsCloudIsFound)
+{
+    const std::vector<kvtools::Piece> pieces{{{518, 392, 560, 440}, "the find at HOLE6"},
+                                             {{556, 398, 580, 424}, "a badge at a hole"},
+                                             {{230, 392, 300, 488}, "a laid card's picture"},
+                                             {{330, 85, 385, 135}, "the thief's cloud"}};
+    const std::vector<kvtools::PopupLine> over{{{498, 400, 594, 418}, "Tool delivered", 0},
+                                               {{296, 418, 348, 444}, "$20", 1},
+                                               {{318, 108, 360, 136}, "$5", 2}};
+    const std::vector<std::string> found = kvtools::coverFindings(over, pieces);
+    ASSERT_EQ(found.size(), 4u);
+    EXPECT_EQ(found[0], "the pop-up \"Tool delivered\" (498,400)-(594,418) prints over the find at HOLE6 "
+                        "(518,392)-(560,440)");
+    EXPECT_EQ(found[1], "the pop-up \"Tool delivered\" (498,400)-(594,418) prints over a badge at a hole "
+                        "(556,398)-(580,424)");
+    EXPECT_EQ(found[2], "the pop-up \"$20\" (296,418)-(348,444) prints over a laid card's picture (230,392)-(300,488)");
+    EXPECT_EQ(found[3], "the pop-up \"$5\" (318,108)-(360,136) prints over the thief's cloud (330,85)-(385,135)");
+    std::vector<kvtools::PopupLine> beside = over;
+    for (kvtools::PopupLine& line : beside)
+        line.box = {line.box.left, line.box.top - 70, line.box.right, line.box.bottom - 70};
+    beside[2].box = {200, 108, 242, 136};
+    EXPECT_TRUE(kvtools::coverFindings(beside, pieces).empty());
+}
+
 // The card game's end board: a pop-up keeps a margin clear of the whole board, not
 // only of its words, so one touching its edge is found as well as one over it.
 TEST(LayoutCheck, APopupTouchingOrOverTheEndBoardIsFound)
