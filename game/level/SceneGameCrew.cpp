@@ -96,7 +96,8 @@ void SceneGame::walkWorkerToWaitArea(KavrinWorker* worker)
     int y = 0;
     waitSlotPosition(reserveWaitSlot(worker), x, y);
     y = worker->getWaitLineY();
-    worker->walkTo(x, y + static_cast<int>(worker->getHeight()), 1, 0, -1, -1);
+    worker->walkTo(x, y + static_cast<int>(worker->getHeight()), KavrinWorker::kFirstLegHomeX,
+                   KavrinWorker::kFirstLegHomeY, -1, -1);
     if (!fromHoldArea) {
         announceWork();
         return;

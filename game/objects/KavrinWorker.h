@@ -46,6 +46,11 @@ public:
         ActivityBreakOver = 16,
     };
 
+    // The first leg of a walk from a hole to the wait row (its direction, as the
+    // router takes it).
+    static constexpr int kFirstLegHomeX = 1;
+    static constexpr int kFirstLegHomeY = 0;
+
     explicit KavrinWorker(const QZ2::PropertyNode* node);
     KavrinWorker(float x, float y);
     ~KavrinWorker() override;

@@ -663,7 +663,7 @@ bool drawnAfter(GameNode* a, GameNode* b, GameNode* root)
 // The figures of the camp where they stand: no two at a hole, a table or a home
 // with their feet nearer than a figure's width, the thief among them, none walking
 // to a spot where another stands (or another is headed), none on a table's top,
-// and, while the day is played with no dialog over it, no label over a hole's dig
+// the waiting line with air between its figures, and, while the day is played with no dialog over it, no label over a hole's dig
 // meter.
 // A character's figure on the screen, without the tool a wider frame holds out.
 kvtools::ScreenBox figureBox(Sprite& figure)
@@ -704,8 +704,12 @@ std::vector<std::string> figureFindings(SceneGame& level)
             continue;
         // A worker walks only to his slot of the waiting line (he is put at a hole
         // at once): walking off a place is the hole's crowd check's.
-        if (!still(worker) || worker->isAtHome())
+        if (!still(worker))
             continue;
+        if (worker->isAtHome()) {
+            crowd.push_back({{"worker " + std::to_string(i + 1), figureBox(*worker)}, Figure::Waiting});
+            continue;
+        }
         const std::string who = "worker " + std::to_string(i + 1);
         const bool placed = worker->hole && worker->hole->placeOf(worker) >= 0;
         add(worker, placed ? who + " at " + worker->hole->name : who, placed ? Figure::Stationed : Figure::Still);
@@ -727,6 +731,8 @@ std::vector<std::string> figureFindings(SceneGame& level)
     if (level.hasGneaugood)
         add(level.gneaugood, "the thief", Figure::Stationed);
     std::vector<std::string> findings = kvtools::crowdingFindings(crowd);
+    for (std::string& found : kvtools::waitingLineFindings(crowd))
+        findings.push_back(std::move(found));
     for (const char* tableName : {"TABLE_LUCY", "TABLE_COOKIE", "TABLE_HANNAH"}) {
         Sprite* table = level.findComponent(tableName);
         if (!shows(table))
