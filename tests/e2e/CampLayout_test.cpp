@@ -252,17 +252,19 @@ void checkRoutes(const std::string& name, const std::vector<KavrinHole*>& holes,
 
 // A worker called off his hole walks to his slot in the wait row by the game's own
 // route. His body (the middle half of the walking picture, hat to feet, less the
-// picture's clear margins) may cross a dig meter on his way down, but never travel
-// along one: no stretch of the route keeps it over a plate for more than
-// kLongestOverMeter px (about a second and a half at a worker's pace).
+// picture's clear margin) may cross a dig meter on his way down where no way round
+// is shorter, but never travels along one: no stretch of the route keeps it over a
+// plate, by more than a shoulder's graze, for more than kLongestOverMeter px (half a
+// second at a worker's pace).
 void checkWalksToTheWaitRow(const std::string& name, SceneGame& level, const std::vector<KavrinHole*>& holes,
                             const std::vector<HoleLayout>& layouts, std::vector<std::string>& problems)
 {
-    constexpr float kLongestOverMeter = 150.0f;
+    constexpr float kLongestOverMeter = 50.0f;
     constexpr float kMargin = 8.0f;
     const Frame walker = frameOf("DIGGER_MALE1_WALK_FRONT", problems);
     const int crew = level.numDiggersMale + level.numDiggersFemale + level.numPickers;
     SmartPtr<KVPathFinder> router(new KVPathFinder());
+    std::vector<KVPathFinder::Area> meters;
     for (KavrinHole* hole : holes) {
         const RectF body = hole->pathBlockRect();
         router->appendBlock(body.x, body.y, body.width, body.height, true);
@@ -270,11 +272,14 @@ void checkWalksToTheWaitRow(const std::string& name, SceneGame& level, const std
             const RectF stand = hole->standBlockRect(place);
             router->appendBlock(stand.x, stand.y, stand.width, stand.height, false);
         }
+        const Box meter = drawnBox(hole->meter.get(), "");
+        meters.push_back({meter.left, meter.top, meter.right, meter.bottom});
     }
     const auto overMeter = [&](float x, float y) {
         const Box body{x + walker.width * 0.25f, y - walker.height + kMargin, x + walker.width * 0.75f, y, ""};
         for (const HoleLayout& h : layouts)
-            if (body.overlaps(h.plate))
+            if (body.overlaps(h.plate) &&
+                std::min(body.right, h.plate.right) - std::max(body.left, h.plate.left) > kMeterGraze)
                 return true;
         return false;
     };
@@ -285,9 +290,8 @@ void checkWalksToTheWaitRow(const std::string& name, SceneGame& level, const std
                 int y = 0;
                 level.waitSlotPosition(slot, x, y);
                 const Point_t<float> from = hole->getStandPoint(place);
-                const KVPathFinder::Point to{float(x), float(y) + walker.height};
-                const SmartPtr<KVNode> path =
-                    router->findPath({from.x, from.y}, to, KavrinWorker::kFirstLegHomeX, KavrinWorker::kFirstLegHomeY);
+                const SmartPtr<KVNode> path = routeToWaitRow(*router, {from.x, from.y}, {float(x), float(y) + walker.height},
+                                                             1, 0, walker.height, meters);
                 float run = 0;
                 float longest = 0;
                 for (KVNode* node = path.get(); node && node->next; node = node->next.get()) {
@@ -299,10 +303,14 @@ void checkWalksToTheWaitRow(const std::string& name, SceneGame& level, const std
                         longest = std::max(longest, run);
                     }
                 }
-                if (longest > kLongestOverMeter)
+                if (longest > kLongestOverMeter) {
+                    std::string route;
+                    for (KVNode* node = path.get(); node; node = node->next.get())
+                        route += " (" + std::to_string(int(node->x)) + "," + std::to_string(int(node->y)) + ")";
                     problems.push_back(name + ": the walk from " + hole->name + "'s place " + std::to_string(place) +
                                        " to wait slot " + std::to_string(slot) + " keeps a body over a dig meter for " +
-                                       std::to_string(int(longest)) + " px");
+                                       std::to_string(int(longest)) + " px:" + route);
+                }
             }
 }
 
