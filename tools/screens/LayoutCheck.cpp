@@ -426,6 +426,33 @@ std::vector<std::string> waitingLineFindings(const std::vector<ShownFigure>& fig
     return findings;
 }
 
+std::vector<std::string> MeterCrossings::update(int nowMs, const std::vector<ShownPiece>& walkers,
+                                               const std::vector<Piece>& meters)
+{
+    std::vector<Crossing> still;
+    std::vector<std::string> findings;
+    for (const ShownPiece& walker : walkers) {
+        const ScreenBox body = bodyOf(figureOf(walker.box, false));
+        for (const Piece& meter : meters) {
+            const float columns = std::min(body.right, meter.box.right) - std::max(body.left, meter.box.left);
+            if (columns <= kShoulderGraze || body.top >= meter.box.bottom || body.bottom <= meter.box.top)
+                continue;
+            Crossing now{walker.what, meter.what, nowMs, false};
+            for (const Crossing& before : crossings)
+                if (before.walker == now.walker && before.meter == now.meter)
+                    now = before;
+            if (!now.reported && nowMs - now.since > moment) {
+                now.reported = true;
+                findings.push_back(walker.what + " " + walker.box.text() + " walks over " + meter.what + " " +
+                                   meter.box.text() + " for more than " + std::to_string(moment) + " ms");
+            }
+            still.push_back(now);
+        }
+    }
+    crossings = std::move(still);
+    return findings;
+}
+
 std::optional<std::string> onTableFinding(const ShownPiece& figure, const ShownPiece& table, bool drawnOverTable)
 {
     const ScreenPoint feet = feetOf(figure.box);

@@ -213,6 +213,30 @@ inline constexpr float kWaitingAir = 8.0f;
 std::vector<std::string> waitingLineFindings(const std::vector<ShownFigure>& figures);
 // How far up from a table's box's foot its legs reach the ground.
 inline constexpr float kTableFooting = 4.0f;
+// How many columns of a dig meter a walker's body may cover and still read as
+// passing beside it (a shoulder at its end).
+inline constexpr float kShoulderGraze = 10.0f;
+// The longest a walker's body may lie over a dig meter: a moment, not a walk along it.
+inline constexpr int kMomentOverMeterMs = 600;
+// Walkers over the dig meters as time goes on: each `update` takes the walking
+// figures' pictures (named alike from frame to frame) and the meters on show, and
+// gives one finding for each walker whose body (bodyOf his figure) has covered more
+// than kShoulderGraze columns of one meter for longer than `momentMs`, once a crossing.
+class MeterCrossings {
+public:
+    explicit MeterCrossings(int momentMs = kMomentOverMeterMs) : moment(momentMs) {}
+    std::vector<std::string> update(int nowMs, const std::vector<ShownPiece>& walkers, const std::vector<Piece>& meters);
+
+private:
+    struct Crossing {
+        std::string walker;
+        std::string meter;
+        int since = 0;
+        bool reported = false;
+    };
+    std::vector<Crossing> crossings;
+    int moment;
+};
 // A figure drawn over a table with its feet inside the table's box, above the legs'
 // ends: he stands on its top or among its legs instead of behind or in front of it.
 std::optional<std::string> onTableFinding(const ShownPiece& figure, const ShownPiece& table, bool drawnOverTable);

@@ -672,6 +672,31 @@ kvtools::ScreenBox figureBox(Sprite& figure)
     return kvtools::figureOf(screenBox(figure), flipped);
 }
 
+// The crew walking about the camp (not the one held on the mouse), each named by
+// his place in the crew.
+std::vector<kvtools::ShownPiece> walkingWorkers(SceneGame& level)
+{
+    std::vector<kvtools::ShownPiece> walking;
+    for (int i = 0; i < level.workers.size(); ++i) {
+        KavrinWorker* worker = level.workers[i];
+        if (worker && worker != level.heldWorker && worker->visible && worker->parent &&
+            worker->state == KavrinCharacter::StateWalking)
+            walking.push_back({"worker " + std::to_string(i + 1), figureBox(*worker)});
+    }
+    return walking;
+}
+
+// The holes' dig meters on show.
+std::vector<kvtools::Piece> shownMeters(SceneGame& level)
+{
+    std::vector<kvtools::Piece> meters;
+    for (int n = 1; n <= 8; ++n)
+        if (KavrinHole* hole = level.getHole(n, false);
+            hole && hole->meter && hole->meter->visible && !hole->meter->obsolete && hole->meter->alpha > 0)
+            meters.push_back({screenBox(*hole->meter), "the dig meter of " + hole->name});
+    return meters;
+}
+
 std::vector<std::string> figureFindings(SceneGame& level)
 {
     const auto shows = [](Sprite* sprite) { return sprite && sprite->visible && !sprite->obsolete && sprite->alpha > 0; };
@@ -747,10 +772,7 @@ std::vector<std::string> figureFindings(SceneGame& level)
         dialogOpen = dialogOpen || level.isDialogShown(dialogName);
     if (dialogOpen || level.state >= LevelSite::StateFoundArtifacts)
         return findings;
-    std::vector<kvtools::Piece> meters;
-    for (int n = 1; n <= 8; ++n)
-        if (KavrinHole* hole = level.getHole(n, false); hole && shows(hole->meter.get()))
-            meters.push_back({screenBox(*hole->meter), "the dig meter of " + hole->name});
+    const std::vector<kvtools::Piece> meters = shownMeters(level);
     std::set<GameNode*> popups;
     for (int n = 0; n < static_cast<int>(level.scorePopupLabels.size()); ++n)
         popups.insert(level.scorePopupLabels[n].get());
@@ -1179,6 +1201,12 @@ public:
             return;
         ++dayFrames;
         reportClock(*level);
+        if (level->state == LevelSite::StatePlaying && level->clock)
+            for (const std::string& found :
+                 meterCrossings.update(level->clock->elapsedTime, walkingWorkers(*level), shownMeters(*level))) {
+                std::cerr << tag << ": " << found << "\n";
+                ++g_failures;
+            }
         if (g_watch && level->state == LevelSite::StatePlaying && ++g_watchFrames % 5 == 0) {
             // The words over the camp too: pop-ups, names and notes come and go
             // between the pictures.
@@ -1475,6 +1503,7 @@ public:
     std::vector<Moment> moments;
     std::set<std::string> seen;
     int dayFrames = 0;
+    kvtools::MeterCrossings meterCrossings;
     int reportedMinute = 0; // the last whole minute of the day's clock reported
     kvtools::GoodPlayer player;
     static constexpr int kDayFrameMs = 20;

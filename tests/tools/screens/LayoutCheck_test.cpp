@@ -1022,3 +1022,41 @@ TEST(LayoutCheck, FiguresAtHomeTheThiefAndFiguresArrivingOnATakenPlaceAreFound)
               std::string::npos)
         << overlap[0];
 }
+
+// A digger walking home straight down his column, as the tour caught one in Peru's
+// camp (the meter at 430-605,455-480): his body lies over the meter for about a
+// second (111 px at 100 px a second) and is found once; one passing in the gap
+// between two meters, a shoulder grazing a plate's end, and one crossing a corner
+// within a moment are not.
+TEST(LayoutCheck, AWalkerLongOverADigMeterIsFoundOnce)
+{
+    const std::vector<kvtools::Piece> meters = {{{430, 455, 605, 480}, "the dig meter of HOLE7"},
+                                                {{238, 455, 414, 480}, "the dig meter of HOLE6"}};
+    // His picture's left edge at x, his feet at y (a 64 x 96 picture).
+    const auto walker = [](float x, float y) {
+        return std::vector<kvtools::ShownPiece>{{"worker 3", {x, y - 96, x + 64, y}}};
+    };
+    kvtools::MeterCrossings down;
+    std::vector<std::string> found;
+    for (int ms = 0; ms <= 2000; ms += 80) {
+        for (std::string& f : down.update(ms, walker(450, 440 + float(ms) / 10), meters))
+            found.push_back(std::move(f));
+    }
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_NE(found[0].find("worker 3"), std::string::npos) << found[0];
+    EXPECT_NE(found[0].find("the dig meter of HOLE7"), std::string::npos) << found[0];
+
+    kvtools::MeterCrossings gap;
+    size_t inGap = 0;
+    for (int ms = 0; ms <= 2000; ms += 80)
+        inGap += gap.update(ms, walker(390, 440 + float(ms) / 10), meters).size();
+    EXPECT_EQ(inGap, 0u) << "a shoulder over the meters' ends";
+
+    kvtools::MeterCrossings brief;
+    size_t moment = 0;
+    moment += brief.update(0, walker(450, 500), meters).size();
+    moment += brief.update(400, walker(450, 540), meters).size();
+    moment += brief.update(480, walker(450, 590), meters).size();
+    moment += brief.update(560, walker(450, 500), meters).size(); // a new crossing
+    EXPECT_EQ(moment, 0u);
+}
