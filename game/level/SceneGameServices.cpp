@@ -28,8 +28,6 @@ enum StandKind : int { StandPlain = 0, StandWorkerSecondPlace = 1, StandBoss = 2
 // beside a hole (a hole's upper row meets the cook and Hannah's food station).
 constexpr float kTableReach = 140.0f;
 constexpr float kHoleReach = 160.0f;
-// How far in front of a table's legs the thief raiding it stands.
-constexpr float kBeforeTable = 6.0f;
 
 } // namespace
 
@@ -196,10 +194,11 @@ bool SceneGame::pickItemToSteal(int& x, int& y, int& kind)
         if (item.name.find('2') == std::string::npos)
             return;
         // He takes every item of the kind: anywhere along the table will do. He stands
-        // on the ground before it, never higher than its legs' ends: the items' height
-        // plus the offset put his feet among the legs, on the table's top.
+        // on the ground at its front, never higher than its legs' ends: the items'
+        // height plus the offset put his feet among the legs, on the table's top. No
+        // lower either, or Hannah behind a hole of the upper row has her hat on his feet.
         float x = table.getX() + item.getX() + offsetX;
-        const float y = std::max(table.getY() + item.getY() + offsetY, table.getY() + table.getHeight() + kBeforeTable);
+        const float y = std::max(table.getY() + item.getY() + offsetY, table.getY() + table.getHeight());
         if (clearOfFigures(*this, x, y, kTableReach))
             candidates.push_back({x, y, int(KavrinItem::kindFromName(item.name)), nullptr});
     });

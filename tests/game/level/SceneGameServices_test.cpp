@@ -2,8 +2,6 @@
 // stand point, Lucy's holes, the day's time.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include <vector>
 
 #include "LevelTestSupport.h"
@@ -222,8 +220,6 @@ TEST_F(Thief, OnlySecondCopiesAreStolenWithOneDraw)
     QZ2::Random expected(5u, 9u);
     QZ2::Random::instance = &drawn;
     // Candidates in order: the sifter (tool table first), then the second sandwich.
-    // He stands 6 px before a table's foot (these have no picture: their top), which
-    // lies lower than the item's point and the offset.
     const int pick = expected.nextInt(0, 2);
     int x = -1;
     int y = -1;
@@ -233,11 +229,11 @@ TEST_F(Thief, OnlySecondCopiesAreStolenWithOneDraw)
     if (pick == 0) {
         EXPECT_EQ(kind, KavrinItem::Sifter);
         EXPECT_EQ(x, 100 + 90 + 7);
-        EXPECT_EQ(y, std::max(400 + 5 - 3, 400 + 6));
+        EXPECT_EQ(y, 400 + 5 - 3);
     } else {
         EXPECT_EQ(kind, KavrinItem::Sandwich);
         EXPECT_EQ(x, 500 + 60 + 7);
-        EXPECT_EQ(y, std::max(420 + 5 - 3, 420 + 6));
+        EXPECT_EQ(y, 420 + 5 - 3);
     }
 
     // Without a candidate nothing is drawn and the outputs stay.
