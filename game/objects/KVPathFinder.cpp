@@ -584,16 +584,33 @@ QZ2::SmartPtr<KVNode> KVPathFinder::findPathPast(Point start, Point target, int 
     float right = 0;
     for (const Area& c : covers)
         right = std::max(right, c.right);
+    // Between two bands he walks with a little air under the upper one's meters.
+    constexpr float kAir = 4.0f;
+    const auto inBlock = [this](Point p) {
+        for (const KVBlock& block : blocks)
+            if (isInside(block, p))
+                return true;
+        return false;
+    };
     std::vector<Point> stops = {start};
     Point at = start;
-    for (const Band& band : merged) {
+    for (size_t b = 0; b < merged.size(); ++b) {
+        const Band& band = merged[b];
         if (band.to <= at.y || band.from >= target.y)
             continue;
         const float top = std::max(at.y, band.from);
         const float bottom = std::min(target.y, band.to);
+        float below = target.y;
+        if (band.to + 1.0f < target.y) {
+            const float next = b + 1 < merged.size() ? merged[b + 1].from : target.y;
+            below = std::min(band.to + 1.0f + kAir, std::max(band.to + 1.0f, next - 1.0f));
+        }
         float best = std::numeric_limits<float>::max();
         float column = at.x;
         for (float x = 0; x + body.right <= right; x += 2.0f) {
+            // Its turning points lie on open ground.
+            if (inBlock({x, at.y}) || inBlock({x, below}))
+                continue;
             float crossed = 0;
             for (const Area& c : covers)
                 if (sharedColumns(body, x, c) > graze)
@@ -604,7 +621,6 @@ QZ2::SmartPtr<KVNode> KVPathFinder::findPathPast(Point start, Point target, int 
                 column = x;
             }
         }
-        const float below = band.to + 1.0f < target.y ? band.to + 1.0f : target.y;
         stops.push_back({column, at.y});
         stops.push_back({column, below});
         at = {column, below};

@@ -432,7 +432,8 @@ std::vector<std::string> MeterCrossings::update(int nowMs, const std::vector<Sho
     std::vector<Crossing> still;
     std::vector<std::string> findings;
     for (const ShownPiece& walker : walkers) {
-        const ScreenBox body = bodyOf(figureOf(walker.box, false));
+        ScreenBox body = bodyOf(figureOf(walker.box, false));
+        body.top += kBodySlack; // the clear margin over the hat
         for (const Piece& meter : meters) {
             const float columns = std::min(body.right, meter.box.right) - std::max(body.left, meter.box.left);
             if (columns <= kShoulderGraze || body.top >= meter.box.bottom || body.bottom <= meter.box.top)

@@ -220,7 +220,8 @@ inline constexpr float kShoulderGraze = 10.0f;
 inline constexpr int kMomentOverMeterMs = 600;
 // Walkers over the dig meters as time goes on: each `update` takes the walking
 // figures' pictures (named alike from frame to frame) and the meters on show, and
-// gives one finding for each walker whose body (bodyOf his figure) has covered more
+// gives one finding for each walker whose body (bodyOf his figure, less the clear
+// margin of kBodySlack over the hat) has covered more
 // than kShoulderGraze columns of one meter for longer than `momentMs`, once a crossing.
 class MeterCrossings {
 public:
