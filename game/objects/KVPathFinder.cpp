@@ -645,7 +645,23 @@ QZ2::SmartPtr<KVNode> KVPathFinder::findPathPast(Point start, Point target, int 
             last->next = leg->next;
         last = end;
     }
-    if (!first || longestOver(first.get(), body, covers, graze) >= plainOver)
+    if (!first)
+        return plain;
+    // A turn that goes on the way it came is none.
+    int legs = 0;
+    for (KVNode* node = first.get(); node->next; ) {
+        KVNode* next = node->next.get();
+        const bool straight = next->next && ((node->x == next->x && next->x == next->next->x) ||
+                                             (node->y == next->y && next->y == next->next->y));
+        if (straight) {
+            node->next = next->next;
+            continue;
+        }
+        ++legs;
+        node = next;
+    }
+    // Many turns zig-zag where one crossing would read better.
+    if (legs >= longRouteLegs || longestOver(first.get(), body, covers, graze) >= plainOver)
         return plain;
     return first;
 }
