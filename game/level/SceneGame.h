@@ -168,6 +168,11 @@ public:
     int reserveWaitSlot(KavrinWorker* worker) override;
     void waitSlotPosition(int slot, int& x, int& y) override;
     void walkWorkerToWaitArea(KavrinWorker* worker) override;
+    // The dig meters on show, as areas of the screen a walker's body keeps off.
+    std::vector<KVPathFinder::Area> meterAreas();
+    // Sends the worker from where he stands to his wait slot's foot point (x, y), past
+    // the dig meters; dx, dy choose the plain route's first leg.
+    void walkToWaitSlot(KavrinWorker& worker, int x, int y, int dx, int dy);
     void sendWorkerOffHole(KavrinWorker* worker) override;
     void recallWorkers(int newState) override;
     void setHeldWorker(KavrinWorker* worker) override;

@@ -8,6 +8,7 @@
 #include "game/level/KavrinClock.h"
 #include "game/level/SceneGame.h"
 #include "game/objects/KavrinHole.h"
+#include "game/objects/KavrinMeter.h"
 #include "game/objects/KavrinWorker.h"
 #include "game/objects/SiteAssets.h"
 #include "game/objects/SiteSupport.h"
@@ -75,6 +76,29 @@ void SceneGame::waitSlotPosition(int slot, int& x, int& y)
     y = top;
 }
 
+std::vector<KVPathFinder::Area> SceneGame::meterAreas()
+{
+    std::vector<KVPathFinder::Area> areas;
+    for (int n = 1; n <= kHoleCount; ++n) {
+        KavrinHole* hole = getHole(n, false);
+        KavrinMeter* meter = hole ? hole->meter.get() : nullptr;
+        if (!meter || !meter->visible || !meter->parent)
+            continue;
+        const QZ2::Point_t<float> a = meter->localToGlobal(0, 0);
+        const QZ2::Point_t<float> b = meter->localToGlobal(meter->getWidth(), meter->getHeight());
+        areas.push_back({std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)});
+    }
+    return areas;
+}
+
+void SceneGame::walkToWaitSlot(KavrinWorker& worker, int x, int y, int dx, int dy)
+{
+    const QZ2::Point_t<float> start = worker.groundPoint;
+    worker.goTo(routeToWaitRow(pathFinder, {start.x, start.y}, {float(x), float(y)}, dx, dy, worker.getHeight(),
+                               meterAreas()),
+                nullptr);
+}
+
 void SceneGame::walkWorkerToWaitArea(KavrinWorker* worker)
 {
     if (!worker)
@@ -96,7 +120,7 @@ void SceneGame::walkWorkerToWaitArea(KavrinWorker* worker)
     int y = 0;
     waitSlotPosition(reserveWaitSlot(worker), x, y);
     y = worker->getWaitLineY();
-    worker->walkTo(x, y + static_cast<int>(worker->getHeight()), 1, 0, -1, -1);
+    walkToWaitSlot(*worker, x, y + static_cast<int>(worker->getHeight()), 1, 0);
     if (!fromHoldArea) {
         announceWork();
         return;
@@ -114,7 +138,7 @@ void SceneGame::sendWorkerOffHole(KavrinWorker* worker)
     int x = 0;
     int y = 0;
     waitSlotPosition(reserveWaitSlot(worker), x, y);
-    worker->walkTo(x, y + static_cast<int>(worker->getHeight()), 0, -1, -1, -1);
+    walkToWaitSlot(*worker, x, y + static_cast<int>(worker->getHeight()), 0, -1);
 }
 
 void SceneGame::recallWorkers(int newState)

@@ -190,12 +190,15 @@ bool SceneGame::pickItemToSteal(int& x, int& y, int& kind)
     const float offsetY = float(site::constant("GNEAUGOOD_STEAL_ITEM_OFFSET_Y"));
     std::vector<Target> candidates;
     // Only second copies can go: a table always keeps its first.
-    forEachShownItem(*this, [&](QZ2::GameNode& table, KavrinItem& item) {
+    forEachShownItem(*this, [&](QZ2::Sprite& table, KavrinItem& item) {
         if (item.name.find('2') == std::string::npos)
             return;
-        // He takes every item of the kind: anywhere along the table will do.
+        // He takes every item of the kind: anywhere along the table will do. He stands
+        // on the ground at its front, never higher than its legs' ends: the items'
+        // height plus the offset put his feet among the legs, on the table's top. No
+        // lower either, or Hannah behind a hole of the upper row has her hat on his feet.
         float x = table.getX() + item.getX() + offsetX;
-        const float y = table.getY() + item.getY() + offsetY;
+        const float y = std::max(table.getY() + item.getY() + offsetY, table.getY() + table.getHeight());
         if (clearOfFigures(*this, x, y, kTableReach))
             candidates.push_back({x, y, int(KavrinItem::kindFromName(item.name)), nullptr});
     });

@@ -523,3 +523,145 @@ QZ2::SmartPtr<KVNode> KVPathFinder::findDetour(Point start, Point target, bool h
     }
     return first;
 }
+
+namespace {
+
+// How many columns of `cover` a body at foot column `x` covers.
+float sharedColumns(const KVPathFinder::Area& body, float x, const KVPathFinder::Area& cover)
+{
+    return std::min(x + body.right, cover.right) - std::max(x + body.left, cover.left);
+}
+
+} // namespace
+
+float KVPathFinder::longestOver(const KVNode* path, const Area& body, const std::vector<Area>& covers, float graze)
+{
+    float run = 0;
+    float longest = 0;
+    for (const KVNode* node = path; node && node->next; node = node->next.get()) {
+        const KVNode& next = *node->next;
+        const float length = std::abs(next.x - node->x) + std::abs(next.y - node->y);
+        for (float s = 0; s < length; s += 1.0f) {
+            const float x = node->x + (next.x - node->x) * s / length;
+            const float y = node->y + (next.y - node->y) * s / length;
+            bool over = false;
+            for (const Area& c : covers)
+                over = over || (sharedColumns(body, x, c) > graze && y + body.top < c.bottom && y + body.bottom > c.top);
+            run = over ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    }
+    return longest;
+}
+
+QZ2::SmartPtr<KVNode> KVPathFinder::findPathPast(Point start, Point target, int dx, int dy, const Area& body,
+                                                 const std::vector<Area>& covers, float graze) const
+{
+    QZ2::SmartPtr<KVNode> plain = findPath(start, target, dx, dy);
+    const float plainOver = longestOver(plain.get(), body, covers, graze);
+    if (plainOver <= 0 || target.y <= start.y)
+        return plain;
+    // The rows of feet at which the body meets a cover, band by band on the way down
+    // (covers side by side make one band): each band is crossed in the column that
+    // crosses least of it (each crossing as long as the body and the cover are tall),
+    // then the shortest walk across to it and on towards the target; between the
+    // bands, and at the target's row, the body clears every cover.
+    constexpr float kCrossingWeight = 4.0f;
+    struct Band {
+        float from, to;
+    };
+    std::vector<Band> bands;
+    for (const Area& c : covers)
+        bands.push_back({c.top - body.bottom, c.bottom - body.top});
+    std::sort(bands.begin(), bands.end(), [](const Band& a, const Band& b) { return a.from < b.from; });
+    std::vector<Band> merged;
+    for (const Band& b : bands) {
+        if (!merged.empty() && b.from <= merged.back().to)
+            merged.back().to = std::max(merged.back().to, b.to);
+        else
+            merged.push_back(b);
+    }
+    float right = 0;
+    for (const Area& c : covers)
+        right = std::max(right, c.right);
+    // Between two bands he walks with a little air under the upper one's meters.
+    constexpr float kAir = 4.0f;
+    const auto inBlock = [this](Point p) {
+        for (const KVBlock& block : blocks)
+            if (isInside(block, p))
+                return true;
+        return false;
+    };
+    std::vector<Point> stops = {start};
+    Point at = start;
+    for (size_t b = 0; b < merged.size(); ++b) {
+        const Band& band = merged[b];
+        if (band.to <= at.y || band.from >= target.y)
+            continue;
+        const float top = std::max(at.y, band.from);
+        const float bottom = std::min(target.y, band.to);
+        float below = target.y;
+        if (band.to + 1.0f < target.y) {
+            const float next = b + 1 < merged.size() ? merged[b + 1].from : target.y;
+            below = std::min(band.to + 1.0f + kAir, std::max(band.to + 1.0f, next - 1.0f));
+        }
+        float best = std::numeric_limits<float>::max();
+        float column = at.x;
+        for (float x = 0; x + body.right <= right; x += 2.0f) {
+            // Its turning points lie on open ground.
+            if (inBlock({x, at.y}) || inBlock({x, below}))
+                continue;
+            float crossed = 0;
+            for (const Area& c : covers)
+                if (sharedColumns(body, x, c) > graze)
+                    crossed += std::max(0.0f, std::min(bottom, c.bottom - body.top) - std::max(top, c.top - body.bottom));
+            const float cost = crossed * kCrossingWeight + std::abs(x - at.x) + std::abs(target.x - x);
+            if (cost < best) {
+                best = cost;
+                column = x;
+            }
+        }
+        stops.push_back({column, at.y});
+        stops.push_back({column, below});
+        at = {column, below};
+    }
+    stops.push_back({at.x, target.y});
+    stops.push_back(target);
+    QZ2::SmartPtr<KVNode> first;
+    KVNode* last = nullptr;
+    for (size_t i = 0; i + 1 < stops.size(); ++i) {
+        if (sameSpot(stops[i], stops[i + 1]))
+            continue;
+        const bool across = stops[i].y == stops[i + 1].y;
+        QZ2::SmartPtr<KVNode> leg = findPath(stops[i], stops[i + 1], across ? 1 : 0, across ? 0 : 1);
+        KVNode* end = leg.get();
+        while (end && end->next)
+            end = end->next.get();
+        if (!end || !sameSpot({end->x, end->y}, stops[i + 1]))
+            return plain;
+        if (!last)
+            first = leg;
+        else
+            last->next = leg->next;
+        last = end;
+    }
+    if (!first)
+        return plain;
+    // A turn that goes on the way it came is none.
+    int legs = 0;
+    for (KVNode* node = first.get(); node->next; ) {
+        KVNode* next = node->next.get();
+        const bool straight = next->next && ((node->x == next->x && next->x == next->next->x) ||
+                                             (node->y == next->y && next->y == next->next->y));
+        if (straight) {
+            node->next = next->next;
+            continue;
+        }
+        ++legs;
+        node = next;
+    }
+    // Many turns zig-zag where one crossing would read better.
+    if (legs >= longRouteLegs || longestOver(first.get(), body, covers, graze) >= plainOver)
+        return plain;
+    return first;
+}

@@ -10,6 +10,8 @@
 //
 // The level scene owns one finder; the camp, the holes and the surveyor add and switch
 // blocks. Main thread only.
+#include <vector>
+
 #include "framework/core/BaseObject.h"
 #include "framework/core/QZVector.h"
 #include "framework/core/SmartPtr.h"
@@ -70,6 +72,22 @@ public:
     // it in) the path ends at the nearest point that can be reached, and that is
     // logged.
     [[nodiscard]] QZ2::SmartPtr<KVNode> findPath(Point start, Point target, int dx, int dy) const;
+
+    // A box about a walker's foot point (the point his path runs through), or on the
+    // screen.
+    struct Area {
+        float left = 0, top = 0, right = 0, bottom = 0;
+    };
+    // The longest stretch of `path`, in px, along which a walker's `body` (about his foot
+    // point) covers more than `graze` columns of one of `covers`.
+    static float longestOver(const KVNode* path, const Area& body, const std::vector<Area>& covers, float graze);
+    // The path from `start` to `target` that keeps a walker's `body` off `covers` (the
+    // dig meters a walker would hide) as well as it can: across at the start's row, up
+    // or down in the column whose passage crosses least of them, then across at the
+    // target's row. The plain path (its first leg by dx, dy) when that keeps off them
+    // no longer, or when a leg of the passage does not get through.
+    [[nodiscard]] QZ2::SmartPtr<KVNode> findPathPast(Point start, Point target, int dx, int dy, const Area& body,
+                                                     const std::vector<Area>& covers, float graze) const;
 
     [[nodiscard]] int blockCount() const { return blocks.size(); }
     [[nodiscard]] const KVBlock& block(int index) const { return blocks[index]; }

@@ -83,6 +83,17 @@ void getWaitArea(int& x, int& y, int& width)
     width = siteInt("WORKER_WAITAREA_WIDTH");
 }
 
+QZ2::SmartPtr<KVNode> routeToWaitRow(const KVPathFinder& router, KVPathFinder::Point start, KVPathFinder::Point target,
+                                     int dx, int dy, float figureHeight, const std::vector<KVPathFinder::Area>& meters)
+{
+    // Figures are drawn 2 wide to 3 tall; the body is the middle half of that width,
+    // hat to feet but for the pictures' clear margin over the hat.
+    constexpr float kClearMargin = 8.0f;
+    const float width = figureHeight * 2.0f / 3.0f;
+    const KVPathFinder::Area body{width * 0.25f, -figureHeight + kClearMargin, width * 0.75f, 0.0f};
+    return router.findPathPast(start, target, dx, dy, body, meters, kMeterGraze);
+}
+
 KavrinWorker::KavrinWorker(const QZ2::PropertyNode* node) : KavrinCharacter(node) {}
 
 KavrinWorker::KavrinWorker(float x, float y) : KavrinCharacter(x, y) {}

@@ -8,10 +8,12 @@
 // Made and held by the level scene (LevelSite::workers); a worker and its hole hold
 // each other (the hole's places, the worker's hole). Main thread only.
 #include <string>
+#include <vector>
 
 #include "framework/core/Geometry.h"
 #include "framework/core/SmartPtr.h"
 #include "framework/scene/Modifier.h"
+#include "game/objects/KVPathFinder.h"
 #include "game/objects/KavrinCharacter.h"
 
 namespace QZ2 {
@@ -24,6 +26,16 @@ class LevelSite;
 
 // The camp's waiting area: left edge, wait line and width, from the constants.
 void getWaitArea(int& x, int& y, int& width);
+
+// How many columns of a dig meter a walker's body may cover and still read as passing
+// beside it (his shoulder at its end).
+inline constexpr float kMeterGraze = 10.0f;
+// A worker's route from `start` to his wait slot at `target` (foot points of a figure
+// `figureHeight` tall), past the dig meters `meters` (screen areas) as well as the
+// router can: his body is never drawn along a meter, only across one where no way
+// round it is shorter. `dx`, `dy` choose the plain route's first leg.
+QZ2::SmartPtr<KVNode> routeToWaitRow(const KVPathFinder& router, KVPathFinder::Point start, KVPathFinder::Point target,
+                                     int dx, int dy, float figureHeight, const std::vector<KVPathFinder::Area>& meters);
 
 class KavrinWorker : public KavrinCharacter {
     QZ2_OBJECT(kv::types::KavrinWorker)

@@ -32,6 +32,7 @@
 #include "game/objects/KVPathFinder.h"
 #include "game/objects/KavrinHole.h"
 #include "game/objects/KavrinMeter.h"
+#include "game/objects/KavrinWorker.h"
 #include "game/objects/KavrinReqBalloon.h"
 #include "game/objects/KavrinRequest.h"
 #include "tests/e2e/FirstFrameRun.h"
@@ -267,6 +268,98 @@ void checkRoutes(const std::string& name, const std::vector<KavrinHole*>& holes,
     }
 }
 
+// A worker called off his hole walks to his slot in the wait row by the game's own
+// route. His body (the middle half of the walking picture, hat to feet, less the
+// picture's clear margin) may cross a dig meter on his way down where no way round
+// is shorter, but never travels along one: no stretch of the route keeps it over a
+// plate, by more than a shoulder's graze, for more than kLongestOverMeter px (half a
+// second at a worker's pace).
+void checkWalksToTheWaitRow(const std::string& name, SceneGame& level, const std::vector<KavrinHole*>& holes,
+                            const std::vector<HoleLayout>& layouts, std::vector<std::string>& problems)
+{
+    constexpr float kLongestOverMeter = 50.0f;
+    constexpr float kMargin = 8.0f;
+    const Frame walker = frameOf("DIGGER_MALE1_WALK_FRONT", problems);
+    const int crew = level.numDiggersMale + level.numDiggersFemale + level.numPickers;
+    SmartPtr<KVPathFinder> router(new KVPathFinder());
+    std::vector<KVPathFinder::Area> meters;
+    for (KavrinHole* hole : holes) {
+        const RectF body = hole->pathBlockRect();
+        router->appendBlock(body.x, body.y, body.width, body.height, true);
+        for (int place = 0; place < 2; ++place) {
+            const RectF stand = hole->standBlockRect(place);
+            router->appendBlock(stand.x, stand.y, stand.width, stand.height, false);
+        }
+        const Box meter = drawnBox(hole->meter.get(), "");
+        meters.push_back({meter.left, meter.top, meter.right, meter.bottom});
+    }
+    const auto overMeter = [&](float x, float y) {
+        const Box body{x + walker.width * 0.25f, y - walker.height + kMargin, x + walker.width * 0.75f, y, ""};
+        for (const HoleLayout& h : layouts)
+            if (body.overlaps(h.plate) &&
+                std::min(body.right, h.plate.right) - std::max(body.left, h.plate.left) > kMeterGraze)
+                return true;
+        return false;
+    };
+    for (KavrinHole* hole : holes)
+        for (int place = 0; place < 2; ++place)
+            for (int slot = 0; slot < crew; ++slot) {
+                int x = 0;
+                int y = 0;
+                level.waitSlotPosition(slot, x, y);
+                const Point_t<float> from = hole->getStandPoint(place);
+                const SmartPtr<KVNode> path = routeToWaitRow(*router, {from.x, from.y}, {float(x), float(y) + walker.height},
+                                                             1, 0, walker.height, meters);
+                float run = 0;
+                float longest = 0;
+                for (KVNode* node = path.get(); node && node->next; node = node->next.get()) {
+                    const KVNode& next = *node->next;
+                    const float length = std::hypot(next.x - node->x, next.y - node->y);
+                    for (float s = 0; s < length; s += 1.0f) {
+                        const float t = s / length;
+                        run = overMeter(node->x + (next.x - node->x) * t, node->y + (next.y - node->y) * t) ? run + 1 : 0;
+                        longest = std::max(longest, run);
+                    }
+                }
+                if (longest > kLongestOverMeter) {
+                    std::string route;
+                    for (KVNode* node = path.get(); node; node = node->next.get())
+                        route += " (" + std::to_string(int(node->x)) + "," + std::to_string(int(node->y)) + ")";
+                    problems.push_back(name + ": the walk from " + hole->name + "'s place " + std::to_string(place) +
+                                       " to wait slot " + std::to_string(slot) + " keeps a body over a dig meter for " +
+                                       std::to_string(int(longest)) + " px:" + route);
+                }
+            }
+}
+
+// The waiting crew stands as a line of people with air between them: no two
+// neighbours' pictures (the shovel or pickaxe held at the side included) meet, and
+// the whole row stays on the screen.
+void checkWaitRow(const std::string& name, SceneGame& level, std::vector<std::string>& problems)
+{
+    constexpr float kAir = 4.0f;
+    const Frame waiting = frameOf("DIGGER_MALE1_WAIT", problems);
+    const int crew = level.numDiggersMale + level.numDiggersFemale + level.numPickers;
+    if (crew <= 0)
+        problems.push_back(name + ": no crew to stand in the wait row");
+    std::vector<float> lefts;
+    for (int slot = 0; slot < crew; ++slot) {
+        int x = 0;
+        int y = 0;
+        level.waitSlotPosition(slot, x, y);
+        lefts.push_back(float(x));
+        if (x < 0 || float(x) + waiting.width > float(Renderer::instance->width))
+            problems.push_back(name + ": wait slot " + std::to_string(slot) + " at x " + std::to_string(x) +
+                               " leaves the screen");
+    }
+    std::sort(lefts.begin(), lefts.end());
+    for (size_t i = 1; i < lefts.size(); ++i)
+        if (lefts[i] - lefts[i - 1] < waiting.width + kAir)
+            problems.push_back(name + ": waiting workers at x " + std::to_string(int(lefts[i - 1])) + " and " +
+                               std::to_string(int(lefts[i])) + " stand shoulder to shoulder (pictures " +
+                               std::to_string(int(waiting.width)) + " px wide)");
+}
+
 // The first day's tutorial asks the player to click its holes, workers and tables
 // and to look at the meters, the crew and the HUD while its popup stands: no
 // popup's paper may cover any of them, and each stays on the screen. The board
@@ -369,6 +462,8 @@ void checkLevel(const std::string& name, PropertyNode& blueprint, SceneGame& lev
             problems.push_back(name + ": " + piece.text() + " leaves " + screen.text());
     const float waitLine = float(std::min(k.getInt("DIGGER_WAITAREA_Y"), k.getInt("PICKER_WAITAREA_Y")));
     checkRoutes(name, openHoles, waitLine, problems);
+    checkWalksToTheWaitRow(name, level, openHoles, holes, problems);
+    checkWaitRow(name, level, problems);
     if (name == "LEVEL1_1") {
         std::vector<Box> tables;
         for (const char* table : {"TABLE_LUCY", "TABLE_COOKIE", "TABLE_HANNAH"}) {

@@ -425,12 +425,62 @@ std::vector<std::string> crowdingFindings(const std::vector<ShownFigure>& figure
     return findings;
 }
 
+std::vector<std::string> waitingLineFindings(const std::vector<ShownFigure>& figures)
+{
+    std::vector<const ShownPiece*> line;
+    for (const ShownFigure& figure : figures)
+        if (figure.stand == ShownFigure::Waiting)
+            line.push_back(&figure.piece);
+    std::sort(line.begin(), line.end(), [](const ShownPiece* a, const ShownPiece* b) { return a->box.left < b->box.left; });
+    std::vector<std::string> findings;
+    for (size_t i = 0; i < line.size(); ++i)
+        for (size_t j = i + 1; j < line.size(); ++j) {
+            const ScreenBox& a = line[i]->box;
+            const ScreenBox& b = line[j]->box;
+            const float shared = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+            const float lower = std::min(a.bottom - a.top, b.bottom - b.top);
+            if (shared * 2 <= lower || b.left - a.right >= kWaitingAir)
+                continue;
+            findings.push_back("the waiting " + line[i]->what + " " + a.text() + " and " + line[j]->what + " " +
+                               b.text() + " stand shoulder to shoulder (" + std::to_string(int(kWaitingAir)) +
+                               " px air at least)");
+        }
+    return findings;
+}
+
+std::vector<std::string> MeterCrossings::update(int nowMs, const std::vector<ShownPiece>& walkers,
+                                               const std::vector<Piece>& meters)
+{
+    std::vector<Crossing> still;
+    std::vector<std::string> findings;
+    for (const ShownPiece& walker : walkers) {
+        ScreenBox body = bodyOf(figureOf(walker.box, false));
+        body.top += kBodySlack; // the clear margin over the hat
+        for (const Piece& meter : meters) {
+            const float columns = std::min(body.right, meter.box.right) - std::max(body.left, meter.box.left);
+            if (columns <= kShoulderGraze || body.top >= meter.box.bottom || body.bottom <= meter.box.top)
+                continue;
+            Crossing now{walker.what, meter.what, nowMs, false};
+            for (const Crossing& before : crossings)
+                if (before.walker == now.walker && before.meter == now.meter)
+                    now = before;
+            if (!now.reported && nowMs - now.since > moment) {
+                now.reported = true;
+                findings.push_back(walker.what + " " + walker.box.text() + " walks over " + meter.what + " " +
+                                   meter.box.text() + " for more than " + std::to_string(moment) + " ms");
+            }
+            still.push_back(now);
+        }
+    }
+    crossings = std::move(still);
+    return findings;
+}
+
 std::optional<std::string> onTableFinding(const ShownPiece& figure, const ShownPiece& table, bool drawnOverTable)
 {
     const ScreenPoint feet = feetOf(figure.box);
-    const float topHalf = (table.box.top + table.box.bottom) / 2;
     if (!drawnOverTable || feet.x < table.box.left || feet.x > table.box.right || feet.y < table.box.top ||
-        feet.y > topHalf)
+        feet.y > table.box.bottom - kTableFooting)
         return std::nullopt;
     return figure.what + " " + figure.box.text() + " stands on top of " + table.what + " " + table.box.text();
 }

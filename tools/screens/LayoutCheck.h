@@ -212,8 +212,41 @@ struct ShownFigure {
 // figure standing or arriving (he walks to a spot still taken). The waiting line
 // is left out.
 std::vector<std::string> crowdingFindings(const std::vector<ShownFigure>& figures);
-// A figure drawn over a table with its feet on the table's upper half (its top): he
-// stands on the table instead of behind or in front of it.
+// How much air the crew's waiting line keeps between neighbours' pictures.
+inline constexpr float kWaitingAir = 8.0f;
+// The crew's waiting line: one finding for each two waiting figures side by side in
+// one row (sharing more than half their height) whose pictures come nearer than
+// kWaitingAir: a shovel at one's side against the next man's legs.
+std::vector<std::string> waitingLineFindings(const std::vector<ShownFigure>& figures);
+// How far up from a table's box's foot its legs reach the ground.
+inline constexpr float kTableFooting = 4.0f;
+// How many columns of a dig meter a walker's body may cover and still read as
+// passing beside it (a shoulder at its end).
+inline constexpr float kShoulderGraze = 10.0f;
+// The longest a walker's body may lie over a dig meter: a moment, not a walk along it.
+inline constexpr int kMomentOverMeterMs = 600;
+// Walkers over the dig meters as time goes on: each `update` takes the walking
+// figures' pictures (named alike from frame to frame) and the meters on show, and
+// gives one finding for each walker whose body (bodyOf his figure, less the clear
+// margin of kBodySlack over the hat) has covered more
+// than kShoulderGraze columns of one meter for longer than `momentMs`, once a crossing.
+class MeterCrossings {
+public:
+    explicit MeterCrossings(int momentMs = kMomentOverMeterMs) : moment(momentMs) {}
+    std::vector<std::string> update(int nowMs, const std::vector<ShownPiece>& walkers, const std::vector<Piece>& meters);
+
+private:
+    struct Crossing {
+        std::string walker;
+        std::string meter;
+        int since = 0;
+        bool reported = false;
+    };
+    std::vector<Crossing> crossings;
+    int moment;
+};
+// A figure drawn over a table with its feet inside the table's box, above the legs'
+// ends: he stands on its top or among its legs instead of behind or in front of it.
 std::optional<std::string> onTableFinding(const ShownPiece& figure, const ShownPiece& table, bool drawnOverTable);
 // A dialog's empty band above its buttons: a finding when the gap between the lowest
 // of its other pieces (text, pictures) above the buttons and the buttons' top is more

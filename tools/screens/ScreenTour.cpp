@@ -695,13 +695,38 @@ bool drawnAfter(GameNode* a, GameNode* b, GameNode* root)
 // The figures of the camp where they stand: no two at a hole, a table or a home
 // with their feet nearer than a figure's width, the thief among them, none walking
 // to a spot where another stands (or another is headed), none on a table's top,
-// and, while the day is played with no dialog over it, no label over a hole's dig
+// the waiting line with air between its figures, and, while the day is played with no dialog over it, no label over a hole's dig
 // meter.
 // A character's figure on the screen, without the tool a wider frame holds out.
 kvtools::ScreenBox figureBox(Sprite& figure)
 {
     const bool flipped = figure.localToGlobal(0, 0).x > figure.localToGlobal(figure.getWidth(), 0).x;
     return kvtools::figureOf(screenBox(figure), flipped);
+}
+
+// The crew walking about the camp (not the one held on the mouse), each named by
+// his place in the crew.
+std::vector<kvtools::ShownPiece> walkingWorkers(SceneGame& level)
+{
+    std::vector<kvtools::ShownPiece> walking;
+    for (int i = 0; i < level.workers.size(); ++i) {
+        KavrinWorker* worker = level.workers[i];
+        if (worker && worker != level.heldWorker && worker->visible && worker->parent &&
+            worker->state == KavrinCharacter::StateWalking)
+            walking.push_back({"worker " + std::to_string(i + 1), figureBox(*worker)});
+    }
+    return walking;
+}
+
+// The holes' dig meters on show.
+std::vector<kvtools::Piece> shownMeters(SceneGame& level)
+{
+    std::vector<kvtools::Piece> meters;
+    for (int n = 1; n <= 8; ++n)
+        if (KavrinHole* hole = level.getHole(n, false);
+            hole && hole->meter && hole->meter->visible && !hole->meter->obsolete && hole->meter->alpha > 0)
+            meters.push_back({screenBox(*hole->meter), "the dig meter of " + hole->name});
+    return meters;
 }
 
 std::vector<std::string> figureFindings(SceneGame& level)
@@ -736,8 +761,12 @@ std::vector<std::string> figureFindings(SceneGame& level)
             continue;
         // A worker walks only to his slot of the waiting line (he is put at a hole
         // at once): walking off a place is the hole's crowd check's.
-        if (!still(worker) || worker->isAtHome())
+        if (!still(worker))
             continue;
+        if (worker->isAtHome()) {
+            crowd.push_back({{"worker " + std::to_string(i + 1), figureBox(*worker)}, Figure::Waiting});
+            continue;
+        }
         const std::string who = "worker " + std::to_string(i + 1);
         const bool placed = worker->hole && worker->hole->placeOf(worker) >= 0;
         add(worker, placed ? who + " at " + worker->hole->name : who, placed ? Figure::Stationed : Figure::Still);
@@ -759,6 +788,8 @@ std::vector<std::string> figureFindings(SceneGame& level)
     if (level.hasGneaugood)
         add(level.gneaugood, "the thief", Figure::Stationed);
     std::vector<std::string> findings = kvtools::crowdingFindings(crowd);
+    for (std::string& found : kvtools::waitingLineFindings(crowd))
+        findings.push_back(std::move(found));
     for (const char* tableName : {"TABLE_LUCY", "TABLE_COOKIE", "TABLE_HANNAH"}) {
         Sprite* table = level.findComponent(tableName);
         if (!shows(table))
@@ -773,10 +804,7 @@ std::vector<std::string> figureFindings(SceneGame& level)
         dialogOpen = dialogOpen || level.isDialogShown(dialogName);
     if (dialogOpen || level.state >= LevelSite::StateFoundArtifacts)
         return findings;
-    std::vector<kvtools::Piece> meters;
-    for (int n = 1; n <= 8; ++n)
-        if (KavrinHole* hole = level.getHole(n, false); hole && shows(hole->meter.get()))
-            meters.push_back({screenBox(*hole->meter), "the dig meter of " + hole->name});
+    const std::vector<kvtools::Piece> meters = shownMeters(level);
     std::set<GameNode*> popups;
     for (int n = 0; n < static_cast<int>(level.scorePopupLabels.size()); ++n)
         popups.insert(level.scorePopupLabels[n].get());
@@ -1211,6 +1239,12 @@ public:
             return;
         ++dayFrames;
         reportClock(*level);
+        if (level->state == LevelSite::StatePlaying && level->clock)
+            for (const std::string& found :
+                 meterCrossings.update(level->clock->elapsedTime, walkingWorkers(*level), shownMeters(*level))) {
+                std::cerr << tag << ": " << found << "\n";
+                ++g_failures;
+            }
         if (g_watch && level->state == LevelSite::StatePlaying && ++g_watchFrames % 5 == 0) {
             // The words over the camp too: pop-ups, names and notes come and go
             // between the pictures.
@@ -1507,6 +1541,7 @@ public:
     std::vector<Moment> moments;
     std::set<std::string> seen;
     int dayFrames = 0;
+    kvtools::MeterCrossings meterCrossings;
     int reportedMinute = 0; // the last whole minute of the day's clock reported
     kvtools::GoodPlayer player;
     static constexpr int kDayFrameMs = 20;

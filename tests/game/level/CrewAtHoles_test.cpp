@@ -1235,6 +1235,26 @@ TEST_F(ThiefAtHoles, HeTurnsUpClearOfEveryFigure)
         << "the worker drawn over the thief: feet " << dx << " px aside, " << dy << " px apart";
 }
 
+// Raiding a table he stands on the ground in front of it, his feet at or below the
+// ends of its legs: at the items' own height plus the steal offset his feet were
+// among the legs and he was drawn standing on the table's top.
+TEST_F(ThiefAtHoles, HeRaidsATableFromTheGroundInFrontOfIt)
+{
+    startThiefDay(1);
+    QZ2::Sprite* table = level->findComponent("TABLE_COOKIE");
+    table->findChild("ITEM_APPLE2", false)->setVisible(true);
+    int x = 0;
+    int y = 0;
+    int kind = 0;
+    ASSERT_TRUE(level->pickItemToSteal(x, y, kind));
+    const float bottom = table->localToGlobal(0, table->getHeight()).y;
+    const float left = table->localToGlobal(0, 0).x;
+    const float feetX = float(x) + thief().getWidth() * 0.5f;
+    ASSERT_TRUE(feetX >= left && feetX <= left + table->getWidth()) << "at the table, not beside it";
+    EXPECT_GE(float(y), bottom - 4.0f) << "the thief's feet at (" << feetX << ", " << y
+                                       << "), the table's legs end at y " << bottom;
+}
+
 // At a hole's uncovered find he keeps off the place Lucy comes to for it: the player
 // may send her while he is at it, and she would walk up right beside him.
 TEST_F(ThiefAtHoles, HeStealsAFindClearOfLucysPlaceAtItsHole)

@@ -290,4 +290,35 @@ TEST(KVPathFinder, HoldingTheFirstNodeKeepsTheWholePath)
     EXPECT_EQ(last->x, 10.0f);
 }
 
+// A worker walking from the upper row of holes down to the wait row, as in Peru's
+// camp: two rows of dig meters whose gaps do not line up, and a hole's block in the
+// lower row. The plain route walks down his column across a meter of each row, his
+// body over each for 111 px; the route past them changes column between the rows and
+// passes each row in a gap, a shoulder grazing a meter's end at most. It arrives,
+// through no block.
+TEST(KVPathFinder, ARoutePastTheMetersCrossesEachRowInAGap)
+{
+    const KVPathFinder::Area body{16, -88, 48, 0};
+    const std::vector<KVPathFinder::Area> meters = {{40, 295, 215, 318}, {230, 295, 405, 318}, {420, 295, 595, 318},
+                                                    {40, 455, 215, 480}, {238, 455, 414, 480}, {430, 455, 605, 480}};
+    constexpr float kGraze = 10.0f;
+    KVPathFinder finder;
+    finder.appendBlock(237, 408, 123, 60, true);
+    const Point start{536, 276};
+    const Point target{330, 582};
+    const QZ2::SmartPtr<KVNode> plain = finder.findPath(start, target, 1, 0);
+    EXPECT_GE(KVPathFinder::longestOver(plain.get(), body, meters, kGraze), 100.0f);
+    const QZ2::SmartPtr<KVNode> past = finder.findPathPast(start, target, 1, 0, body, meters, kGraze);
+    const kv::test::Nodes nodes = kv::test::nodesOf(past);
+    ASSERT_FALSE(nodes.empty());
+    EXPECT_EQ(nodes.back(), std::make_pair(target.x, target.y));
+    EXPECT_EQ(firstCrossing({finder.block(0)}, nodes), "");
+    std::string route;
+    for (const auto& [x, y] : nodes)
+        route += " (" + std::to_string(int(x)) + "," + std::to_string(int(y)) + ")";
+    EXPECT_EQ(KVPathFinder::longestOver(past.get(), body, meters, kGraze), 0.0f) << route;
+    // Nothing to pass: the plain route.
+    EXPECT_EQ(kv::test::nodesOf(finder.findPathPast(start, target, 1, 0, body, {}, kGraze)), kv::test::nodesOf(plain));
+}
+
 } // namespace

@@ -783,6 +783,55 @@ TEST(LayoutCheck, AFigureDrawnOverATableWithItsFeetOnItsTopIsFound)
     EXPECT_FALSE(kvtools::onTableFinding({"Hannah", {540, 40, 580, 130}}, table, true)) << "beside it";
 }
 
+// The thief on the food table's top as the tour pictured him: his feet a little below
+// the table's middle, among its legs rather than on the ground before them. A figure
+// whose feet reach the ground at the legs' ends stands in front of it.
+TEST(LayoutCheck, AFigureWithItsFeetAmongATablesLegsIsOnIt)
+{
+    const kvtools::ShownPiece table{"TABLE_COOKIE", {330, 100, 470, 157}};
+    struct Case {
+        const char* name;
+        kvtools::ScreenBox figure;
+        bool found;
+    };
+    const Case cases[] = {
+        {"feet just under the table's middle", {345, 45, 395, 130}, true},
+        {"feet among the legs", {345, 55, 395, 150}, true},
+        {"feet at the legs' ends", {345, 63, 395, 157}, false},
+        {"in front of it", {345, 90, 395, 185}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kvtools::onTableFinding({"the thief", c.figure}, table, true).has_value(), c.found) << c.name;
+}
+
+// The crew's waiting line as the tour pictured it: 64 px pictures at 56 px slots, a
+// shovel at one's side against the next man's legs. Eight pixels of air between the
+// pictures read as a line of people; figures of another row, or not waiting, are
+// the crowding check's.
+TEST(LayoutCheck, WaitingWorkersShoulderToShoulderAreFound)
+{
+    using Figure = kvtools::ShownFigure;
+    const auto waiting = [](const char* who, float x) { return Figure{{who, {x, 486, x + 64, 582}}, Figure::Waiting}; };
+    struct Case {
+        const char* name;
+        std::vector<Figure> figures;
+        size_t found;
+    };
+    const Case cases[] = {
+        {"56 px slots", {waiting("worker 1", 253), waiting("worker 2", 309)}, 1},
+        {"three at 56 px", {waiting("worker 1", 253), waiting("worker 2", 309), waiting("worker 3", 365)}, 2},
+        {"72 px slots", {waiting("worker 1", 253), waiting("worker 2", 325)}, 0},
+        {"one walking by", {waiting("worker 1", 253), {{"worker 2", {280, 486, 344, 582}}, Figure::Still}}, 0},
+        {"another row", {waiting("worker 1", 253), {{"worker 2", {280, 300, 344, 396}}, Figure::Waiting}}, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kvtools::waitingLineFindings(c.figures).size(), c.found) << c.name;
+    const auto found = kvtools::waitingLineFindings(cases[0].figures);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0], "the waiting worker 1 (253,486)-(317,582) and worker 2 (309,486)-(373,582) stand shoulder to "
+                        "shoulder (8 px air at least)");
+}
+
 // A pop-up's amount in the money face is taller than the caption's line under it:
 // its drawn words crossed the caption ("$15" over "Tool delivered"), which the
 // lines' areas alone did not show; words a pixel apart are clear.
@@ -1038,4 +1087,42 @@ TEST(LayoutCheck, FiguresAtHomeTheThiefAndFiguresArrivingOnATakenPlaceAreFound)
                               "overlap by 29 px"),
               std::string::npos)
         << overlap[0];
+}
+
+// A digger walking home straight down his column, as the tour caught one in Peru's
+// camp (the meter at 430-605,455-480): his body lies over the meter for about a
+// second (111 px at 100 px a second) and is found once; one passing in the gap
+// between two meters, a shoulder grazing a plate's end, and one crossing a corner
+// within a moment are not.
+TEST(LayoutCheck, AWalkerLongOverADigMeterIsFoundOnce)
+{
+    const std::vector<kvtools::Piece> meters = {{{430, 455, 605, 480}, "the dig meter of HOLE7"},
+                                                {{238, 455, 414, 480}, "the dig meter of HOLE6"}};
+    // His picture's left edge at x, his feet at y (a 64 x 96 picture).
+    const auto walker = [](float x, float y) {
+        return std::vector<kvtools::ShownPiece>{{"worker 3", {x, y - 96, x + 64, y}}};
+    };
+    kvtools::MeterCrossings down;
+    std::vector<std::string> found;
+    for (int ms = 0; ms <= 2000; ms += 80) {
+        for (std::string& f : down.update(ms, walker(450, 440 + float(ms) / 10), meters))
+            found.push_back(std::move(f));
+    }
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_NE(found[0].find("worker 3"), std::string::npos) << found[0];
+    EXPECT_NE(found[0].find("the dig meter of HOLE7"), std::string::npos) << found[0];
+
+    kvtools::MeterCrossings gap;
+    size_t inGap = 0;
+    for (int ms = 0; ms <= 2000; ms += 80)
+        inGap += gap.update(ms, walker(390, 440 + float(ms) / 10), meters).size();
+    EXPECT_EQ(inGap, 0u) << "a shoulder over the meters' ends";
+
+    kvtools::MeterCrossings brief;
+    size_t moment = 0;
+    moment += brief.update(0, walker(450, 500), meters).size();
+    moment += brief.update(400, walker(450, 540), meters).size();
+    moment += brief.update(480, walker(450, 590), meters).size();
+    moment += brief.update(560, walker(450, 500), meters).size(); // a new crossing
+    EXPECT_EQ(moment, 0u);
 }
