@@ -166,8 +166,10 @@ int SceneGame::standKind(ClickObject* target, ClickObject* visitor)
         return StandPlain;
     if (visitor->isKindOf(kv::types::Lucy))
         return StandLucy;
+    // Hannah at a hole nobody works at (Lucy's find, her tool) takes its free side,
+    // facing Lucy across it: behind the pit she would stand on the find.
     if (visitor->isKindOf(kv::types::KavrinBoss))
-        return StandBoss;
+        return static_cast<KavrinHole*>(target)->workerCount() == 0 ? StandWorkerSecondPlace : StandBoss;
     if (visitor->isKindOf(kv::types::KavrinWorker))
         return static_cast<KavrinHole*>(target)->freeWorkerPlace() != 0 ? StandWorkerSecondPlace : StandPlain;
     return StandPlain;

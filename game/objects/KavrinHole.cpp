@@ -17,12 +17,12 @@
 #include "game/common/KavrinGlobals.h"
 #include "game/common/WorldTables.h"
 #include "game/objects/Gneaugood.h"
+#include "game/objects/Hannah.h"
 #include "game/objects/KavrinMeter.h"
 #include "game/objects/KavrinReqBalloon.h"
 #include "game/objects/KavrinWorker.h"
 #include "game/objects/Lucy.h"
 #include "game/objects/LevelSite.h"
-#include "game/objects/Lucy.h"
 #include "game/objects/SiteAssets.h"
 
 namespace {
@@ -544,13 +544,27 @@ bool KavrinHole::isPlaceCrowded(int place, const KavrinWorker* newcomer) const
     // one put there would be drawn over him, the newcomer's stroke as wide as drawn.
     const QZ2::Point_t<float> stand = standPointFor(place);
     const float reach = newcomer ? newcomer->strokeReach() : 0.0f;
+    const auto near = [&](const KavrinCharacter& other, QZ2::Point_t<float> at) {
+        return std::abs(at.x - stand.x) < kClearDistance * other.getWidth() + reach &&
+               std::abs(at.y - stand.y) < other.getHeight();
+    };
     for (int i = 0; i < level->workers.size(); ++i) {
         const KavrinWorker* other = level->workers[i];
         if (!other || other == newcomer || other == level->heldWorker || placeOf(other) >= 0 || !other->visible ||
             other->state != KavrinCharacter::StateWalking)
             continue;
-        if (std::abs(other->getX() - stand.x) < kClearDistance * other->getWidth() + reach &&
-            std::abs(other->getY() - stand.y) < other->getHeight())
+        if (near(*other, {other->getX(), other->getY()}))
+            return true;
+    }
+    // Lucy stepping off the place after her survey, and Hannah handing over beside
+    // the hole or on her way there.
+    const Hannah* hannah = level->hannah;
+    for (const KavrinCharacter* boss : {static_cast<const KavrinCharacter*>(level->lucy),
+                                        static_cast<const KavrinCharacter*>(hannah)}) {
+        if (!boss || !boss->visible)
+            continue;
+        if (near(*boss, {boss->getX(), boss->getY()}) ||
+            (boss == hannah && boss->state == KavrinCharacter::StateWalking && near(*boss, boss->walkEnd)))
             return true;
     }
     return false;

@@ -1289,3 +1289,34 @@ TEST_F(CrewAtHoles, LucyGivesUpAHoleAWorkerTookOnHerWay)
     EXPECT_EQ(onHim, 0) << "she walked on to the worker's place";
     EXPECT_FALSE(lucy->hasHoleQueued(hole(1)));
 }
+
+// Lucy's survey ends and the hole asks for a worker while she still stands on the
+// place he would take: one dropped there at once waits until she has stepped off, and
+// is never drawn over her as she walks home.
+TEST_F(CrewAtHoles, AWorkerAtAJustSurveyedHoleNeverStandsOverLucy)
+{
+    addPictures(kv::test::crewPictures(64, 96));
+    std::vector<kv::test::CampPicture> lucyLooks;
+    for (const char* look : {"LUCY_DEFAULT", "LUCY_IDLE", "LUCY_WALK_BACK", "LUCY_WALK_FRONT", "LUCY_WALK_SIDE",
+                             "LUCY_SURVEY"})
+        lucyLooks.push_back({look, 2, 64, 96});
+    addPictures(lucyLooks);
+    startDay(1, 0);
+    Lucy* lucy = level->lucy;
+    ASSERT_NE(lucy, nullptr);
+    level->lucyTimeToSurveyHole = 400;
+    kv::test::setHoleSequence(*hole(1), "DDDDDDDDB");
+    hole(1)->setHoleState(KavrinHole::Survey);
+    level->sendCharacterTo(lucy, hole(1));
+    lucy->setCurrentTarget(hole(1));
+    ASSERT_TRUE(runUntil([&] { return hole(1)->holeState == KavrinHole::Active; }));
+    KavrinWorker* digger = worker(0);
+    bool placed = false;
+    int over = 0;
+    ASSERT_TRUE(runUntil([&] {
+        placed = placed || place(digger, hole(1));
+        over += placed && kv::test::overFigure(*digger, *lucy) ? 1 : 0;
+        return placed && lucy->isAtHome();
+    })) << "the digger never got the hole";
+    EXPECT_EQ(over, 0) << "frames of the digger drawn over Lucy walking off his place";
+}

@@ -714,3 +714,42 @@ TEST_F(LucyAtHole, TheLevelGoesWhileSheCollects)
 }
 
 } // namespace
+
+namespace {
+
+// Hannah bringing Lucy her tool at the find stands at the hole's free side, facing
+// her across it: not on the pit's picture with her feet on the find, nor over Lucy.
+TEST_F(LucyAtHole, HannahHandsTheToolOverFromTheHolesFreeSide)
+{
+    std::vector<kv::test::CampPicture> looks;
+    for (const char* look : {"LUCY_DEFAULT", "LUCY_IDLE", "LUCY_IDLE_HOLE", "LUCY_ACTIVITY", "HANNAH_DEFAULT",
+                             "HANNAH_IDLE", "HANNAH_WALK_BACK", "HANNAH_WALK_BACK_CARRY", "HANNAH_WALK_FRONT",
+                             "HANNAH_WALK_FRONT_CARRY", "HANNAH_WALK_SIDE", "HANNAH_WALK_SIDE_CARRY"})
+        looks.push_back({look, 2, 64, 96});
+    // The pit as the game draws it.
+    looks.push_back({"HOLES_HOLE1", 6, 120, 80});
+    addPictures(looks);
+    build();
+    uncover('B');
+    const QZ2::Point_t<float> place = hole->getStandPoint(5);
+    lucy->setPosition(place.x, place.y);
+    waitingFor(RequestSifter, 0);
+    Hannah* hannah = level->hannah;
+    ASSERT_NE(hannah, nullptr);
+    hannah->addCarriedItem(tool("ITEM_SIFTER"));
+    level->sendCharacterTo(hannah, hole);
+    hannah->setCurrentTarget(hole);
+    ASSERT_GE(runUntil([&] { return hannah->servedHole.get() == hole; }), 0) << "she never got there";
+    const QZ2::Point_t<float> feet = site::feetOf(*hannah);
+    const QZ2::RectF pit = site::screenBox(*hole->holeSprite);
+    EXPECT_FALSE(pit.contains(feet.x, feet.y))
+        << "her feet (" << feet.x << ", " << feet.y << ") on the pit " << pit.x << "," << pit.y << " " << pit.width
+        << "x" << pit.height;
+    ASSERT_NE(hole->artifactSprite, nullptr);
+    const QZ2::RectF find = site::screenBox(*hole->artifactSprite);
+    EXPECT_FALSE(find.contains(feet.x, feet.y)) << "her feet on the find";
+    EXPECT_FALSE(kv::test::overFigure(*hannah, *lucy)) << "one of them drawn over the other";
+    EXPECT_EQ(scoreKinds(), std::vector<int>{SceneGame::HANNAH_GIVES_TOOL}) << "the tool handed over";
+}
+
+} // namespace
