@@ -798,12 +798,15 @@ std::vector<std::string> siteFindings(SceneGame* level)
         }
         // The workers standing at its places, and those walking off them: a walk
         // keeps its start as the walker's ground point until he arrives.
-        const auto walksOff = [hole](KavrinWorker& worker) {
-            if (worker.state != KavrinCharacter::StateWalking)
+        // Lucy and Hannah leave the places they take there (her survey's is the left
+        // worker's, Hannah's the right one's or the pit's back) as a worker may be
+        // put on them.
+        const auto walksOff = [hole](KavrinCharacter& walker) {
+            if (walker.state != KavrinCharacter::StateWalking)
                 return false;
-            for (int place = 0; place < 2; ++place) {
+            for (int place : {0, 1, 2}) {
                 const Point_t<float> stand = hole->getStandPoint(place);
-                if (std::abs(worker.groundPoint.x - stand.x) < 1 && std::abs(worker.groundPoint.y - stand.y) < 1)
+                if (std::abs(walker.groundPoint.x - stand.x) < 1 && std::abs(walker.groundPoint.y - stand.y) < 1)
                     return true;
             }
             return false;
@@ -820,6 +823,14 @@ std::vector<std::string> siteFindings(SceneGame* level)
             else if (place < 0 && walksOff(*worker))
                 leaving.push_back({"a worker walking off " + holeName, screenBox(*worker)});
         }
+        for (auto [boss, who] : {std::pair<KavrinCharacter*, const char*>{level->lucy, "Lucy"},
+                                 std::pair<KavrinCharacter*, const char*>{level->hannah, "Hannah"}})
+            if (shows(boss) && walksOff(*boss))
+                leaving.push_back({std::string(who) + " walking off " + holeName, figureBox(*boss)});
+        if (Sprite* find = hole->artifactSprite.get(); shows(find))
+            for (const auto& [who, figure] : site::shownFigures(*level, false))
+                if (auto found = kvtools::onFindFinding({who, figureBox(*figure)}, {holeName + "'s find", screenBox(*find)}))
+                    problems.push_back(*found);
         for (std::string& found : kvtools::crowdFindings(placed, leaving))
             problems.push_back(std::move(found));
     }
