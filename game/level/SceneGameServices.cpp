@@ -23,7 +23,7 @@
 namespace {
 
 // Where a visitor stands at a hole.
-enum StandKind : int { StandPlain = 0, StandWorkerSecondPlace = 1, StandBoss = 2, StandLucy = 5 };
+enum StandKind : int { StandPlain = 0, StandWorkerSecondPlace = 1, StandBoss = 2, StandLucy = 5, StandHannahBeside = 6 };
 // How far the thief may stand off his deed's point: along a table he raids, and
 // beside a hole (a hole's upper row meets the cook and Hannah's food station).
 constexpr float kTableReach = 140.0f;
@@ -169,7 +169,7 @@ int SceneGame::standKind(ClickObject* target, ClickObject* visitor)
     // Hannah at a hole nobody works at (Lucy's find, her tool) takes its free side,
     // facing Lucy across it: behind the pit she would stand on the find.
     if (visitor->isKindOf(kv::types::KavrinBoss))
-        return static_cast<KavrinHole*>(target)->workerCount() == 0 ? StandWorkerSecondPlace : StandBoss;
+        return static_cast<KavrinHole*>(target)->workerCount() == 0 ? StandHannahBeside : StandBoss;
     if (visitor->isKindOf(kv::types::KavrinWorker))
         return static_cast<KavrinHole*>(target)->freeWorkerPlace() != 0 ? StandWorkerSecondPlace : StandPlain;
     return StandPlain;

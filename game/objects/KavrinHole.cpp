@@ -112,6 +112,11 @@ QZ2::Point_t<float> KavrinHole::standPointAt(float holeX, float holeY, int visit
         return {r.x - 3.0f, r.y + 40.0f};
     case 1:
         return {r.x + r.width + 3.0f, r.y + r.height * 0.75f - 14.5f};
+    case 6:
+        // Hannah handing over beside the right worker's place, 4 px nearer the pit:
+        // her feet just off it and a figure's width from the next hole's left place
+        // (holes 190 apart).
+        return {r.x + r.width - 1.0f, r.y + r.height * 0.75f - 14.5f};
     case 2:
         return {r.x + r.width * 0.5f, r.y + 14.0f};
     case 3:

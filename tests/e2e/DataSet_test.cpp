@@ -1042,6 +1042,8 @@ TEST(DataSet, LucyAndHannahWaitAndFetchClearOfEveryFigureAtTheHoles)
     ASSERT_TRUE(kv::test::readPng(data / "characters" / "lucy_default.png", figure));
     const float width = float(figure.width);
     const float height = float(figure.height);
+    kv::test::Picture pit; // ten frames side by side
+    ASSERT_TRUE(kv::test::readPng(data / "site" / "holes_hole1.png", pit));
     ASSERT_EQ(k["HOLE_BACK_DELTA_X"], 0.0f);
     ASSERT_EQ(k["HOLE_BACK_DELTA_Y"], 0.0f);
     using Point = QZ2::Point_t<float>;
@@ -1080,18 +1082,32 @@ TEST(DataSet, LucyAndHannahWaitAndFetchClearOfEveryFigureAtTheHoles)
             continue;
         const float x = std::stof((*it)[2]);
         const float y = std::stof((*it)[3]);
-        for (int kind : {0, 1, 2}) {
+        for (int kind : {0, 1, 2, 6}) {
             const Point at = KavrinHole::standPointAt(x, y, kind);
             // Hannah stands at the hole by her point; the workers by theirs, all
             // bottom-left.
             spots.push_back({std::string((*it)[1]) + "'s spot " + std::to_string(kind), {at.x + width / 2, at.y}});
         }
+        // Hannah handing Lucy her tool beside the hole: her feet off the pit's picture.
+        const Point beside = spots.back().second;
+        EXPECT_FALSE(beside.x >= x && beside.x < x + pit.width / 10.0f && beside.y >= y && beside.y < y + pit.height)
+            << (*it)[1] << ": Hannah's feet (" << beside.x << ", " << beside.y << ") on the pit";
     }
     ASSERT_GE(seen.size(), 8u);
+    // Beside one hole she keeps a figure's width off the places at every other.
+    for (const auto& [hannah, at] : spots)
+        for (const auto& [spot, point] : spots) {
+            if (!hannah.ends_with("spot 6") || !(spot.ends_with("spot 0") || spot.ends_with("spot 1")) ||
+                hannah.substr(0, 5) == spot.substr(0, 5))
+                continue;
+            EXPECT_FALSE(near(at, point)) << hannah << " (" << at.x << ", " << at.y << ") and " << spot << " ("
+                                          << point.x << ", " << point.y << ")";
+        }
     for (const auto& [wait, at] : waits)
         for (const auto& [spot, point] : spots) {
             // Hannah never meets herself at a hole.
-            if (wait.find("Lucy") == std::string::npos && spot.find("spot 2") != std::string::npos)
+            if (wait.find("Lucy") == std::string::npos &&
+                (spot.ends_with("spot 2") || spot.ends_with("spot 6")))
                 continue;
             EXPECT_FALSE(near(at, point)) << wait << " (" << at.x << ", " << at.y << ") and " << spot << " ("
                                           << point.x << ", " << point.y << ")";
