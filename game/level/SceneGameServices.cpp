@@ -166,8 +166,8 @@ int SceneGame::standKind(ClickObject* target, ClickObject* visitor)
         return StandPlain;
     if (visitor->isKindOf(kv::types::Lucy))
         return StandLucy;
-    // Hannah at a hole nobody works at (Lucy's find, her tool) takes its free side,
-    // facing Lucy across it: behind the pit she would stand on the find.
+    // Hannah at a hole nobody works at (Lucy's find, her tool) stands behind the
+    // pit's right part: in its middle her feet would be on the find.
     if (visitor->isKindOf(kv::types::KavrinBoss))
         return static_cast<KavrinHole*>(target)->workerCount() == 0 ? StandHannahBeside : StandBoss;
     if (visitor->isKindOf(kv::types::KavrinWorker))

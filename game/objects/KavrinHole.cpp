@@ -35,6 +35,8 @@ constexpr int kMostPicks = 127;
 // Figures less than this share of a figure's width apart overlap by more than a
 // quarter of it: one is drawn over the other.
 constexpr float kClearDistance = 0.75f;
+// The clear rows above a figure's hat and below its shoes in its picture.
+constexpr float kBodyMargin = 8.0f;
 
 // The area round a hole at (x, y) where its visitors stand.
 QZ2::RectF standRectAt(float x, float y) { return {x - 33.0f, y, 123.0f, 70.0f}; }
@@ -113,10 +115,10 @@ QZ2::Point_t<float> KavrinHole::standPointAt(float holeX, float holeY, int visit
     case 1:
         return {r.x + r.width + 3.0f, r.y + r.height * 0.75f - 14.5f};
     case 6:
-        // Hannah handing over beside the right worker's place, 4 px nearer the pit:
-        // her feet just off it and a figure's width from the next hole's left place
-        // (holes 190 apart).
-        return {r.x + r.width - 1.0f, r.y + r.height * 0.75f - 14.5f};
+        // Hannah handing Lucy a tool: behind the pit's right part, her feet right of
+        // the find and a figure's width from Lucy and from a digger at the next
+        // hole's left place (holes 190 apart, his stroke 16 px towards her).
+        return {r.x + 101.0f, r.y + 14.0f};
     case 2:
         return {r.x + r.width * 0.5f, r.y + 14.0f};
     case 3:
@@ -549,27 +551,31 @@ bool KavrinHole::isPlaceCrowded(int place, const KavrinWorker* newcomer) const
     // one put there would be drawn over him, the newcomer's stroke as wide as drawn.
     const QZ2::Point_t<float> stand = standPointFor(place);
     const float reach = newcomer ? newcomer->strokeReach() : 0.0f;
-    const auto near = [&](const KavrinCharacter& other, QZ2::Point_t<float> at) {
-        return std::abs(at.x - stand.x) < kClearDistance * other.getWidth() + reach &&
-               std::abs(at.y - stand.y) < other.getHeight();
-    };
     for (int i = 0; i < level->workers.size(); ++i) {
         const KavrinWorker* other = level->workers[i];
         if (!other || other == newcomer || other == level->heldWorker || placeOf(other) >= 0 || !other->visible ||
             other->state != KavrinCharacter::StateWalking)
             continue;
-        if (near(*other, {other->getX(), other->getY()}))
+        if (std::abs(other->getX() - stand.x) < kClearDistance * other->getWidth() + reach &&
+            std::abs(other->getY() - stand.y) < other->getHeight())
             return true;
     }
-    // Lucy stepping off the place after her survey, and Hannah handing over beside
-    // the hole or on her way there.
+    // Lucy stepping off the place after her survey, and Hannah at the hole or on her
+    // way there: a worker there would stand on them or be drawn over their bodies
+    // (the middle half of the width, head to feet, less the pictures' 8 px of clear
+    // margin). Where they wait (homes, tables) is clear of every place.
+    const auto over = [&](const KavrinCharacter& boss, QZ2::Point_t<float> at) {
+        const float dx = std::abs(at.x - stand.x), dy = std::abs(at.y - stand.y);
+        return std::hypot(dx, dy) < boss.getWidth() ||
+               (dx < boss.getWidth() * 0.5f && dy < boss.getHeight() - kBodyMargin);
+    };
     const Hannah* hannah = level->hannah;
     for (const KavrinCharacter* boss : {static_cast<const KavrinCharacter*>(level->lucy),
                                         static_cast<const KavrinCharacter*>(hannah)}) {
         if (!boss || !boss->visible)
             continue;
-        if (near(*boss, {boss->getX(), boss->getY()}) ||
-            (boss == hannah && boss->state == KavrinCharacter::StateWalking && near(*boss, boss->walkEnd)))
+        if (over(*boss, {boss->getX(), boss->getY()}) ||
+            (boss == hannah && boss->state == KavrinCharacter::StateWalking && over(*boss, boss->walkEnd)))
             return true;
     }
     return false;

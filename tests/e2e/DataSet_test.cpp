@@ -1042,8 +1042,12 @@ TEST(DataSet, LucyAndHannahWaitAndFetchClearOfEveryFigureAtTheHoles)
     ASSERT_TRUE(kv::test::readPng(data / "characters" / "lucy_default.png", figure));
     const float width = float(figure.width);
     const float height = float(figure.height);
-    kv::test::Picture pit; // ten frames side by side
-    ASSERT_TRUE(kv::test::readPng(data / "site" / "holes_hole1.png", pit));
+    // A find: its picture at its scale, centred on its point at the hole.
+    kv::test::Picture find;
+    ASSERT_TRUE(kv::test::readPng(data / "site" / "greece_artifact1.png", find));
+    std::smatch scale;
+    ASSERT_TRUE(std::regex_search(tuningText, scale, std::regex(R"re(id="HOLE_ARTIFACT_SCALE" value="([0-9.]+)")re")));
+    const float findHalf = float(find.width) * std::stof(scale[1]) / 2;
     ASSERT_EQ(k["HOLE_BACK_DELTA_X"], 0.0f);
     ASSERT_EQ(k["HOLE_BACK_DELTA_Y"], 0.0f);
     using Point = QZ2::Point_t<float>;
@@ -1088,20 +1092,23 @@ TEST(DataSet, LucyAndHannahWaitAndFetchClearOfEveryFigureAtTheHoles)
             // bottom-left.
             spots.push_back({std::string((*it)[1]) + "'s spot " + std::to_string(kind), {at.x + width / 2, at.y}});
         }
-        // Hannah handing Lucy her tool beside the hole: her feet off the pit's picture.
+        // Hannah handing Lucy her tool: her feet off the find.
         const Point beside = spots.back().second;
-        EXPECT_FALSE(beside.x >= x && beside.x < x + pit.width / 10.0f && beside.y >= y && beside.y < y + pit.height)
-            << (*it)[1] << ": Hannah's feet (" << beside.x << ", " << beside.y << ") on the pit";
+        EXPECT_FALSE(std::abs(beside.x - x - k["HOLE_ARTIFACT_X"]) < findHalf &&
+                     std::abs(beside.y - y - k["HOLE_ARTIFACT_Y"]) < findHalf)
+            << (*it)[1] << ": Hannah's feet (" << beside.x << ", " << beside.y << ") on the find";
     }
     ASSERT_GE(seen.size(), 8u);
-    // Beside one hole she keeps a figure's width off the places at every other.
+    // There she keeps a figure's width off the places at every other hole.
     for (const auto& [hannah, at] : spots)
         for (const auto& [spot, point] : spots) {
             if (!hannah.ends_with("spot 6") || !(spot.ends_with("spot 0") || spot.ends_with("spot 1")) ||
                 hannah.substr(0, 5) == spot.substr(0, 5))
                 continue;
-            EXPECT_FALSE(near(at, point)) << hannah << " (" << at.x << ", " << at.y << ") and " << spot << " ("
-                                          << point.x << ", " << point.y << ")";
+            // A picker at work stands 16 px left of his place.
+            const Point worker{point.x - (spot.ends_with("spot 0") ? 16.0f : 0.0f), point.y};
+            EXPECT_FALSE(near(at, worker)) << hannah << " (" << at.x << ", " << at.y << ") and " << spot << " ("
+                                           << worker.x << ", " << worker.y << ")";
         }
     for (const auto& [wait, at] : waits)
         for (const auto& [spot, point] : spots) {

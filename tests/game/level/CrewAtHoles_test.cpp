@@ -1320,3 +1320,31 @@ TEST_F(CrewAtHoles, AWorkerAtAJustSurveyedHoleNeverStandsOverLucy)
     })) << "the digger never got the hole";
     EXPECT_EQ(over, 0) << "frames of the digger drawn over Lucy walking off his place";
 }
+
+namespace {
+
+// Lucy standing still near a hole's place keeps a worker off it only while he would
+// be drawn over her body: at home above the upper row, his hat comes up to the clear
+// rows under her shoes (90 px apart), and the hole takes him.
+TEST_F(CrewAtHoles, LucyStandingAboveAPlaceKeepsAWorkerOffItOnlyWhileHeWouldCoverHer)
+{
+    addPictures(kv::test::crewPictures(64, 96));
+    addPictures({{"LUCY_DEFAULT", 1, 64, 96}, {"LUCY_IDLE", 2, 64, 96}});
+    startDay(1, 0);
+    Lucy* lucy = level->lucy;
+    ASSERT_NE(lucy, nullptr);
+    kv::test::setHoleSequence(*hole(1), "DDDDDDDDB");
+    const QZ2::Point_t<float> place = hole(1)->getStandPoint(0);
+    struct Case {
+        float above;
+        float aside;
+        bool takes;
+    };
+    for (const Case c : {Case{90, 0, true}, Case{80, 0, false}, Case{40, 0, false}, Case{40, 70, true},
+                         Case{0, 40, false}}) {
+        lucy->setPosition(place.x + c.aside, place.y - c.above);
+        EXPECT_EQ(hole(1)->freeWorkerPlace() == 0, c.takes) << c.above << " px above, " << c.aside << " aside";
+    }
+}
+
+} // namespace
