@@ -560,22 +560,24 @@ bool KavrinHole::isPlaceCrowded(int place, const KavrinWorker* newcomer) const
             std::abs(other->getY() - stand.y) < other->getHeight())
             return true;
     }
-    // Lucy stepping off the place after her survey, and Hannah at the hole or on her
-    // way there: a worker there would stand on them or be drawn over their bodies
-    // (the middle half of the width, head to feet, less the pictures' 8 px of clear
-    // margin). Where they wait (homes, tables) is clear of every place.
+    // Lucy stepping off the place after her survey, Hannah and the thief at the hole
+    // or on their way there: a worker there would stand on them or be drawn over
+    // their bodies (the middle half of the width, head to feet, less the pictures'
+    // 8 px of clear margin). Where they wait (homes, tables) is clear of every place.
     const auto over = [&](const KavrinCharacter& boss, QZ2::Point_t<float> at) {
         const float dx = std::abs(at.x - stand.x), dy = std::abs(at.y - stand.y);
         return std::hypot(dx, dy) < boss.getWidth() ||
                (dx < boss.getWidth() * 0.5f && dy < boss.getHeight() - kBodyMargin);
     };
     const Hannah* hannah = level->hannah;
+    const Gneaugood* thief = level->hasGneaugood ? level->gneaugood : nullptr;
     for (const KavrinCharacter* boss : {static_cast<const KavrinCharacter*>(level->lucy),
-                                        static_cast<const KavrinCharacter*>(hannah)}) {
+                                        static_cast<const KavrinCharacter*>(hannah),
+                                        static_cast<const KavrinCharacter*>(thief)}) {
         if (!boss || !boss->visible)
             continue;
         if (over(*boss, {boss->getX(), boss->getY()}) ||
-            (boss == hannah && boss->state == KavrinCharacter::StateWalking && over(*boss, boss->walkEnd)))
+            (boss != level->lucy && boss->state == KavrinCharacter::StateWalking && over(*boss, boss->walkEnd)))
             return true;
     }
     return false;

@@ -1348,3 +1348,25 @@ TEST_F(CrewAtHoles, LucyStandingAboveAPlaceKeepsAWorkerOffItOnlyWhileHeWouldCove
 }
 
 } // namespace
+
+namespace {
+
+// The thief at his deed beside a hole's place (Peru's day 7: 59 px from a digger put
+// there): the place takes a worker once he would stand a figure's width off him.
+TEST_F(ThiefAtHoles, AWorkerIsNotPutRightBesideTheThief)
+{
+    addPictures(kv::test::crewPictures(64, 96));
+    addPictures({{"GNEAUGOOD_DEFAULT", 1, 64, 96}});
+    startThiefDay(1);
+    level->setState(LevelSite::StatePlaying);
+    kv::test::setHoleSequence(*hole(1), "DDDDDDDDB");
+    thief().setVisible(true);
+    ASSERT_EQ(thief().getWidth(), 64.0f);
+    const QZ2::Point_t<float> place = hole(1)->getStandPoint(0);
+    for (const auto& [aside, takes] : {std::pair{59.0f, false}, std::pair{-59.0f, false}, std::pair{70.0f, true}}) {
+        thief().setPosition(place.x + aside, place.y + 22.0f);
+        EXPECT_EQ(hole(1)->freeWorkerPlace() == 0, takes) << "the thief " << aside << " px aside";
+    }
+}
+
+} // namespace
