@@ -798,13 +798,11 @@ std::vector<std::string> siteFindings(SceneGame* level)
         }
         // The workers standing at its places, and those walking off them: a walk
         // keeps its start as the walker's ground point until he arrives.
-        // Lucy and Hannah leave the places they take there (her survey's is the left
-        // worker's, Hannah's the right one's or the pit's back) as a worker may be
-        // put on them.
+        // Lucy leaves the left place after her survey as a worker may be put there.
         const auto walksOff = [hole](KavrinCharacter& walker) {
             if (walker.state != KavrinCharacter::StateWalking)
                 return false;
-            for (int place : {0, 1, 2}) {
+            for (int place = 0; place < 2; ++place) {
                 const Point_t<float> stand = hole->getStandPoint(place);
                 if (std::abs(walker.groundPoint.x - stand.x) < 1 && std::abs(walker.groundPoint.y - stand.y) < 1)
                     return true;
@@ -827,7 +825,13 @@ std::vector<std::string> siteFindings(SceneGame* level)
                                  std::pair<KavrinCharacter*, const char*>{level->hannah, "Hannah"}})
             if (shows(boss) && walksOff(*boss))
                 leaving.push_back({std::string(who) + " walking off " + holeName, figureBox(*boss)});
-        if (Sprite* find = hole->artifactSprite.get(); shows(find))
+        // A find in its hole (not one carried off to a crate or by the thief).
+        const auto inHole = [&](Sprite& find) {
+            const ScreenBox box = screenBox(find), pit = screenBox(*hole->holeSprite);
+            const float x = (box.left + box.right) / 2, y = (box.top + box.bottom) / 2;
+            return x >= pit.left && x <= pit.right && y >= pit.top && y <= pit.bottom;
+        };
+        if (Sprite* find = hole->artifactSprite.get(); shows(find) && shows(hole->holeSprite.get()) && inHole(*find))
             for (const auto& [who, figure] : site::shownFigures(*level, false))
                 if (auto found = kvtools::onFindFinding({who, figureBox(*figure)}, {holeName + "'s find", screenBox(*find)}))
                     problems.push_back(*found);
