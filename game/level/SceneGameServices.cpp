@@ -23,7 +23,7 @@
 namespace {
 
 // Where a visitor stands at a hole.
-enum StandKind : int { StandPlain = 0, StandWorkerSecondPlace = 1, StandBoss = 2, StandLucy = 5 };
+enum StandKind : int { StandPlain = 0, StandWorkerSecondPlace = 1, StandBoss = 2, StandLucy = 5, StandHannahBeside = 6 };
 // How far the thief may stand off his deed's point: along a table he raids, and
 // beside a hole (a hole's upper row meets the cook and Hannah's food station).
 constexpr float kTableReach = 140.0f;
@@ -166,8 +166,10 @@ int SceneGame::standKind(ClickObject* target, ClickObject* visitor)
         return StandPlain;
     if (visitor->isKindOf(kv::types::Lucy))
         return StandLucy;
+    // Hannah at a hole nobody works at (Lucy's find, her tool) stands behind the
+    // pit's right part: in its middle her feet would be on the find.
     if (visitor->isKindOf(kv::types::KavrinBoss))
-        return StandBoss;
+        return static_cast<KavrinHole*>(target)->workerCount() == 0 ? StandHannahBeside : StandBoss;
     if (visitor->isKindOf(kv::types::KavrinWorker))
         return static_cast<KavrinHole*>(target)->freeWorkerPlace() != 0 ? StandWorkerSecondPlace : StandPlain;
     return StandPlain;

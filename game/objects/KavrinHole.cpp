@@ -17,13 +17,13 @@
 #include "game/common/KavrinGlobals.h"
 #include "game/common/WorldTables.h"
 #include "game/objects/Gneaugood.h"
+#include "game/objects/Hannah.h"
 #include "game/objects/KVClickHandler.h"
 #include "game/objects/KavrinMeter.h"
 #include "game/objects/KavrinReqBalloon.h"
 #include "game/objects/KavrinWorker.h"
 #include "game/objects/Lucy.h"
 #include "game/objects/LevelSite.h"
-#include "game/objects/Lucy.h"
 #include "game/objects/SiteAssets.h"
 
 namespace {
@@ -36,6 +36,8 @@ constexpr int kMostPicks = 127;
 // Figures less than this share of a figure's width apart overlap by more than a
 // quarter of it: one is drawn over the other.
 constexpr float kClearDistance = 0.75f;
+// The clear rows above a figure's hat and below its shoes in its picture.
+constexpr float kBodyMargin = 8.0f;
 
 // The area round a hole at (x, y) where its visitors stand.
 QZ2::RectF standRectAt(float x, float y) { return {x - 33.0f, y, 123.0f, 70.0f}; }
@@ -113,6 +115,11 @@ QZ2::Point_t<float> KavrinHole::standPointAt(float holeX, float holeY, int visit
         return {r.x - 3.0f, r.y + 40.0f};
     case 1:
         return {r.x + r.width + 3.0f, r.y + r.height * 0.75f - 14.5f};
+    case 6:
+        // Hannah handing Lucy a tool: behind the pit's right part, her feet right of
+        // the find and a figure's width from Lucy and from a digger at the next
+        // hole's left place (holes 190 apart, his stroke 16 px towards her).
+        return {r.x + 101.0f, r.y + 14.0f};
     case 2:
         return {r.x + r.width * 0.5f, r.y + 14.0f};
     case 3:
@@ -552,6 +559,26 @@ bool KavrinHole::isPlaceCrowded(int place, const KavrinWorker* newcomer) const
             continue;
         if (std::abs(other->getX() - stand.x) < kClearDistance * other->getWidth() + reach &&
             std::abs(other->getY() - stand.y) < other->getHeight())
+            return true;
+    }
+    // Lucy stepping off the place after her survey, Hannah and the thief at the hole
+    // or on their way there: a worker there would stand on them or be drawn over
+    // their bodies (the middle half of the width, head to feet, less the pictures'
+    // 8 px of clear margin). Where they wait (homes, tables) is clear of every place.
+    const auto over = [&](const KavrinCharacter& boss, QZ2::Point_t<float> at) {
+        const float dx = std::abs(at.x - stand.x), dy = std::abs(at.y - stand.y);
+        return std::hypot(dx, dy) < boss.getWidth() ||
+               (dx < boss.getWidth() * 0.5f && dy < boss.getHeight() - kBodyMargin);
+    };
+    const Hannah* hannah = level->hannah;
+    const Gneaugood* thief = level->hasGneaugood ? level->gneaugood : nullptr;
+    for (const KavrinCharacter* boss : {static_cast<const KavrinCharacter*>(level->lucy),
+                                        static_cast<const KavrinCharacter*>(hannah),
+                                        static_cast<const KavrinCharacter*>(thief)}) {
+        if (!boss || !boss->visible)
+            continue;
+        if (over(*boss, {boss->getX(), boss->getY()}) ||
+            (boss != level->lucy && boss->state == KavrinCharacter::StateWalking && over(*boss, boss->walkEnd)))
             return true;
     }
     return false;

@@ -98,12 +98,13 @@ public:
     // Workers and requests.
     [[nodiscard]] int workerCount() const;
     // The first place (0, 1) nobody works at, or -1; -1 too while a worker on the
-    // move still stands on that place (one who has just left it).
+    // move, Lucy, Hannah or the thief still stands on that place (one who has just left it).
     [[nodiscard]] int freeWorkerPlace() const;
     // The same for `newcomer`, who never crowds a place himself.
     [[nodiscard]] int freePlaceFor(const KavrinWorker* newcomer) const;
-    // Whether a worker on the move other than `newcomer` stands so near the place's
-    // stand point that a worker there would be drawn over him.
+    // Whether a worker on the move other than `newcomer`, Lucy, Hannah or the thief
+    // (or the end of their walk) stands so near the place's stand point that a
+    // worker there would be drawn over them.
     [[nodiscard]] bool isPlaceCrowded(int place, const KavrinWorker* newcomer) const;
     KavrinWorker* otherWorker(KavrinWorker* worker) const;
     [[nodiscard]] int alertWorkerCount() const;

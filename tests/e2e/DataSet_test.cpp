@@ -1089,6 +1089,12 @@ TEST(DataSet, LucyAndHannahWaitAndFetchClearOfEveryFigureAtTheHoles)
     ASSERT_TRUE(kv::test::readPng(data / "characters" / "lucy_default.png", figure));
     const float width = float(figure.width);
     const float height = float(figure.height);
+    // A find: its picture at its scale, centred on its point at the hole.
+    kv::test::Picture find;
+    ASSERT_TRUE(kv::test::readPng(data / "site" / "greece_artifact1.png", find));
+    std::smatch scale;
+    ASSERT_TRUE(std::regex_search(tuningText, scale, std::regex(R"re(id="HOLE_ARTIFACT_SCALE" value="([0-9.]+)")re")));
+    const float findHalf = float(find.width) * std::stof(scale[1]) / 2;
     ASSERT_EQ(k["HOLE_BACK_DELTA_X"], 0.0f);
     ASSERT_EQ(k["HOLE_BACK_DELTA_Y"], 0.0f);
     using Point = QZ2::Point_t<float>;
@@ -1127,18 +1133,35 @@ TEST(DataSet, LucyAndHannahWaitAndFetchClearOfEveryFigureAtTheHoles)
             continue;
         const float x = std::stof((*it)[2]);
         const float y = std::stof((*it)[3]);
-        for (int kind : {0, 1, 2}) {
+        for (int kind : {0, 1, 2, 6}) {
             const Point at = KavrinHole::standPointAt(x, y, kind);
             // Hannah stands at the hole by her point; the workers by theirs, all
             // bottom-left.
             spots.push_back({std::string((*it)[1]) + "'s spot " + std::to_string(kind), {at.x + width / 2, at.y}});
         }
+        // Hannah handing Lucy her tool: her feet off the find.
+        const Point beside = spots.back().second;
+        EXPECT_FALSE(std::abs(beside.x - x - k["HOLE_ARTIFACT_X"]) < findHalf &&
+                     std::abs(beside.y - y - k["HOLE_ARTIFACT_Y"]) < findHalf)
+            << (*it)[1] << ": Hannah's feet (" << beside.x << ", " << beside.y << ") on the find";
     }
     ASSERT_GE(seen.size(), 8u);
+    // There she keeps a figure's width off the places at every other hole.
+    for (const auto& [hannah, at] : spots)
+        for (const auto& [spot, point] : spots) {
+            if (!hannah.ends_with("spot 6") || !(spot.ends_with("spot 0") || spot.ends_with("spot 1")) ||
+                hannah.substr(0, 5) == spot.substr(0, 5))
+                continue;
+            // A picker at work stands 16 px left of his place.
+            const Point worker{point.x - (spot.ends_with("spot 0") ? 16.0f : 0.0f), point.y};
+            EXPECT_FALSE(near(at, worker)) << hannah << " (" << at.x << ", " << at.y << ") and " << spot << " ("
+                                           << worker.x << ", " << worker.y << ")";
+        }
     for (const auto& [wait, at] : waits)
         for (const auto& [spot, point] : spots) {
             // Hannah never meets herself at a hole.
-            if (wait.find("Lucy") == std::string::npos && spot.find("spot 2") != std::string::npos)
+            if (wait.find("Lucy") == std::string::npos &&
+                (spot.ends_with("spot 2") || spot.ends_with("spot 6")))
                 continue;
             EXPECT_FALSE(near(at, point)) << wait << " (" << at.x << ", " << at.y << ") and " << spot << " ("
                                           << point.x << ", " << point.y << ")";

@@ -64,7 +64,7 @@ Site takeSite(SceneGame& day, const std::string& level, int world)
         for (int place = 0; place < 2; ++place)
             if (hole->standBlocks[place] >= 0)
                 site.placeBlocks.push_back(hole->standBlocks[place]);
-        for (int kind = 0; kind <= 5; ++kind) {
+        for (int kind = 0; kind <= 6; ++kind) {
             const Point_t<float> p = hole->getStandPoint(kind);
             site.places.push_back({p.x, p.y});
         }

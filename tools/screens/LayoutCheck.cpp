@@ -329,6 +329,25 @@ std::optional<std::string> apartFinding(const ShownPiece& a, const ShownPiece& b
     return a.what + " " + a.box.text() + " and " + b.what + " " + b.box.text() + " stand on top of each other";
 }
 
+namespace {
+
+// The rows two figures' bodies share, 0 when they stand side by side.
+float sharedBodyRows(const ScreenBox& a, const ScreenBox& b)
+{
+    const ScreenBox ba = bodyOf(a), bb = bodyOf(b);
+    if (std::min(ba.right, bb.right) <= std::max(ba.left, bb.left))
+        return 0;
+    return std::max(0.0f, std::min(ba.bottom, bb.bottom) - std::max(ba.top, bb.top));
+}
+
+std::string bodiesFinding(const ShownPiece& a, const ShownPiece& b, float sharedRows)
+{
+    return "the bodies of " + a.what + " " + a.box.text() + " and " + b.what + " " + b.box.text() + " overlap by " +
+           std::to_string(int(sharedRows)) + " px, one drawn over the other";
+}
+
+} // namespace
+
 std::vector<std::string> crowdFindings(const std::vector<ShownPiece>& placed, const std::vector<ShownPiece>& others)
 {
     std::vector<std::string> findings;
@@ -336,11 +355,23 @@ std::vector<std::string> crowdFindings(const std::vector<ShownPiece>& placed, co
         for (size_t j = i + 1; j < placed.size(); ++j)
             if (auto found = apartFinding(placed[i], placed[j]))
                 findings.push_back(*found);
-        for (const ShownPiece& other : others)
+        for (const ShownPiece& other : others) {
             if (auto found = apartFinding(placed[i], other, 0.25f, 0.5f))
                 findings.push_back(*found);
+            else if (const float rows = sharedBodyRows(placed[i].box, other.box);
+                     rows > kBodySlack && placed[i].box.bottom > other.box.bottom)
+                findings.push_back(bodiesFinding(placed[i], other, rows));
+        }
     }
     return findings;
+}
+
+std::optional<std::string> onFindFinding(const ShownPiece& figure, const ShownPiece& find)
+{
+    const ScreenPoint feet = feetOf(figure.box);
+    if (feet.x < find.box.left || feet.x > find.box.right || feet.y < find.box.top || feet.y > find.box.bottom)
+        return std::nullopt;
+    return "the feet of " + figure.what + " " + figure.box.text() + " are on " + find.what + " " + find.box.text();
 }
 
 std::optional<std::string> onHoleFinding(const ShownPiece& mark, const ShownPiece& hole)
@@ -384,16 +415,13 @@ std::vector<std::string> feetFindings(const std::vector<ShownPiece>& stationed, 
         const ScreenPoint fa = feetOf(a.box), fb = feetOf(b.box);
         const float narrower = std::min(a.box.right - a.box.left, b.box.right - b.box.left);
         const float distance = std::hypot(fa.x - fb.x, fa.y - fb.y);
-        const ScreenBox ba = bodyOf(a.box), bb = bodyOf(b.box);
-        const float sharedRows = std::min(ba.bottom, bb.bottom) - std::max(ba.top, bb.top);
-        const bool sideBySide = std::min(ba.right, bb.right) <= std::max(ba.left, bb.left);
+        const float sharedRows = sharedBodyRows(a.box, b.box);
         if (distance < narrower)
             findings.push_back("the feet of " + a.what + " " + a.box.text() + " and " + b.what + " " + b.box.text() +
                                " are " + std::to_string(int(distance)) + " px apart, less than a figure's width (" +
                                std::to_string(int(narrower)) + ")");
-        else if (!sideBySide && sharedRows > kBodySlack)
-            findings.push_back("the bodies of " + a.what + " " + a.box.text() + " and " + b.what + " " + b.box.text() +
-                               " overlap by " + std::to_string(int(sharedRows)) + " px, one drawn over the other");
+        else if (sharedRows > kBodySlack)
+            findings.push_back(bodiesFinding(a, b, sharedRows));
     };
     for (size_t i = 0; i < stationed.size(); ++i) {
         for (size_t j = i + 1; j < stationed.size(); ++j)

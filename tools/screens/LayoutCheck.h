@@ -163,10 +163,15 @@ std::vector<std::string> outsideFindings(const std::string& frameName, const Scr
 std::optional<std::string> apartFinding(const ShownPiece& a, const ShownPiece& b, float most = 0.25f,
                                         float mostHeight = 0.0f);
 // The crew at one hole: `placed` stand at its worker places, `others` are walking
-// off them. One finding for each two placed ones on top of each other
-// (apartFinding), and for each other one drawn over a placed one: sharing more than
-// a quarter of the width and half the height.
+// off its places (workers, Lucy after her survey, Hannah). One finding for each two
+// placed ones on top of each other (apartFinding), and for each other one drawn over
+// a placed one: sharing more than a quarter of the width and half the height; or
+// behind a placed one with their bodies overlapping (bodyOf, more than kBodySlack
+// rows): the placed one's hat over the legs of one walking off.
 std::vector<std::string> crowdFindings(const std::vector<ShownPiece>& placed, const std::vector<ShownPiece>& others);
+// A figure standing with its feet on a hole's find: drawn behind the pit, the find
+// over its legs, it reads as standing on it.
+std::optional<std::string> onFindFinding(const ShownPiece& figure, const ShownPiece& find);
 // A mark that stands for a hole (who is sent there): a finding unless its middle lies
 // on the hole's own picture.
 std::optional<std::string> onHoleFinding(const ShownPiece& mark, const ShownPiece& hole);

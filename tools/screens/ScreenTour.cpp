@@ -858,12 +858,13 @@ std::vector<std::string> siteFindings(SceneGame* level)
         }
         // The workers standing at its places, and those walking off them: a walk
         // keeps its start as the walker's ground point until he arrives.
-        const auto walksOff = [hole](KavrinWorker& worker) {
-            if (worker.state != KavrinCharacter::StateWalking)
+        // Lucy leaves the left place after her survey as a worker may be put there.
+        const auto walksOff = [hole](KavrinCharacter& walker) {
+            if (walker.state != KavrinCharacter::StateWalking)
                 return false;
             for (int place = 0; place < 2; ++place) {
                 const Point_t<float> stand = hole->getStandPoint(place);
-                if (std::abs(worker.groundPoint.x - stand.x) < 1 && std::abs(worker.groundPoint.y - stand.y) < 1)
+                if (std::abs(walker.groundPoint.x - stand.x) < 1 && std::abs(walker.groundPoint.y - stand.y) < 1)
                     return true;
             }
             return false;
@@ -880,6 +881,20 @@ std::vector<std::string> siteFindings(SceneGame* level)
             else if (place < 0 && walksOff(*worker))
                 leaving.push_back({"a worker walking off " + holeName, screenBox(*worker)});
         }
+        for (auto [boss, who] : {std::pair<KavrinCharacter*, const char*>{level->lucy, "Lucy"},
+                                 std::pair<KavrinCharacter*, const char*>{level->hannah, "Hannah"}})
+            if (shows(boss) && walksOff(*boss))
+                leaving.push_back({std::string(who) + " walking off " + holeName, figureBox(*boss)});
+        // A find in its hole (not one carried off to a crate or by the thief).
+        const auto inHole = [&](Sprite& find) {
+            const ScreenBox box = screenBox(find), pit = screenBox(*hole->holeSprite);
+            const float x = (box.left + box.right) / 2, y = (box.top + box.bottom) / 2;
+            return x >= pit.left && x <= pit.right && y >= pit.top && y <= pit.bottom;
+        };
+        if (Sprite* find = hole->artifactSprite.get(); shows(find) && shows(hole->holeSprite.get()) && inHole(*find))
+            for (const auto& [who, figure] : site::shownFigures(*level, false))
+                if (auto found = kvtools::onFindFinding({who, figureBox(*figure)}, {holeName + "'s find", screenBox(*find)}))
+                    problems.push_back(*found);
         for (std::string& found : kvtools::crowdFindings(placed, leaving))
             problems.push_back(std::move(found));
     }

@@ -1309,3 +1309,84 @@ TEST_F(CrewAtHoles, LucyGivesUpAHoleAWorkerTookOnHerWay)
     EXPECT_EQ(onHim, 0) << "she walked on to the worker's place";
     EXPECT_FALSE(lucy->hasHoleQueued(hole(1)));
 }
+
+// Lucy's survey ends and the hole asks for a worker while she still stands on the
+// place he would take: one dropped there at once waits until she has stepped off, and
+// is never drawn over her as she walks home.
+TEST_F(CrewAtHoles, AWorkerAtAJustSurveyedHoleNeverStandsOverLucy)
+{
+    addPictures(kv::test::crewPictures(64, 96));
+    std::vector<kv::test::CampPicture> lucyLooks;
+    for (const char* look : {"LUCY_DEFAULT", "LUCY_IDLE", "LUCY_WALK_BACK", "LUCY_WALK_FRONT", "LUCY_WALK_SIDE",
+                             "LUCY_SURVEY"})
+        lucyLooks.push_back({look, 2, 64, 96});
+    addPictures(lucyLooks);
+    startDay(1, 0);
+    Lucy* lucy = level->lucy;
+    ASSERT_NE(lucy, nullptr);
+    level->lucyTimeToSurveyHole = 400;
+    kv::test::setHoleSequence(*hole(1), "DDDDDDDDB");
+    hole(1)->setHoleState(KavrinHole::Survey);
+    level->sendCharacterTo(lucy, hole(1));
+    lucy->setCurrentTarget(hole(1));
+    ASSERT_TRUE(runUntil([&] { return hole(1)->holeState == KavrinHole::Active; }));
+    KavrinWorker* digger = worker(0);
+    bool placed = false;
+    int over = 0;
+    ASSERT_TRUE(runUntil([&] {
+        placed = placed || place(digger, hole(1));
+        over += placed && kv::test::overFigure(*digger, *lucy) ? 1 : 0;
+        return placed && lucy->isAtHome();
+    })) << "the digger never got the hole";
+    EXPECT_EQ(over, 0) << "frames of the digger drawn over Lucy walking off his place";
+}
+
+namespace {
+
+// Lucy standing still near a hole's place keeps a worker off it only while he would
+// be drawn over her body: at home above the upper row, his hat comes up to the clear
+// rows under her shoes (90 px apart), and the hole takes him.
+TEST_F(CrewAtHoles, LucyStandingAboveAPlaceKeepsAWorkerOffItOnlyWhileHeWouldCoverHer)
+{
+    addPictures(kv::test::crewPictures(64, 96));
+    addPictures({{"LUCY_DEFAULT", 1, 64, 96}, {"LUCY_IDLE", 2, 64, 96}});
+    startDay(1, 0);
+    Lucy* lucy = level->lucy;
+    ASSERT_NE(lucy, nullptr);
+    kv::test::setHoleSequence(*hole(1), "DDDDDDDDB");
+    const QZ2::Point_t<float> place = hole(1)->getStandPoint(0);
+    struct Case {
+        float above;
+        float aside;
+        bool takes;
+    };
+    for (const Case c : {Case{90, 0, true}, Case{80, 0, false}, Case{40, 0, false}, Case{40, 70, true},
+                         Case{0, 40, false}}) {
+        lucy->setPosition(place.x + c.aside, place.y - c.above);
+        EXPECT_EQ(hole(1)->freeWorkerPlace() == 0, c.takes) << c.above << " px above, " << c.aside << " aside";
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The thief at his deed beside a hole's place (Peru's day 7: 59 px from a digger put
+// there): the place takes a worker once he would stand a figure's width off him.
+TEST_F(ThiefAtHoles, AWorkerIsNotPutRightBesideTheThief)
+{
+    addPictures(kv::test::crewPictures(64, 96));
+    addPictures({{"GNEAUGOOD_DEFAULT", 1, 64, 96}});
+    startThiefDay(1);
+    level->setState(LevelSite::StatePlaying);
+    kv::test::setHoleSequence(*hole(1), "DDDDDDDDB");
+    thief().setVisible(true);
+    ASSERT_EQ(thief().getWidth(), 64.0f);
+    const QZ2::Point_t<float> place = hole(1)->getStandPoint(0);
+    for (const auto& [aside, takes] : {std::pair{59.0f, false}, std::pair{-59.0f, false}, std::pair{70.0f, true}}) {
+        thief().setPosition(place.x + aside, place.y + 22.0f);
+        EXPECT_EQ(hole(1)->freeWorkerPlace() == 0, takes) << "the thief " << aside << " px aside";
+    }
+}
+
+} // namespace

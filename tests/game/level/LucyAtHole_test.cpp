@@ -745,3 +745,42 @@ TEST_F(LucyAtHole, TheLevelGoesWhileSheCollects)
 }
 
 } // namespace
+
+namespace {
+
+// Hannah bringing Lucy her tool at the find stands clear of both: not with her feet
+// on the find (behind the pit's middle, the find drawn over her legs), nor over Lucy.
+TEST_F(LucyAtHole, HannahHandsTheToolOverWithHerFeetOffTheFind)
+{
+    std::vector<kv::test::CampPicture> looks;
+    for (const char* look : {"LUCY_DEFAULT", "LUCY_IDLE", "LUCY_IDLE_HOLE", "LUCY_ACTIVITY", "HANNAH_DEFAULT",
+                             "HANNAH_IDLE", "HANNAH_WALK_BACK", "HANNAH_WALK_BACK_CARRY", "HANNAH_WALK_FRONT",
+                             "HANNAH_WALK_FRONT_CARRY", "HANNAH_WALK_SIDE", "HANNAH_WALK_SIDE_CARRY"})
+        looks.push_back({look, 2, 64, 96});
+    addPictures(looks);
+    // The find where the game shows it, 64 px square at 0.85.
+    QZ2::BasicProperties::instance->setInt("HOLE_ARTIFACT_X", 64);
+    QZ2::BasicProperties::instance->setInt("HOLE_ARTIFACT_Y", 28);
+    const float findHalf = 64 * 0.85f / 2;
+    build();
+    uncover('B');
+    const QZ2::Point_t<float> place = hole->getStandPoint(5);
+    lucy->setPosition(place.x, place.y);
+    waitingFor(RequestSifter, 0);
+    Hannah* hannah = level->hannah;
+    ASSERT_NE(hannah, nullptr);
+    hannah->addCarriedItem(tool("ITEM_SIFTER"));
+    level->sendCharacterTo(hannah, hole);
+    hannah->setCurrentTarget(hole);
+    ASSERT_GE(runUntil([&] { return hannah->servedHole.get() == hole; }), 0) << "she never got there";
+    const QZ2::Point_t<float> feet = site::feetOf(*hannah);
+    ASSERT_NE(hole->artifactSprite, nullptr);
+    const QZ2::RectF drawn = site::screenBox(*hole->artifactSprite);
+    const float findX = drawn.x + drawn.width / 2, findY = drawn.y + drawn.height / 2;
+    EXPECT_FALSE(std::abs(feet.x - findX) < findHalf && std::abs(feet.y - findY) < findHalf)
+        << "her feet (" << feet.x << ", " << feet.y << ") on the find at (" << findX << ", " << findY << ")";
+    EXPECT_FALSE(kv::test::overFigure(*hannah, *lucy)) << "one of them drawn over the other";
+    EXPECT_EQ(scoreKinds(), std::vector<int>{SceneGame::HANNAH_GIVES_TOOL}) << "the tool handed over";
+}
+
+} // namespace

@@ -577,6 +577,49 @@ TEST(LayoutCheck, AWorkerAtAHoleIsFoundUnderOneWalkingOffItsPlace)
         << "the two at its places on top of each other";
 }
 
+// Lucy walking off her place after the survey, a digger put there at once: his hat
+// over her legs, though her feet are a figure's height above his. Found while she is
+// behind him (USA's day 6), not once she is clear above him, nor when he is the one
+// behind (she walks down in front of him).
+TEST(LayoutCheck, ADiggerPutOverLucyWalkingOffHerPlaceIsFound)
+{
+    const std::vector<kvtools::ShownPiece> placed = {{"HOLE2's left worker", {226, 180, 290, 276}}};
+    struct Case {
+        const char* name;
+        ScreenBox lucy;
+        bool found;
+    };
+    const Case cases[] = {
+        {"60 px up, behind him", {222, 120, 286, 216}, true},
+        {"80 px up, behind him", {222, 100, 286, 196}, true},
+        {"clear above his hat", {222, 86, 286, 182}, false},
+        {"beside him", {290, 150, 354, 246}, false},
+        {"in front of him", {222, 240, 286, 336}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kvtools::crowdFindings(placed, {{"Lucy walking off HOLE2", c.lucy}}).size(), c.found ? 1u : 0u)
+            << c.name;
+}
+
+// Hannah handing over behind a pit stands with her feet on its find (Greece's day 1):
+// found; beside the hole, or with her feet just above the find, she is not.
+TEST(LayoutCheck, AFigureWithItsFeetOnAFindIsFound)
+{
+    const kvtools::ShownPiece find{"HOLE1's find", {300, 398, 350, 448}};
+    struct Case {
+        const char* name;
+        ScreenBox hannah;
+        bool found;
+    };
+    const Case cases[] = {
+        {"behind the pit", {293, 314, 357, 410}, true},
+        {"at its right side", {357, 337, 421, 433}, false},
+        {"above the find", {293, 300, 357, 396}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kvtools::onFindFinding({"Hannah", c.hannah}, find).has_value(), c.found) << c.name;
+}
+
 // A hole's mark stands on the hole: its middle inside the hole's picture.
 TEST(LayoutCheck, AHolesMarkIsFoundWhenItsMiddleIsOffTheHole)
 {
