@@ -65,7 +65,7 @@ std::vector<QZ2::Point_t<float>> takenSpots(SceneGame& level)
     const auto add = [&spots](KavrinCharacter* figure) {
         if (!figure || !figure->visible || !figure->parent)
             return;
-        QZ2::Point_t<float> feet = site::feetOf(*figure);
+        QZ2::Point_t<float> feet = site::figureFeetOf(*figure);
         if (figure->state == KavrinCharacter::StateWalking) {
             const QZ2::Point_t<float> now = figure->parent->localToGlobal(figure->getX(), figure->getY());
             const QZ2::Point_t<float> end = figure->parent->localToGlobal(figure->walkEnd.x, figure->walkEnd.y);

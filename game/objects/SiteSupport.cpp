@@ -78,6 +78,15 @@ QZ2::Point_t<float> feetOf(QZ2::Sprite& figure)
     return {box.x + box.width * 0.5f, box.y + box.height};
 }
 
+QZ2::Point_t<float> figureFeetOf(QZ2::Sprite& figure)
+{
+    const QZ2::RectF box = screenBox(figure);
+    const float width = std::min(box.width, box.height * 2 / 3);
+    const bool flipped = figure.localToGlobal(0, 0).x > figure.localToGlobal(figure.getWidth(), 0).x;
+    const float left = flipped ? box.x + box.width - width : box.x;
+    return {left + width * 0.5f, box.y + box.height};
+}
+
 QZ2::RectF headBox(QZ2::Sprite& figure)
 {
     const QZ2::RectF box = screenBox(figure);

@@ -47,6 +47,9 @@ inline constexpr float kScreenHeight = 600.0f;
 [[nodiscard]] QZ2::RectF screenBox(QZ2::Sprite& sprite);
 // Where a figure's feet are on the screen: the middle of its box's foot.
 [[nodiscard]] QZ2::Point_t<float> feetOf(QZ2::Sprite& figure);
+// The feet of the figure itself: figures are drawn 2 wide to 3 tall, and a wider
+// picture holds a tool out in front (the picture's right part when it is flipped).
+[[nodiscard]] QZ2::Point_t<float> figureFeetOf(QZ2::Sprite& figure);
 // A figure's face on the screen, chin and hat too: the middle of the top of its
 // picture, where a pop-up must not land.
 [[nodiscard]] QZ2::RectF headBox(QZ2::Sprite& figure);

@@ -1389,4 +1389,34 @@ TEST_F(ThiefAtHoles, AWorkerIsNotPutRightBesideTheThief)
     }
 }
 
+// A digger at work holds his shovel out in front: his picture is wider than he is.
+// The thief keeps a figure's width from the digger's own feet, not from the middle of
+// his picture, on the side away from the tool as on the side of it.
+TEST_F(ThiefAtHoles, HeKeepsClearOfADiggersFeetNotOfTheMiddleOfHisWiderPicture)
+{
+    addPictures(kv::test::crewPictures(64, 96, true));
+    addPictures({{"GNEAUGOOD_DEFAULT", 1, 64, 96}});
+    startThiefDay(1);
+    level->setState(LevelSite::StatePlaying);
+    kv::test::setHoleSequence(*hole(1), "DDDDDDDDB");
+    ASSERT_TRUE(place(worker(0), hole(1)));
+    frames(*level, 10);
+    KavrinWorker& digger = *worker(0);
+    const QZ2::RectF picture = site::screenBox(digger);
+    ASSERT_GT(picture.width, picture.height * 2 / 3) << "a stroke's picture is wider than the figure";
+    const bool facesLeft = digger.localToGlobal(0, 0).x > digger.localToGlobal(digger.getWidth(), 0).x;
+    const float figureWidth = picture.height * 2 / 3;
+    const float feetX = facesLeft ? picture.x + picture.width - figureWidth / 2 : picture.x + figureWidth / 2;
+    const float feetY = picture.y + picture.height;
+    const float width = thief().getWidth();
+    for (const float side : {-1.0f, 1.0f}) {
+        int x = int(feetX + side * (width * 0.5f) - width * 0.5f);
+        const int y = int(feetY);
+        ASSERT_TRUE(level->keepThiefClear(x, y));
+        const float apart = std::hypot(float(x) + width * 0.5f - feetX, float(y) - feetY);
+        EXPECT_GE(apart, width - 1.0f) << "the thief at " << x << " beside the digger's feet at " << feetX
+                                       << (side < 0 ? " on his left" : " on his right");
+    }
+}
+
 } // namespace
