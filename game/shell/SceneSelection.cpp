@@ -193,8 +193,12 @@ void SceneSelection::hideWordsUnderDialogs()
                                              "BUTTON_SETTINGS",   "BUTTON_HIGHSCORES", "BUTTON_CHANGENAME",
                                              "BUTTON_QUIT",       "BUTTON_MOREGAMES",  "LABEL_PLAYERNAME"};
     std::vector<QZ2::RectF> frames;
+    // A dialog on its way out gives the words back as it fades: they are there to
+    // click the moment it has gone.
     for (const QZ2::SmartPtr<QZ2::Dialog>& dialog : shownDialogs) {
-        if (dialog && dialog->visible && !dialog->obsolete)
+        const bool leaving = dialog && dialog->isKindOf(kv::types::DialogKavrin) &&
+                             static_cast<const DialogKavrin*>(dialog.get())->closing;
+        if (dialog && dialog->visible && !dialog->obsolete && !leaving)
             frames.push_back(DialogKavrin::frameOf(*dialog));
     }
     for (const char* name : kWords) {
