@@ -209,6 +209,7 @@ bool Window::open(const Settings& settings)
     SDL_StartTextInput();
     watchWindow(m_window);
     m_goneTold = false;
+    m_closeJustTold = false;
     g_primary = this;
 
     if (settings.fullscreen)
@@ -454,6 +455,13 @@ void Window::finish(Event& event)
 
 bool Window::translate(const SDL_Event& sdl)
 {
+    // Closing the last window makes the library queue a quit of its own right
+    // behind the close: that is the same request, and the game answers the close
+    // (it may ask before ending a day in play).
+    const bool echoOfClose = m_closeJustTold && sdl.type == SDL_QUIT;
+    m_closeJustTold = sdl.type == SDL_WINDOWEVENT && sdl.window.event == SDL_WINDOWEVENT_CLOSE;
+    if (echoOfClose)
+        return false;
     Event event;
     switch (sdl.type) {
     case SDL_MOUSEMOTION:

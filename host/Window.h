@@ -109,6 +109,7 @@ private:
     std::vector<std::string> m_dropPaths;
     bool m_dropping = false;
     bool m_goneTold = false; // the window system's destruction has been passed on as a close
+    bool m_closeJustTold = false; // the last event from the library was the window's close
     int m_mouseButtons = 0;
     CursorKind m_cursor = CursorKind::Arrow;
     void* m_cursors[8] = {};

@@ -173,7 +173,12 @@ bool Button::onMouseDown(MouseMessageData* data)
     const bool hit = hitTest(data->x, data->y);
     pointerOn = hit;
     bool handled = false;
-    if (hit && !isEnabled()) {
+    if (hit && data->doubleClick && isOnDialog()) {
+        // A dialog's buttons answer, turn a page or confirm: a quick double click
+        // means it once, and the second press must not act on what the first
+        // brought up unseen.
+        handled = true;
+    } else if (hit && !isEnabled()) {
         playSound("disabled");
     } else if (hit) {
         playSound("click");
@@ -182,6 +187,18 @@ bool Button::onMouseDown(MouseMessageData* data)
     }
     setFlag(Hover, hit);
     return handled;
+}
+
+bool Button::isOnDialog() const
+{
+    // A scene is a kind of dialog too, but a button on the screen itself is not on one.
+    for (const GameNode* node = parent; node; node = node->parent) {
+        if (node->isKindOf(types::Scene))
+            return false;
+        if (node->isKindOf(types::Dialog))
+            return true;
+    }
+    return false;
 }
 
 bool Button::onMouseUp(MouseMessageData* data)

@@ -70,6 +70,8 @@ public:
     bool pointerOn = false; // over the button at the last mouse message
 
 protected:
+    // Whether a dialog holds the button (the second press of a double click is then no click).
+    [[nodiscard]] bool isOnDialog() const;
     // Stores `text` under `key` of the sounds; an empty text removes the entry.
     void setSound(const std::string& key, const std::string& text);
     [[nodiscard]] bool isFireKey(const KeyboardMessageData* data) const;

@@ -273,6 +273,21 @@ void DialogKavrin::setCloseCallback(void* target, QZ2::iGuiMethod::Function call
 
 // --- darkened background -----------------------------------------------------------
 
+QZ2::RectF DialogKavrin::frameOnScreen() const
+{
+    const QZ2::ImageFrame* frame = frameImage ? frameImage->getFirstFrame() : nullptr;
+    if (!frame || !componentContainer)
+        return {getX(), getY(), getWidth(), getHeight()};
+    return {componentContainer->getX(), componentContainer->getY(), float(frame->width), float(frame->height)};
+}
+
+QZ2::RectF DialogKavrin::frameOf(const QZ2::Dialog& dialog)
+{
+    if (dialog.isKindOf(kv::types::DialogKavrin))
+        return static_cast<const DialogKavrin&>(dialog).frameOnScreen();
+    return {dialog.getX(), dialog.getY(), dialog.getWidth(), dialog.getHeight()};
+}
+
 void DialogKavrin::setUpDarkenedBackground()
 {
     QZ2::Renderer* renderer = QZ2::Renderer::instance;

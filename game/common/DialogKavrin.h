@@ -51,6 +51,11 @@ public:
     // What a score pop-up over the dialog keeps clear of besides its words, on the
     // screen: a board its words stand on, with room round it. None by default.
     [[nodiscard]] virtual std::vector<QZ2::RectF> popupKeepOuts() { return {}; }
+    // Where the dialog's frame stands on the screen: on a darkened screen the
+    // dialog's own picture covers everything and the frame keeps its place.
+    [[nodiscard]] QZ2::RectF frameOnScreen() const;
+    // The frame of a game dialog, else the dialog's own rectangle.
+    [[nodiscard]] static QZ2::RectF frameOf(const QZ2::Dialog& dialog);
 
     // show, then fadeIn.
     bool showFaded();

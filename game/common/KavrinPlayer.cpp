@@ -94,6 +94,7 @@ void KavrinPlayer::resetProgress()
     tutorialAsked = false;
     tutorialOn = true;
     vignetteSeen.fill(false);
+    lastPlayedWorld = lastPlayedDay = 0;
     for (auto& grid : cardGrids) {
         for (auto& row : grid)
             row.fill(-1);
@@ -175,6 +176,12 @@ void KavrinPlayer::writeToNode(QZ2::PropertyNode&)
     QZ2::addIntField(*trophies, "lasttrophy", lastTrophy);
     trophies->addBool("sawfinaltrophy", sawFinalTrophy, true);
 
+    if (lastPlayedWorld > 0 && lastPlayedDay > 0) {
+        QZ2::PropertyNode* lastPlayed = addNode(*store, "LastPlayed");
+        QZ2::addIntField(*lastPlayed, "world", lastPlayedWorld);
+        QZ2::addIntField(*lastPlayed, "day", lastPlayedDay);
+    }
+
     if (QZ2::PlayerManager* manager = QZ2::PlayerManager::instance)
         manager->saveSaveGame(*store, kSaveName, name);
 }
@@ -229,6 +236,11 @@ void KavrinPlayer::readFromNode(QZ2::PropertyNode&)
     const QZ2::PropertyNode* trophies = findNode(*store, "Trophies");
     lastTrophy = trophies ? integer(*trophies, "lasttrophy") : 0;
     sawFinalTrophy = trophies && trophies->hasProperty("sawfinaltrophy") && flag(*trophies, "sawfinaltrophy");
+    // Older saves have no record: the map then opens where it always did.
+    const QZ2::PropertyNode* lastPlayed = findNode(*store, "LastPlayed");
+    const bool played = lastPlayed && lastPlayed->hasProperty("world") && lastPlayed->hasProperty("day");
+    lastPlayedWorld = played ? integer(*lastPlayed, "world") : 0;
+    lastPlayedDay = played ? integer(*lastPlayed, "day") : 0;
 }
 
 void KavrinPlayer::writeUpgradeRecords(QZ2::PropertyNode& store) const

@@ -104,5 +104,8 @@ public:
     std::array<std::array<std::array<int, kCardColumns>, kCardRows>, kWorldCount> cardGrids{};
     int lastTrophy = 0;
     bool sawFinalTrophy = false;
+    // The day last started from the map (0: none yet), where the map opens once every day is won.
+    int lastPlayedWorld = 0;
+    int lastPlayedDay = 0;
     std::string preparedStoryScene;
 };

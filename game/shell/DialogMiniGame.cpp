@@ -279,17 +279,9 @@ void DialogMiniGame::slotOf(int index, float& x, float& y) const
 
 // On a darkened screen the dialog's own picture covers the screen from (0, 0) while
 // the components keep the frame's place: the cards and messages centre in the frame.
-float DialogMiniGame::frameWidth() const
-{
-    const QZ2::ImageFrame* frame = frameImage ? frameImage->getFirstFrame() : nullptr;
-    return frame ? float(frame->width) : getWidth();
-}
+float DialogMiniGame::frameWidth() const { return frameOnScreen().width; }
 
-float DialogMiniGame::frameHeight() const
-{
-    const QZ2::ImageFrame* frame = frameImage ? frameImage->getFirstFrame() : nullptr;
-    return frame ? float(frame->height) : getHeight();
-}
+float DialogMiniGame::frameHeight() const { return frameOnScreen().height; }
 
 void DialogMiniGame::dealCards()
 {

@@ -360,8 +360,12 @@ void SceneMap::startArrival()
 
     if (noPending) {
         if (dayRecord(kWorldCount, kMaxDaysInWorld).total > 0) {
-            currentWorld = 1;
-            currentDay = 1;
+            // Every day is open: back where the player last played.
+            const KavrinPlayer* player = KavrinPlayer::current();
+            const bool known = player && isWorldNumber(player->lastPlayedWorld) && player->lastPlayedDay >= 1 &&
+                               player->lastPlayedDay <= daysInWorld(player->lastPlayedWorld);
+            currentWorld = known ? player->lastPlayedWorld : 1;
+            currentDay = known ? player->lastPlayedDay : 1;
         } else {
             selectLastUnlockedWorld();
             selectLastUnlockedDay();
@@ -904,6 +908,10 @@ void SceneMap::startDay()
 
     std::string story;
     KavrinPlayer* player = KavrinPlayer::current();
+    if (player) {
+        player->lastPlayedWorld = currentWorld;
+        player->lastPlayedDay = currentDay;
+    }
     if (currentDay == 1 && player && player->prepareStory(story, 2 * currentWorld - 1)) {
         scenes->setTransition("TRANSITION_DEFAULT");
         scenes->activateScene(story);

@@ -1,5 +1,8 @@
 #include "game/shell/SceneSelection.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "framework/app/GameSettings.h"
 #include "framework/app/PlayerManager.h"
 #include "framework/app/SettingsManager.h"
@@ -19,6 +22,7 @@
 #include "framework/scene/ModifierVisible.h"
 #include "framework/scenes/SceneManager.h"
 #include "framework/sound/SoundManager.h"
+#include "game/common/DialogKavrin.h"
 #include "game/common/GameResources.h"
 #include "game/common/KavrinGlobals.h"
 #include "game/common/KavrinPlayer.h"
@@ -178,6 +182,43 @@ void SceneSelection::hide()
     scheduleShine(false);
     dropContainer(sparkleContainer);
     Scene::hide();
+}
+
+void SceneSelection::update(int32_t elapsedMs)
+{
+    SceneKavrin::update(elapsedMs);
+    hideWordsUnderDialogs();
+}
+
+void SceneSelection::hideWordsUnderDialogs()
+{
+    static constexpr const char* kWords[] = {"BUTTON_PLAY",       "BUTTON_TROPHIES",   "BUTTON_HELP",
+                                             "BUTTON_SETTINGS",   "BUTTON_HIGHSCORES", "BUTTON_CHANGENAME",
+                                             "BUTTON_QUIT",       "BUTTON_MOREGAMES",  "LABEL_PLAYERNAME"};
+    std::vector<QZ2::RectF> frames;
+    // A dialog on its way out gives the words back as it fades: they are there to
+    // click the moment it has gone.
+    for (const QZ2::SmartPtr<QZ2::Dialog>& dialog : shownDialogs) {
+        const bool leaving = dialog && dialog->isKindOf(kv::types::DialogKavrin) &&
+                             static_cast<const DialogKavrin*>(dialog.get())->closing;
+        if (dialog && dialog->visible && !dialog->obsolete && !leaving)
+            frames.push_back(DialogKavrin::frameOf(*dialog));
+    }
+    for (const char* name : kWords) {
+        QZ2::Sprite* word = findComponent(name);
+        if (!word)
+            continue;
+        const QZ2::Point_t<float> at = word->localToGlobal(0.0f, 0.0f);
+        const bool under = std::any_of(frames.begin(), frames.end(), [&](const QZ2::RectF& frame) {
+            return frame.intersects(at.x, at.y, word->getWidth(), word->getHeight());
+        });
+        if (under && word->visible) {
+            word->setVisible(false);
+            wordsHiddenUnderDialogs.insert(name);
+        } else if (!under && wordsHiddenUnderDialogs.erase(name) > 0) {
+            word->setVisible(true);
+        }
+    }
 }
 
 void SceneSelection::resume()

@@ -9,6 +9,8 @@
 // on its first show. Holds the logo parts and the sparkles it animates and the two
 // modifier containers of its loops. Main thread only.
 #include <array>
+#include <set>
+#include <string>
 
 #include "framework/core/SmartPtr.h"
 #include "framework/scene/GameNode.h"
@@ -37,6 +39,8 @@ public:
 
     bool show() override;
     void hide() override;
+    // The scene's update, then the menu's words a dialog would cut off hidden.
+    void update(int32_t elapsedMs) override;
     void resume() override;
     void buildComponents() override;
 
@@ -67,6 +71,10 @@ public:
 
 private:
     void showDialogNamed(const std::string& name);
+    // A button or the player's name partly under a dialog's frame would show a cut
+    // word beside it: hidden while a dialog is over it, shown again after.
+    void hideWordsUnderDialogs();
+    std::set<std::string> wordsHiddenUnderDialogs;
 
     // The shine's times from the data, each falling back when missing or too short.
     struct ShineTimes {

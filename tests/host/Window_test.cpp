@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -206,6 +207,45 @@ TEST_F(WindowTest, WindowEventsBecomeNeutralEvents)
             EXPECT_EQ(e.width, 640);
             EXPECT_EQ(e.height, 480);
         }
+    }
+}
+
+// Closing the last window makes the window library add a quit request of its own
+// right behind the close. The game must see the close alone, so that it can ask
+// before ending a day in play; a quit request on its own (a signal) still quits.
+TEST_F(WindowTest, TheQuitAWindowCloseBringsAlongIsNotASecondRequest)
+{
+    struct Case {
+        const char* name;
+        std::vector<Uint32> pushed; // SDL_WINDOWEVENT stands for the window's close
+        std::vector<EventType> seen;
+    };
+    const Case cases[] = {
+        {"close, then the library's quit", {SDL_WINDOWEVENT, SDL_QUIT}, {EventType::Close}},
+        {"a quit alone", {SDL_QUIT}, {EventType::Quit}},
+        {"a quit after other events", {SDL_WINDOWEVENT, SDL_MOUSEMOTION, SDL_QUIT},
+         {EventType::Close, EventType::MouseMove, EventType::Quit}},
+        {"two closes, one quit each", {SDL_WINDOWEVENT, SDL_QUIT, SDL_WINDOWEVENT, SDL_QUIT},
+         {EventType::Close, EventType::Close}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (Uint32 type : c.pushed) {
+            if (type == SDL_WINDOWEVENT) {
+                pushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+                continue;
+            }
+            SDL_Event e{};
+            e.type = type;
+            if (type == SDL_MOUSEMOTION)
+                e.motion.windowID = SDL_GetWindowID(window.sdlWindow());
+            push(e);
+        }
+        std::vector<EventType> seen;
+        Event e;
+        while (window.pollEvent(e))
+            seen.push_back(e.type);
+        EXPECT_EQ(seen, c.seen);
     }
 }
 

@@ -51,13 +51,14 @@ public:
     Uint32 id = 0;
 };
 
-inline void pushMouseButton(Uint32 windowId, Uint32 type, int x, int y)
+// `clicks`: the desktop's count of quick clicks in one place (2 for a double click).
+inline void pushMouseButton(Uint32 windowId, Uint32 type, int x, int y, Uint8 clicks = 1)
 {
     SDL_Event e{};
     e.type = type;
     e.button.windowID = windowId;
     e.button.button = SDL_BUTTON_LEFT;
-    e.button.clicks = 1;
+    e.button.clicks = clicks;
     e.button.x = x;
     e.button.y = y;
     SDL_PushEvent(&e);

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "framework/gui/Button.h"
 #include "framework/gui/Dialog.h"
@@ -49,8 +50,14 @@ protected:
             tick();
         GameNode::purgeObsolete(root.get());
     }
-    void press(int x, int y) { guitest::pushMouseButton(window.id, SDL_MOUSEBUTTONDOWN, x, y); }
-    void release(int x, int y) { guitest::pushMouseButton(window.id, SDL_MOUSEBUTTONUP, x, y); }
+    void press(int x, int y, Uint8 quickClicks = 1)
+    {
+        guitest::pushMouseButton(window.id, SDL_MOUSEBUTTONDOWN, x, y, quickClicks);
+    }
+    void release(int x, int y, Uint8 quickClicks = 1)
+    {
+        guitest::pushMouseButton(window.id, SDL_MOUSEBUTTONUP, x, y, quickClicks);
+    }
     void move(int x, int y, bool held) { guitest::pushMouseMotion(window.id, x, y, held); }
 
     guitest::PlayWindow window{"scene dialog"};
@@ -106,6 +113,43 @@ TEST_F(SceneDialogInput, ADialogClosedMidDragComesBackStillAndListening)
     release(int(x) + 110, int(y) + 110);
     frame();
     EXPECT_EQ(clicks, 1);
+}
+
+// A quick double click on a dialog's button (Next in a run of pages, say) is one
+// click: the second would act on a page the player has not seen. A third quick
+// click is a click again. A button on the scene itself (the map's arrows) still
+// takes both clicks of a double click.
+TEST_F(SceneDialogInput, ADoubleClickOnADialogsButtonIsOneClick)
+{
+    struct Case {
+        const char* name;
+        bool onDialog;
+        std::vector<Uint8> quickClicks; // the desktop's count at each click
+        int clicked;
+    };
+    for (const Case& c : {Case{"dialog, double click", true, {1, 2}, 1}, Case{"dialog, triple click", true, {1, 2, 3}, 2},
+                          Case{"dialog, two slow clicks", true, {1, 1}, 2},
+                          Case{"scene, double click", false, {1, 2}, 2}}) {
+        SCOPED_TRACE(c.name);
+        makeDialog("");
+        if (!c.onDialog) {
+            scene->hideDialog(dialog.get());
+            scene->addComponent(button, false);
+        }
+        frame();
+        clicks = 0;
+        for (Uint8 count : c.quickClicks) {
+            press(110, 110, count);
+            release(110, 110, count);
+            frame();
+        }
+        EXPECT_EQ(clicks, c.clicked);
+        if (c.onDialog)
+            scene->hideDialog(dialog.get());
+        else
+            button->setObsolete(true);
+        frame();
+    }
 }
 
 } // namespace

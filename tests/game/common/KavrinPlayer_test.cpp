@@ -162,6 +162,8 @@ TEST_F(KavrinPlayerTest, ProgressSurvivesARestart)
     player->cardGrids[1][4][7] = 109;
     player->lastTrophy = 4;
     player->sawFinalTrophy = true;
+    player->lastPlayedWorld = 5;
+    player->lastPlayedDay = 7;
     KVUpgradeHandler& upgrades = *KVUpgradeHandler::instance;
     upgrades.addUpgrade(new KavrinUpgrade(nullptr));
     upgrades.definedUpgrades[0]->id = "sift1";
@@ -181,6 +183,8 @@ TEST_F(KavrinPlayerTest, ProgressSurvivesARestart)
     EXPECT_EQ(loaded->cardGrids, saved.cardGrids);
     EXPECT_EQ(loaded->lastTrophy, 4);
     EXPECT_TRUE(loaded->sawFinalTrophy);
+    EXPECT_EQ(loaded->lastPlayedWorld, 5);
+    EXPECT_EQ(loaded->lastPlayedDay, 7);
     EXPECT_EQ(loaded->upgradeRecords[0].upgradeId, "sift1");
     EXPECT_EQ(loaded->upgradeRecords[0].achievedCountry, 1);
     EXPECT_EQ(loaded->upgradeRecords[0].achievedDay, 3);

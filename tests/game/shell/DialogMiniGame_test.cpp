@@ -227,6 +227,19 @@ protected:
             ASSERT_TRUE(clickCard(game, where[1])) << face;
         }
     }
+    // Turns one pair, then two cards that do not match: with one try the loss
+    // after a pair.
+    void pairThenMiss(DialogMiniGame* game)
+    {
+        const auto cells = cellsByFace(game);
+        auto face = cells.begin();
+        ASSERT_TRUE(clickCard(game, face->second[0]));
+        ASSERT_TRUE(clickCard(game, face->second[1]));
+        settle(game);
+        ++face;
+        ASSERT_TRUE(clickCard(game, face->second[0]));
+        ASSERT_TRUE(clickCard(game, std::next(face)->second[0]));
+    }
     // The cells of each face.
     static std::map<int, std::vector<int>> cellsByFace(const DialogMiniGame* game)
     {
@@ -880,14 +893,7 @@ TEST_F(DialogMiniGameTest, ALossAfterAPairEarnsThatPairWithoutTheBoardBonus)
     level->minigamePreviewTime = 0;
     DialogMiniGame* game = open();
     ASSERT_TRUE(runUntil([&] { return game->mode == DialogMiniGame::Playing; }));
-    const auto cells = cellsByFace(game);
-    auto face = cells.begin();
-    ASSERT_TRUE(clickCard(game, face->second[0]));
-    ASSERT_TRUE(clickCard(game, face->second[1]));
-    settle(game);
-    ++face;
-    ASSERT_TRUE(clickCard(game, face->second[0]));
-    ASSERT_TRUE(clickCard(game, std::next(face)->second[0]));
+    ASSERT_NO_FATAL_FAILURE(pairThenMiss(game));
     ASSERT_TRUE(runUntil([&] { return game->mode != DialogMiniGame::Playing; }));
     ASSERT_NE(game->messageLabel, nullptr);
     EXPECT_EQ(game->messageLabel->getText(), "Earned $40\nYou lose");
@@ -953,14 +959,7 @@ TEST_F(DialogMiniGameTest, TheEndBoardAddsUpWhatThePopupsPaid)
     level->minigameNumTries = 1;
     game = open();
     ASSERT_TRUE(runUntil([&] { return game->mode == DialogMiniGame::Playing; }));
-    const auto cells = cellsByFace(game);
-    auto face = cells.begin();
-    ASSERT_TRUE(clickCard(game, face->second[0]));
-    ASSERT_TRUE(clickCard(game, face->second[1]));
-    settle(game);
-    ++face;
-    ASSERT_TRUE(clickCard(game, face->second[0]));
-    ASSERT_TRUE(clickCard(game, std::next(face)->second[0]));
+    ASSERT_NO_FATAL_FAILURE(pairThenMiss(game));
     ASSERT_TRUE(runUntil([&] { return game->messageLabel != nullptr; }));
     ASSERT_NE(game->tallyLabel, nullptr);
     EXPECT_EQ(game->tallyLabel->getText(), "Pairs: 1 x $40");

@@ -183,6 +183,41 @@ TEST_F(MapTest, TheLastDayOfTheLastWorldWonOpensAtTheStart)
     EXPECT_EQ(currentDay, 1);
 }
 
+// A player who has won every day comes back to the map where they last played,
+// not to the very first day; a day no longer in the tables (or none recorded, as
+// in an older save) opens at the start as before.
+TEST_F(MapTest, AFinishedPlayerOpensAtTheDayLastPlayed)
+{
+    struct Case {
+        int world, dayNumber;
+        int expectedWorld, expectedDay;
+    };
+    for (const Case c : {Case{5, 7, 5, 7}, Case{7, 10, 7, 10}, Case{2, 1, 2, 1}, Case{0, 0, 1, 1}, Case{8, 3, 1, 1},
+                         Case{3, 11, 1, 1}}) {
+        SCOPED_TRACE(std::to_string(c.world) + "/" + std::to_string(c.dayNumber));
+        player->lastPlayedWorld = c.world;
+        player->lastPlayedDay = c.dayNumber;
+        manager->activateScene("SCENE_SELECTION"); // each case comes to the map afresh
+        frame();
+        showMapAfter({{1, 1, 500}, {7, 1, 500}, {7, 10, 900}}, -1, -1, 1, 1);
+        EXPECT_EQ(currentWorld, c.expectedWorld);
+        EXPECT_EQ(currentDay, c.expectedDay);
+        EXPECT_FALSE(map->busy);
+        EXPECT_EQ(map->dayCircle->parent, dayButton(c.expectedDay));
+    }
+}
+
+// Starting a day from the map is what the map remembers for next time.
+TEST_F(MapTest, StartingADayRecordsItAsLastPlayed)
+{
+    showMapAfter({{1, 1, 500}, {1, 2, 500}, {1, 3, 0}}, -1, -1, 1, 1);
+    click(dayButton(2));
+    frames(40);
+    click(dayButton(2));
+    EXPECT_EQ(player->lastPlayedWorld, 1);
+    EXPECT_EQ(player->lastPlayedDay, 2);
+}
+
 TEST_F(MapTest, AWorldPastTheTablesMeansNoPendingDay)
 {
     // After the last day of the last world.

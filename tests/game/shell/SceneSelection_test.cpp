@@ -285,6 +285,36 @@ TEST_F(MenuTest, OnlyAClickOnTheTrophiesOpensTheTrophyRoom)
     }
 }
 
+// A dialog over the menu does not leave cut-off words beside it: the buttons and
+// the player's name it partly covers are hidden while it is up and come back
+// when it closes; those clear of it stay. A button the menu hides for its own
+// reasons (More Games without its switch) stays hidden.
+TEST_F(MenuTest, ADialogHidesTheMenuWordsItWouldCutOff)
+{
+    useSettings(false);
+    addPlayer("Ann");
+    dialogBlueprint(R"(<Dialog id="DIALOG_OVER" x="60" y="40" width="200" height="380"/>)");
+    showMenu();
+    const std::vector<std::string> under{"BUTTON_HELP",       "BUTTON_SETTINGS",   "BUTTON_HIGHSCORES", "BUTTON_QUIT",
+                                         "BUTTON_TROPHIES",   "BUTTON_CHANGENAME", "LABEL_PLAYERNAME"};
+    auto visible = [&](const std::string& name) { return menu->findComponent(name)->visible; };
+    for (const std::string& name : under)
+        EXPECT_TRUE(visible(name)) << name << " before";
+    QZ2::Dialog* over = menu->getDialog("DIALOG_OVER");
+    ASSERT_NE(over, nullptr);
+    menu->showDialog(over);
+    frame();
+    for (const std::string& name : under)
+        EXPECT_FALSE(visible(name)) << name << " partly under the dialog";
+    EXPECT_TRUE(visible("BUTTON_PLAY")) << "clear of it (its edge only touches the dialog's)";
+    EXPECT_FALSE(visible("BUTTON_MOREGAMES"));
+    menu->closeDialog("DIALOG_OVER");
+    frame();
+    for (const std::string& name : under)
+        EXPECT_TRUE(visible(name)) << name << " after";
+    EXPECT_FALSE(visible("BUTTON_MOREGAMES")) << "still off by its switch";
+}
+
 TEST_F(MenuTest, PlayGoesToTheMapWhenTheIntroductionWasSeen)
 {
     useSettings(true);
