@@ -326,9 +326,10 @@ public:
     [[nodiscard]] std::vector<QZ2::RectF> meterBoxes();
     // The shown request balloons on the screen, which a tutorial arrow keeps off.
     [[nodiscard]] std::vector<QZ2::RectF> balloonBoxes();
-    // The holes' ground and the bin beside the tables, which a tutorial note keeps off
-    // where it can: the camp the notes talk about.
+    // The holes' ground, and the bin beside the tables (empty when it does not show),
+    // which a tutorial note keeps off where it can: the camp the notes talk about.
     [[nodiscard]] std::vector<QZ2::RectF> groundBoxes();
+    [[nodiscard]] std::vector<QZ2::RectF> binBoxes();
     // The screen boxes of that part of each hole, where it shows.
     template <class Part>
     [[nodiscard]] std::vector<QZ2::RectF> holePartBoxes(QZ2::SmartPtr<Part> KavrinHole::*part);

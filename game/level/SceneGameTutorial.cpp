@@ -403,9 +403,14 @@ std::vector<QZ2::RectF> SceneGame::groundBoxes()
     for (int n = 1; n <= kHoleCount; ++n)
         if (KavrinHole* hole = getHole(n, false); shows(hole))
             boxes.push_back(holeBox(*hole));
-    if (QZ2::Sprite* bin = findComponent("ITEM_BIN_COOKIE"); shows(bin))
-        boxes.push_back(screenBox(*bin));
     return boxes;
+}
+
+std::vector<QZ2::RectF> SceneGame::binBoxes()
+{
+    if (QZ2::Sprite* bin = findComponent("ITEM_BIN_COOKIE"); shows(bin))
+        return {screenBox(*bin)};
+    return {};
 }
 
 template <class Part>

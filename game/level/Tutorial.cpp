@@ -238,12 +238,13 @@ void Tutorial::aimArrow(Step s)
     // The note is read first, but what lies under it stays hidden while it shows, so
     // it goes where it hides least: never what it points at if it can help it, nor a
     // head under its arrow; then neither the HUD, a dig meter nor a balloon under its
-    // paper or arrow; then the fewest faces, then holes or the bin, under its paper.
+    // paper or arrow; then the fewest faces, holes, then the bin, under its paper.
     // The camp is held still under it, so a walker's face counts as a standing one's.
     const std::vector<QZ2::RectF> meters = level->meterBoxes();
     const std::vector<QZ2::RectF> balloons = level->balloonBoxes();
     const std::vector<QZ2::RectF> hud = level->hudSignBoxes();
     const std::vector<QZ2::RectF> ground = level->groundBoxes();
+    const std::vector<QZ2::RectF> bin = level->binBoxes();
     // What the arrow may lie on: what it points at (a meter, a figure's body), and a
     // little of the balloon of a hole it points at, which says the same.
     const auto among = [](const QZ2::RectF& box, const std::vector<QZ2::RectF>& boxes) {
@@ -265,6 +266,7 @@ void Tutorial::aimArrow(Step s)
     constexpr int kSignHidden = 100;
     constexpr int kFaceHidden = 10;
     constexpr int kGroundHidden = 5;
+    constexpr int kBinHidden = 2;
     // How much a place hides: 0 nothing, more the worse.
     const auto hidden = [&](float left, float top, const std::string& way) {
         const QZ2::RectF paper{left + kPaperMargin, top + kPaperMargin, getWidth() - 2 * kPaperMargin,
@@ -276,6 +278,7 @@ void Tutorial::aimArrow(Step s)
         for (const QZ2::RectF& piece : ground)
             if (hidesMuchOf(paper, piece, 10))
                 cost += kGroundHidden;
+        cost += kBinHidden * meets(paper, bin);
         if (const auto share = arrowTipShare(way); share && pointing) {
             const QZ2::RectF arrowSquare{left + (getWidth() - kPaperMargin) * share->x,
                                          top + (getHeight() - kPaperMargin) * share->y, kPaperMargin, kPaperMargin};

@@ -958,7 +958,7 @@ TEST_F(TutorialTest, ANoteLeavesTheHudBalloonsMetersAndHeadsInSightWhereItCan)
             QZ2::Sprite& ground = k.under == Under::Hole ? *level->getHole(1, false) : *level->findComponent("ITEM_BIN_COOKIE");
             const auto at = ground.parent->globalToLocal(free.first.x + 40, free.first.y + 30);
             ground.setPosition(at.x, at.y);
-            const std::vector<QZ2::RectF> grounds = level->groundBoxes();
+            const std::vector<QZ2::RectF> grounds = k.under == Under::Hole ? level->groundBoxes() : level->binBoxes();
             const auto found = std::find_if(grounds.begin(), grounds.end(),
                                             [&](const QZ2::RectF& r) { return r.intersects(free.first); });
             ASSERT_NE(found, grounds.end());
