@@ -118,15 +118,16 @@ public:
     void setShape(PolygonF* polygon);
 
     // What a draw reads first, then the anchor, pivot and matrices; the
-    // inverse, rarely asked for, last.
+    // inverse, rarely asked for, last. The flags lead, so that a moved owner
+    // marks the placement in the settings' first line.
+    bool transformNeeded = false;
+    bool transformDirty = true;
+    bool pivotFollowsAnchor = true;
     float skewX = 0.0f;
     float skewY = 0.0f;
     float scaleX = 1.0f;
     float scaleY = 1.0f;
     float rotation = 0.0f;
-    bool transformNeeded = false;
-    bool transformDirty = true;
-    bool pivotFollowsAnchor = true;
     uint32_t colour = 0xFFFFFF;
     int32_t alpha = 255;
     float factorX = 1.0f;

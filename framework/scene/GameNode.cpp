@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cstddef>
+#include <deque>
 
 #include "framework/render/GraphicsSettings.h"
 #include "framework/scene/InputHandler.h"
@@ -65,22 +66,40 @@ void GameNode::handleCommand(const std::string&, GameNode*) {}
 
 void GameNode::update(int32_t) {}
 
+const GameNode::DrawLayout GameNode::s_notLookedUp;
+
 void GameNode::lookUpDrawParts()
 {
-    // The walks read these fields of every node: they must stay in its first lines.
+    // The walks read these fields of every node: they must stay in its first line.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-    static_assert(offsetof(GameNode, obsolete) < 16 && offsetof(GameNode, modifierQueue) + sizeof(modifierQueue) <= 64,
-                  "the tick walk reads the node's first cache line only");
-    static_assert(offsetof(GameNode, m_drawParts) + sizeof(DrawParts) <= 128,
-                  "the draw walk reads the node's first two cache lines only");
+    static_assert(offsetof(GameNode, obsolete) < 16 && offsetof(GameNode, modifierQueue) + sizeof(modifierQueue) <= 64 &&
+                      offsetof(GameNode, m_drawLayout) + sizeof(m_drawLayout) <= 64,
+                  "the walks read the node's first cache line only");
+    static_assert(offsetof(GameNode, m_unusedTail) + sizeof(m_unusedTail) == sizeof(GameNode),
+                  "a derived class's parts begin after the node's last line");
 #pragma GCC diagnostic pop
     static_assert(kSettingsSize == sizeof(GraphicsSettings), "the walks fetch the line after a sprite's settings");
-    m_drawParts.clippable = queryInterface<iClippable>();
-    m_drawParts.clipHolder = m_drawParts.clippable ? m_drawParts.clippable->clipHolder() : nullptr;
-    m_drawParts.renderable = queryInterface<iRenderable>();
-    m_drawParts.settings = queryInterface<GraphicsSettings>();
-    m_drawParts.type = &typeid(*this);
+    const auto offsetOf = [this](const void* part) {
+        return part ? std::ptrdiff_t(reinterpret_cast<uintptr_t>(part) - reinterpret_cast<uintptr_t>(this))
+                    : DrawLayout::kNone;
+    };
+    iClippable* clippable = queryInterface<iClippable>();
+    DrawLayout found;
+    found.type = &typeid(*this);
+    found.clippable = offsetOf(clippable);
+    found.clipHolder = offsetOf(clippable ? clippable->clipHolder() : nullptr);
+    found.renderable = offsetOf(queryInterface<iRenderable>());
+    found.settings = offsetOf(queryInterface<GraphicsSettings>());
+    // A handful of classes make nearly every node; the latest records come first.
+    static std::deque<DrawLayout> layouts;
+    const auto same = [&found](const DrawLayout& layout) {
+        return layout.type == found.type && layout.clippable == found.clippable &&
+               layout.clipHolder == found.clipHolder && layout.renderable == found.renderable &&
+               layout.settings == found.settings;
+    };
+    const auto at = std::find_if(layouts.rbegin(), layouts.rend(), same);
+    m_drawLayout = at != layouts.rend() ? &*at : &layouts.emplace_back(found);
 }
 
 // --- tree operations -----------------------------------------------------------

@@ -207,17 +207,19 @@ public:
     // node's class is not the one they were found for (a node walked while it
     // is still being built).
     struct DrawParts {
-        const std::type_info* type = nullptr;
         iClippable* clippable = nullptr;
         SmartPtr<PolygonF>* clipHolder = nullptr; // the clippable part's, when it has one
         iRenderable* renderable = nullptr;
         GraphicsSettings* settings = nullptr;
     };
-    const DrawParts& drawParts()
+    DrawParts drawParts()
     {
-        if (m_drawParts.type != &typeid(*this))
+        if (m_drawLayout->type != &typeid(*this))
             lookUpDrawParts();
-        return m_drawParts;
+        return {m_drawLayout->part<iClippable>(this, &DrawLayout::clippable),
+                m_drawLayout->part<SmartPtr<PolygonF>>(this, &DrawLayout::clipHolder),
+                m_drawLayout->part<iRenderable>(this, &DrawLayout::renderable),
+                m_drawLayout->part<GraphicsSettings>(this, &DrawLayout::settings)};
     }
 
     // The children in drawing order, as one array kept beside the links (empty
@@ -227,14 +229,9 @@ public:
         return m_childArray ? std::span<GameNode* const>(*m_childArray) : std::span<GameNode* const>();
     }
 
-    // Asks the cache for a node's first two lines, where the fields both walks
+    // Asks the cache for a node's first line, where all the fields both walks
     // read lie, ahead of the node's turn in a walk.
-    static void prefetchWalked(const GameNode* node)
-    {
-        const char* at = reinterpret_cast<const char*>(node);
-        __builtin_prefetch(at);
-        __builtin_prefetch(at + 64);
-    }
+    static void prefetchWalked(const GameNode* node) { __builtin_prefetch(node); }
 
     // The size of the settings part and of the sprite's own fields after it
     // (both checked where they are known): a class below the sprite keeps its
@@ -242,16 +239,14 @@ public:
     static constexpr std::ptrdiff_t kSettingsSize = 256;
     static constexpr std::ptrdiff_t kSpriteTailSize = 64;
 
-    // The second steps of fetching ahead, for a node whose first lines were
+    // The second steps of fetching ahead, for a node whose first line was
     // asked for earlier, through its draw parts. The tick walk's: a sprite's
-    // step marks its redraw flag (in the line where the settings begin) and
-    // the settings' placement (that line or the next) and reads the fields of
-    // a class below the sprite.
+    // step marks its redraw flag and the settings' placement (both in the line
+    // where the settings begin) and reads the fields of a class below the sprite.
     static void prefetchTicked(const GameNode* node)
     {
-        if (const char* at = reinterpret_cast<const char*>(node->m_drawParts.settings)) {
+        if (const char* at = node->m_drawLayout->part<const char>(node, &DrawLayout::settings)) {
             __builtin_prefetch(at);
-            __builtin_prefetch(at + 32);
             __builtin_prefetch(at + kSettingsSize + kSpriteTailSize);
         }
     }
@@ -259,14 +254,14 @@ public:
     // lines) and the clip holder.
     static void prefetchDrawn(const GameNode* node)
     {
-        const DrawParts& parts = node->m_drawParts;
-        if (const char* at = reinterpret_cast<const char*>(parts.settings)) {
+        const DrawLayout& layout = *node->m_drawLayout;
+        if (const char* at = layout.part<const char>(node, &DrawLayout::settings)) {
             __builtin_prefetch(at);
             __builtin_prefetch(at + 64);
             __builtin_prefetch(at + 128);
         }
-        if (parts.clipHolder)
-            __builtin_prefetch(parts.clipHolder);
+        if (const char* holder = layout.part<const char>(node, &DrawLayout::clipHolder))
+            __builtin_prefetch(holder);
     }
 
     // Held by a walk that runs game code on the tree (the tick and draw walks):
@@ -285,10 +280,10 @@ public:
         }
     };
 
-    // The fields the per-frame walks read lie together at the node's start: what
-    // the tick walk reads in the first cache line (the flags fill the reference
-    // counter's padding), the draw parts and the links in the second; the
-    // rarely read fields follow.
+    // The fields the per-frame walks read lie together in the node's first cache
+    // line (the flags fill the reference counter's padding); the child array
+    // (read for nodes that have children), the links and the rarely read fields
+    // follow.
     ObsoleteFlag obsolete;
     bool suspended = false;
     bool visible = true;
@@ -305,13 +300,33 @@ public:
     float y = 0.0f;
 
 private:
-    std::unique_ptr<std::vector<GameNode*>> m_childArray; // made with the first child
+    // Where the draw parts lie, as offsets from the node: one record for every
+    // node of a class and parts (kept for the program's run), so that the walks
+    // find a node's parts through its first line.
+    struct DrawLayout {
+        static constexpr std::ptrdiff_t kNone = PTRDIFF_MIN;
+        const std::type_info* type = nullptr; // null: not looked up yet
+        std::ptrdiff_t clippable = kNone;
+        std::ptrdiff_t clipHolder = kNone;
+        std::ptrdiff_t renderable = kNone;
+        std::ptrdiff_t settings = kNone;
+
+        template <class T>
+        T* part(const GameNode* node, std::ptrdiff_t DrawLayout::*which) const
+        {
+            const std::ptrdiff_t offset = this->*which;
+            return offset == kNone ? nullptr
+                                   : reinterpret_cast<T*>(reinterpret_cast<uintptr_t>(node) + uintptr_t(offset));
+        }
+    };
+    static const DrawLayout s_notLookedUp;
+    const DrawLayout* m_drawLayout = &s_notLookedUp;
 
 public:
     std::list<Modifier*> modifierQueue; // one reference per entry
 
 private:
-    DrawParts m_drawParts;
+    std::unique_ptr<std::vector<GameNode*>> m_childArray; // made with the first child
 
 public:
     GameNode* parent = nullptr;      // not retained
@@ -321,6 +336,11 @@ public:
     std::string name;
     int32_t tag = 0;
     int32_t scriptRef = -2;
+
+private:
+    // Fills the node's last line, so that a derived class's parts begin on a
+    // line of their own rather than in the node's tail (see Sprite's layout).
+    std::byte m_unusedTail[32] = {};
 
 protected:
     // Reads the node keys of `node` (name, tag, position, flags).

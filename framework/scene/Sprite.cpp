@@ -100,8 +100,8 @@ struct FieldsBelowSprite : Sprite {
 constexpr size_t kSettingsAt = offsetof(Sprite, skewX) - offsetof(GraphicsSettings, skewX);
 static_assert(offsetof(Sprite, needsRedraw) / 64 == kSettingsAt / 64 && offsetof(Sprite, clip) / 64 == kSettingsAt / 64,
               "the redraw flag and the clip lie in the line where the settings begin");
-static_assert(kSettingsAt % 64 + offsetof(GraphicsSettings, transformDirty) < 128,
-              "the settings' placement lies in their first two lines");
+static_assert(offsetof(Sprite, transformDirty) / 64 == kSettingsAt / 64,
+              "a moved sprite marks its redraw flag and its placement in one line");
 static_assert(offsetof(FieldsBelowSprite, first) == kSettingsAt + GameNode::kSettingsSize + GameNode::kSpriteTailSize,
               "a class below the sprite keeps its fields right after the sprite's own");
 #pragma GCC diagnostic pop

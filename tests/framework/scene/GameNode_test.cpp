@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "framework/core/ObjectFactory.h"
 #include "framework/core/PropertyNode.h"
 #include "framework/core/PropertyValue.h"
@@ -8,6 +10,9 @@
 #include "framework/render/Matrix3x3.h"
 #include "framework/scene/GameNode.h"
 #include "framework/scene/GameTree.h"
+#include "framework/scene/Sprite.h"
+#include "framework/scene/iClippable.h"
+#include "framework/scene/iRenderable.h"
 #include "tests/framework/scene/SceneTestSupport.h"
 
 namespace {
@@ -566,6 +571,91 @@ TEST(GameNodeTransform, AncestorsApplyFromTheRootDown)
     child->accumulateLocalToGlobal(m, nullptr, false); // from the parent up
     EXPECT_FLOAT_EQ(m.a, 2.0f);
     EXPECT_FLOAT_EQ(m.c, 11.0f);
+}
+
+// --- draw parts ------------------------------------------------------------------
+
+// A node that asks for its draw parts in its own constructor, before a class
+// below it is built.
+class EarlyAsker : public GameNode {
+public:
+    EarlyAsker() : GameNode("early") { whileBuilt = drawParts(); }
+    GameNode::DrawParts whileBuilt;
+};
+
+// ...and the class below it, which draws.
+class LateDrawer : public EarlyAsker, public QZ2::iRenderable {
+public:
+    void* queryInterface(const QZ2::TypeRecord* record) override
+    {
+        return record == QZ2::iRenderable::staticTypeRecord() ? static_cast<QZ2::iRenderable*>(this) : nullptr;
+    }
+    using BaseObject::queryInterface;
+    void render(QZ2::Graphics&) override {}
+};
+
+// A class below the sprite, with fields of its own.
+class SpriteBelow : public QZ2::Sprite {
+public:
+    SpriteBelow() : Sprite(0, 0, 8, 8) {}
+    float own[4] = {};
+};
+
+// The parts a node answers, asked of it directly.
+GameNode::DrawParts askedParts(GameNode* node)
+{
+    GameNode::DrawParts parts;
+    parts.clippable = node->queryInterface<QZ2::iClippable>();
+    parts.clipHolder = parts.clippable ? parts.clippable->clipHolder() : nullptr;
+    parts.renderable = node->queryInterface<QZ2::iRenderable>();
+    parts.settings = node->queryInterface<QZ2::GraphicsSettings>();
+    return parts;
+}
+
+void expectSameParts(const GameNode::DrawParts& got, const GameNode::DrawParts& want)
+{
+    EXPECT_EQ(got.clippable, want.clippable);
+    EXPECT_EQ(got.clipHolder, want.clipHolder);
+    EXPECT_EQ(got.renderable, want.renderable);
+    EXPECT_EQ(got.settings, want.settings);
+}
+
+TEST(GameNodeDrawParts, EachNodeOfAClassFindsItsOwnParts)
+{
+    // Nodes of one class share where their parts lie; each must still get its own.
+    const struct {
+        const char* name;
+        std::function<GameNode*()> make;
+        bool draws;
+    } cases[] = {
+        {"plain node", [] { return new GameNode("plain"); }, false},
+        {"sprite", [] { return new QZ2::Sprite(0, 0, 8, 8); }, true},
+        {"below a sprite", [] { return new SpriteBelow(); }, true},
+        {"interface part only", [] { return new LateDrawer(); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SmartPtr<GameNode> first(c.make()), second(c.make());
+        for (GameNode* node : {first.get(), second.get(), first.get()}) {
+            const GameNode::DrawParts parts = node->drawParts();
+            expectSameParts(parts, askedParts(node));
+            EXPECT_EQ(parts.renderable != nullptr, c.draws);
+        }
+        SmartPtr<GameNode> third(c.make());
+        expectSameParts(third->drawParts(), askedParts(third.get()));
+    }
+}
+
+TEST(GameNodeDrawParts, LookedUpAgainOnceTheNodeIsBuilt)
+{
+    SmartPtr<LateDrawer> node(new LateDrawer());
+    EXPECT_EQ(node->whileBuilt.renderable, nullptr); // its own class was not built yet
+    const GameNode::DrawParts parts = node->drawParts();
+    EXPECT_EQ(parts.renderable, static_cast<QZ2::iRenderable*>(node.get()));
+    expectSameParts(parts, askedParts(node.get()));
+    // A node of the base class alone keeps answering the base's parts.
+    SmartPtr<EarlyAsker> early(new EarlyAsker());
+    EXPECT_EQ(early->drawParts().renderable, nullptr);
 }
 
 } // namespace
