@@ -168,10 +168,11 @@ int SceneGame::standKind(ClickObject* target, ClickObject* visitor)
         return StandLucy;
     // Hannah at a hole nobody works at (Lucy's find, her tool) stands behind the
     // pit's right part: in its middle her feet would be on the find.
+    auto* hole = dynamic_cast<KavrinHole*>(target);
     if (visitor->isKindOf(kv::types::KavrinBoss))
-        return static_cast<KavrinHole*>(target)->workerCount() == 0 ? StandHannahBeside : StandBoss;
+        return hole && hole->workerCount() == 0 ? StandHannahBeside : StandBoss;
     if (visitor->isKindOf(kv::types::KavrinWorker))
-        return static_cast<KavrinHole*>(target)->freeWorkerPlace() != 0 ? StandWorkerSecondPlace : StandPlain;
+        return hole && hole->freeWorkerPlace() != 0 ? StandWorkerSecondPlace : StandPlain;
     return StandPlain;
 }
 

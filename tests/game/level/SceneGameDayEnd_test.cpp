@@ -697,10 +697,11 @@ TEST_F(DayEnd, TheNewTrophysCaptionStandsOnAPanel)
     frames(*level, 400); // arrived, before the fade
     const QZ2::Sprite* words = level->trophySprites[2].get();
     ASSERT_NE(words, nullptr);
-    std::vector<const QZ2::Sprite*> panel;
+    // Held, as the fade ends by cutting them off the scene.
+    std::vector<SmartPtr<QZ2::Sprite>> panel;
     for (QZ2::GameNode* node = level->firstChild; node; node = node->nextSibling)
         if (node->name == "TROPHY_CAPTION_PANEL" && node->visible)
-            panel.push_back(static_cast<const QZ2::Sprite*>(node));
+            panel.emplace_back(static_cast<QZ2::Sprite*>(node));
     ASSERT_EQ(panel.size(), 2u) << "a rim and its wood";
     const QZ2::Sprite& wood = *panel[1];
     EXPECT_EQ(wood.colour, 0x4A2E14u);
